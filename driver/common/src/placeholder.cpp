@@ -1,0 +1,1 @@
+// Sources of the settings module arrive with its records.

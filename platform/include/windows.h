@@ -1,0 +1,12 @@
+// The stand-in's umbrella header, under the name the code includes.
+#pragma once
+
+#include <winplat/types.h>
+#include <winplat/errors.h>
+#include <winplat/strings.h>
+#include <winplat/kernel.h>
+#include <winplat/memory.h>
+#include <winplat/files.h>
+#include <winplat/modules.h>
+#include <winplat/registry.h>
+#include <winplat/debug.h>

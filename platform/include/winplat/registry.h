@@ -1,0 +1,4 @@
+// The registry of the simulated machine.
+#pragma once
+
+#include <winplat/types.h>

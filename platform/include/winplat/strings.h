@@ -1,0 +1,4 @@
+// Wide and narrow string functions of the Windows API, with the Windows meaning of %s.
+#pragma once
+
+#include <winplat/types.h>
