@@ -1,0 +1,1 @@
+// The format library: its parts live in the folders beside this file.
