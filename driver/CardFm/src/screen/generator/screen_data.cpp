@@ -1,0 +1,301 @@
+// Build tool: generates the format library's built-in 40 x 40 and 60 x 60 level screens (as a
+// C++ source) and its 58 "DAT" screen resources (as files with a resource manifest), all by
+// the construction rule of screen_construction.h, from fixed seeds.
+//
+//   screen_data <output folder>
+//
+// writes builtin_screens.cpp, screen_resources.manifest and dat/<id>.dat.
+#include "screen_construction.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace screengen {
+namespace {
+
+constexpr int kResourceLanguage = 2052;
+
+// A screen repeating along (p, q), (-q, p), or with `mirrored` along (-p, q), (q, p).
+Lattice Rotated(int p, int q, bool mirrored) {
+  return mirrored ? Lattice{{-p, q}, {q, p}} : Lattice{{p, q}, {-q, p}};
+}
+
+Lattice Square(int side) { return {{side, 0}, {0, side}}; }
+
+std::vector<Pin> Row(int y, std::initializer_list<int> levels, int x0 = 0) {
+  std::vector<Pin> pins;
+  int x = x0;
+  for (int level : levels) pins.push_back({x++, y, level});
+  return pins;
+}
+
+std::vector<Pin> Joined(std::vector<Pin> a, const std::vector<Pin>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// --- The 40 x 40 screens: A, B = A turned a quarter turn counter-clockwise (one level
+// lower), C = A mirrored about its main diagonal and moved 20 columns. ---
+
+Vec TurnedCounterClockwise(int side, int x, int y) { return {side - 1 - y, x}; }
+
+struct Screens40 {
+  Matrix a, b, c;
+};
+
+Screens40 BuildScreens40() {
+  constexpr int n = 40;
+  const DerivedSpec b = {
+      [](int x, int y) { return TurnedCounterClockwise(n, x, y); }, -1, 0, 254,
+      // The provider hands out B from its third row on; this is that row.
+      Row(2, {221, 71, 32, 51, 89, 59, 39, 78, 195, 243, 207, 64, 26, 45, 93, 61, 43, 82, 202,
+              233}),
+      228};
+  const DerivedSpec c = {
+      [](int x, int y) { return Vec{y + 20, x}; }, 0, 1, 255,
+      Row(0, {1, 10, 119, 185, 155, 105, 137, 163, 114, 23, 6, 14, 126, 176, 147, 100, 141, 169,
+              109, 19}),
+      229};
+  const std::vector<Pin> own = Joined(
+      Row(0, {1, 28, 131, 198, 125, 88, 110, 213, 157, 44, 9, 36, 142, 197, 123, 91, 114, 218,
+              146, 38}),
+      Row(1, {9, 46, 159, 238, 176, 58, 20, 68, 106, 84, 17, 54, 171, 245, 181, 60, 23, 70, 97,
+              76}));
+  const ScreenSpec a = {
+      n, {{8, -4}, {4, 8}}, {0, 0}, 1, 255, true, DotOrder::Dispersed,
+      // Repeats exactly along (12, 4), (-4, 12) and within 4 levels along (20, 0), (0, 20),
+      // before the distinct levels are brought to their count.
+      {{{{12, 4}, {-4, 12}}, 4}},
+      0x40A, Joined(Joined(own, PinsInSource(b)), PinsInSource(c)), 230};
+  Screens40 s;
+  s.a = BuildScreen(a);
+  s.b = Derive(s.a, b);
+  s.c = Derive(s.a, c);
+  return s;
+}
+
+// --- The 60 x 60 screens: index 0, its quarter turn counter-clockwise moved 20 rows, and its
+// mirror about the main diagonal; both derived ones top out at 254. ---
+
+struct Screens60 {
+  Matrix m0, m1, m2;
+};
+
+Screens60 BuildScreens60() {
+  constexpr int n = 60;
+  const DerivedSpec m1 = {
+      [](int x, int y) {
+        const Vec v = TurnedCounterClockwise(n, x, y);
+        return Vec{v.x, v.y + 20};
+      },
+      0, 1, 254,
+      Row(0, {76, 145, 245, 185, 63, 106, 47, 11, 28, 124, 80, 152, 236, 177, 58, 100, 53, 17,
+              34, 120}),
+      0};
+  const DerivedSpec m2 = {
+      [](int x, int y) { return Vec{y, x}; }, 0, 1, 254,
+      Row(0, {1, 19, 138, 93, 166, 212, 190, 67, 109, 41, 7, 22, 136, 89, 160, 224, 204, 74,
+              117, 37}),
+      0};
+  const std::vector<Pin> own = Row(
+      0, {2, 57, 159, 28, 108, 255, 140, 53, 202, 83, 8, 63, 166, 32, 113, 239, 137, 48, 195, 75});
+  const ScreenSpec m0 = {
+      n, {{8, 4}, {-4, 8}}, {0, 0}, 1, 255, true, DotOrder::Dispersed,
+      // Nearly equal 20 x 20 blocks: within 1 level every 20 across, within 2 every 20 down.
+      {{{{20, 0}, {0, 60}}, 2}, {{{60, 0}, {0, 20}}, 1}},
+      0x60A, Joined(Joined(own, PinsInSource(m1)), PinsInSource(m2)), 239};
+  Screens60 s;
+  s.m0 = BuildScreen(m0);
+  s.m1 = Derive(s.m0, m1);
+  s.m2 = Derive(s.m0, m2);
+  return s;
+}
+
+// --- The data resources ---
+
+enum class Kind {
+  Clustered,  // a clustered-dot screen on the listed lattice
+  Fine16,     // 16 x 16: dots on (4, 4), (-4, 4), nearly repeating along (8, 8), (-8, 8)
+  Fine24,     // 24 x 24: dots on (4, 4), (-4, 4), nearly repeating along (8, 0), (0, 8)
+  Block8,     // 16 x 16: an 8 x 8 dispersed block repeated 2 x 2 within one level
+  MirroredTopToBottomOf,
+  TurnedClockwiseOf,
+  MirroredLeftToRightOf,  // and one level lower
+};
+
+struct ResourceSpec {
+  int id;
+  int side;
+  Kind kind;
+  int p, q;       // lattice (p, q), (-q, p) of a clustered screen
+  bool mirrored;  // the lattice mirrored left to right: (-p, q), (q, p)
+  int from;       // the resource a derived one is made from
+};
+
+// Derived resources follow the ones they are made from.
+constexpr ResourceSpec kResources[] = {
+    {1072, 16, Kind::Block8},
+    {1074, 16, Kind::Fine16},
+    {1073, 16, Kind::MirroredTopToBottomOf, 0, 0, false, 1074},
+    {1069, 16, Kind::TurnedClockwiseOf, 0, 0, false, 1073},
+    {1071, 24, Kind::Fine24},
+    {1070, 24, Kind::MirroredLeftToRightOf, 0, 0, false, 1071},
+    {1040, 40, Kind::Clustered, 6, 2, true},   {1041, 40, Kind::Clustered, 6, 2, false},
+    {1043, 40, Kind::Clustered, 6, 2, true},   {1044, 40, Kind::Clustered, 6, 2, false},
+    {1035, 52, Kind::Clustered, 6, 4, true},   {1037, 52, Kind::Clustered, 6, 4, false},
+    {1042, 52, Kind::Clustered, 6, 4, true},   {1045, 52, Kind::Clustered, 6, 4, false},
+    {1055, 52, Kind::Clustered, 6, 4, true},   {1056, 52, Kind::Clustered, 6, 4, false},
+    {1068, 52, Kind::Clustered, 6, 4, true},   {1061, 68, Kind::Clustered, 5, 3, true},
+    {1064, 68, Kind::Clustered, 8, 2, false},  {1060, 80, Kind::Clustered, 6, 2, true},
+    {1066, 120, Kind::Clustered, 6, 2, true},  {1067, 120, Kind::Clustered, 6, 2, false},
+    {1063, 136, Kind::Clustered, 5, 3, true},  {1008, 200, Kind::Clustered, 6, 2, true},
+    {1009, 200, Kind::Clustered, 6, 2, false}, {1010, 200, Kind::Clustered, 6, 2, true},
+    {1019, 200, Kind::Clustered, 6, 2, false}, {1022, 200, Kind::Clustered, 6, 2, true},
+    {1023, 200, Kind::Clustered, 6, 2, false}, {1024, 200, Kind::Clustered, 6, 2, true},
+    {1031, 204, Kind::Clustered, 5, 3, true},  {1032, 204, Kind::Clustered, 5, 3, false},
+    {1034, 204, Kind::Clustered, 8, 2, true},  {1036, 204, Kind::Clustered, 8, 2, false},
+    {1013, 208, Kind::Clustered, 6, 4, true},  {1014, 208, Kind::Clustered, 6, 4, false},
+    {1025, 208, Kind::Clustered, 6, 4, true},  {1026, 208, Kind::Clustered, 6, 4, false},
+    {1051, 208, Kind::Clustered, 6, 4, true},  {1052, 208, Kind::Clustered, 6, 4, false},
+    {1049, 240, Kind::Clustered, 6, 2, true},  {1050, 240, Kind::Clustered, 6, 2, false},
+    {1065, 240, Kind::Clustered, 6, 2, true},  {1033, 260, Kind::Clustered, 6, 4, true},
+    {1038, 260, Kind::Clustered, 6, 4, false}, {1039, 260, Kind::Clustered, 6, 4, true},
+    {1053, 280, Kind::Clustered, 6, 2, true},  {1054, 280, Kind::Clustered, 6, 2, false},
+    {1057, 280, Kind::Clustered, 6, 2, true},  {1058, 280, Kind::Clustered, 6, 2, false},
+    {1015, 348, Kind::Clustered, 7, 3, true},  {1016, 348, Kind::Clustered, 7, 3, false},
+    {1017, 348, Kind::Clustered, 7, 3, true},  {1018, 348, Kind::Clustered, 7, 3, false},
+    {1027, 348, Kind::Clustered, 7, 3, true},  {1028, 348, Kind::Clustered, 7, 3, false},
+    {1029, 348, Kind::Clustered, 7, 3, true},  {1030, 348, Kind::Clustered, 7, 3, false},
+};
+
+// Bases reach past 255 so that about 5 % of the elements lie in 251..255.
+constexpr int kResourceTopBase = 262;
+// Per-pixel jitter of the clustered screens: a lattice translation moves a level by at most
+// this, about 2.3 levels on average.
+constexpr int kClusteredJitter = 6;
+
+Vec PhaseOf(int id, int side) {
+  const uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
+  return {static_cast<int>((h >> 20) % side), static_cast<int>((h >> 40) % side)};
+}
+
+ScreenSpec ResourceScreen(const ResourceSpec& r) {
+  const uint64_t seed = 0xDA7000ull + r.id;
+  const Vec phase = PhaseOf(r.id, r.side);
+  const Lattice fine = {{4, 4}, {-4, 4}};
+  switch (r.kind) {
+    case Kind::Clustered:
+      return {r.side, Rotated(r.p, r.q, r.mirrored), phase, 1, kResourceTopBase, false,
+              DotOrder::Clustered, {{Square(r.side), kClusteredJitter}}, seed, {}, 0};
+    case Kind::Fine16:
+      return {16, fine, phase, 1, kResourceTopBase, false, DotOrder::Clustered,
+              {{{{8, 8}, {-8, 8}}, 7}, {Square(16), 1}}, seed, {}, 0};
+    case Kind::Fine24:
+      return {24, fine, phase, 2, kResourceTopBase, false, DotOrder::Clustered,
+              {{Square(8), 5}, {Square(24), 1}}, seed, {}, 0};
+    case Kind::Block8:
+      return {16, Square(8), {0, 0}, 2, kResourceTopBase, false, DotOrder::Dispersed,
+              {{Square(16), 1}}, seed,
+              Row(0, {2, 197, 49, 250, 14, 210, 61, 255, 2, 196, 49, 250, 14, 210, 61, 255}), 0};
+    case Kind::MirroredTopToBottomOf:
+    case Kind::TurnedClockwiseOf:
+    case Kind::MirroredLeftToRightOf:
+      break;
+  }
+  std::fprintf(stderr, "screen_data: resource %d is derived\n", r.id);
+  std::exit(1);
+}
+
+DerivedSpec DerivedResource(const ResourceSpec& r) {
+  const int n = r.side;
+  switch (r.kind) {
+    case Kind::MirroredTopToBottomOf:
+      return {[n](int x, int y) { return Vec{x, n - 1 - y}; }, 0, 1, 255, {}, 0};
+    case Kind::TurnedClockwiseOf:
+      return {[n](int x, int y) { return Vec{y, n - 1 - x}; }, 0, 1, 255, {}, 0};
+    case Kind::MirroredLeftToRightOf:
+      return {[n](int x, int y) { return Vec{n - 1 - x, y}; }, -1, 1, 255, {}, 0};
+    case Kind::Clustered:
+    case Kind::Fine16:
+    case Kind::Fine24:
+    case Kind::Block8:
+      break;
+  }
+  std::fprintf(stderr, "screen_data: resource %d is not derived\n", r.id);
+  std::exit(1);
+}
+
+bool IsDerived(Kind kind) {
+  return kind == Kind::MirroredTopToBottomOf || kind == Kind::TurnedClockwiseOf ||
+         kind == Kind::MirroredLeftToRightOf;
+}
+
+// --- Output ---
+
+void WriteArray(std::FILE* out, const char* name, const Matrix* const* matrices, int count) {
+  const int size = matrices[0]->side * matrices[0]->side;
+  std::fprintf(out, "const BYTE %s[%d][%d] = {\n", name, count, size);
+  for (int k = 0; k < count; ++k) {
+    std::fprintf(out, "    {");
+    for (int i = 0; i < size; ++i)
+      std::fprintf(out, "%s%d", i == 0 ? "" : i % 20 == 0 ? ",\n     " : ",", matrices[k]->values[i]);
+    std::fprintf(out, "},\n");
+  }
+  std::fprintf(out, "};\n\n");
+}
+
+void WriteBuiltIns(const std::filesystem::path& path, const Screens40& s40, const Screens60& s60) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::fprintf(out, "// Generated by screen_data; do not edit.\n#include \"screen/builtin_screens.h\"\n\n"
+                    "namespace screen::data {\n\n");
+  const Matrix* m40[] = {&s40.a, &s40.b, &s40.c};
+  const Matrix* m60[] = {&s60.m0, &s60.m1, &s60.m2};
+  WriteArray(out, "kThreshold40", m40, 3);
+  WriteArray(out, "kThreshold60", m60, 3);
+  std::fprintf(out, "}  // namespace screen::data\n");
+  std::fclose(out);
+}
+
+void WriteResources(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "dat");
+  std::ofstream manifest(folder / "screen_resources.manifest");
+  manifest << "# type name language file\n";
+  std::vector<std::pair<int, Matrix>> made;
+  for (const ResourceSpec& r : kResources) {
+    Matrix m;
+    if (IsDerived(r.kind)) {
+      for (const auto& [id, built] : made)
+        if (id == r.from) m = Derive(built, DerivedResource(r));
+    } else {
+      m = BuildScreen(ResourceScreen(r));
+    }
+    const std::string file = "dat/" + std::to_string(r.id) + ".dat";
+    std::ofstream data(folder / file, std::ios::binary);
+    for (int v : m.values) data.put(static_cast<char>(v));
+    manifest << "DAT " << r.id << ' ' << kResourceLanguage << ' ' << file << '\n';
+    made.emplace_back(r.id, std::move(m));
+  }
+}
+
+}  // namespace
+}  // namespace screengen
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: screen_data <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  screengen::WriteBuiltIns(folder / "builtin_screens.cpp", screengen::BuildScreens40(),
+                           screengen::BuildScreens60());
+  screengen::WriteResources(folder);
+  return 0;
+}
