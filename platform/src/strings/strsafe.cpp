@@ -21,7 +21,7 @@ template <class Ch>
 HRESULT Store(Ch* dest, size_t room, const Ch* text, size_t count) {
   bool fits = count < room;
   size_t n = fits ? count : room - 1;
-  std::memmove(dest, text, n * sizeof(Ch));
+  if (n) std::memmove(dest, text, n * sizeof(Ch));
   dest[n] = 0;
   return fits ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
 }
@@ -29,7 +29,10 @@ HRESULT Store(Ch* dest, size_t room, const Ch* text, size_t count) {
 template <class Ch>
 HRESULT CopyN(Ch* dest, size_t cchDest, const Ch* src, size_t max) {
   if (!dest || BadCount(cchDest)) return STRSAFE_E_INVALID_PARAMETER;
-  if (!src) return Store(dest, cchDest, src, 0);
+  if (!src) {
+    dest[0] = 0;
+    return S_OK;
+  }
   return Store(dest, cchDest, src, BoundedLength(src, max < cchDest ? max : cchDest));
 }
 
