@@ -96,10 +96,10 @@ TEST(JobMap, ThreadsKeepTheirOwnRecordsSideBySide) {
         ++*failures;
         continue;
       }
-      job->PageCount = static_cast<SHORT>(round % 1000 + 1);
+      job->PageCount = static_cast<SHORT>(round + 1);
       job->RowsWritten = threadId;
       CRibbon* found = jobs.Find(threadId);
-      if (found != job || found->RowsWritten != threadId || found->PageCount != round % 1000 + 1)
+      if (found != job || found->RowsWritten != threadId || found->PageCount != round + 1)
         ++*failures;
       if (!jobs.Erase(threadId)) ++*failures;
     }

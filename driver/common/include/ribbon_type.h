@@ -77,12 +77,11 @@ inline constexpr RibbonTypeEntry RibbonTypeTable[kRibbonTypeCount] = {
     {.type = RibbonType::YMCKSI, .name = TEXT("YMCKSI")},
 };
 
-constexpr bool RibbonTypeTableInCodeOrder() {
+static_assert([] {
   for (int code = 0; code < kRibbonTypeCount; ++code)
     if (static_cast<int>(RibbonTypeTable[code].type) != code) return false;
   return true;
-}
-static_assert(RibbonTypeTableInCodeOrder());
+}());
 
 constexpr bool IsRibbonTypeCode(int code) {
   return code >= 0 && code < kRibbonTypeCount;

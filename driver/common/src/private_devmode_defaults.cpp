@@ -80,7 +80,6 @@ HRESULT SetPrivateDevmodeDefaults(HANDLE /*printer*/, PrivateDevmode* dm) {
   dm->Size = kPrivateDevmodeSize;
   dm->Signature = kPrivateDevmodeSignature;
   dm->Version = kPrivateDevmodeVersion;
-  dm->Rotate = 0;
   dm->Unit = 1;
   dm->Resolution = kDefaultResolution;
 
@@ -101,8 +100,6 @@ HRESULT SetPrivateDevmodeDefaults(HANDLE /*printer*/, PrivateDevmode* dm) {
   dm->LockedOrientation = kCardLandscape;
   dm->SpecialPanelRibbonMask = kDefaultSpecialPanelRibbonMask;
   dm->DuplexOverride = 1;
-  dm->PaperSize = 0;
-  dm->Duplex = 0;
   dm->ColorMode = 2;
 
   // The zeroed custom card pair is out of its limits and takes the fallback size.

@@ -45,39 +45,50 @@ std::vector<NonZeroField> RecordDefaults() {
       {22070, 2, 600},         // Resolution
       {22080, 2, 1},           // DuplexOverride
   };
-  const std::vector<NonZeroField> side = {
-      {4, 2, 1},                                                       // ColorStyle
-      {12, 2, 3},                                                      // Sharpness
-      {14, 2, 20},    {16, 2, 40},    {18, 2, 20},  {20, 2, 3},        // preset 0
-      {28, 2, 3},     {36, 2, 3},                                      // presets 1 and 2
-      {40, 2, 10},                                                     // AuxIndex
-      {564, 2, 1},                                                     // BlackSettingsOn
-      {570, 2, 1},                                                     // BlackMethodKOnly
-      {606, 2, 2112}, {608, 2, 1324},                                  // BlackArea
-      {610, 2, 1},    {612, 2, 1},    {616, 2, 1},                     // black objects
-      {640, 2, 2112}, {642, 2, 1324},                                  // TransferArea
-      {1760, 4, 1},   {1764, 4, 12},  {1768, 4, 1}, {5996, 4, 0x101},  // ColorAllowed..
+  std::vector<NonZeroField> side = {
+      {4, 2, 1},         // ColorStyle
+      {12, 2, 3},        // Sharpness
+      {14, 2, 20},       // preset 0 Brightness
+      {16, 2, 40},       // preset 0 Contrast
+      {18, 2, 20},       // preset 0 Saturation
+      {20, 2, 3},        // preset 0 Sharpness
+      {28, 2, 3},        // preset 1 Sharpness
+      {36, 2, 3},        // preset 2 Sharpness
+      {40, 2, 10},       // AuxIndex
+      {564, 2, 1},       // BlackSettingsOn
+      {570, 2, 1},       // BlackMethodKOnly
+      {606, 2, 2112},    // BlackArea width
+      {608, 2, 1324},    // BlackArea height
+      {610, 2, 1},       // BlackObjectText
+      {612, 2, 1},       // BlackObjectFigure
+      {616, 2, 1},       // BlackObjectMonoImage
+      {640, 2, 2112},    // TransferArea width
+      {642, 2, 1324},    // TransferArea height
+      {1760, 4, 1},      // ColorAllowed
+      {1764, 4, 12},     // HalftoneParameter
+      {1768, 4, 1},      // SpecialPanelsOn
+      {5996, 4, 0x101},  // ResolutionModes
   };
-  std::vector<NonZeroField> sideAll = side;
-  for (size_t k = 0; k < 3; ++k) {  // NoBlackAreas {0, 0, 1, 1}
-    sideAll.push_back({578 + 8 * k + 4, 2, 1});
-    sideAll.push_back({578 + 8 * k + 6, 2, 1});
+  // NoBlackAreas and NonTransferAreas are {0, 0, 1, 1}.
+  for (size_t k = 0; k < 3; ++k) {
+    side.push_back({578 + 8 * k + 4, 2, 1});
+    side.push_back({578 + 8 * k + 6, 2, 1});
   }
-  for (size_t k = 0; k < 5; ++k) {  // NonTransferAreas {0, 0, 1, 1}
-    sideAll.push_back({644 + 8 * k + 4, 2, 1});
-    sideAll.push_back({644 + 8 * k + 6, 2, 1});
+  for (size_t k = 0; k < 5; ++k) {
+    side.push_back({644 + 8 * k + 4, 2, 1});
+    side.push_back({644 + 8 * k + 6, 2, 1});
   }
   const uint64_t layerValue[4] = {255, 255, 255, 180};  // H, I, S, F
   const uint64_t layerCoverage[4] = {1, 0, 1, 1};
   for (size_t i = 0; i < 4; ++i) {
     const size_t layer = 1772 + 1056 * i;
-    sideAll.push_back({layer, 1, layerValue[i]});
-    if (layerCoverage[i] != 0) sideAll.push_back({layer + 2, 2, layerCoverage[i]});
-    sideAll.push_back({layer + 4, 2, 1});     // CoverageColor
-    sideAll.push_back({layer + 1048, 4, 1});  // HalftoneMethod
+    side.push_back({layer, 1, layerValue[i]});
+    if (layerCoverage[i] != 0) side.push_back({layer + 2, 2, layerCoverage[i]});
+    side.push_back({layer + 4, 2, 1});     // CoverageColor
+    side.push_back({layer + 1048, 4, 1});  // HalftoneMethod
   }
   for (size_t face : {kFrontSide, kBackSide})
-    for (const NonZeroField& f : sideAll) fields.push_back({face + f.offset, f.width, f.value});
+    for (const NonZeroField& f : side) fields.push_back({face + f.offset, f.width, f.value});
   return fields;
 }
 
