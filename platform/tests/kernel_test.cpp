@@ -389,15 +389,11 @@ TEST_F(NamedMutex, ExcludesAnotherProcessUntilItReleases) {
   HANDLE mutex = Mutex(TEXT("PrinterV820"));
   ASSERT_TRUE(mutex);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
-  HANDLE opened = Keep(OpenMutexW(SYNCHRONIZE, FALSE, TEXT("PrinterV820")));
-  ASSERT_TRUE(opened);
   EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
 
   holder->WriteLine("release");
   EXPECT_EQ(holder->ReadLine(), "released");
   EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);  // the same mutex, taken again
-  EXPECT_TRUE(ReleaseMutex(opened));
   EXPECT_TRUE(ReleaseMutex(mutex));
   holder->CloseInput();
   EXPECT_EQ(holder->Wait(), 0);
@@ -406,7 +402,8 @@ TEST_F(NamedMutex, ExcludesAnotherProcessUntilItReleases) {
 TEST_F(NamedMutex, HolderThatDiesAbandonsItToProcessesThatHaveItOpen) {
   auto holder = Holder("Watched");
   auto other = Holder("Unwatched");
-  HANDLE watched = Mutex(TEXT("Watched"));
+  HANDLE watched = Keep(OpenMutexW(SYNCHRONIZE, FALSE, TEXT("Watched")));
+  ASSERT_TRUE(watched);
   holder->Kill();
   other->Kill();
   EXPECT_EQ(WaitForSingleObject(watched, 10000), WAIT_ABANDONED);

@@ -15,12 +15,12 @@ WINPLAT_API DWORD GetCurrentProcessId();
 WINPLAT_API DWORD GetCurrentThreadId();  // the kernel's thread id
 
 // Waits.
-#define INFINITE 0xFFFFFFFFUL
-#define WAIT_OBJECT_0 0x00000000UL
-#define WAIT_ABANDONED 0x00000080UL
-#define WAIT_ABANDONED_0 0x00000080UL
-#define WAIT_IO_COMPLETION 0x000000C0UL
-#define WAIT_FAILED 0xFFFFFFFFUL
+#define INFINITE 0xFFFFFFFFU
+#define WAIT_OBJECT_0 0x00000000U
+#define WAIT_ABANDONED 0x00000080U
+#define WAIT_ABANDONED_0 0x00000080U
+#define WAIT_IO_COMPLETION 0x000000C0U
+#define WAIT_FAILED 0xFFFFFFFFU
 #define MAXIMUM_WAIT_OBJECTS 64
 // WAIT_TIMEOUT is in winplat/errors.h.
 
@@ -34,11 +34,11 @@ WINPLAT_API void Sleep(DWORD milliseconds);
 WINPLAT_API DWORD SleepEx(DWORD milliseconds, BOOL alertable);
 
 // Access rights (accepted and ignored: every handle has full access).
-#define SYNCHRONIZE 0x00100000UL
-#define EVENT_MODIFY_STATE 0x0002UL
-#define EVENT_ALL_ACCESS 0x001F0003UL
-#define MUTEX_MODIFY_STATE 0x0001UL
-#define MUTEX_ALL_ACCESS 0x001F0001UL
+#define SYNCHRONIZE 0x00100000U
+#define EVENT_MODIFY_STATE 0x0002U
+#define EVENT_ALL_ACCESS 0x001F0003U
+#define MUTEX_MODIFY_STATE 0x0001U
+#define MUTEX_ALL_ACCESS 0x001F0001U
 
 // Events. A name is known within the process.
 WINPLAT_API HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset,
@@ -82,9 +82,9 @@ WINPLAT_API void DeleteCriticalSection(LPCRITICAL_SECTION section);
 // Threads. A thread handle is signalled when the thread has ended.
 typedef DWORD(WINAPI* PTHREAD_START_ROUTINE)(LPVOID parameter);
 typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
-#define CREATE_SUSPENDED 0x00000004UL
-#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000UL
-#define STILL_ACTIVE 259UL
+#define CREATE_SUSPENDED 0x00000004U
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000U
+#define STILL_ACTIVE 259U
 
 WINPLAT_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
                                 LPTHREAD_START_ROUTINE startAddress, LPVOID parameter,

@@ -43,10 +43,10 @@ WINPLAT_API SIZE_T LocalSize(HLOCAL memory);
 WINPLAT_API HLOCAL LocalFree(HLOCAL memory);
 
 // The process heap.
-#define HEAP_NO_SERIALIZE 0x00000001UL          // accepted, no effect
-#define HEAP_GENERATE_EXCEPTIONS 0x00000004UL   // accepted, no effect
-#define HEAP_ZERO_MEMORY 0x00000008UL
-#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010UL
+#define HEAP_NO_SERIALIZE 0x00000001U          // accepted, no effect
+#define HEAP_GENERATE_EXCEPTIONS 0x00000004U   // accepted, no effect
+#define HEAP_ZERO_MEMORY 0x00000008U
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010U
 
 WINPLAT_API HANDLE GetProcessHeap();
 WINPLAT_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
