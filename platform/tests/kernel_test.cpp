@@ -8,7 +8,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>

@@ -50,12 +50,9 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   if (!name || !*name) {
     created = make();
   } else {
-    std::u16string normalized;
-    if (DWORD error = winplat::NormalizeObjectName(name, normalized); error != ERROR_SUCCESS) {
-      SetLastError(error);
-      return nullptr;
-    }
-    created = winplat::FindOrMakeNamed<winplat::Event>(normalized, make);
+    std::optional<std::u16string> normalized = winplat::ObjectName(name);
+    if (!normalized) return nullptr;
+    created = winplat::FindOrMakeNamed<winplat::Event>(*normalized, make);
   }
   SetLastError(created.error);
   return created.object ? winplat::InsertHandle(std::move(created.object)) : nullptr;
@@ -68,14 +65,10 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 }
 
 HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
-  std::u16string normalized;
-  DWORD error = name ? winplat::NormalizeObjectName(name, normalized) : ERROR_INVALID_PARAMETER;
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return nullptr;
-  }
+  std::optional<std::u16string> normalized = winplat::ObjectName(name);
+  if (!normalized) return nullptr;
   winplat::NamedCreate found = winplat::FindOrMakeNamed<winplat::Event>(
-      normalized, [] { return winplat::NamedCreate{nullptr, ERROR_FILE_NOT_FOUND}; });
+      *normalized, [] { return winplat::NamedCreate{nullptr, ERROR_FILE_NOT_FOUND}; });
   if (!found.object) {
     SetLastError(found.error);
     return nullptr;

@@ -103,9 +103,8 @@ winplat::NamedCreate FindOrOpenNamed(const std::u16string& name, MutexFile::Open
     MutexFile::Result opened = MutexFile::OpenNamed(
         name, open, initialOwner ? MutexFile::Initial::Owned : MutexFile::Initial::Free);
     if (!opened.file) return winplat::NamedCreate{nullptr, opened.error};
-    bool owned = initialOwner && !opened.existed;
     auto mutex = std::make_shared<Mutex>(std::move(opened.file));
-    if (owned) {
+    if (opened.owned) {
       std::lock_guard lock(winplat::WaitLock());
       mutex->Claim(GetCurrentThreadId());
     }
@@ -126,12 +125,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
     }
     created.object = std::move(mutex);
   } else {
-    std::u16string normalized;
-    if (DWORD error = winplat::NormalizeObjectName(name, normalized); error != ERROR_SUCCESS) {
-      SetLastError(error);
-      return nullptr;
-    }
-    created = FindOrOpenNamed(normalized, MutexFile::Open::CreateOrOpen, initialOwner);
+    std::optional<std::u16string> normalized = winplat::ObjectName(name);
+    if (!normalized) return nullptr;
+    created = FindOrOpenNamed(*normalized, MutexFile::Open::CreateOrOpen, initialOwner);
   }
   SetLastError(created.error);
   return created.object ? winplat::InsertHandle(std::move(created.object)) : nullptr;
@@ -143,13 +139,10 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR 
 }
 
 HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-  std::u16string normalized;
-  DWORD error = name ? winplat::NormalizeObjectName(name, normalized) : ERROR_INVALID_PARAMETER;
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return nullptr;
-  }
-  winplat::NamedCreate opened = FindOrOpenNamed(normalized, MutexFile::Open::OpenExisting, false);
+  std::optional<std::u16string> normalized = winplat::ObjectName(name);
+  if (!normalized) return nullptr;
+  winplat::NamedCreate opened =
+      FindOrOpenNamed(*normalized, MutexFile::Open::OpenExisting, false);
   if (!opened.object) {
     SetLastError(opened.error);
     return nullptr;

@@ -93,8 +93,9 @@ MutexFile::Result MutexFile::OpenNamed(const std::u16string& name, Open open, In
   } else {
     if (!result.existed) {
       // A new mutex: nobody owns it, whatever an ended process left in the file.
-      bool owned = initial == Initial::Owned && LockRange(fd, F_OFD_SETLK, F_WRLCK, kOwnership);
-      WriteMark(fd, owned ? '1' : '0');
+      result.owned =
+          initial == Initial::Owned && LockRange(fd, F_OFD_SETLK, F_WRLCK, kOwnership);
+      WriteMark(fd, result.owned ? '1' : '0');
     }
     result.file = std::move(file);
   }

@@ -25,6 +25,7 @@ class MutexFile {
     std::unique_ptr<MutexFile> file;  // null on failure
     bool existed = false;             // another process had the mutex open
     DWORD error = 0;                  // on failure: ERROR_FILE_NOT_FOUND or the system's error
+    bool owned = false;               // this call made the mutex and took it (Initial::Owned)
   };
 
   // Opens the mutex `name`. With Initial::Owned, a mutex this call creates is owned from the

@@ -20,15 +20,19 @@ Names& TheNames() {
 
 }  // namespace
 
-DWORD NormalizeObjectName(LPCWSTR name, std::u16string& normalized) {
+std::optional<std::u16string> ObjectName(LPCWSTR name) {
+  auto fail = [](DWORD error) {
+    SetLastError(error);
+    return std::nullopt;
+  };
+  if (!name) return fail(ERROR_INVALID_PARAMETER);
   std::u16string_view text(name);
-  if (text.size() > MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (text.size() > MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE);
   constexpr std::u16string_view kLocal = u"Local\\", kGlobal = u"Global\\";
   if (text.starts_with(kLocal)) text.remove_prefix(kLocal.size());
   std::u16string_view rest = text.starts_with(kGlobal) ? text.substr(kGlobal.size()) : text;
-  if (rest.find(u'\\') != std::u16string_view::npos) return ERROR_PATH_NOT_FOUND;
-  normalized.assign(text);
-  return ERROR_SUCCESS;
+  if (rest.find(u'\\') != std::u16string_view::npos) return fail(ERROR_PATH_NOT_FOUND);
+  return std::u16string(text);
 }
 
 namespace names_detail {

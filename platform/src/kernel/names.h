@@ -7,14 +7,15 @@
 #include <winplat/errors.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace winplat {
 
-// The name an object is known by, "Local\" dropped: this machine has one session. Gives
-// ERROR_SUCCESS, or the error of a name with a further backslash or of more than MAX_PATH
-// characters.
-DWORD NormalizeObjectName(LPCWSTR name, std::u16string& normalized);
+// The name an object is known by, "Local\" dropped: this machine has one session. Null, with
+// the last error set, for no name, a name with a further backslash or one of more than
+// MAX_PATH characters.
+std::optional<std::u16string> ObjectName(LPCWSTR name);
 
 struct NamedCreate {
   std::shared_ptr<Waitable> object;  // null on failure
