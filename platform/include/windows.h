@@ -9,5 +9,6 @@
 #include <winplat/memory.h>
 #include <winplat/files.h>
 #include <winplat/modules.h>
+#include <winplat/resources.h>
 #include <winplat/registry.h>
 #include <winplat/debug.h>

@@ -25,7 +25,7 @@ struct ThresholdMatrix {
 // matrices from it (ScreenColorTurned, ScreenPlaneThreshold) read it; every other operation
 // accepts null.
 struct ScreeningContext {
-  INT16 toneTable[256];              // entry i: the output for input i
+  SHORT toneTable[256];              // entry i: the output for input i
   ThresholdMatrix colorMatrices[3];  // ScreenColorTurned: matrix k screens colour byte k
   ThresholdMatrix planeMatrix;       // ScreenPlaneThreshold
 };
