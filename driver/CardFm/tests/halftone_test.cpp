@@ -24,7 +24,7 @@ struct Result {
 // Runs one call on `source` (rows of sourceWidth) into a fresh destination of rows of
 // destinationWidth, filled with kUntouched.
 Result HalftoneOnce(INT32 method, std::vector<BYTE>& source, UINT32 lines, UINT32 destinationWidth,
-           UINT32 sourceWidth) {
+                    UINT32 sourceWidth) {
   Result result{false, std::vector<BYTE>(size_t{lines} * destinationWidth, kUntouched)};
   Halftoner halftoner;
   result.returned = halftoner.Halftone(method, source.data(), result.destination.data(), lines,
@@ -65,7 +65,9 @@ struct UniformCase {
   Covered covered;
   BYTE expected;
 };
-void PrintTo(const UniformCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UniformCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UniformPlaneTest : public ::testing::TestWithParam<UniformCase> {
  protected:
@@ -91,33 +93,32 @@ TEST_P(UniformPlaneTest, GivesOneValueOverTheCoveredArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, UniformPlaneTest,
-    ::testing::Values(
-        UniformCase{"ErrorDiffusionBlack", 1, 0, Covered::Whole, 0},
-        UniformCase{"ErrorDiffusionWhite", 1, 255, Covered::Whole, 255},
-        UniformCase{"ThresholdBlack", 2, 0, Covered::Whole, 0},
-        UniformCase{"ThresholdWhite", 2, 255, Covered::Whole, 255},
-        UniformCase{"ThresholdJustBelow", 2, 100, Covered::Whole, 0},
-        UniformCase{"ThresholdReached", 2, 101, Covered::Whole, 255},
-        UniformCase{"TileBlack", 3, 0, Covered::Whole, 0},
-        UniformCase{"TileWhite", 3, 255, Covered::Whole, 255},
-        UniformCase{"BayerBlack", 4, 0, Covered::Whole, 0},
-        UniformCase{"BayerWhite", 4, 255, Covered::Whole, 255},
-        UniformCase{"BayerBelowFirstLevel", 4, 15, Covered::Whole, 0},
-        UniformCase{"TurnedScreenBlack", 5, 0, Covered::Whole, 0},
-        UniformCase{"TurnedScreenWhite", 5, 255, Covered::Whole, 255},
-        UniformCase{"TurnedScreenAbove250", 5, 251, Covered::Whole, 255},
-        UniformCase{"StuckiBlack", 6, 0, Covered::StuckiArea, 0},
-        UniformCase{"StuckiWhite", 6, 255, Covered::StuckiArea, 255},
-        UniformCase{"NoneWritesNothing", 7, 255, Covered::Nothing, 0},
-        UniformCase{"Matrix35Black", 8, 0, Covered::Whole, 0},
-        UniformCase{"Matrix35White", 8, 255, Covered::Whole, 255},
-        UniformCase{"Matrix35Above250", 8, 251, Covered::Whole, 255},
-        UniformCase{"Matrix47Black", 9, 0, Covered::Whole, 0},
-        UniformCase{"Matrix47White", 9, 255, Covered::Whole, 255},
-        UniformCase{"Matrix47Above250", 9, 251, Covered::Whole, 255},
-        UniformCase{"ZeroRunsTheTileBlack", 0, 0, Covered::Whole, 0},
-        UniformCase{"ZeroRunsTheTileWhite", 0, 255, Covered::Whole, 255},
-        UniformCase{"TenRunsTheTileWhite", 10, 255, Covered::Whole, 255}),
+    ::testing::Values(UniformCase{"ErrorDiffusionBlack", 1, 0, Covered::Whole, 0},
+                      UniformCase{"ErrorDiffusionWhite", 1, 255, Covered::Whole, 255},
+                      UniformCase{"ThresholdBlack", 2, 0, Covered::Whole, 0},
+                      UniformCase{"ThresholdWhite", 2, 255, Covered::Whole, 255},
+                      UniformCase{"ThresholdJustBelow", 2, 100, Covered::Whole, 0},
+                      UniformCase{"ThresholdReached", 2, 101, Covered::Whole, 255},
+                      UniformCase{"TileBlack", 3, 0, Covered::Whole, 0},
+                      UniformCase{"TileWhite", 3, 255, Covered::Whole, 255},
+                      UniformCase{"BayerBlack", 4, 0, Covered::Whole, 0},
+                      UniformCase{"BayerWhite", 4, 255, Covered::Whole, 255},
+                      UniformCase{"BayerBelowFirstLevel", 4, 15, Covered::Whole, 0},
+                      UniformCase{"TurnedScreenBlack", 5, 0, Covered::Whole, 0},
+                      UniformCase{"TurnedScreenWhite", 5, 255, Covered::Whole, 255},
+                      UniformCase{"TurnedScreenAbove250", 5, 251, Covered::Whole, 255},
+                      UniformCase{"StuckiBlack", 6, 0, Covered::StuckiArea, 0},
+                      UniformCase{"StuckiWhite", 6, 255, Covered::StuckiArea, 255},
+                      UniformCase{"NoneWritesNothing", 7, 255, Covered::Nothing, 0},
+                      UniformCase{"Matrix35Black", 8, 0, Covered::Whole, 0},
+                      UniformCase{"Matrix35White", 8, 255, Covered::Whole, 255},
+                      UniformCase{"Matrix35Above250", 8, 251, Covered::Whole, 255},
+                      UniformCase{"Matrix47Black", 9, 0, Covered::Whole, 0},
+                      UniformCase{"Matrix47White", 9, 255, Covered::Whole, 255},
+                      UniformCase{"Matrix47Above250", 9, 251, Covered::Whole, 255},
+                      UniformCase{"ZeroRunsTheTileBlack", 0, 0, Covered::Whole, 0},
+                      UniformCase{"ZeroRunsTheTileWhite", 0, 255, Covered::Whole, 255},
+                      UniformCase{"TenRunsTheTileWhite", 10, 255, Covered::Whole, 255}),
     [](const ::testing::TestParamInfo<UniformCase>& p) { return std::string(p.param.name); });
 
 // --- Mid-grey: the share of dots each method gives a flat grey. ---
@@ -130,7 +131,9 @@ struct DensityCase {
   double share;
   double tolerance;
 };
-void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DensityCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DotDensityTest : public ::testing::TestWithParam<DensityCase> {
  protected:
@@ -218,14 +221,16 @@ TEST_F(HalftonerTest, TileRepetitionsStayWithinFourLevelsOfTheFirst) {
     UINT32 row, col;
     int threshold;
   };
-  constexpr Cell kCells[] = {{0, 0, 1}, {5, 5, 5}, {5, 0, 255}, {0, 5, 254}, {3, 3, 94}, {9, 9, 31}};
+  constexpr Cell kCells[] = {{0, 0, 1},   {5, 5, 5},  {5, 0, 255},
+                             {0, 5, 254}, {3, 3, 94}, {9, 9, 31}};
   constexpr UINT32 kSize = 100;
   auto printsAt = [](BYTE value, UINT32 row, UINT32 col) {
     std::vector<BYTE> source = Uniform(kSize, kSize, value);
     const Result r = HalftoneOnce(3, source, kSize, kSize, kSize);
     std::vector<bool> prints;
     for (UINT32 y = row; y < kSize; y += 10) {
-      for (UINT32 x = col; x < kSize; x += 10) prints.push_back(r.destination[y * kSize + x] == 255);
+      for (UINT32 x = col; x < kSize; x += 10)
+        prints.push_back(r.destination[y * kSize + x] == 255);
     }
     return prints;  // the first entry is the first repetition
   };
@@ -235,11 +240,13 @@ TEST_F(HalftonerTest, TileRepetitionsStayWithinFourLevelsOfTheFirst) {
     if (cell.threshold > 1) {
       EXPECT_FALSE(printsAt(static_cast<BYTE>(cell.threshold - 1), cell.row, cell.col)[0]);
     }
-    for (bool p : printsAt(static_cast<BYTE>(std::min(cell.threshold + 4, 255)), cell.row, cell.col)) {
+    for (bool p :
+         printsAt(static_cast<BYTE>(std::min(cell.threshold + 4, 255)), cell.row, cell.col)) {
       EXPECT_TRUE(p);
     }
     if (cell.threshold > 5) {
-      for (bool p : printsAt(static_cast<BYTE>(cell.threshold - 5), cell.row, cell.col)) EXPECT_FALSE(p);
+      for (bool p : printsAt(static_cast<BYTE>(cell.threshold - 5), cell.row, cell.col))
+        EXPECT_FALSE(p);
     }
   }
 }
@@ -267,7 +274,9 @@ struct DiffusionCase {
   std::vector<BYTE> expected;
   std::vector<BYTE> sourceAfter;
 };
-void PrintTo(const DiffusionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DiffusionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FloydSteinbergTest : public ::testing::TestWithParam<DiffusionCase> {
  protected:
@@ -297,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffusionCase{"ThresholdAndClamp", 2, 1, {128, 250}, {0, 255}, {128, 255}},
         // (0,0) e 100: right +43, below +31, below-right +6; (1,0) e 93: below-left +17,
         // below +29; (0,1) e 108: right +47; (1,1) 152 prints.
-        DiffusionCase{"SharesReachTheNextRow", 2, 2, {100, 50, 60, 70}, {0, 0, 0, 255},
-                      {100, 93, 108, 152}}),
+        DiffusionCase{
+            "SharesReachTheNextRow", 2, 2, {100, 50, 60, 70}, {0, 0, 0, 255}, {100, 93, 108, 152}}),
     [](const ::testing::TestParamInfo<DiffusionCase>& p) { return std::string(p.param.name); });
 
 // --- Stucki. ---
@@ -315,7 +324,8 @@ TEST_F(HalftonerTest, StuckiNeedsThreeLinesAndColumns) {
 
 TEST_F(HalftonerTest, StuckiThresholdsOnItsOwnScale) {
   // On 3 x 3 only (0, 0) is thresholded: 128 scales to 72 (no dot), 129 to 73 (a dot).
-  for (const auto& [value, expected] : {std::pair{BYTE{128}, BYTE{0}}, std::pair{BYTE{129}, BYTE{255}}}) {
+  for (const auto& [value, expected] :
+       {std::pair{BYTE{128}, BYTE{0}}, std::pair{BYTE{129}, BYTE{255}}}) {
     std::vector<BYTE> source = Uniform(3, 3, value);
     const Result r = HalftoneOnce(6, source, 3, 3, 3);
     std::vector<BYTE> want(9, kUntouched);
@@ -337,7 +347,9 @@ struct WidthCase {
   const char* name;
   UINT32 destinationWidth, sourceWidth;
 };
-void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WidthCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CoveredAreaTest : public ::testing::TestWithParam<std::tuple<INT32, WidthCase>> {
  protected:
@@ -376,15 +388,15 @@ TEST_P(CoveredAreaTest, IsTheNarrowerWidth) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, CoveredAreaTest,
-    ::testing::Combine(::testing::Range(1, 10),
-                       ::testing::Values(WidthCase{"WiderSource", 27, 41},
-                                         WidthCase{"NarrowerSource", 41, 27},
-                                         WidthCase{"EqualWidths", 33, 33})),
-    [](const ::testing::TestParamInfo<std::tuple<INT32, WidthCase>>& p) {
-      return "Method" + std::to_string(std::get<0>(p.param)) + std::get<1>(p.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Methods, CoveredAreaTest,
+                         ::testing::Combine(::testing::Range(1, 10),
+                                            ::testing::Values(WidthCase{"WiderSource", 27, 41},
+                                                              WidthCase{"NarrowerSource", 41, 27},
+                                                              WidthCase{"EqualWidths", 33, 33})),
+                         [](const ::testing::TestParamInfo<std::tuple<INT32, WidthCase>>& p) {
+                           return "Method" + std::to_string(std::get<0>(p.param)) +
+                                  std::get<1>(p.param).name;
+                         });
 
 TEST_F(HalftonerTest, NoLinesOrNoWidthWritesNothing) {
   for (INT32 method = 1; method <= 9; ++method) {

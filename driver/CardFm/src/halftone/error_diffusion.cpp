@@ -11,7 +11,9 @@ namespace {
 // a where mask is all ones, b where it is 0. Written as arithmetic because the compiler would
 // turn a conditional into a branch, and halftone decisions follow no pattern a branch
 // predictor could learn.
-inline int Pick(int mask, int a, int b) { return b ^ ((a ^ b) & mask); }
+inline int Pick(int mask, int a, int b) {
+  return b ^ ((a ^ b) & mask);
+}
 
 // Adds a Floyd-Steinberg share, truncated on its own, and clamps to a byte.
 inline int AddFsShare(int value, int weight, int error) {

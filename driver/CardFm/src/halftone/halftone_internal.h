@@ -27,18 +27,18 @@ struct ThresholdScreen {
   UINT32 repeat;
 };
 
-extern const ThresholdScreen kFixedThreshold;   // method 2
-extern const ThresholdScreen kClusteredTile;    // method 3 and unknown numbers
-extern const ThresholdScreen kBayer;            // method 4
-extern const ThresholdScreen kLineShifted35;    // method 8
-extern const ThresholdScreen kLineShifted47;    // method 9
+extern const ThresholdScreen kFixedThreshold;  // method 2
+extern const ThresholdScreen kClusteredTile;   // method 3 and unknown numbers
+extern const ThresholdScreen kBayer;           // method 4
+extern const ThresholdScreen kLineShifted35;   // method 8
+extern const ThresholdScreen kLineShifted47;   // method 9
 
 // The 20 x 20 cell of the turned screen (method 5), stored with `repeat` == `cols`: its entry
 // is picked by the turned coordinates of a pixel rather than by the pixel's own.
 extern const ThresholdScreen kTurnedCell;
 
-void ApplyThresholdScreen(const ThresholdScreen& screen, const BYTE* source,
-                          BYTE* destination, const PlaneArea& area);
+void ApplyThresholdScreen(const ThresholdScreen& screen, const BYTE* source, BYTE* destination,
+                          const PlaneArea& area);
 void DiffuseFloydSteinberg(BYTE* source, BYTE* destination, const PlaneArea& area);
 void DiffuseStucki(const BYTE* source, BYTE* destination, const PlaneArea& area);
 void ScreenTurnedCell(const BYTE* source, BYTE* destination, const PlaneArea& area, int angle);

@@ -1,3 +1,4 @@
+// Halftoner: the method number picks the worker; every worker covers the same area.
 #include "halftoner.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ bool Halftoner::Halftone(INT32 method, BYTE* source, BYTE* destination, UINT32 l
 int Halftoner::ScreenRotatedCell(const BYTE* source, UINT32 sourceWidth, UINT32 lines, int angle,
                                  BYTE* destination, UINT32 destinationWidth) {
   const halftone::PlaneArea area = AreaOf(lines, destinationWidth, sourceWidth);
-  if (area.lines != 0 && area.width != 0) halftone::ScreenTurnedCell(source, destination, area, angle);
+  if (area.lines != 0 && area.width != 0)
+    halftone::ScreenTurnedCell(source, destination, area, angle);
   return 1;
 }

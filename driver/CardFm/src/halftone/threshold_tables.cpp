@@ -110,8 +110,9 @@ template <size_t N>
 constexpr auto LineShiftedLevels(const int (&row0)[N], double gain) {
   return LevelsOf<N, N>([&row0, gain](size_t r, size_t c) {
     const int entry = row0[(c + N - (6 * r) % N) % N];
-    return SmallestPrinting(
-        [entry, gain](int v) { return (v + v * gain) / 255 * static_cast<double>(N) > entry || v > 250; });
+    return SmallestPrinting([entry, gain](int v) {
+      return (v + v * gain) / 255 * static_cast<double>(N) > entry || v > 250;
+    });
   });
 }
 constexpr auto kLevels35 = LineShiftedLevels(kRow35, 0.05);
@@ -119,6 +120,7 @@ constexpr auto kLevels47 = LineShiftedLevels(kRow47, 0.15);
 
 // Turned-screen cell: 4 x 4 repetitions of a 5 x 5 clustered-dot cell growing from its corner.
 // A pixel prints when v / 255 * 254 exceeds the entry, or above 250.
+// clang-format off
 constexpr int kTurnedCellEntries[20][20] = {
     {0, 8, 67, 82, 20, 6, 14, 72, 75, 15, 1, 9, 67, 81, 20, 7, 15, 72, 73, 15},
     {22, 36, 101, 117, 48, 26, 41, 106, 110, 44, 22, 36, 101, 117, 49, 26, 41, 107, 108, 42},
@@ -141,6 +143,7 @@ constexpr int kTurnedCellEntries[20][20] = {
     {91, 150, 215, 254, 182, 98, 157, 229, 237, 173, 92, 150, 216, 254, 182, 99, 159, 232, 235, 170},
     {28, 52, 119, 136, 64, 35, 56, 126, 129, 59, 29, 51, 119, 137, 65, 34, 56, 126, 127, 57},
 };
+// clang-format on
 // Indexed by the turned coordinates rather than repeated, so stored without repetition.
 constexpr auto kTurnedLevels = LevelsOf<20, 20, 20>([](size_t r, size_t c) {
   const int entry = kTurnedCellEntries[r][c];
