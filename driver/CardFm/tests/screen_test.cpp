@@ -1,5 +1,6 @@
 // Screening operations of the threshold-screen library: colour and plane screens, image turns,
 // cell screens with tone carry, the sheared cell screen and the order matrix.
+#include "halftone/halftoner.h"
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,28 @@ TEST_F(Screens, OrderMatrixHoldsEachOrderOnce) {
   }
   EXPECT_EQ(screen::PowerOfTwo(nullptr, 2, 1), 2);
   EXPECT_EQ(screen::PowerOfTwo(nullptr, 2, 6), 64);
+}
+
+TEST_F(Screens, OrderMatrixIsTheOrderOfTheHalftonersBayerScreen) {
+  // The grey level at which each place of the halftoner's 4 x 4 Bayer tile first prints.
+  constexpr int kBayerMethod = 4;
+  int firstPrinting[4][4];
+  for (int v = 255; v >= 0; --v) {
+    Plane grey(16, static_cast<BYTE>(v)), printed(16, 0);
+    Halftoner().Halftone(kBayerMethod, grey.data(), printed.data(), 4, 4, 4);
+    for (int i = 0; i < 16; ++i)
+      if (printed[i] == 255) firstPrinting[i / 4][i % 4] = v;
+  }
+  screen::OrderRow matrix[64];
+  screen::BuildOrderMatrix(nullptr, matrix, 2);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      int earlier = 0;
+      for (const auto& row : firstPrinting)
+        for (int level : row) earlier += level < firstPrinting[r][c];
+      EXPECT_EQ(earlier, matrix[r][c]) << r << ", " << c;
+    }
+  }
 }
 
 TEST_F(Screens, OrderMatrixRefusesLevelsItCannotHold) {
