@@ -1,6 +1,7 @@
 # Writes the resource table of a module (cmake -P; see v820_add_resources in V820.cmake).
-# The assembler places each data file in the image with .incbin; the table, exported as
-# WinplatModuleResources, lists type, name, language, address and size of each.
+# The assembler places each data file in the image with .incbin; the table lists type, name,
+# language, address and size of each, and the exported function WinplatModuleResources hands
+# it out.
 #   -DOUTPUT=<file.cpp> -DTAG=<symbol prefix> -DMANIFESTS=<manifest>|<manifest>...
 
 function(resource_name out value where)
@@ -70,7 +71,7 @@ if(count GREATER 0)
                      "static const WinplatResourceEntry kEntries[] = {\n${entries}};\n\n")
   set(table "kEntries")
 endif()
-string(APPEND text "extern \"C\" __attribute__((visibility(\"default\"))) const WinplatResourceTable\n"
-                   "    WinplatModuleResources;\n"
-                   "const WinplatResourceTable WinplatModuleResources = {${count}, ${table}};\n")
+string(APPEND text "static const WinplatResourceTable kTable = {${count}, ${table}};\n\n"
+                   "extern \"C\" __attribute__((visibility(\"default\"))) const WinplatResourceTable*\n"
+                   "WinplatModuleResources() {\n  return &kTable;\n}\n")
 file(WRITE "${OUTPUT}" "${text}")

@@ -1,6 +1,7 @@
-// The table of resources a module carries in its image, exported under the symbol
-// WINPLAT_RESOURCE_TABLE_SYMBOL. Written by the build (v820_add_resources), read by
-// FindResourceW through the module's dynamic-linker handle.
+// The table of resources a module carries in its image, handed out by the function the module
+// exports as WINPLAT_RESOURCE_TABLE_SYMBOL (of type WinplatResourceTableFunction). Written by
+// the build (v820_add_resources), read by FindResourceW through the module's dynamic-linker
+// handle. A function rather than a data symbol: every module exports the same name.
 #pragma once
 
 #include <winplat/types.h>
@@ -23,5 +24,7 @@ struct WinplatResourceTable {
   DWORD count;
   const WinplatResourceEntry* entries;
 };
+
+typedef const WinplatResourceTable* (*WinplatResourceTableFunction)();
 
 #define WINPLAT_RESOURCE_TABLE_SYMBOL "WinplatModuleResources"

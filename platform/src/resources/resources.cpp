@@ -18,7 +18,7 @@ const WinplatResourceTable* TableOf(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  const void* symbol = ::dlsym(image, WINPLAT_RESOURCE_TABLE_SYMBOL);
+  void* symbol = ::dlsym(image, WINPLAT_RESOURCE_TABLE_SYMBOL);
   // dlsym also searches the libraries the module depends on: only its own table counts.
   link_map* own = nullptr;
   link_map* holder = nullptr;
@@ -32,7 +32,7 @@ const WinplatResourceTable* TableOf(HMODULE module) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  return static_cast<const WinplatResourceTable*>(symbol);
+  return reinterpret_cast<WinplatResourceTableFunction>(symbol)();
 }
 
 WCHAR FoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - u'a' + u'A') : c; }
