@@ -46,9 +46,9 @@ class WINPLAT_API KitImage {
   // Bytes of the packed bitmap: the 40-byte header, the 1024-byte palette of an 8-bit image,
   // the rows. 0 for an empty image.
   DWORD PackedSize() const;
-  // A new movable global memory block holding the packed bitmap, or null for an empty image
-  // or no memory. The caller frees it with GlobalFree.
-  HGLOBAL ExportPackedDib() const;
+  // Writes the packed bitmap (PackedSize() bytes) to destination. False for an empty image or
+  // a capacity below PackedSize(), with nothing written.
+  bool WritePackedDib(BYTE* destination, size_t capacity) const;
 
  private:
   DWORD width_ = 0;

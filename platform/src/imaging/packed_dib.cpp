@@ -2,16 +2,9 @@
 
 #include <cstring>
 
-HGLOBAL KitImage::ExportPackedDib() const {
+bool KitImage::WritePackedDib(BYTE* destination, size_t capacity) const {
   const DWORD size = PackedSize();
-  if (size == 0) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return nullptr;
-  auto* out = static_cast<BYTE*>(GlobalLock(block));
-  if (!out) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  if (size == 0 || !destination || capacity < size) return false;
   const bool indexed = bitsPerPixel_ == 8;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -22,13 +15,12 @@ HGLOBAL KitImage::ExportPackedDib() const {
   header.biCompression = BI_RGB;
   header.biSizeImage = static_cast<DWORD>(pixels_.size());
   header.biClrUsed = indexed ? 256 : 0;
-  std::memcpy(out, &header, sizeof header);
-  out += sizeof header;
+  std::memcpy(destination, &header, sizeof header);
+  destination += sizeof header;
   if (indexed) {
-    std::memcpy(out, palette_.data(), sizeof palette_);
-    out += sizeof palette_;
+    std::memcpy(destination, palette_.data(), sizeof palette_);
+    destination += sizeof palette_;
   }
-  std::memcpy(out, pixels_.data(), pixels_.size());
-  GlobalUnlock(block);
-  return block;
+  std::memcpy(destination, pixels_.data(), pixels_.size());
+  return true;
 }
