@@ -29,8 +29,8 @@ class WINPLAT_API KitImage {
 
   // 8 bits to 24 through the palette; a 24-bit image stays as it is.
   bool ToRgb24();
-  // To 8 bits on the given 256 colours: each pixel takes the nearest (squared distance over
-  // red, green and blue; the lowest index among equals).
+  // 24 bits to 8 on the given 256 colours: each pixel takes the nearest (squared distance
+  // over red, green and blue; the lowest index among equals). False for an 8-bit image.
   bool ToPalette8(const std::array<RGBQUAD, 256>& palette);
 
   bool IsValid() const { return !pixels_.empty(); }

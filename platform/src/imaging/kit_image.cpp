@@ -1,6 +1,5 @@
 #include <imagekit.h>
 
-#include "imaging/kit_image_internal.h"
 #include "imaging/unsharp_filter.h"
 
 #include <algorithm>
@@ -17,9 +16,14 @@ uint64_t PaddedRowLength(uint64_t width, unsigned bitsPerPixel) {
   return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
+uint64_t PackedBytes(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
+  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(Palette) : 0) +
+         rowLength * height;
+}
+
 // The packed form's length must fit the int its callers receive.
 bool FitsPacked(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
-  return winplat::imaging::PackedSize(rowLength, height, bitsPerPixel) <= INT_MAX;
+  return PackedBytes(rowLength, height, bitsPerPixel) <= INT_MAX;
 }
 
 Palette GreyRamp() {
@@ -67,32 +71,7 @@ void MapToPalette(const BYTE* rgb, DWORD rgbRowLength, BYTE* out, DWORD outRowLe
   }
 }
 
-std::vector<BYTE> ExpandToRgb(const BYTE* indices, DWORD indexRowLength, DWORD width,
-                              DWORD height, const Palette& palette, DWORD rgbRowLength) {
-  std::vector<BYTE> rgb(static_cast<size_t>(rgbRowLength) * height);
-  for (DWORD y = 0; y < height; ++y) {
-    const BYTE* from = indices + static_cast<size_t>(y) * indexRowLength;
-    BYTE* to = rgb.data() + static_cast<size_t>(y) * rgbRowLength;
-    for (DWORD x = 0; x < width; ++x, to += 3) {
-      const RGBQUAD& c = palette[from[x]];
-      to[0] = c.rgbBlue;
-      to[1] = c.rgbGreen;
-      to[2] = c.rgbRed;
-    }
-  }
-  return rgb;
-}
-
 }  // namespace
-
-namespace winplat::imaging {
-
-uint64_t PackedSize(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
-  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(Palette) : 0) +
-         rowLength * height;
-}
-
-}  // namespace winplat::imaging
 
 bool KitImage::CreateFromPixels(const BYTE* pixels, DWORD width, DWORD height,
                                 WORD bitsPerPixel, DWORD rowLength) {
@@ -131,35 +110,40 @@ bool KitImage::ToRgb24() {
   if (bitsPerPixel_ == 24) return true;
   const uint64_t padded = PaddedRowLength(width_, 24);
   if (!FitsPacked(padded, height_, 24)) return false;
+  std::vector<BYTE> rgb;
   try {
-    pixels_ = ExpandToRgb(pixels_.data(), rowLength_, width_, height_, palette_,
-                          static_cast<DWORD>(padded));
+    rgb.resize(padded * height_);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  for (DWORD y = 0; y < height_; ++y) {
+    const BYTE* from = pixels_.data() + static_cast<size_t>(y) * rowLength_;
+    BYTE* to = rgb.data() + y * padded;
+    for (DWORD x = 0; x < width_; ++x, to += 3) {
+      const RGBQUAD& c = palette_[from[x]];
+      to[0] = c.rgbBlue;
+      to[1] = c.rgbGreen;
+      to[2] = c.rgbRed;
+    }
+  }
+  pixels_.swap(rgb);
   bitsPerPixel_ = 24;
   rowLength_ = static_cast<DWORD>(padded);
   return true;
 }
 
 bool KitImage::ToPalette8(const std::array<RGBQUAD, 256>& palette) {
-  if (!IsValid()) return false;
+  if (bitsPerPixel_ != 24) return false;
   const auto padded = static_cast<DWORD>(PaddedRowLength(width_, 8));
+  std::vector<BYTE> indices;
   try {
-    std::vector<BYTE> expanded;
-    const BYTE* rgb = pixels_.data();
-    DWORD rgbRowLength = rowLength_;
-    if (bitsPerPixel_ == 8) {
-      rgbRowLength = static_cast<DWORD>(PaddedRowLength(width_, 24));
-      expanded = ExpandToRgb(pixels_.data(), rowLength_, width_, height_, palette_, rgbRowLength);
-      rgb = expanded.data();
-    }
-    std::vector<BYTE> indices(static_cast<size_t>(padded) * height_);
-    MapToPalette(rgb, rgbRowLength, indices.data(), padded, width_, height_, palette, nullptr);
-    pixels_.swap(indices);
+    indices.resize(static_cast<size_t>(padded) * height_);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  MapToPalette(pixels_.data(), rowLength_, indices.data(), padded, width_, height_, palette,
+               nullptr);
+  pixels_.swap(indices);
   bitsPerPixel_ = 8;
   rowLength_ = padded;
   palette_ = palette;
@@ -178,15 +162,12 @@ bool KitImage::UnsharpMask(float radius, float amount, int threshold) {
                                          amount, threshold);
       return true;
     }
-    const auto rgbRowLength = PaddedRowLength(width_, 24);
-    if (!FitsPacked(rgbRowLength, height_, 24)) return false;
-    const auto rgbStride = static_cast<DWORD>(rgbRowLength);
-    std::vector<BYTE> rgb =
-        ExpandToRgb(pixels_.data(), rowLength_, width_, height_, palette_, rgbStride);
-    winplat::imaging::UnsharpMaskRgb24(rgb.data(), width_, height_, rgbStride, kernel, amount,
-                                       threshold);
-    MapToPalette(rgb.data(), rgbStride, pixels_.data(), rowLength_, width_, height_, palette_,
-                 pixels_.data());
+    KitImage rgb = *this;
+    if (!rgb.ToRgb24()) return false;
+    winplat::imaging::UnsharpMaskRgb24(rgb.pixels_.data(), width_, height_, rgb.rowLength_,
+                                       kernel, amount, threshold);
+    MapToPalette(rgb.pixels_.data(), rgb.rowLength_, pixels_.data(), rowLength_, width_, height_,
+                 palette_, pixels_.data());
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -195,5 +176,5 @@ bool KitImage::UnsharpMask(float radius, float amount, int threshold) {
 
 DWORD KitImage::PackedSize() const {
   if (!IsValid()) return 0;
-  return static_cast<DWORD>(winplat::imaging::PackedSize(rowLength_, height_, bitsPerPixel_));
+  return static_cast<DWORD>(PackedBytes(rowLength_, height_, bitsPerPixel_));
 }
