@@ -1,4 +1,4 @@
-#include <imagekit.h>
+#include "format_library.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,8 @@ std::vector<BYTE> Card() {
 }
 
 // to[i] += weight * from[i]
-[[gnu::noinline]] void AddScaled(float* __restrict to, const float* __restrict from, float weight, size_t count) {
+[[gnu::noinline]] void AddScaled(float* __restrict to, const float* __restrict from, float weight,
+                                 size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] += weight * from[i];
 }
 
@@ -86,16 +87,21 @@ void BM_ReferenceUnsharp(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceUnsharp)->Unit(benchmark::kMillisecond);
 
-void BM_KitUnsharp(benchmark::State& state) {
+// One card side, as the rendering plug-in sharpens it.
+void BM_UnsharpMaskImg(benchmark::State& state) {
   const std::vector<BYTE> card = Card();
   for (auto _ : state) {
-    KitImage image;
-    image.CreateFromPixels(card.data(), kWidth, kHeight, 24, kRowLength);
-    image.UnsharpMask(kRadius, kAmount, 0);
-    benchmark::DoNotOptimize(image.Pixels());
+    HGLOBAL result = nullptr;
+    int length = 0;
+    if (!UnsharpMaskImg(kWidth, kHeight, 24, kRowLength, card.data(),
+                        static_cast<UINT32>(card.size()), &result, &length, kRadius, kAmount)) {
+      state.SkipWithError("UnsharpMaskImg failed");
+      break;
+    }
+    GlobalFree(result);
   }
 }
-BENCHMARK(BM_KitUnsharp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnsharpMaskImg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -125,8 +125,8 @@ TEST(KitImage, ColoursOffThePaletteTakeTheNearestEntry) {
 
 // The unsharp mask straight from its definition: a Gaussian of standard deviation radius over
 // ceil(3 radius) pixels each way, edge pixels repeated, v + amount (v - b) rounded and limited.
-std::vector<BYTE> DirectUnsharp(const std::vector<BYTE>& rows, int width, int height,
-                                int rowLength, double radius, double amount) {
+std::vector<BYTE> DirectUnsharp(const std::vector<BYTE>& rows, int width, int height, int rowLength,
+                                double radius, double amount) {
   const int half = static_cast<int>(std::ceil(3 * radius));
   std::vector<double> w(2 * half + 1);
   double sum = 0;
@@ -160,7 +160,8 @@ TEST(KitImage, UnsharpMaskMatchesTheDefinitionUpToTheEdges) {
     KitImage image;
     ASSERT_TRUE(image.CreateFromPixels(rows.data(), kWidth, kHeight, 24, kRowLength));
     ASSERT_TRUE(image.UnsharpMask(static_cast<float>(radius), 0.7f, 0));
-    const std::vector<BYTE> expected = DirectUnsharp(rows, kWidth, kHeight, kRowLength, radius, 0.7);
+    const std::vector<BYTE> expected =
+        DirectUnsharp(rows, kWidth, kHeight, kRowLength, radius, 0.7);
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_NEAR(image.Pixels()[i], expected[i], 1) << "radius " << radius << " byte " << i;
   }

@@ -17,8 +17,7 @@ uint64_t PaddedRowLength(uint64_t width, unsigned bitsPerPixel) {
 }
 
 uint64_t PackedBytes(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
-  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(Palette) : 0) +
-         rowLength * height;
+  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(Palette) : 0) + rowLength * height;
 }
 
 // The packed form's length must fit the int its callers receive.
@@ -58,23 +57,23 @@ BYTE NearestIndex(const Palette& palette, const BYTE* bgr) {
 // Maps 24-bit rows onto the palette into 8-bit rows. A pixel whose colour is exactly that of
 // its index in `previous` (8-bit rows laid out like `out`, or null) keeps that index, so an
 // unchanged pixel keeps its index even where the palette repeats a colour.
-void MapToPalette(const BYTE* rgb, DWORD rgbRowLength, BYTE* out, DWORD outRowLength,
-                  DWORD width, DWORD height, const Palette& palette, const BYTE* previous) {
+void MapToPalette(const BYTE* rgb, DWORD rgbRowLength, BYTE* out, DWORD outRowLength, DWORD width,
+                  DWORD height, const Palette& palette, const BYTE* previous) {
   for (DWORD y = 0; y < height; ++y) {
     const BYTE* from = rgb + static_cast<size_t>(y) * rgbRowLength;
     BYTE* to = out + static_cast<size_t>(y) * outRowLength;
     const BYTE* before = previous ? previous + static_cast<size_t>(y) * outRowLength : nullptr;
     for (DWORD x = 0; x < width; ++x, from += 3) {
-      to[x] = before && SameColour(palette[before[x]], from) ? before[x]
-                                                               : NearestIndex(palette, from);
+      to[x] =
+          before && SameColour(palette[before[x]], from) ? before[x] : NearestIndex(palette, from);
     }
   }
 }
 
 }  // namespace
 
-bool KitImage::CreateFromPixels(const BYTE* pixels, DWORD width, DWORD height,
-                                WORD bitsPerPixel, DWORD rowLength) {
+bool KitImage::CreateFromPixels(const BYTE* pixels, DWORD width, DWORD height, WORD bitsPerPixel,
+                                DWORD rowLength) {
   *this = KitImage();
   if (!pixels || width == 0 || height == 0 || (bitsPerPixel != 8 && bitsPerPixel != 24))
     return false;
@@ -164,8 +163,8 @@ bool KitImage::UnsharpMask(float radius, float amount, int threshold) {
     }
     KitImage rgb = *this;
     if (!rgb.ToRgb24()) return false;
-    winplat::imaging::UnsharpMaskRgb24(rgb.pixels_.data(), width_, height_, rgb.rowLength_,
-                                       kernel, amount, threshold);
+    winplat::imaging::UnsharpMaskRgb24(rgb.pixels_.data(), width_, height_, rgb.rowLength_, kernel,
+                                       amount, threshold);
     MapToPalette(rgb.pixels_.data(), rgb.rowLength_, pixels_.data(), rowLength_, width_, height_,
                  palette_, pixels_.data());
     return true;

@@ -29,16 +29,15 @@ namespace {
 // (restrict: the buffers never overlap) so that the compiler vectorises it.
 
 // column[i] = sum of weight[k] * rows[k][i] for k in -half..half.
-void BlurDown(const BYTE* const* rows, const float* weight, size_t half,
-              float* __restrict column, size_t count) {
+void BlurDown(const BYTE* const* rows, const float* weight, size_t half, float* __restrict column,
+              size_t count) {
   const BYTE* __restrict centre = rows[0];
   for (size_t i = 0; i < count; ++i) column[i] = weight[0] * centre[i];
   for (size_t k = 1; k <= half; ++k) {
     const BYTE* __restrict below = rows[-static_cast<ptrdiff_t>(k)];
     const BYTE* __restrict above = rows[k];
     const float w = weight[k];
-    for (size_t i = 0; i < count; ++i)
-      column[i] += w * static_cast<float>(below[i] + above[i]);
+    for (size_t i = 0; i < count; ++i) column[i] += w * static_cast<float>(below[i] + above[i]);
   }
 }
 
