@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -216,6 +217,49 @@ TEST_F(Tones, BlurSpreadsAnImpulseByTheKernel) {
   // At the end of a line the kernel part inside is renormalised: 100 * 0.2643 / 0.6322.
   const Plane atEnd = {100, 0, 0, 0, 0, 0};
   EXPECT_EQ(blur.Line(atEnd, 1)[0], 42);
+}
+
+TEST_F(Tones, ImageRowsAreBlurredEachOnItsOwn) {
+  // Six 24-bit pixels a row, rows eight pixels apart: row 0 flat, row 1 an impulse in its
+  // middle byte only.
+  BITMAPINFOHEADER header = {};
+  header.biWidth = 6;
+  header.biHeight = 2;
+  header.biBitCount = 24;
+  constexpr int kRowLength = 8;
+  Plane source(kRowLength * 2 * 3, 0);
+  std::fill_n(source.begin(), 6 * 3, 60);
+  source[(kRowLength + 2) * 3 + 1] = 200;
+  Plane blurred(source.size(), 77);
+  BYTE* destination = blurred.data();
+  ASSERT_EQ(screen::BlurImageRows(&header, source.data(), 0, &destination, 0, kRowLength), 1);
+  EXPECT_EQ(Plane(blurred.begin(), blurred.begin() + 18), Plane(18, 60));
+  // Beyond the row's six pixels nothing is written.
+  EXPECT_EQ(Plane(blurred.begin() + 18, blurred.begin() + 24), Plane(6, 77));
+  Plane middle;
+  for (int p = 0; p < 6; ++p) middle.push_back(blurred[(kRowLength + p) * 3 + 1]);
+  // 200 times the kernel entry that reaches the impulse, renormalised at the ends: 0.1051 /
+  // 0.6322 and 0.2628 / 0.8949 at the head, 0.2643 and 0.2628 in the body, 0.1051 / 0.8949 at
+  // the tail, which the last pixel no longer reaches.
+  EXPECT_EQ(middle, (Plane{33, 59, 53, 53, 23, 0}));
+  EXPECT_EQ(blurred[(kRowLength + 2) * 3], 0);
+
+  EXPECT_EQ(screen::BlurImageRows(&header, source.data(), 0, &destination, 0, 5), 0);
+  header.biBitCount = 4;
+  EXPECT_EQ(screen::BlurImageRows(&header, source.data(), 0, &destination, 0, kRowLength), 0);
+}
+
+TEST_F(Tones, ImageColumnIsCopiedTopRowFirst) {
+  BITMAPINFOHEADER header = {};
+  header.biWidth = 3;
+  header.biHeight = 2;
+  header.biBitCount = 24;
+  const Plane image = {1, 2, 3, 4, 5, 6, 7, 8, 9,  //
+                       10, 11, 12, 13, 14, 15, 16, 17, 18};
+  Plane column(6, 0);
+  ASSERT_EQ(screen::CopyImageColumn(&header, image.data(), column.data(), 1), 1);
+  EXPECT_EQ(column, (Plane{4, 5, 6, 13, 14, 15}));
+  EXPECT_EQ(screen::CopyImageColumn(&header, image.data(), column.data(), 3), 0);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 
-#include <winplat/bitmap.h>
-
 #include <memory>
 
 namespace screen {
@@ -18,7 +16,7 @@ size_t BytesPerPixel(const BITMAPINFOHEADER& header) { return header.biBitCount 
 
 }  // namespace
 
-int BlurImageRows(const tagBITMAPINFOHEADER* header, const BYTE* source, INT32,
+int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32,
                   BYTE** destination, INT32, INT32 rowLength) {
   if (!header || !source || !destination || !*destination) return 0;
   const size_t bytes = BytesPerPixel(*header);
@@ -36,7 +34,7 @@ int BlurImageRows(const tagBITMAPINFOHEADER* header, const BYTE* source, INT32,
   return 1;
 }
 
-int CopyImageColumn(const tagBITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
+int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
                     INT32 x) {
   if (!header || !image || !destination) return 0;
   const size_t bytes = BytesPerPixel(*header);

@@ -9,8 +9,6 @@
 
 #include <windows.h>
 
-struct tagBITMAPINFOHEADER;
-
 namespace screen {
 
 // A threshold matrix that a caller lends to an operation: width x height bytes, row by row,
@@ -181,10 +179,10 @@ void BlurLine(ScreeningContext* context, const float* lookup, const float* kerne
               const BYTE* source, BYTE* destination, INT32 count, INT32 bytes);
 // Blurs every row of the image the header describes with radius 2 into *destination (same
 // layout); rows are rowLength pixels apart.
-int BlurImageRows(const tagBITMAPINFOHEADER* header, const BYTE* source, INT32 reserved,
+int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32 reserved,
                   BYTE** destination, INT32 reserved2, INT32 rowLength);
 // Copies pixel column x of the image, top row first, into destination.
-int CopyImageColumn(const tagBITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
+int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
                     INT32 x);
 // The largest integral float not above x.
 float FloorFloat(float x);
