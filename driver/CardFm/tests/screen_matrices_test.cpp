@@ -130,37 +130,26 @@ TEST_F(ScreenMatrices, NullOutPointersGiveZeroAndWriteNothing) {
   }
 }
 
-TEST_F(ScreenMatrices, ASmallBufferIsRefusedAfterTheSizeIsWritten) {
+TEST_F(ScreenMatrices, ALentBufferIsNeverWrittenButSaysTheSizeNeeded) {
   for (const FrameCase& c : kFrameCases) {
     SCOPED_TRACE(c.name);
-    std::vector<BYTE> lent(c.width * c.height, 0xAB);
+    const INT32 size = c.width * c.height;
+    std::vector<BYTE> lent(size, 0xAB);
     BYTE* holder = lent.data();
     INT32 width = 0, height = 0, maximum = 0;
-    EXPECT_EQ(c.provider(nullptr, c.index, 0, &holder, c.width * c.height - 1, &width, &height,
-                         &maximum),
-              0);
+    // Too small: refused once the size is known.
+    EXPECT_EQ(c.provider(nullptr, c.index, 0, &holder, size - 1, &width, &height, &maximum), 0);
     EXPECT_EQ(holder, lent.data());
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
-    EXPECT_TRUE(std::all_of(lent.begin(), lent.end(), [](BYTE b) { return b == 0xAB; }));
-  }
-}
-
-TEST_F(ScreenMatrices, ALargeEnoughBufferIsReplacedByANewOne) {
-  for (const FrameCase& c : kFrameCases) {
-    SCOPED_TRACE(c.name);
-    std::vector<BYTE> lent(c.width * c.height, 0xAB);
-    BYTE* holder = lent.data();
-    INT32 width = 0, height = 0, maximum = 0;
-    ASSERT_EQ(c.provider(nullptr, c.index, 0, &holder, c.width * c.height, &width, &height,
-                         &maximum),
-              1);
+    // Large enough: a new buffer all the same, and the lent one stays the caller's.
+    ASSERT_EQ(c.provider(nullptr, c.index, 0, &holder, size, &width, &height, &maximum), 1);
     EXPECT_NE(holder, lent.data());
-    EXPECT_TRUE(std::all_of(lent.begin(), lent.end(), [](BYTE b) { return b == 0xAB; }));
     if (c.hasMaximum) {
       EXPECT_EQ(maximum, c.provider == Cells ? 19 : 255);
     }
     std::free(holder);
+    EXPECT_TRUE(std::all_of(lent.begin(), lent.end(), [](BYTE b) { return b == 0xAB; }));
   }
 }
 

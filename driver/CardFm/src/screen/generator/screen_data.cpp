@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace screengen {
@@ -121,9 +122,6 @@ enum class Kind {
   Fine16,     // 16 x 16: dots on (4, 4), (-4, 4), nearly repeating along (8, 8), (-8, 8)
   Fine24,     // 24 x 24: dots on (4, 4), (-4, 4), nearly repeating along (8, 0), (0, 8)
   Block8,     // 16 x 16: an 8 x 8 dispersed block repeated 2 x 2 within one level
-  MirroredTopToBottomOf,
-  TurnedClockwiseOf,
-  MirroredLeftToRightOf,  // and one level lower
 };
 
 struct ResourceSpec {
@@ -132,17 +130,12 @@ struct ResourceSpec {
   Kind kind;
   int p, q;       // lattice (p, q), (-q, p) of a clustered screen
   bool mirrored;  // the lattice mirrored left to right: (-p, q), (q, p)
-  int from;       // the resource a derived one is made from
 };
 
-// Derived resources follow the ones they are made from.
 constexpr ResourceSpec kResources[] = {
     {1072, 16, Kind::Block8},
     {1074, 16, Kind::Fine16},
-    {1073, 16, Kind::MirroredTopToBottomOf, 0, 0, false, 1074},
-    {1069, 16, Kind::TurnedClockwiseOf, 0, 0, false, 1073},
     {1071, 24, Kind::Fine24},
-    {1070, 24, Kind::MirroredLeftToRightOf, 0, 0, false, 1071},
     {1040, 40, Kind::Clustered, 6, 2, true},   {1041, 40, Kind::Clustered, 6, 2, false},
     {1043, 40, Kind::Clustered, 6, 2, true},   {1044, 40, Kind::Clustered, 6, 2, false},
     {1035, 52, Kind::Clustered, 6, 4, true},   {1037, 52, Kind::Clustered, 6, 4, false},
@@ -169,6 +162,25 @@ constexpr ResourceSpec kResources[] = {
     {1017, 348, Kind::Clustered, 7, 3, true},  {1018, 348, Kind::Clustered, 7, 3, false},
     {1027, 348, Kind::Clustered, 7, 3, true},  {1028, 348, Kind::Clustered, 7, 3, false},
     {1029, 348, Kind::Clustered, 7, 3, true},  {1030, 348, Kind::Clustered, 7, 3, false},
+};
+
+enum class Derivation {
+  MirroredTopToBottom,
+  TurnedClockwise,
+  MirroredLeftToRightOneLevelLower,
+};
+
+// Resources made from another one, after the one they are made from.
+struct DerivedResourceSpec {
+  int id;
+  int from;
+  Derivation how;
+};
+
+constexpr DerivedResourceSpec kDerivedResources[] = {
+    {1073, 1074, Derivation::MirroredTopToBottom},
+    {1069, 1073, Derivation::TurnedClockwise},
+    {1070, 1071, Derivation::MirroredLeftToRightOneLevelLower},
 };
 
 // Bases reach past 255 so that about 5 % of the elements lie in 251..255.
@@ -200,37 +212,20 @@ ScreenSpec ResourceScreen(const ResourceSpec& r) {
       return {16, Square(8), {0, 0}, 2, kResourceTopBase, false, DotOrder::Dispersed,
               {{Square(16), 1}}, seed,
               Row(0, {2, 197, 49, 250, 14, 210, 61, 255, 2, 196, 49, 250, 14, 210, 61, 255}), 0};
-    case Kind::MirroredTopToBottomOf:
-    case Kind::TurnedClockwiseOf:
-    case Kind::MirroredLeftToRightOf:
-      break;
   }
-  std::fprintf(stderr, "screen_data: resource %d is derived\n", r.id);
-  std::exit(1);
+  return {};
 }
 
-DerivedSpec DerivedResource(const ResourceSpec& r) {
-  const int n = r.side;
-  switch (r.kind) {
-    case Kind::MirroredTopToBottomOf:
+DerivedSpec DerivedResource(Derivation how, int n) {
+  switch (how) {
+    case Derivation::MirroredTopToBottom:
       return {[n](int x, int y) { return Vec{x, n - 1 - y}; }, 0, 1, 255, {}, 0};
-    case Kind::TurnedClockwiseOf:
+    case Derivation::TurnedClockwise:
       return {[n](int x, int y) { return Vec{y, n - 1 - x}; }, 0, 1, 255, {}, 0};
-    case Kind::MirroredLeftToRightOf:
+    case Derivation::MirroredLeftToRightOneLevelLower:
       return {[n](int x, int y) { return Vec{n - 1 - x, y}; }, -1, 1, 255, {}, 0};
-    case Kind::Clustered:
-    case Kind::Fine16:
-    case Kind::Fine24:
-    case Kind::Block8:
-      break;
   }
-  std::fprintf(stderr, "screen_data: resource %d is not derived\n", r.id);
-  std::exit(1);
-}
-
-bool IsDerived(Kind kind) {
-  return kind == Kind::MirroredTopToBottomOf || kind == Kind::TurnedClockwiseOf ||
-         kind == Kind::MirroredLeftToRightOf;
+  return {};
 }
 
 // --- Output ---
@@ -267,20 +262,18 @@ void WriteResources(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder / "dat");
   std::ofstream manifest(folder / "screen_resources.manifest");
   manifest << "# type name language file\n";
-  std::vector<std::pair<int, Matrix>> made;
-  for (const ResourceSpec& r : kResources) {
-    Matrix m;
-    if (IsDerived(r.kind)) {
-      for (const auto& [id, built] : made)
-        if (id == r.from) m = Derive(built, DerivedResource(r));
-    } else {
-      m = BuildScreen(ResourceScreen(r));
-    }
-    const std::string file = "dat/" + std::to_string(r.id) + ".dat";
+  std::map<int, Matrix> made;
+  const auto write = [&](int id, Matrix m) {
+    const std::string file = "dat/" + std::to_string(id) + ".dat";
     std::ofstream data(folder / file, std::ios::binary);
     for (int v : m.values) data.put(static_cast<char>(v));
-    manifest << "DAT " << r.id << ' ' << kResourceLanguage << ' ' << file << '\n';
-    made.emplace_back(r.id, std::move(m));
+    manifest << "DAT " << id << ' ' << kResourceLanguage << ' ' << file << '\n';
+    made.emplace(id, std::move(m));
+  };
+  for (const ResourceSpec& r : kResources) write(r.id, BuildScreen(ResourceScreen(r)));
+  for (const DerivedResourceSpec& r : kDerivedResources) {
+    const Matrix& from = made.at(r.from);
+    write(r.id, Derive(from, DerivedResource(r.how, from.side)));
   }
 }
 
