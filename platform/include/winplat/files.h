@@ -50,7 +50,7 @@
 // (at Offset, when an OVERLAPPED is given) and sets Internal and InternalHigh; devices that
 // complete later signal hEvent.
 typedef struct _OVERLAPPED {
-  ULONG_PTR Internal;      // status of the request
+  ULONG_PTR Internal;      // the request's Win32 error: ERROR_IO_PENDING until it completes
   ULONG_PTR InternalHigh;  // bytes transferred
   union {
     struct {

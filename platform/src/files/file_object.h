@@ -9,7 +9,7 @@
 
 #include "core/handles.h"
 
-#include <winplat/types.h>
+#include <winplat/errors.h>
 #include <winplat/files.h>
 
 #include <functional>
