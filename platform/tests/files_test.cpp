@@ -26,7 +26,8 @@ using testing::ScopedMachine;
 
 void WriteHostFile(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadHostFile(const fs::path& path) {
@@ -100,12 +101,9 @@ TEST_F(Files, PathsWindowsRefuses) {
     const char16_t* path;
     DWORD error;
   } cases[] = {
-      {u"", ERROR_PATH_NOT_FOUND},
-      {u"D:\\x", ERROR_PATH_NOT_FOUND},
-      {u"C:\\a*b", ERROR_INVALID_NAME},
-      {u"C:\\a\\b:c", ERROR_INVALID_NAME},
-      {u"C:\\a|b", ERROR_INVALID_NAME},
-      {u"\\\\server\\share\\f", ERROR_BAD_NETPATH},
+      {u"", ERROR_PATH_NOT_FOUND},      {u"D:\\x", ERROR_PATH_NOT_FOUND},
+      {u"C:\\a*b", ERROR_INVALID_NAME}, {u"C:\\a\\b:c", ERROR_INVALID_NAME},
+      {u"C:\\a|b", ERROR_INVALID_NAME}, {u"\\\\server\\share\\f", ERROR_BAD_NETPATH},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -303,12 +301,16 @@ TEST_F(Files, ReadWriteSeekAndSize) {
   EXPECT_EQ(SetFilePointer(file.handle, -6, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
   EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
 
-  // A position in an OVERLAPPED reads there and moves the file pointer past it.
+  // A position in an OVERLAPPED reads there, moves the file pointer past it and sets the event.
   OVERLAPPED at{};
   at.Offset = 1;
+  at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_TRUE(ReadFile(file.handle, buffer, 3, &done, &at));
   EXPECT_EQ(std::string(buffer, done), "ell");
   EXPECT_EQ(at.InternalHigh, 3u);
+  EXPECT_EQ(WaitForSingleObject(at.hEvent, 0), WAIT_OBJECT_0);
+  CloseHandle(at.hEvent);
+  at.hEvent = nullptr;
   EXPECT_EQ(SetFilePointer(file.handle, 0, nullptr, FILE_CURRENT), 4u);
   at.Offset = 5;
   EXPECT_FALSE(ReadFile(file.handle, buffer, 3, &done, &at));
@@ -318,7 +320,8 @@ TEST_F(Files, ReadWriteSeekAndSize) {
 TEST_F(Files, HandlesKeepTheirAccess) {
   WriteHostFile(C() / "ro.txt", "abc");
   File reader(Open(u"C:\\ro.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
-  File writer(Open(u"C:\\ro.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+  File writer(
+      Open(u"C:\\ro.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
   char buffer[4];
   DWORD done = 0;
   EXPECT_FALSE(WriteFile(reader.handle, "x", 1, &done, nullptr));

@@ -52,8 +52,8 @@ TEST_F(Modules, DllMainSeesTheFirstLoadAndTheLastFree) {
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_EQ(DllEvents().size(), 1u);
   EXPECT_TRUE(FreeLibrary(module));
-  EXPECT_EQ(DllEvents(), (std::vector<DllEvent>{{module, DLL_PROCESS_ATTACH},
-                                                {module, DLL_PROCESS_DETACH}}));
+  EXPECT_EQ(DllEvents(),
+            (std::vector<DllEvent>{{module, DLL_PROCESS_ATTACH}, {module, DLL_PROCESS_DETACH}}));
   EXPECT_EQ(GetModuleHandleW(kLibrary), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_FALSE(FreeLibrary(module));

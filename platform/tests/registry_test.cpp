@@ -54,8 +54,9 @@ TEST_F(Registry, ValuesOfEveryTypeSurviveAReopen) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
   for (const Case& c : cases)
-    ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+        ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -76,8 +77,9 @@ TEST_F(Registry, SizeQueriesAndShortBuffers) {
                             nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const char16_t text[] = u"hello";
-  ASSERT_EQ(RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+      ERROR_SUCCESS);
   DWORD type = 0, size = 0;
   EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
@@ -86,21 +88,24 @@ TEST_F(Registry, SizeQueriesAndShortBuffers) {
   size = sizeof small;
   EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, sizeof text);
-  EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, small, nullptr), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, small, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size),
+            ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
 }
 
 TEST_F(Registry, KeysAndValueNamesIgnoreLetterCase) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor\\V820", 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor\\V820", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   const DWORD one = 1;
-  ASSERT_EQ(RegSetValueExW(key, u"AutoRbCheck", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, u"AutoRbCheck", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+      ERROR_SUCCESS);
   RegCloseKey(key);
 
   HKEY again = nullptr;
@@ -109,8 +114,8 @@ TEST_F(Registry, KeysAndValueNamesIgnoreLetterCase) {
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   DWORD value = 0, size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(again, u"autorbcheck", nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                             &size),
+  EXPECT_EQ(RegQueryValueExW(again, u"autorbcheck", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(&value), &size),
             ERROR_SUCCESS);
   EXPECT_EQ(value, 1u);
   RegCloseKey(again);
@@ -125,10 +130,12 @@ TEST_F(Registry, ErrorsOfKeysAndValues) {
   ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(key, u"TLV820"), ERROR_FILE_NOT_FOUND);
   const char16_t path[] = u"x";
-  ASSERT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
+      ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(key, u"tlv820"), ERROR_SUCCESS);
-  EXPECT_EQ(RegQueryValueExW(key, u"TLV820", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(key, u"TLV820", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
 
   HKEY readOnly = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &readOnly), ERROR_SUCCESS);
@@ -143,7 +150,8 @@ TEST_F(Registry, ErrorsOfKeysAndValues) {
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, kRunKey), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), 4),
             ERROR_KEY_DELETED);
-  EXPECT_EQ(RegQueryValueExW(readOnly, u"TLV820", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExW(readOnly, u"TLV820", nullptr, nullptr, nullptr, nullptr),
+            ERROR_KEY_DELETED);
   RegCloseKey(key);
   RegCloseKey(readOnly);
 }
@@ -153,7 +161,11 @@ TEST_F(Registry, ACorruptStoreIsReportedAndKept) {
   ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\V820", &key), ERROR_SUCCESS);
   const fs::path store = machine_.Root() / "registry" / "hive.reg";
   ASSERT_TRUE(fs::exists(store));
-  { std::FILE* f = std::fopen(store.c_str(), "a"); std::fputs("garbage line\n", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(store.c_str(), "a");
+    std::fputs("garbage line\n", f);
+    std::fclose(f);
+  }
   const auto before = fs::file_size(store);
   const DWORD one = 1;
   EXPECT_EQ(RegSetValueExW(key, u"X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
@@ -182,7 +194,8 @@ int RunPeer(std::vector<std::string> args, std::string* output = nullptr) {
   std::string out;
   char chunk[256];
   ssize_t n;
-  while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+  while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
+    out.append(chunk, static_cast<size_t>(n));
   ::close(pipeFds[0]);
   if (spawned != 0) return -1;
   int status = 0;
@@ -195,8 +208,9 @@ TEST_F(Registry, AnotherProcessReadsWhatThisOneWrote) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\V820Test", &key), ERROR_SUCCESS);
   const char16_t text[] = u"written here";
-  ASSERT_EQ(RegSetValueExW(key, u"Shared", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, u"Shared", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+      ERROR_SUCCESS);
   std::string output;
   EXPECT_EQ(RunPeer({"get", "Shared"}, &output), 0);
   EXPECT_EQ(output, "written here");
@@ -214,8 +228,9 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     std::u16string name = u"here" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                           std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
     DWORD data = static_cast<DWORD>(i);
-    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4),
+        ERROR_SUCCESS);
   }
   peer.join();
   EXPECT_EQ(peerStatus, 0);

@@ -21,7 +21,9 @@ using testing::ScopedMachine;
 // Sets a host environment variable for one test.
 class ScopedHostVariable {
  public:
-  ScopedHostVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+  ScopedHostVariable(const char* name, const char* value) : name_(name) {
+    ::setenv(name, value, 1);
+  }
   ~ScopedHostVariable() { ::unsetenv(name_); }
 
  private:
@@ -196,8 +198,8 @@ TEST(ProfileFiles, ReadEveryEncoding) {
 TEST(ProfileFiles, MissingEntriesAndShortBuffers) {
   ScopedMachine machine;
   const char16_t* file = u"C:\\v.ini";
-  WriteMachineFile(file, "[pVersion]\nDriverVer=2.113.0.7\nLong=" + std::string(300, 'x') +
-                             "\n[Second]\n");
+  WriteMachineFile(
+      file, "[pVersion]\nDriverVer=2.113.0.7\nLong=" + std::string(300, 'x') + "\n[Second]\n");
   EXPECT_EQ(Profile(u"pVersion", u"DriverVer", u"2.113.0.0", file), u"2.113.0.7");
   EXPECT_EQ(Profile(u"pVersion", u"Missing", u"2.113.0.0  ", file), u"2.113.0.0");
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -214,7 +216,8 @@ TEST(ProfileFiles, MissingEntriesAndShortBuffers) {
   struct Case {
     const char16_t* key;
     UINT value;
-  } cases[] = {{u"ten", 10}, {u"hex", 31}, {u"neg", static_cast<UINT>(-3)}, {u"word", 0}, {u"none", 77}};
+  } cases[] = {
+      {u"ten", 10}, {u"hex", 31}, {u"neg", static_cast<UINT>(-3)}, {u"word", 0}, {u"none", 77}};
   for (const Case& c : cases)
     EXPECT_EQ(GetPrivateProfileIntW(u"n", c.key, 77, u"C:\\n.ini"), c.value) << ToUtf8(c.key);
 }

@@ -46,9 +46,8 @@
 #define FILE_CURRENT 1
 #define FILE_END 2
 
-// An I/O request's position and completion. A plain file completes every request at once
-// (at Offset, when an OVERLAPPED is given) and sets Internal and InternalHigh; devices that
-// complete later signal hEvent.
+// An I/O request's position and completion. A plain file completes every request at once, at
+// Offset, fills Internal and InternalHigh and sets hEvent; a device may complete it later.
 typedef struct _OVERLAPPED {
   ULONG_PTR Internal;      // the request's Win32 error: ERROR_IO_PENDING until it completes
   ULONG_PTR InternalHigh;  // bytes transferred
@@ -64,20 +63,17 @@ typedef struct _OVERLAPPED {
 static_assert(sizeof(OVERLAPPED) == 32);
 
 WINPLAT_API HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                               LPSECURITY_ATTRIBUTES securityAttributes,
-                               DWORD creationDisposition, DWORD flagsAndAttributes,
-                               HANDLE templateFile);
+                               LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                               DWORD flagsAndAttributes, HANDLE templateFile);
 WINPLAT_API HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                               LPSECURITY_ATTRIBUTES securityAttributes,
-                               DWORD creationDisposition, DWORD flagsAndAttributes,
-                               HANDLE templateFile);
+                               LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                               DWORD flagsAndAttributes, HANDLE templateFile);
 WINPLAT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
                           LPOVERLAPPED overlapped);
-WINPLAT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite,
-                           LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+WINPLAT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                           LPOVERLAPPED overlapped);
 WINPLAT_API BOOL FlushFileBuffers(HANDLE file);
-WINPLAT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh,
-                                 DWORD moveMethod);
+WINPLAT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
 WINPLAT_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
                                   DWORD moveMethod);
 WINPLAT_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);

@@ -52,8 +52,8 @@ WINPLAT_API LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 WINPLAT_API LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired,
                                   PHKEY result);
 // A null data buffer asks for the size; a buffer too small gives ERROR_MORE_DATA and the size.
-WINPLAT_API LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved,
-                                     LPDWORD type, LPBYTE data, LPDWORD dataSize);
+WINPLAT_API LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                                     LPBYTE data, LPDWORD dataSize);
 WINPLAT_API LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
                                    const BYTE* data, DWORD dataSize);
 WINPLAT_API LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);

@@ -32,9 +32,12 @@ FILETIME FileTimeOf(const struct timespec& time) {
 
 DWORD AttributesOf(const struct stat& st) {
   DWORD attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  else if (S_ISLNK(st.st_mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-  else attributes |= FILE_ATTRIBUTE_ARCHIVE;
+  if (S_ISDIR(st.st_mode))
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  else if (S_ISLNK(st.st_mode))
+    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  else
+    attributes |= FILE_ATTRIBUTE_ARCHIVE;
   if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes;
 }
@@ -46,7 +49,8 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
     if (p < pattern.size() && pattern[p] == u'*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || FoldUpper(pattern[p]) == FoldUpper(name[n]))) {
       ++p;
       ++n;
     } else if (starP != pattern.npos) {
@@ -110,7 +114,8 @@ std::vector<FoundEntry> List(std::u16string_view fileName) {
   int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
   if (!dir) {
-    DWORD error = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32FromErrno(errno, *host);
+    DWORD error =
+        errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32FromErrno(errno, *host);
     if (fd >= 0) ::close(fd);
     SetLastError(error);
     return {};
@@ -175,7 +180,9 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   return TRUE;
 }
 
-BOOL DeleteFileA(LPCSTR fileName) { return DeleteFileW(ToUtf16(fileName).c_str()); }
+BOOL DeleteFileA(LPCSTR fileName) {
+  return DeleteFileW(ToUtf16(fileName).c_str());
+}
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
   std::optional<std::filesystem::path> host = HostPath(pathName ? pathName : u"");
@@ -195,13 +202,15 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
   std::optional<std::filesystem::path> host = HostPath(pathName ? pathName : u"");
   if (!host) return FALSE;
   if (::rmdir(host->c_str()) != 0)
-    return Fail(errno == ENOTDIR ? ERROR_DIRECTORY
+    return Fail(errno == ENOTDIR  ? ERROR_DIRECTORY
                 : errno == EEXIST ? ERROR_DIR_NOT_EMPTY
                                   : Win32FromErrno(errno, *host));
   return TRUE;
 }
 
-BOOL RemoveDirectoryA(LPCSTR pathName) { return RemoveDirectoryW(ToUtf16(pathName).c_str()); }
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+  return RemoveDirectoryW(ToUtf16(pathName).c_str());
+}
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
   std::optional<std::filesystem::path> host = HostPath(fileName ? fileName : u"");
@@ -214,7 +223,9 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
   return AttributesOf(st);
 }
 
-DWORD GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(ToUtf16(fileName).c_str()); }
+DWORD GetFileAttributesA(LPCSTR fileName) {
+  return GetFileAttributesW(ToUtf16(fileName).c_str());
+}
 
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   return FindFirst(fileName ? fileName : u"", findData);
@@ -224,9 +235,13 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
   return FindFirst(ToUtf16(fileName), findData);
 }
 
-BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) { return FindNext(find, findData); }
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) {
+  return FindNext(find, findData);
+}
 
-BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData) { return FindNext(find, findData); }
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData) {
+  return FindNext(find, findData);
+}
 
 BOOL FindClose(HANDLE find) {
   if (!LookupHandleAs<FindObject>(find)) return Fail(ERROR_INVALID_HANDLE);

@@ -104,7 +104,8 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) 
   while (i < text.size()) {
     size_t close = text[i] == u'%' ? text.find(u'%', i + 1) : text.npos;
     std::optional<std::u16string> value;
-    if (close != text.npos && close > i + 1) value = LookupEnvironment(text.substr(i + 1, close - i - 1));
+    if (close != text.npos && close > i + 1)
+      value = LookupEnvironment(text.substr(i + 1, close - i - 1));
     if (value) {
       out += *value;
       i = close + 1;

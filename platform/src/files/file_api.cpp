@@ -34,9 +34,8 @@ BOOL Result(DWORD error) {
 
 using namespace winplat;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD flagsAndAttributes,
-                   HANDLE) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
   if (!fileName || !*fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -101,10 +100,11 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
   LARGE_INTEGER move;
-  move.QuadPart = distanceHigh ? static_cast<LONGLONG>(
-                                     (static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
-                                     static_cast<DWORD>(distance))
-                               : distance;
+  move.QuadPart = distanceHigh
+                      ? static_cast<LONGLONG>(
+                            (static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                            static_cast<DWORD>(distance))
+                      : distance;
   LARGE_INTEGER position;
   if (!SetFilePointerEx(file, move, &position, moveMethod)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = position.u.HighPart;

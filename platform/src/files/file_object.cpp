@@ -34,9 +34,15 @@ std::u16string Canonical(std::u16string_view path) {
 
 }  // namespace
 
-DWORD FileObject::Seek(LONGLONG, DWORD, ULONGLONG*) { return ERROR_INVALID_FUNCTION; }
-DWORD FileObject::Size(ULONGLONG*) { return ERROR_INVALID_FUNCTION; }
-DWORD FileObject::SetEnd() { return ERROR_INVALID_FUNCTION; }
+DWORD FileObject::Seek(LONGLONG, DWORD, ULONGLONG*) {
+  return ERROR_INVALID_FUNCTION;
+}
+DWORD FileObject::Size(ULONGLONG*) {
+  return ERROR_INVALID_FUNCTION;
+}
+DWORD FileObject::SetEnd() {
+  return ERROR_INVALID_FUNCTION;
+}
 
 void RegisterDevicePath(std::u16string prefix, DeviceOpener opener) {
   DevicePaths& paths = Paths();

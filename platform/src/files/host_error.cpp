@@ -13,8 +13,7 @@ DWORD Win32FromErrno(int error, const std::filesystem::path& path) {
       return ERROR_SUCCESS;
     case ENOENT: {
       struct stat st;
-      bool folderExists =
-          ::stat(path.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      bool folderExists = ::stat(path.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     }
     case ENOTDIR:

@@ -11,7 +11,9 @@
 namespace winplat {
 namespace {
 
-HANDLE HandleOf(HFILE file) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file)); }
+HANDLE HandleOf(HFILE file) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file));
+}
 
 DWORD AccessOf(UINT style) {
   switch (style & 0x3) {
@@ -88,14 +90,18 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 
 UINT _lread(HFILE file, LPVOID buffer, UINT bytes) {
   DWORD done = 0;
-  if (!ReadFile(HandleOf(file), buffer, bytes, &done, nullptr)) return static_cast<UINT>(HFILE_ERROR);
+  if (!ReadFile(HandleOf(file), buffer, bytes, &done, nullptr))
+    return static_cast<UINT>(HFILE_ERROR);
   return done;
 }
 
 UINT _lwrite(HFILE file, LPCCH buffer, UINT bytes) {
   DWORD done = 0;
-  if (!WriteFile(HandleOf(file), buffer, bytes, &done, nullptr)) return static_cast<UINT>(HFILE_ERROR);
+  if (!WriteFile(HandleOf(file), buffer, bytes, &done, nullptr))
+    return static_cast<UINT>(HFILE_ERROR);
   return done;
 }
 
-HFILE _lclose(HFILE file) { return CloseHandle(HandleOf(file)) ? 0 : HFILE_ERROR; }
+HFILE _lclose(HFILE file) {
+  return CloseHandle(HandleOf(file)) ? 0 : HFILE_ERROR;
+}

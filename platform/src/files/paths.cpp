@@ -13,7 +13,9 @@
 namespace winplat {
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 bool HasDrive(std::u16string_view path) {
   return path.size() >= 2 && path[1] == u':' &&
@@ -101,7 +103,8 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view path) {
     if (!cwd) return std::nullopt;
     if (HasDrive(path)) {
       // "C:name" is relative to the current folder when that is on drive C:, else to C:\.
-      base = FoldCase(path[0]) == FoldCase((*cwd)[0]) ? *cwd : std::u16string{path[0], u':', u'\\'};
+      base =
+          FoldUpper(path[0]) == FoldUpper((*cwd)[0]) ? *cwd : std::u16string{path[0], u':', u'\\'};
       rest.remove_prefix(2);
     } else if (IsSeparator(path[0])) {
       base = cwd->substr(0, 3);
@@ -110,7 +113,7 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view path) {
     }
   }
 
-  char16_t drive = FoldCase(base[0]);
+  char16_t drive = FoldUpper(base[0]);
   if (drive != u'C' && drive != u'Z') {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return std::nullopt;
@@ -144,8 +147,9 @@ std::u16string WindowsPath(const std::filesystem::path& hostPath) {
   std::string driveC = DriveC().string();
   std::u16string out;
   std::string_view rest;
-  if (host == driveC || (host.size() > driveC.size() && host.compare(0, driveC.size(), driveC) == 0 &&
-                         host[driveC.size()] == '/')) {
+  if (host == driveC ||
+      (host.size() > driveC.size() && host.compare(0, driveC.size(), driveC) == 0 &&
+       host[driveC.size()] == '/')) {
     out = u"C:\\";
     rest = std::string_view(host).substr(std::min(host.size(), driveC.size() + 1));
   } else {

@@ -3,6 +3,7 @@
 #include "files/host_error.h"
 
 #include <winplat/errors.h>
+#include <winplat/kernel.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -72,10 +73,12 @@ off_t OverlappedOffset(const OVERLAPPED& overlapped) {
                             overlapped.Offset);
 }
 
+// A request with an OVERLAPPED completes at once: its result is recorded and its event set.
 void Complete(OVERLAPPED* overlapped, DWORD error, DWORD done) {
   if (!overlapped) return;
   overlapped->Internal = error;
   overlapped->InternalHigh = done;
+  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
 }
 
 }  // namespace

@@ -67,13 +67,15 @@ std::vector<Section> Parse(std::u16string_view text) {
     if (line.empty() || line.front() == u';') continue;
     if (line.front() == u'[') {
       size_t close = line.find(u']');
-      sections.push_back({std::u16string(Trim(line.substr(1, close == line.npos ? line.npos : close - 1))), {}});
+      sections.push_back(
+          {std::u16string(Trim(line.substr(1, close == line.npos ? line.npos : close - 1))), {}});
       continue;
     }
     if (sections.empty()) continue;
     size_t equals = line.find(u'=');
     std::u16string_view key = Trim(line.substr(0, equals));
-    std::u16string_view value = equals == line.npos ? std::u16string_view() : Trim(line.substr(equals + 1));
+    std::u16string_view value =
+        equals == line.npos ? std::u16string_view() : Trim(line.substr(equals + 1));
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
       value = value.substr(1, value.size() - 2);
@@ -84,7 +86,8 @@ std::vector<Section> Parse(std::u16string_view text) {
 
 std::optional<std::vector<Section>> ReadProfile(LPCWSTR fileName) {
   std::u16string name = fileName ? std::u16string(fileName) : u"win.ini";
-  if (name.find_first_of(u"\\/:") == name.npos) name = std::u16string(kWindowsFolder) + u'\\' + name;
+  if (name.find_first_of(u"\\/:") == name.npos)
+    name = std::u16string(kWindowsFolder) + u'\\' + name;
   std::optional<std::filesystem::path> host = HostPath(name);
   if (!host) return std::nullopt;
   std::optional<std::string> bytes = ReadWhole(*host);
@@ -122,7 +125,8 @@ DWORD CopyList(const std::vector<std::u16string_view>& names, LPWSTR buffer, DWO
 
 // The key's value, or nullopt when the file, the section or the key is missing.
 std::optional<std::u16string> LookupValue(const std::vector<Section>& sections,
-                                          std::u16string_view sectionName, std::u16string_view key) {
+                                          std::u16string_view sectionName,
+                                          std::u16string_view key) {
   const Section* section = FindSection(sections, sectionName);
   if (!section) return std::nullopt;
   for (const auto& [name, value] : section->entries)

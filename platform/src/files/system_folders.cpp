@@ -32,7 +32,8 @@ std::filesystem::path DriveC() {
   static std::mutex mutex;
   static std::filesystem::path laidOut;
   std::error_code ec;
-  std::filesystem::path driveC = (std::filesystem::absolute(MachineRoot(), ec) / "c").lexically_normal();
+  std::filesystem::path driveC =
+      (std::filesystem::absolute(MachineRoot(), ec) / "c").lexically_normal();
   std::lock_guard lock(mutex);
   if (laidOut != driveC) {
     for (std::u16string_view folder : {kSystemFolder, kPublicFolder})
@@ -58,8 +59,12 @@ std::u16string MachineUserName() {
   return name;
 }
 
-std::u16string UserProfileFolder() { return u"C:\\Users\\" + MachineUserName(); }
+std::u16string UserProfileFolder() {
+  return u"C:\\Users\\" + MachineUserName();
+}
 
-std::u16string DefaultTempFolder() { return UserProfileFolder() + u"\\AppData\\Local\\Temp"; }
+std::u16string DefaultTempFolder() {
+  return UserProfileFolder() + u"\\AppData\\Local\\Temp";
+}
 
 }  // namespace winplat

@@ -42,7 +42,9 @@ Module* ModuleTable::Find(HMODULE module) {
   return nullptr;
 }
 
-Module* ModuleTable::Program() { return Adopt(::dlopen(nullptr, RTLD_LAZY), true); }
+Module* ModuleTable::Program() {
+  return Adopt(::dlopen(nullptr, RTLD_LAZY), true);
+}
 
 Module* ModuleTable::Adopt(void* dl, bool pinned) {
   if (!dl) return nullptr;

@@ -46,7 +46,8 @@ std::vector<std::filesystem::path> SearchFolders(const void* caller) {
   std::vector<std::filesystem::path> folders;
   ModuleTable& table = ModuleTable::Get();
   if (Module* program = table.Program()) folders.push_back(program->hostPath.parent_path());
-  if (Module* calling = table.FindByAddress(caller)) folders.push_back(calling->hostPath.parent_path());
+  if (Module* calling = table.FindByAddress(caller))
+    folders.push_back(calling->hostPath.parent_path());
   folders.push_back(DriveC() / "Windows" / "System32");
   return folders;
 }
@@ -203,7 +204,8 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   *module = nullptr;
   ModuleTable& table = ModuleTable::Get();
   std::lock_guard lock(table.Mutex());
-  Module* record = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? table.FindByAddress(moduleName)
+  Module* record = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)
+                       ? table.FindByAddress(moduleName)
                    : moduleName ? table.FindByName(WithDllExtension(moduleName))
                                 : table.Program();
   if (!record) {

@@ -74,7 +74,9 @@ std::optional<std::vector<BYTE>> ParseHex(std::string_view text) {
   return bytes;
 }
 
-std::filesystem::path Folder() { return MachineDir("registry"); }
+std::filesystem::path Folder() {
+  return MachineDir("registry");
+}
 
 class FileDescriptor {
  public:
@@ -104,7 +106,8 @@ DWORD Store(const std::filesystem::path& folder, const Hive& hive) {
   std::filesystem::path temp = folder / "hive.new";
   std::filesystem::path file = folder / "hive.reg";
   {
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor fd(
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0 || !WriteAll(fd.get(), Serialize(hive)) || ::fsync(fd.get()) != 0)
       return ERROR_CANTWRITE;
   }
@@ -121,7 +124,8 @@ DWORD ReadFrom(const std::filesystem::path& folder, Hive& hive) {
   std::string text;
   char chunk[16384];
   ssize_t n;
-  while ((n = ::read(fd.get(), chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  while ((n = ::read(fd.get(), chunk, sizeof chunk)) > 0)
+    text.append(chunk, static_cast<size_t>(n));
   if (n < 0 || !Parse(text, hive)) return ERROR_REGISTRY_CORRUPT;
   return ERROR_SUCCESS;
 }
@@ -205,11 +209,14 @@ bool Parse(std::string_view text, Hive& hive) {
   return true;
 }
 
-DWORD ReadHive(Hive& hive) { return ReadFrom(Folder(), hive); }
+DWORD ReadHive(Hive& hive) {
+  return ReadFrom(Folder(), hive);
+}
 
 DWORD UpdateHive(const std::function<DWORD(Hive& hive, bool& changed)>& change) {
   std::filesystem::path folder = Folder();
-  FileDescriptor lock(::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  FileDescriptor lock(
+      ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (lock.get() < 0) return ERROR_CANTWRITE;
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return ERROR_CANTWRITE;

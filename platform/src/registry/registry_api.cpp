@@ -16,7 +16,8 @@ constexpr std::u16string_view kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRE
                                               u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
 
 struct KeyHandle : KernelObject {
-  KeyHandle(std::u16string keyPath, REGSAM keyAccess) : path(std::move(keyPath)), access(keyAccess) {}
+  KeyHandle(std::u16string keyPath, REGSAM keyAccess)
+      : path(std::move(keyPath)), access(keyAccess) {}
   const std::u16string path;
   const REGSAM access;
 };
@@ -61,7 +62,9 @@ LSTATUS Below(const std::u16string& base, LPCWSTR subKey, std::u16string& path) 
   return ERROR_SUCCESS;
 }
 
-bool Exists(Hive& hive, const OpenKey& key) { return key.isRoot || hive.Find(key.path); }
+bool Exists(Hive& hive, const OpenKey& key) {
+  return key.isRoot || hive.Find(key.path);
+}
 
 HKEY NewHandle(std::u16string path, REGSAM access) {
   return static_cast<HKEY>(InsertHandle(std::make_shared<KeyHandle>(std::move(path), access)));
