@@ -137,6 +137,16 @@ TEST_F(Registry, ErrorsOfKeysAndValues) {
   EXPECT_EQ(RegQueryValueExW(key, u"TLV820", nullptr, nullptr, nullptr, nullptr),
             ERROR_FILE_NOT_FOUND);
 
+  // A new handle on a root works as the root does.
+  HKEY root = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"", 0, KEY_ALL_ACCESS, &root), ERROR_SUCCESS);
+  EXPECT_NE(root, HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(RegQueryValueExW(root, u"x", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  HKEY below = nullptr;
+  EXPECT_EQ(RegOpenKeyW(root, kRunKey, &below), ERROR_SUCCESS);
+  RegCloseKey(below);
+  RegCloseKey(root);
+
   HKEY readOnly = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &readOnly), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExW(readOnly, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), 4),

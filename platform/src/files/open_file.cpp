@@ -1,5 +1,4 @@
 // OpenFile and the 16-bit file calls on its HFILE.
-#include "core/handles.h"
 #include "core/text.h"
 #include "files/out_string.h"
 #include "files/paths.h"

@@ -1,6 +1,5 @@
 #include "files/paths.h"
 
-#include "core/machine.h"
 #include "core/text.h"
 #include "files/no_case.h"
 #include "files/system_folders.h"
@@ -38,8 +37,10 @@ bool IsValidNameChar(char16_t c) {
   }
 }
 
-// Appends the components of `rest` to `components`, resolving "." and "..".
-bool AppendComponents(std::u16string_view rest, std::vector<std::u16string>& components) {
+// Appends the components of `rest` to `components`, resolving "." and "..". False when
+// `checked` and a name holds a character Windows refuses.
+bool AppendComponents(std::u16string_view rest, bool checked,
+                      std::vector<std::u16string>& components) {
   size_t i = 0;
   while (i <= rest.size()) {
     size_t end = i;
@@ -51,8 +52,9 @@ bool AppendComponents(std::u16string_view rest, std::vector<std::u16string>& com
       if (!components.empty()) components.pop_back();
       continue;
     }
-    for (char16_t c : part)
-      if (!IsValidNameChar(c)) return false;
+    if (checked)
+      for (char16_t c : part)
+        if (!IsValidNameChar(c)) return false;
     components.emplace_back(part);
   }
   return true;
@@ -119,8 +121,8 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view path) {
     return std::nullopt;
   }
   std::vector<std::u16string> components;
-  AppendComponents(std::u16string_view(base).substr(3), components);
-  if (!AppendComponents(rest, components)) {
+  AppendComponents(std::u16string_view(base).substr(3), false, components);
+  if (!AppendComponents(rest, true, components)) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
   }

@@ -1,5 +1,4 @@
 // The system folders, the temp folder and temp file names.
-#include "core/handles.h"
 #include "core/text.h"
 #include "files/environment.h"
 #include "files/out_string.h"

@@ -35,7 +35,9 @@ std::optional<OpenKey> Resolve(HKEY key) {
     return OpenKey{std::u16string(kRootNames[value - first]), KEY_ALL_ACCESS, true};
   std::shared_ptr<KeyHandle> handle = LookupHandleAs<KeyHandle>(key);
   if (!handle) return std::nullopt;
-  return OpenKey{handle->path, handle->access, false};
+  // A handle opened on a root with no subkey names the root itself.
+  bool isRoot = handle->path.find(u'\\') == std::u16string::npos;
+  return OpenKey{handle->path, handle->access, isRoot};
 }
 
 REGSAM EffectiveAccess(REGSAM desired) {
