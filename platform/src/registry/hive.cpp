@@ -21,13 +21,13 @@ namespace {
 // "name=type:hex bytes". In names and paths '%', '=', '[', ']' and control characters are
 // written as %XX (UTF-8 bytes), so every line parses back unambiguously.
 constexpr std::string_view kHeader = "V820 registry 1";
+constexpr char kHex[] = "0123456789ABCDEF";
 
 bool NeedsEscape(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']';
 }
 
 void AppendEscaped(std::string& out, std::u16string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : ToUtf8(text)) {
     if (NeedsEscape(c)) {
       out += '%';
@@ -161,7 +161,6 @@ std::string Serialize(const Hive& hive) {
       char type[16];
       std::snprintf(type, sizeof type, "=%u:", value.type);
       out += type;
-      static constexpr char kHex[] = "0123456789abcdef";
       for (BYTE b : value.data) {
         out += kHex[b >> 4];
         out += kHex[b & 0xF];
