@@ -63,6 +63,7 @@ TEST(SystemFolders, TempFolderIsPrivateToTheMachine) {
   // A TMP this process sets is what GetTempPath gives, as on Windows.
   ASSERT_TRUE(SetEnvironmentVariableW(u"TMP", u"C:\\Elsewhere"));
   EXPECT_EQ(TempPath(), u"C:\\Elsewhere\\");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"TMP", temp.c_str()));
 }
 
 TEST(SystemFolders, TempFileNames) {
