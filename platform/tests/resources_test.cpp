@@ -35,6 +35,16 @@ TEST_F(Resources, EachModuleFindsItsOwnResources) {
   EXPECT_EQ(Text(nullptr, MAKEINTRESOURCEW(7), TEXT("DAT")), "seven of the program");
 }
 
+TEST_F(Resources, ALoadedLibraryIsReadUntilItIsFreed) {
+  const HMODULE library = LoadLibraryW(TEXT("winplat_resonly"));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(Text(library, TEXT("LOGO"), TEXT("PNG")), "a picture");
+  ASSERT_TRUE(FreeLibrary(library));
+  SetLastError(0);
+  EXPECT_EQ(FindResourceW(library, TEXT("LOGO"), TEXT("PNG")), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST_F(Resources, NamesAndTypesAreIdsOrStrings) {
   const HMODULE library = ResourceModuleHandle();
   struct Case {

@@ -3,10 +3,11 @@
 // cmake/V820.cmake; layout in winplat/resource_table.h).
 #pragma once
 
+#include <winplat/modules.h>
 #include <winplat/types.h>
 
 // A null module names the program. Names and types are integer ids (MAKEINTRESOURCE), "#n"
-// for id n, or strings compared without regard to case. The first entry of that type and
+// for id n, or strings compared without regard to case as file names are. The first entry of that type and
 // name is found, whatever its language.
 WINPLAT_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 // The resource's bytes, valid while the module stays loaded; no copy is made.
@@ -16,10 +17,12 @@ WINPLAT_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 
 #define FindResource FindResourceW
 
-// The module whose image holds `address`; null when none does.
-WINPLAT_API HMODULE WinplatModuleHoldingAddress(const void* address);
-
-// The module of the code that calls it (each module gets its own copy of this function).
+// The module of the code that calls it: each module that includes this header has its own
+// copy of the function, whose address lies in that module.
 static inline HINSTANCE AfxGetResourceHandle() {
-  return WinplatModuleHoldingAddress(reinterpret_cast<const void*>(&AfxGetResourceHandle));
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&AfxGetResourceHandle), &module);
+  return module;
 }

@@ -1,5 +1,6 @@
 // FindResourceW and its relatives over the resource table a module carries in its image.
-#include "resources/module_image.h"
+#include "files/no_case.h"
+#include "modules/module_info.h"
 
 #include <winplat/errors.h>
 #include <winplat/resource_table.h>
@@ -13,34 +14,25 @@ namespace {
 
 // The table the module carries; null with the last error set when it has none.
 const WinplatResourceTable* TableOf(HMODULE module) {
-  void* image = OpenModuleImage(module);
-  if (!image) {
+  const std::optional<ModuleInfo> info = LookupModule(module);
+  if (!info) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  void* symbol = ::dlsym(image, WINPLAT_RESOURCE_TABLE_SYMBOL);
+  void* symbol = ::dlsym(info->dlHandle, WINPLAT_RESOURCE_TABLE_SYMBOL);
   // dlsym also searches the libraries the module depends on: only its own table counts.
   link_map* own = nullptr;
   link_map* holder = nullptr;
-  Dl_info info;
-  const bool ours = symbol && ::dlinfo(image, RTLD_DI_LINKMAP, &own) == 0 &&
-                    ::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) &&
+  Dl_info found;
+  const bool ours = symbol && ::dlinfo(info->dlHandle, RTLD_DI_LINKMAP, &own) == 0 &&
+                    ::dladdr1(symbol, &found, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) &&
                     holder == own;
-  // The module stays loaded while its handle is in use; the table lives in its image.
-  ::dlclose(image);
   if (!ours) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
+  // The table lives in the module's image, as long as the module stays loaded.
   return reinterpret_cast<WinplatResourceTableFunction>(symbol)();
-}
-
-WCHAR FoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - u'a' + u'A') : c; }
-
-bool SameText(const WCHAR* a, const WCHAR* b) {
-  for (; *a && *b; ++a, ++b)
-    if (FoldCase(*a) != FoldCase(*b)) return false;
-  return *a == *b;
 }
 
 // "#123" names the integer id 123.
@@ -59,7 +51,7 @@ bool TextAsId(const WCHAR* text, WORD& id) {
 bool Matches(const WinplatResourceName& entry, LPCWSTR wanted) {
   WORD id = 0;
   if (IS_INTRESOURCE(wanted)) id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
-  else if (!TextAsId(wanted, id)) return entry.text && SameText(entry.text, wanted);
+  else if (!TextAsId(wanted, id)) return entry.text && EqualsNoCase(entry.text, wanted);
   return !entry.text && entry.id == id;
 }
 
