@@ -79,10 +79,18 @@ TEST_F(Forms, AnEmptyListNeedsNoBuffer) {
 }
 
 TEST_F(Forms, ListsFormsInTheOrderTheyWereAddedWithTheirFlags) {
-  winplat::testing::AddForm({.name = u"Letter", .width = 215900, .length = 279400, .right = 215900,
-                             .bottom = 279400, .flags = FORM_BUILTIN});
-  winplat::testing::AddForm({.name = u"CR80", .width = 54000, .length = 85600, .right = 54000,
-                             .bottom = 85600, .flags = FORM_PRINTER});
+  winplat::testing::AddForm({.name = u"Letter",
+                             .width = 215900,
+                             .length = 279400,
+                             .right = 215900,
+                             .bottom = 279400,
+                             .flags = FORM_BUILTIN});
+  winplat::testing::AddForm({.name = u"CR80",
+                             .width = 54000,
+                             .length = 85600,
+                             .right = 54000,
+                             .bottom = 85600,
+                             .flags = FORM_PRINTER});
   ASSERT_TRUE(Add(TEXT(" Card  (wide) = 1"), 60000, 90000, {100, 200, 59000, 89000}));
 
   const std::vector<Form> forms = List();
@@ -138,8 +146,12 @@ TEST_F(Forms, AddRefusesTakenNamesAndFormsThatAreNotWhole) {
 }
 
 TEST_F(Forms, SetAndDeleteKeepBuiltInForms) {
-  winplat::testing::AddForm({.name = u"A4", .width = 210000, .length = 297000, .right = 210000,
-                             .bottom = 297000, .flags = FORM_BUILTIN});
+  winplat::testing::AddForm({.name = u"A4",
+                             .width = 210000,
+                             .length = 297000,
+                             .right = 210000,
+                             .bottom = 297000,
+                             .flags = FORM_BUILTIN});
   ASSERT_TRUE(Add(TEXT("Card"), 54000, 85600, {0, 0, 54000, 85600}));
   ASSERT_TRUE(Add(TEXT("Wide"), 60000, 85600, {0, 0, 60000, 85600}));
 

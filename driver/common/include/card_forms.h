@@ -20,14 +20,14 @@ inline constexpr int kFormNameBufferChars = 64;
 
 // A spooler form, lengths in micrometres as FORM_INFO_1 gives them.
 struct FormRecord {
-  DWORD FormFlags;       // 0  FORM_USER, FORM_BUILTIN or FORM_PRINTER
-  WCHAR FormName[32];    // 4  at most 31 characters
-  LONG Width;            // 68
-  LONG Length;           // 72
-  LONG Left;             // 76 imageable area, from the top-left corner
-  LONG Top;              // 80
-  LONG Right;            // 84
-  LONG Bottom;           // 88
+  DWORD FormFlags;     // 0  FORM_USER, FORM_BUILTIN or FORM_PRINTER
+  WCHAR FormName[32];  // 4  at most 31 characters
+  LONG Width;          // 68
+  LONG Length;         // 72
+  LONG Left;           // 76 imageable area, from the top-left corner
+  LONG Top;            // 80
+  LONG Right;          // 84
+  LONG Bottom;         // 88
 };
 static_assert(offsetof(FormRecord, FormFlags) == 0);
 static_assert(offsetof(FormRecord, FormName) == 4);

@@ -18,7 +18,8 @@ void BuildNamedSettingTable(SheetContext* context);
 // name not in the table, E_FAIL without a PrivateDevmode, kNullRecordError without a context,
 // E_POINTER without a buffer.
 HRESULT GetPrivateSetting(SheetContext* context, const char* name, void* destination, DWORD length);
-HRESULT SetPrivateSetting(SheetContext* context, const char* name, const void* source, DWORD length);
+HRESULT SetPrivateSetting(SheetContext* context, const char* name, const void* source,
+                          DWORD length);
 
 // Writes the field's value (SHORT, or DWORD for DM_ICMMETHOD) to *value after putting an
 // out-of-range value right in the public record. Fields that cannot be read leave *value

@@ -8,9 +8,14 @@
 
 namespace {
 
-constexpr FormRecord kFallbackCard = {
-    .FormFlags = FORM_USER, .FormName = {}, .Width = 54000, .Length = 85600,
-    .Left = 0, .Top = 0, .Right = 54000, .Bottom = 85600};
+constexpr FormRecord kFallbackCard = {.FormFlags = FORM_USER,
+                                      .FormName = {},
+                                      .Width = 54000,
+                                      .Length = 85600,
+                                      .Left = 0,
+                                      .Top = 0,
+                                      .Right = 54000,
+                                      .Bottom = 85600};
 
 // The spooler's form list (level 1); nullopt when it is empty or cannot be read.
 struct FormList {
@@ -25,7 +30,8 @@ std::optional<FormList> ReadForms(HANDLE printer) {
   EnumFormsW(printer, 1, nullptr, 0, &needed, &list.count);
   if (needed == 0) return std::nullopt;
   list.buffer.resize(needed);
-  if (!EnumFormsW(printer, 1, list.buffer.data(), needed, &needed, &list.count)) return std::nullopt;
+  if (!EnumFormsW(printer, 1, list.buffer.data(), needed, &needed, &list.count))
+    return std::nullopt;
   return list;
 }
 
@@ -57,12 +63,13 @@ std::optional<std::vector<std::u16string>> ReadDriverPaperNames(HANDLE printer) 
   const int count = DeviceCapabilitiesW(device->c_str(), nullptr, DC_PAPERNAMES, nullptr, nullptr);
   if (count <= 0) return std::nullopt;
   std::vector<WCHAR> slots(static_cast<size_t>(count) * kPaperNameChars);
-  const int read = DeviceCapabilitiesW(device->c_str(), nullptr, DC_PAPERNAMES, slots.data(), nullptr);
+  const int read =
+      DeviceCapabilitiesW(device->c_str(), nullptr, DC_PAPERNAMES, slots.data(), nullptr);
   if (read < 0) return std::nullopt;
   std::vector<std::u16string> names;
   for (int i = 0; i < read && i < count; ++i)
-    names.emplace_back(NameWithin(slots.data() + static_cast<size_t>(i) * kPaperNameChars,
-                                  kPaperNameChars));
+    names.emplace_back(
+        NameWithin(slots.data() + static_cast<size_t>(i) * kPaperNameChars, kPaperNameChars));
   return names;
 }
 
@@ -155,7 +162,8 @@ int GetPaperExtents(HANDLE printer, DWORD* largest, DWORD* smallest) {
   } queries[] = {{DC_MAXEXTENT, largest}, {DC_MINEXTENT, smallest}};
   int stored = 0;
   for (const auto& query : queries) {
-    const int extent = DeviceCapabilitiesW(device->c_str(), nullptr, query.capability, nullptr, nullptr);
+    const int extent =
+        DeviceCapabilitiesW(device->c_str(), nullptr, query.capability, nullptr, nullptr);
     if (extent == -1 || extent == 0 || query.out == nullptr) continue;
     *query.out = static_cast<DWORD>(extent);
     ++stored;

@@ -13,8 +13,10 @@ struct SettingRow {
   size_t offset;
 };
 
-#define V820_SETTING(name, field) \
-  SettingRow { name, sizeof(PrivateDevmode::field), offsetof(PrivateDevmode, field) }
+#define V820_SETTING(name, field)                                        \
+  SettingRow {                                                           \
+    name, sizeof(PrivateDevmode::field), offsetof(PrivateDevmode, field) \
+  }
 
 // In the order the pages know them. "Graphic" covers both faces.
 constexpr SettingRow kSettingRows[kNamedSettingCount] = {
@@ -90,14 +92,16 @@ void BuildNamedSettingTable(SheetContext* context) {
   }
 }
 
-HRESULT GetPrivateSetting(SheetContext* context, const char* name, void* destination, DWORD length) {
+HRESULT GetPrivateSetting(SheetContext* context, const char* name, void* destination,
+                          DWORD length) {
   BYTE* place = nullptr;
   const HRESULT result = LocateSetting(context, name, destination, length, &place);
   if (SUCCEEDED(result)) std::memcpy(destination, place, length);
   return result;
 }
 
-HRESULT SetPrivateSetting(SheetContext* context, const char* name, const void* source, DWORD length) {
+HRESULT SetPrivateSetting(SheetContext* context, const char* name, const void* source,
+                          DWORD length) {
   BYTE* place = nullptr;
   const HRESULT result = LocateSetting(context, name, source, length, &place);
   if (SUCCEEDED(result)) std::memcpy(place, source, length);

@@ -28,8 +28,10 @@ struct PublicField {
   Write write;
 };
 
-#define V820_FIELD(bit, member, width, read, low, high, fallback, write) \
-  PublicField { bit, offsetof(DEVMODEW, member), width, read, low, high, fallback, write }
+#define V820_FIELD(bit, member, width, read, low, high, fallback, write)     \
+  PublicField {                                                              \
+    bit, offsetof(DEVMODEW, member), width, read, low, high, fallback, write \
+  }
 
 constexpr PublicField kPublicFields[] = {
     V820_FIELD(DM_ORIENTATION, dmOrientation, Width::Short, Read::Repaired, 1, 2, 2, Write::Value),
@@ -38,7 +40,8 @@ constexpr PublicField kPublicFields[] = {
     V820_FIELD(DM_PAPERWIDTH, dmPaperWidth, Width::Short, Read::Stored, 0, 0, 0, Write::Value),
     V820_FIELD(DM_SCALE, dmScale, Width::Short, Read::Repaired, 25, 400, 100, Write::Value),
     V820_FIELD(DM_COPIES, dmCopies, Width::Short, Read::Repaired, 1, 999, 1, Write::Value),
-    V820_FIELD(DM_DEFAULTSOURCE, dmDefaultSource, Width::Short, Read::Stored, 0, 0, 0, Write::Value),
+    V820_FIELD(DM_DEFAULTSOURCE, dmDefaultSource, Width::Short, Read::Stored, 0, 0, 0,
+               Write::Value),
     V820_FIELD(DM_PRINTQUALITY, dmPrintQuality, Width::Short, Read::No, 0, 0, 0, Write::Value),
     V820_FIELD(DM_COLOR, dmColor, Width::Short, Read::Stored, 0, 0, 0, Write::No),
     V820_FIELD(DM_DUPLEX, dmDuplex, Width::Short, Read::Repaired, 1, 3, 1, Write::Value),

@@ -22,15 +22,17 @@ struct SidesRule {
   FaceRule back;
 };
 
-constexpr FaceRule kBlackOnly = {.monochrome = 1, .colorAllowed = 0, .blackSettingsOn = 1, .specialPanelsOn = 0};
-constexpr FaceRule kColor = {.monochrome = 0, .colorAllowed = 1, .blackSettingsOn = 1, .specialPanelsOn = kKeep};
+constexpr FaceRule kBlackOnly = {
+    .monochrome = 1, .colorAllowed = 0, .blackSettingsOn = 1, .specialPanelsOn = 0};
+constexpr FaceRule kColor = {
+    .monochrome = 0, .colorAllowed = 1, .blackSettingsOn = 1, .specialPanelsOn = kKeep};
 
 enum class DuplexCase {
-  SecondBlackForBack,   // YMCKK, ribbon mode 1
-  Ymckk,                // YMCKK, another mode
-  BlackOnly,            // K-Only, White
-  PlainBlackForBack,    // no special panel, ribbon mode 1
-  Plain,                // no special panel, another mode
+  SecondBlackForBack,  // YMCKK, ribbon mode 1
+  Ymckk,               // YMCKK, another mode
+  BlackOnly,           // K-Only, White
+  PlainBlackForBack,   // no special panel, ribbon mode 1
+  Plain,               // no special panel, another mode
   Ymcs,
   SpecialBlackForBack,  // special panel, ribbon mode 1
   Special,              // special panel, another mode
@@ -59,7 +61,8 @@ static_assert([] {
 }());
 
 bool IsBlackOnlyRibbon(int ribbon) {
-  return ribbon == static_cast<int>(RibbonType::K_Only) || ribbon == static_cast<int>(RibbonType::White);
+  return ribbon == static_cast<int>(RibbonType::K_Only) ||
+         ribbon == static_cast<int>(RibbonType::White);
 }
 
 DuplexCase ClassifyDuplex(int ribbon, BYTE ribbonMode) {
@@ -76,8 +79,10 @@ DuplexCase ClassifyDuplex(int ribbon, BYTE ribbonMode) {
 void Apply(const FaceRule& rule, SideSettings& side) {
   if (rule.monochrome != kKeep) side.Monochrome = static_cast<SHORT>(rule.monochrome);
   if (rule.colorAllowed != kKeep) side.ColorAllowed = static_cast<DWORD>(rule.colorAllowed);
-  if (rule.blackSettingsOn != kKeep) side.BlackSettingsOn = static_cast<SHORT>(rule.blackSettingsOn);
-  if (rule.specialPanelsOn != kKeep) side.SpecialPanelsOn = static_cast<DWORD>(rule.specialPanelsOn);
+  if (rule.blackSettingsOn != kKeep)
+    side.BlackSettingsOn = static_cast<SHORT>(rule.blackSettingsOn);
+  if (rule.specialPanelsOn != kKeep)
+    side.SpecialPanelsOn = static_cast<DWORD>(rule.specialPanelsOn);
 }
 
 }  // namespace

@@ -20,8 +20,14 @@ const std::u16string kFallback = u"CR80-Extra(56.0 x 89.4 mm)";
 const std::u16string kLongName = u"Card with a rather long name 123456";
 
 void AddCardForm(const std::u16string& name, int32_t width, int32_t length, uint32_t flags) {
-  wt::AddForm({.name = name, .width = width, .length = length, .left = 0, .top = 0,
-               .right = width, .bottom = length, .flags = flags});
+  wt::AddForm({.name = name,
+               .width = width,
+               .length = length,
+               .left = 0,
+               .top = 0,
+               .right = width,
+               .bottom = length,
+               .flags = flags});
 }
 
 // A printer "V820" and the forms Letter (1), CR80 (2), the fallback card (3) and a user form
@@ -81,7 +87,8 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   }
 
   FormRecord form = {};
-  ASSERT_EQ(FindFormByName(printer_, kFallback.c_str(), static_cast<int>(kFallback.size()), &form), 3);
+  ASSERT_EQ(FindFormByName(printer_, kFallback.c_str(), static_cast<int>(kFallback.size()), &form),
+            3);
   EXPECT_EQ(form.FormFlags, static_cast<DWORD>(FORM_PRINTER));
   EXPECT_EQ(std::u16string(form.FormName), kFallback);
   EXPECT_EQ(form.Width, 56000);
@@ -89,7 +96,8 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   EXPECT_EQ(form.Right, 56000);
   EXPECT_EQ(form.Bottom, 89400);
 
-  ASSERT_EQ(FindFormByName(printer_, kLongName.c_str(), static_cast<int>(kLongName.size()), &form), 4);
+  ASSERT_EQ(FindFormByName(printer_, kLongName.c_str(), static_cast<int>(kLongName.size()), &form),
+            4);
   EXPECT_EQ(std::u16string(form.FormName), kLongName.substr(0, 31));
 }
 
@@ -127,8 +135,12 @@ TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
     std::u16string name;  // empty: the buffer is untouched
   };
   const Case cases[] = {
-      {0, 1, u"User Defined"},      {256, 1, u"User Defined"}, {2, 1, u"CR80"},
-      {5, 1, seventy.substr(0, 63)}, {6, 0, u""},               {-3, 0, u""},
+      {0, 1, u"User Defined"},
+      {256, 1, u"User Defined"},
+      {2, 1, u"CR80"},
+      {5, 1, seventy.substr(0, 63)},
+      {6, 0, u""},
+      {-3, 0, u""},
       {-256, 0, u""},
   };
   for (const Case& c : cases) {
@@ -208,18 +220,33 @@ INSTANTIATE_TEST_SUITE_P(
                         kFallback.c_str(), 560, 894},
         EnsurePaperCase{"CustomSizeIndexZeroMoves", 0, u"User Defined", kCardPapers, true, 1, 3,
                         kFallback.c_str(), 560, 894},
-        EnsurePaperCase{"CustomSizeStaysWhenListed", 256, u"User Defined",
-                        {u"CR80", u"User Defined"}, true, 1, 256, u"User Defined", 123, 456},
+        EnsurePaperCase{"CustomSizeStaysWhenListed",
+                        256,
+                        u"User Defined",
+                        {u"CR80", u"User Defined"},
+                        true,
+                        1,
+                        256,
+                        u"User Defined",
+                        123,
+                        456},
         EnsurePaperCase{"WithoutTheFallbackFormTheSizeIsZero", 1, u"Letter", kCardPapers, false, 1,
                         256, kFallback.c_str(), 0, 0},
-        EnsurePaperCase{"NoDriverPapersChangesNothing", 1, u"Letter", {}, true, 0, 1, u"Letter",
-                        123, 456},
+        EnsurePaperCase{
+            "NoDriverPapersChangesNothing", 1, u"Letter", {}, true, 0, 1, u"Letter", 123, 456},
         EnsurePaperCase{"IndexPastTheFormsChangesNothing", 9, u"Gone", kCardPapers, true, 0, 9,
                         u"Gone", 123, 456},
         // A paper name that fills its 64 characters has no terminator: it ends with its slot.
-        EnsurePaperCase{"FullLengthPaperNameIsReadWithinItsSlot", 4, kLongName.c_str(),
-                        {kLongName + std::u16string(64 - kLongName.size(), u'z')}, true, 1, 3,
-                        kFallback.c_str(), 560, 894}),
+        EnsurePaperCase{"FullLengthPaperNameIsReadWithinItsSlot",
+                        4,
+                        kLongName.c_str(),
+                        {kLongName + std::u16string(64 - kLongName.size(), u'z')},
+                        true,
+                        1,
+                        3,
+                        kFallback.c_str(),
+                        560,
+                        894}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CardForms, EnsureDriverPaperNeedsAPrinterAndARecord) {
@@ -281,9 +308,8 @@ TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
     LONG length;
     int within;
   };
-  const Case cases[] = {{54000, 85600, 1}, {50000, 80000, 1}, {60000, 95000, 1},
-                        {49999, 85600, 0}, {60001, 85600, 0}, {54000, 79999, 0},
-                        {54000, 95001, 0}};
+  const Case cases[] = {{54000, 85600, 1}, {50000, 80000, 1}, {60000, 95000, 1}, {49999, 85600, 0},
+                        {60001, 85600, 0}, {54000, 79999, 0}, {54000, 95001, 0}};
   for (const Case& c : cases) {
     card.Width = c.width;
     card.Length = c.length;

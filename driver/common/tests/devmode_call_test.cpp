@@ -132,7 +132,9 @@ TEST(DevModeCall, ConvertCopiesOnlyARecordOfOurSignature) {
   EXPECT_EQ(out->Size, 22088u);
   EXPECT_EQ(out->Signature, 0x504E4350u);
   EXPECT_EQ(out->Version, 21150u);
-  EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(out.get()) + 12, reinterpret_cast<BYTE*>(in.get()) + 12, 88), 0);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(out.get()) + 12,
+                        reinterpret_cast<BYTE*>(in.get()) + 12, 88),
+            0);
   EXPECT_EQ(out->PaperSize, 3);
   EXPECT_EQ(reinterpret_cast<BYTE*>(out.get())[100], 0x5A);
   EXPECT_EQ(out->Ribbon, 0x5A5A);
@@ -192,7 +194,8 @@ TEST_P(PublicMergeTest, CopiesWhatTheInputsFieldsName) {
 INSTANTIATE_TEST_SUITE_P(
     FieldBits, PublicMergeTest,
     ::testing::Values(
-        PublicMergeCase{"NoBitsEndCollationAndKeepAnEqualSize", 0, [](DEVMODEW&) {}, [](DEVMODEW&) {}},
+        PublicMergeCase{"NoBitsEndCollationAndKeepAnEqualSize", 0, [](DEVMODEW&) {},
+                        [](DEVMODEW&) {}},
         PublicMergeCase{"Copies", DM_COPIES, [](DEVMODEW&) {},
                         [](DEVMODEW& o) {
                           o.dmFields |= DM_COPIES;
@@ -289,7 +292,8 @@ TEST_P(CustomSizeTest, KeepsTheCustomCardWithinItsLimits) {
   auto dm = Defaults();
   dm->CustomCardWidth = c.privateWidth;
   dm->CustomCardLength = c.privateLength;
-  OEMDMPARAM param = {.pPublicDMIn = &in, .pPublicDMOut = &out, .pOEMDMIn = dm.get(), .pOEMDMOut = dm.get()};
+  OEMDMPARAM param = {
+      .pPublicDMIn = &in, .pPublicDMOut = &out, .pOEMDMIn = dm.get(), .pOEMDMOut = dm.get()};
   ASSERT_EQ(HandleOemDevMode(OEMDM_CONVERT, &param), S_OK);
 
   EXPECT_EQ(out.dmPaperWidth, c.widthAfter);
@@ -302,21 +306,20 @@ TEST_P(CustomSizeTest, KeepsTheCustomCardWithinItsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, CustomSizeTest,
-    ::testing::Values(
-        CustomSizeCase{"ValidSizeIsStored", 256, 550, 860, u"User Defined", 540, 856, 550, 860, 550,
-                       860, u"User Defined"},
-        CustomSizeCase{"IndexZeroIsCustom", 0, 600, 950, u"", 540, 856, 600, 950, 600, 950,
-                       u"User Defined"},
-        CustomSizeCase{"WideSizeTakesThePrivatePair", 256, 700, 900, u"My card", 560, 890, 560, 890,
-                       560, 890, u"User Defined"},
-        CustomSizeCase{"InvalidPrivatePairFallsBack", 256, 700, 900, u"User Defined", 0, 0, 540, 856,
-                       540, 856, u"User Defined"},
-        CustomSizeCase{"NegativeLengthIsOutOfRange", 256, 550, -900, u"User Defined", 560, 890, 560,
-                       890, 560, 890, u"User Defined"},
-        CustomSizeCase{"AnyTwelveCharacterNameStays", 256, 700, 900, u"CR80-Classic", 560, 890, 560,
-                       890, 560, 890, u"CR80-Classic"},
-        CustomSizeCase{"FormPaperLeavesThePairAlone", 2, 700, 900, u"CR80", 560, 890, 700, 900, 560,
-                       890, u"CR80"}),
+    ::testing::Values(CustomSizeCase{"ValidSizeIsStored", 256, 550, 860, u"User Defined", 540, 856,
+                                     550, 860, 550, 860, u"User Defined"},
+                      CustomSizeCase{"IndexZeroIsCustom", 0, 600, 950, u"", 540, 856, 600, 950, 600,
+                                     950, u"User Defined"},
+                      CustomSizeCase{"WideSizeTakesThePrivatePair", 256, 700, 900, u"My card", 560,
+                                     890, 560, 890, 560, 890, u"User Defined"},
+                      CustomSizeCase{"InvalidPrivatePairFallsBack", 256, 700, 900, u"User Defined",
+                                     0, 0, 540, 856, 540, 856, u"User Defined"},
+                      CustomSizeCase{"NegativeLengthIsOutOfRange", 256, 550, -900, u"User Defined",
+                                     560, 890, 560, 890, 560, 890, u"User Defined"},
+                      CustomSizeCase{"AnyTwelveCharacterNameStays", 256, 700, 900, u"CR80-Classic",
+                                     560, 890, 560, 890, 560, 890, u"CR80-Classic"},
+                      CustomSizeCase{"FormPaperLeavesThePairAlone", 2, 700, 900, u"CR80", 560, 890,
+                                     700, 900, 560, 890, u"CR80"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DevModeCall, LockedOrientationWins) {
@@ -327,7 +330,8 @@ TEST(DevModeCall, LockedOrientationWins) {
   in.dmFields = DM_ORIENTATION;
   in.dmOrientation = DMORIENT_LANDSCAPE;
   DEVMODEW out = PublicOut();
-  OEMDMPARAM param = {.pPublicDMIn = &in, .pPublicDMOut = &out, .pOEMDMIn = dm.get(), .pOEMDMOut = dm.get()};
+  OEMDMPARAM param = {
+      .pPublicDMIn = &in, .pPublicDMOut = &out, .pOEMDMIn = dm.get(), .pOEMDMOut = dm.get()};
   ASSERT_EQ(HandleOemDevMode(OEMDM_CONVERT, &param), S_OK);
   EXPECT_EQ(out.dmOrientation, DMORIENT_PORTRAIT);
 }
@@ -335,9 +339,13 @@ TEST(DevModeCall, LockedOrientationWins) {
 TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({.name = u"V820"});
-  winplat::testing::AddForm({.name = u"CR80", .width = 54000, .length = 85600, .right = 54000, .bottom = 85600});
-  winplat::testing::AddForm({.name = u"CR80-Extra(56.0 x 89.4 mm)", .width = 56000, .length = 89400,
-                             .right = 56000, .bottom = 89400});
+  winplat::testing::AddForm(
+      {.name = u"CR80", .width = 54000, .length = 85600, .right = 54000, .bottom = 85600});
+  winplat::testing::AddForm({.name = u"CR80-Extra(56.0 x 89.4 mm)",
+                             .width = 56000,
+                             .length = 89400,
+                             .right = 56000,
+                             .bottom = 89400});
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, nullptr));
 

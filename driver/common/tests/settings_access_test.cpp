@@ -22,7 +22,8 @@ namespace wt = winplat::testing;
 // A document sheet's context over a default private part and a public record.
 class SheetFixture : public ::testing::Test {
  protected:
-  SheetFixture() : dm_(std::make_unique<PrivateDevmode>()), context_(std::make_unique<SheetContext>()) {
+  SheetFixture()
+      : dm_(std::make_unique<PrivateDevmode>()), context_(std::make_unique<SheetContext>()) {
     SetPrivateDevmodeDefaults(nullptr, dm_.get());
     std::memset(context_.get(), 0, sizeof(SheetContext));
     context_->PrivateDm = dm_.get();
@@ -49,15 +50,32 @@ TEST_F(NamedSettings, TableNamesTheStoredFields) {
   };
   // Offsets in the stored record.
   const Row rows[kNamedSettingCount] = {
-      {"PaperSize", 2, 12},         {"Duplex", 2, 14},           {"ColorMode", 2, 16},
-      {"Rotate", 2, 18},            {"Unit", 2, 20},             {"Graphic", 13056, 24},
-      {"Ribbon", 2, 13080},         {"ColorPrint", 2, 13082},    {"BlackPrint", 2, 13084},
-      {"TransferPrint", 2, 13086},  {"UVPrint", 2, 13088},       {"AdjumentmentEdge", 2, 13090},
-      {"ColorQuality", 2, 13092},   {"BlackQuality", 2, 13094},  {"CardType", 2, 13096},
-      {"Balance", 8, 13098},        {"UseBack", 2, 13106},       {"Password", 40, 13108},
-      {"Changed", 2, 13148},        {"RibbonMode", 1, 13150},    {"RibbonHVal", 1, 13151},
-      {"AutoRbCheck", 4, 13152},    {"IsRbTypeSycn", 4, 13156},  {"IsSmEnable", 4, 13160},
-      {"SpcPrnSide", 2, 13164},     {"IsMnlEjectCrd", 4, 13168},
+      {"PaperSize", 2, 12},
+      {"Duplex", 2, 14},
+      {"ColorMode", 2, 16},
+      {"Rotate", 2, 18},
+      {"Unit", 2, 20},
+      {"Graphic", 13056, 24},
+      {"Ribbon", 2, 13080},
+      {"ColorPrint", 2, 13082},
+      {"BlackPrint", 2, 13084},
+      {"TransferPrint", 2, 13086},
+      {"UVPrint", 2, 13088},
+      {"AdjumentmentEdge", 2, 13090},
+      {"ColorQuality", 2, 13092},
+      {"BlackQuality", 2, 13094},
+      {"CardType", 2, 13096},
+      {"Balance", 8, 13098},
+      {"UseBack", 2, 13106},
+      {"Password", 40, 13108},
+      {"Changed", 2, 13148},
+      {"RibbonMode", 1, 13150},
+      {"RibbonHVal", 1, 13151},
+      {"AutoRbCheck", 4, 13152},
+      {"IsRbTypeSycn", 4, 13156},
+      {"IsSmEnable", 4, 13160},
+      {"SpcPrnSide", 2, 13164},
+      {"IsMnlEjectCrd", 4, 13168},
   };
   for (int i = 0; i < kNamedSettingCount; ++i) {
     const NamedSetting& entry = Context()->Settings.Entries[i];
@@ -100,7 +118,8 @@ TEST_F(NamedSettings, RefusesWhatIsNotInTheTable) {
   EXPECT_EQ(SetPrivateSetting(Context(), "duplex", &value, sizeof(value)), E_INVALIDARG);
   EXPECT_EQ(SetPrivateSetting(Context(), nullptr, &value, sizeof(value)), E_INVALIDARG);
   EXPECT_EQ(GetPrivateSetting(Context(), "", &out, sizeof(out)), E_INVALIDARG);
-  EXPECT_EQ(GetPrivateSetting(nullptr, "Duplex", &out, sizeof(out)), static_cast<HRESULT>(0x8000000A));
+  EXPECT_EQ(GetPrivateSetting(nullptr, "Duplex", &out, sizeof(out)),
+            static_cast<HRESULT>(0x8000000A));
   EXPECT_EQ(SetPrivateSetting(Context(), "Duplex", nullptr, sizeof(value)), E_POINTER);
   EXPECT_EQ(std::memcmp(dm_.get(), before.get(), sizeof(PrivateDevmode)), 0);
   EXPECT_EQ(out, 5);
@@ -120,11 +139,16 @@ TEST_F(PublicFields, ReadingPutsOutOfRangeValuesRight) {
     SHORT read;  // also what the record holds afterwards
   };
   const Case cases[] = {
-      {DM_ORIENTATION, &public_.dmOrientation, 0, 2},  {DM_ORIENTATION, &public_.dmOrientation, 1, 1},
-      {DM_SCALE, &public_.dmScale, 24, 100},           {DM_SCALE, &public_.dmScale, 400, 400},
-      {DM_COPIES, &public_.dmCopies, 0, 1},            {DM_COPIES, &public_.dmCopies, 1000, 1},
-      {DM_COPIES, &public_.dmCopies, 999, 999},        {DM_DUPLEX, &public_.dmDuplex, 4, 1},
-      {DM_DUPLEX, &public_.dmDuplex, 3, 3},            {DM_PAPERSIZE, &public_.dmPaperSize, -4, -4},
+      {DM_ORIENTATION, &public_.dmOrientation, 0, 2},
+      {DM_ORIENTATION, &public_.dmOrientation, 1, 1},
+      {DM_SCALE, &public_.dmScale, 24, 100},
+      {DM_SCALE, &public_.dmScale, 400, 400},
+      {DM_COPIES, &public_.dmCopies, 0, 1},
+      {DM_COPIES, &public_.dmCopies, 1000, 1},
+      {DM_COPIES, &public_.dmCopies, 999, 999},
+      {DM_DUPLEX, &public_.dmDuplex, 4, 1},
+      {DM_DUPLEX, &public_.dmDuplex, 3, 3},
+      {DM_PAPERSIZE, &public_.dmPaperSize, -4, -4},
       {DM_PAPERLENGTH, &public_.dmPaperLength, 856, 856},
       {DM_PAPERWIDTH, &public_.dmPaperWidth, 540, 540},
       {DM_DEFAULTSOURCE, &public_.dmDefaultSource, 7, 7},
@@ -151,8 +175,9 @@ TEST_F(PublicFields, ReadingPutsOutOfRangeValuesRight) {
 TEST_F(PublicFields, FieldsThatCannotBeReadLeaveTheValue) {
   public_.dmPrintQuality = 600;
   public_.dmMediaType = 258;
-  for (DWORD field : std::initializer_list<DWORD>{DM_PRINTQUALITY, DM_YRESOLUTION, DM_TTOPTION, DM_COLLATE, DM_FORMNAME,
-                      DM_MEDIATYPE, 0x00400000u, kMarkFormFields}) {
+  for (DWORD field :
+       std::initializer_list<DWORD>{DM_PRINTQUALITY, DM_YRESOLUTION, DM_TTOPTION, DM_COLLATE,
+                                    DM_FORMNAME, DM_MEDIATYPE, 0x00400000u, kMarkFormFields}) {
     DWORD value = 0xDDDDDDDD;
     EXPECT_EQ(GetPublicDevmodeField(Context(), field, &value), S_OK) << std::hex << field;
     EXPECT_EQ(value, 0xDDDDDDDDu) << std::hex << field;
@@ -222,8 +247,10 @@ class FindPaperIndexTest : public SheetFixture {
     wt::AddPrinter({.name = u"V820"});
     for (const auto& [name, width, length] :
          {std::tuple{u"Letter", 215900, 279400}, std::tuple{u"CR80", 54000, 85600},
-          std::tuple{u"CR80-Extra(56.0 x 89.4 mm)", 56000, 89400}, std::tuple{u"CR80-Extra", 56000, 89400}})
-      wt::AddForm({.name = name, .width = width, .length = length, .right = width, .bottom = length});
+          std::tuple{u"CR80-Extra(56.0 x 89.4 mm)", 56000, 89400},
+          std::tuple{u"CR80-Extra", 56000, 89400}})
+      wt::AddForm(
+          {.name = name, .width = width, .length = length, .right = width, .bottom = length});
     ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &context_->Printer, nullptr));
   }
   void TearDown() override { ClosePrinter(context_->Printer); }
@@ -238,7 +265,8 @@ TEST_F(FindPaperIndexTest, GivesThePlaceOfTheFormsNameInTheDriversList) {
     SHORT place;
   };
   const Case cases[] = {{2, 0}, {3, 1}, {1, -1}, {4, -1}, {256, -1}, {0, -1}, {5, -1}, {-2, -1}};
-  for (const Case& c : cases) EXPECT_EQ(FindPaperIndex(Context(), c.paperIndex), c.place) << c.paperIndex;
+  for (const Case& c : cases)
+    EXPECT_EQ(FindPaperIndex(Context(), c.paperIndex), c.place) << c.paperIndex;
 
   wt::SetPrinterPaperNames(u"V820", {u"CR80", u"User Defined"});
   EXPECT_EQ(FindPaperIndex(Context(), 256), 1);

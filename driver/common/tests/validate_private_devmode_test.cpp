@@ -111,19 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
                          d.FrontSide.UvPatternMonoOn = 0;
                        }},
         // The card is 2112 x 1324 dots at 600 dpi.
-        ValidationCase{"AreasStayOnTheCard",
-                       [](PrivateDevmode& d) {
-                         d.FrontSide.BlackArea = {.X = 2112, .Y = 1324, .Width = 2113, .Height = 1325};
-                         d.FrontSide.NoBlackAreas[1] = {.X = -1, .Y = 1323, .Width = 0, .Height = 0};
-                         d.BackSide.TransferArea = {.X = 2111, .Y = -1, .Width = 0, .Height = 0};
-                         d.BackSide.NonTransferAreas[4] = {.X = 5, .Y = 5, .Width = 2112, .Height = 1325};
-                       },
-                       [](PrivateDevmode& d) {
-                         d.FrontSide.BlackArea = {.X = 0, .Y = 0, .Width = 2112, .Height = 1324};
-                         d.FrontSide.NoBlackAreas[1].X = 0;
-                         d.BackSide.TransferArea = {.X = 2111, .Y = 0, .Width = 2112, .Height = 1324};
-                         d.BackSide.NonTransferAreas[4].Height = 1324;
-                       }},
+        ValidationCase{
+            "AreasStayOnTheCard",
+            [](PrivateDevmode& d) {
+              d.FrontSide.BlackArea = {.X = 2112, .Y = 1324, .Width = 2113, .Height = 1325};
+              d.FrontSide.NoBlackAreas[1] = {.X = -1, .Y = 1323, .Width = 0, .Height = 0};
+              d.BackSide.TransferArea = {.X = 2111, .Y = -1, .Width = 0, .Height = 0};
+              d.BackSide.NonTransferAreas[4] = {.X = 5, .Y = 5, .Width = 2112, .Height = 1325};
+            },
+            [](PrivateDevmode& d) {
+              d.FrontSide.BlackArea = {.X = 0, .Y = 0, .Width = 2112, .Height = 1324};
+              d.FrontSide.NoBlackAreas[1].X = 0;
+              d.BackSide.TransferArea = {.X = 2111, .Y = 0, .Width = 2112, .Height = 1324};
+              d.BackSide.NonTransferAreas[4].Height = 1324;
+            }},
         ValidationCase{"UvPatternPositions",
                        [](PrivateDevmode& d) {
                          d.FrontSide.UvPatternGrayX = 2112;

@@ -20,7 +20,9 @@
 namespace winplat::spooler {
 namespace {
 
-std::filesystem::path FormsFile() { return MachineDir("spooler/forms") / "forms.ini"; }
+std::filesystem::path FormsFile() {
+  return MachineDir("spooler/forms") / "forms.ini";
+}
 
 std::string FormKey(size_t position) {
   char key[32];
@@ -155,10 +157,11 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD n
   for (size_t i = 0; i < list.size(); ++i) {
     const FormEntry& f = list[i];
     std::memcpy(text, f.name.c_str(), (f.name.size() + 1) * sizeof(WCHAR));
-    infos[i] = {.Flags = f.flags,
-                .pName = text,
-                .Size = {.cx = f.width, .cy = f.length},
-                .ImageableArea = {.left = f.left, .top = f.top, .right = f.right, .bottom = f.bottom}};
+    infos[i] = {
+        .Flags = f.flags,
+        .pName = text,
+        .Size = {.cx = f.width, .cy = f.length},
+        .ImageableArea = {.left = f.left, .top = f.top, .right = f.right, .bottom = f.bottom}};
     text += f.name.size() + 1;
   }
   *returned = static_cast<DWORD>(list.size());
