@@ -13,3 +13,4 @@
 #include <winplat/resources.h>
 #include <winplat/registry.h>
 #include <winplat/debug.h>
+#include <winplat/devmode.h>
