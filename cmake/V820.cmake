@@ -55,7 +55,8 @@ endfunction()
 # "<type> <name> <language> <file>": type and name a decimal id or a string of letters, digits
 # and '_', language a decimal id, the file relative to the manifest's folder; lines beginning
 # with '#' are comments. DEPENDS lists the data files, so that the table follows their
-# changes. A module carries one table: one call for the targets that end up in one module.
+# changes. The target is a shared library, a program or an object library whose objects go
+# into one; a module carries one table.
 set(V820_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/resource_table.cmake)
 function(v820_add_resources target)
   cmake_parse_arguments(ARG "" "" "MANIFEST;DEPENDS" ${ARGN})
@@ -69,12 +70,15 @@ function(v820_add_resources target)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
   target_link_libraries(${target} PRIVATE winplat)
-  # A program exports the table too; a library of objects passes that on to its consumers.
+  # A program exports the table's function too; an object library passes that on.
   set(export "LINKER:--export-dynamic-symbol=WinplatModuleResources")
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE ${export})
-  elseif(type STREQUAL "OBJECT_LIBRARY" OR type STREQUAL "STATIC_LIBRARY")
+  elseif(type STREQUAL "OBJECT_LIBRARY")
     target_link_options(${target} INTERFACE ${export})
+  elseif(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "MODULE_LIBRARY")
+    # A static library would drop the table, which nothing refers to by name.
+    message(FATAL_ERROR "v820_add_resources: ${target} is a ${type}")
   endif()
 endfunction()

@@ -39,8 +39,8 @@ struct LineCase {
   screen_test::Provider provider;
   int index;
   int side;
-  std::vector<int> values;               // the values the matrix holds, each equally often
-  std::vector<std::vector<int>> rows;    // its first rows, where stated
+  std::vector<int> values;             // the values the matrix holds, each equally often
+  std::vector<std::vector<int>> rows;  // its first rows, where stated
 };
 
 std::vector<int> Orders(int count) {
@@ -58,7 +58,11 @@ const std::vector<std::vector<int>> kLevelRows5 = {{252, 189, 126, 63, 0},
 
 TEST_F(ScreenMatrices, LineMatricesHoldTheirOrdersOrLevels) {
   const LineCase cases[] = {
-      {"small 0", SmallLines, 0, 13, Orders(13),
+      {"small 0",
+       SmallLines,
+       0,
+       13,
+       Orders(13),
        {{1, 10, 7, 0, 8, 9, 2, 5, 11, 4, 3, 12, 6}, {3, 12, 6, 1, 10, 7, 0, 8, 9, 2, 5, 11, 4}}},
       {"small 1", SmallLines, 1, 9, Orders(9), {}},
       {"small 2", SmallLines, 2, 9, Orders(9), {}},
@@ -76,8 +80,10 @@ TEST_F(ScreenMatrices, LineMatricesHoldTheirOrdersOrLevels) {
     std::map<int, int> count;
     for (BYTE v : m.values) ++count[v];
     ASSERT_EQ(count.size(), c.values.size());
-    for (int v : c.values) EXPECT_EQ(count[v], c.side * c.side / static_cast<int>(c.values.size())) << v;
-    for (size_t y = 0; y < c.rows.size(); ++y) EXPECT_EQ(m.Row(static_cast<int>(y), c.side), c.rows[y]);
+    for (int v : c.values)
+      EXPECT_EQ(count[v], c.side * c.side / static_cast<int>(c.values.size())) << v;
+    for (size_t y = 0; y < c.rows.size(); ++y)
+      EXPECT_EQ(m.Row(static_cast<int>(y), c.side), c.rows[y]);
   }
 }
 
@@ -198,39 +204,68 @@ struct BuiltInCase {
 
 const BuiltInCase kBuiltIns[] = {
     {"A",
-     screen::BuildThresholdMatrix40, 0, 40, 1, 255, 230,
+     screen::BuildThresholdMatrix40,
+     0,
+     40,
+     1,
+     255,
+     230,
      {{1, 28, 131, 198, 125, 88, 110, 213, 157, 44, 9, 36, 142, 197, 123, 91, 114, 218, 146, 38},
       {9, 46, 159, 238, 176, 58, 20, 68, 106, 84, 17, 54, 171, 245, 181, 60, 23, 70, 97, 76}},
      {{8, -4, 7}, {4, 8, 7}},
      {{12, 4, 3}, {-4, 12, 3}, {20, 0, 6}, {0, 20, 6}},
      56},
     {"B from row 2",
-     screen::BuildThresholdMatrix40, 1, 40, 0, 254, 228,
+     screen::BuildThresholdMatrix40,
+     1,
+     40,
+     0,
+     254,
+     228,
      {{221, 71, 32, 51, 89, 59, 39, 78, 195, 243, 207, 64, 26, 45, 93, 61, 43, 82, 202, 233}},
      {{8, -4, 7}, {4, 8, 7}},
      {{12, 4, 3}, {-4, 12, 3}, {20, 0, 6}, {0, 20, 6}},
      56},
     {"C",
-     screen::BuildThresholdMatrix40, 2, 40, 1, 255, 229,
-     {{1, 10, 119, 185, 155, 105, 137, 163, 114, 23, 6, 14, 126, 176, 147, 100, 141, 169, 109,
-       19}},
+     screen::BuildThresholdMatrix40,
+     2,
+     40,
+     1,
+     255,
+     229,
+     {{1, 10, 119, 185, 155, 105, 137, 163, 114, 23, 6, 14, 126, 176, 147, 100, 141, 169, 109, 19}},
      {{8, 4, 7}, {4, -8, 7}},
      {{4, 12, 2}, {-12, 4, 2}},
      56},
     {"60 index 0",
-     screen::BuildThresholdMatrix60, 0, 60, 1, 255, 239,
+     screen::BuildThresholdMatrix60,
+     0,
+     60,
+     1,
+     255,
+     239,
      {{2, 57, 159, 28, 108, 255, 140, 53, 202, 83, 8, 63, 166, 32, 113, 239, 137, 48, 195, 75}},
      {{8, 4, 5}, {-4, 8, 5}},
      {{20, 0, 4}, {0, 20, 6}},
      80},
     {"60 index 1",
-     screen::BuildThresholdMatrix60, 1, 60, 1, 254, 0,
+     screen::BuildThresholdMatrix60,
+     1,
+     60,
+     1,
+     254,
+     0,
      {{76, 145, 245, 185, 63, 106, 47, 11, 28, 124, 80, 152, 236, 177, 58, 100, 53, 17, 34, 120}},
      {{8, 4, 5}, {-4, 8, 5}},
      {},
      80},
     {"60 index 2",
-     screen::BuildThresholdMatrix60, 2, 60, 1, 254, 0,
+     screen::BuildThresholdMatrix60,
+     2,
+     60,
+     1,
+     254,
+     0,
      {{1, 19, 138, 93, 166, 212, 190, 67, 109, 41, 7, 22, 136, 89, 160, 224, 204, 74, 117, 37}},
      {{4, 8, 5}, {-8, 4, 5}},
      {},

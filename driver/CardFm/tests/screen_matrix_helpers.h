@@ -31,7 +31,9 @@ struct Matrix {
   }
   int Min() const { return *std::min_element(values.begin(), values.end()); }
   int Max() const { return *std::max_element(values.begin(), values.end()); }
-  int Distinct() const { return static_cast<int>(std::set<BYTE>(values.begin(), values.end()).size()); }
+  int Distinct() const {
+    return static_cast<int>(std::set<BYTE>(values.begin(), values.end()).size());
+  }
 };
 
 using Provider = int (*)(screen::ScreeningContext*, INT32, INT32, BYTE**, INT32, INT32*, INT32*,

@@ -32,11 +32,11 @@ TEST_F(Screens, ColourDecisionSetsADotWhereTheInkReachesTheThreshold) {
   struct Case {
     BYTE value, threshold, expected;
   } cases[] = {
-      {255, 0, 255},   // white stays blank whatever the threshold
-      {255, 255, 255}, //
-      {0, 255, 0},     // full ink reaches every threshold
-      {100, 155, 0},   // ink 155 reaches 155
-      {100, 156, 255}, // but not 156
+      {255, 0, 255},    // white stays blank whatever the threshold
+      {255, 255, 255},  //
+      {0, 255, 0},      // full ink reaches every threshold
+      {100, 155, 0},    // ink 155 reaches 155
+      {100, 156, 255},  // but not 156
   };
   for (const Case& c : cases) {
     const BYTE matrix[1] = {c.threshold};
@@ -73,21 +73,24 @@ TEST_F(Screens, DatScreensTurnTheScreenedImageByAHalfTurn) {
   constexpr int w = 20, h = 18;
   Plane white(w * h * 3, 255);
   Plane destination(white.size(), 7);
-  ASSERT_EQ(screen::ScreenColorWithDatScreens(nullptr, 0, white.data(), destination.data(), h, w, 0), 1);
+  ASSERT_EQ(
+      screen::ScreenColorWithDatScreens(nullptr, 0, white.data(), destination.data(), h, w, 0), 1);
   EXPECT_TRUE(std::all_of(destination.begin(), destination.end(), [](BYTE b) { return b == 255; }));
 
   // Full ink sets a dot under every threshold, so one black pixel shows where it went.
   Plane one = white;
   const int x = 3, y = 5;
   std::fill_n(&one[(y * w + x) * 3], 3, 0);
-  ASSERT_EQ(screen::ScreenColorWithDatScreens(nullptr, 0, one.data(), destination.data(), h, w, 0), 1);
+  ASSERT_EQ(screen::ScreenColorWithDatScreens(nullptr, 0, one.data(), destination.data(), h, w, 0),
+            1);
   for (int i = 0; i < w * h; ++i) {
     const bool turned = i == (h - 1 - y) * w + (w - 1 - x);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(destination[i * 3 + k], turned ? 0 : 255) << i;
   }
 
   const Plane black(white.size(), 0);
-  ASSERT_EQ(screen::ScreenColorWithDatScreens(nullptr, 0, black.data(), destination.data(), h, w, 0), 1);
+  ASSERT_EQ(
+      screen::ScreenColorWithDatScreens(nullptr, 0, black.data(), destination.data(), h, w, 0), 1);
   EXPECT_TRUE(std::all_of(destination.begin(), destination.end(), [](BYTE b) { return b == 0; }));
 }
 
@@ -131,7 +134,8 @@ TEST_F(Screens, TurnImageTurnsByEachKind) {
     SCOPED_TRACE(c.name);
     BYTE* turned = nullptr;
     INT32 width = 0, height = 0;
-    ASSERT_TRUE(screen::TurnImage(nullptr, kImage.data(), 3, 2, &turned, &width, &height, 8, c.kind));
+    ASSERT_TRUE(
+        screen::TurnImage(nullptr, kImage.data(), 3, 2, &turned, &width, &height, 8, c.kind));
     const std::unique_ptr<BYTE, FreeDeleter> owner(turned);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
@@ -247,9 +251,11 @@ TEST_F(Screens, CellScreensSetEveryPixelBelowTheTopOrderForWhite) {
     SCOPED_TRACE(index);
     const Plane black(w * h, 0), white(w * h, 255);
     Plane destination(w * h, 77);
-    ASSERT_EQ(screen::ScreenPlaneWithCell(nullptr, index, black.data(), destination.data(), h, w), 1);
+    ASSERT_EQ(screen::ScreenPlaneWithCell(nullptr, index, black.data(), destination.data(), h, w),
+              1);
     EXPECT_TRUE(std::all_of(destination.begin(), destination.end(), [](BYTE b) { return b == 0; }));
-    ASSERT_EQ(screen::ScreenPlaneWithCell(nullptr, index, white.data(), destination.data(), h, w), 1);
+    ASSERT_EQ(screen::ScreenPlaneWithCell(nullptr, index, white.data(), destination.data(), h, w),
+              1);
     // One pixel in twenty has the top order, whose threshold 255 white does not exceed.
     EXPECT_EQ(std::count(destination.begin(), destination.end(), 0), w * h / 20);
     EXPECT_EQ(std::count(destination.begin(), destination.end(), 255), w * h - w * h / 20);
@@ -291,7 +297,7 @@ TEST_F(Screens, CellCopiesAreVisitedRowOfCellsByRowOfCells) {
   // cells one pixel apart. The carry leaving the first row of cells decides the second row.
   const BYTE cell[2] = {0, 1};
   const Plane source = {150, 150, 150, 150,  //
-                        45, 45, 45, 45};
+                        45,  45,  45,  45};
   Plane destination(8, 77);
   ASSERT_EQ(screen::ScreenPlaneWithGivenCell(nullptr, cell, 2, 2, 1, 0, 0, 2, 0, 0, 1,
                                              source.data(), destination.data(), 2, 4),

@@ -71,7 +71,7 @@ TEST_F(Tones, PixelCurvesMoveTheOuterBytes) {
       {{255, 255, 255}, {255, 255, 255}},
       {{255, 0, 0}, {255, 0, 40}},  // r = 0 - P5(0) + P10(1), and P10(1) = 40
       {{0, 0, 255}, {40, 0, 255}},
-      {{0, 255, 0}, {0, 255, 0}},   // P5(1) = 15 taken from both ends, which stay at 0
+      {{0, 255, 0}, {0, 255, 0}},  // P5(1) = 15 taken from both ends, which stay at 0
   };
   for (const Case& c : cases) {
     Pixel p = c.in;
@@ -85,7 +85,8 @@ TEST_F(Tones, PlaneCurvesCorrectEachPixelOfThreePlanes) {
   Plane first = {0, 255, 255, 0, 0};
   Plane second = {0, 255, 0, 255, 0};
   Plane third = {0, 255, 0, 0, 255};
-  ASSERT_EQ(screen::CorrectPlanesWithCurves(nullptr, first.data(), second.data(), third.data(), 5, 1), 1);
+  ASSERT_EQ(
+      screen::CorrectPlanesWithCurves(nullptr, first.data(), second.data(), third.data(), 5, 1), 1);
   // P10(1) = 40 and P8(1) = 37.
   EXPECT_EQ(first, (Plane{0, 255, 215, 0, 40}));
   EXPECT_EQ(second, (Plane{0, 255, 0, 255, 0}));
@@ -105,8 +106,8 @@ TEST_F(Tones, InkFilterWithACentreKernelKeepsThePlanes) {
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 36; ++i) planes[k].push_back(static_cast<BYTE>(i * 7 + k * 50));
   Plane kept[3] = {planes[0], planes[1], planes[2]};
-  ASSERT_EQ(screen::FilterInkPlanes(nullptr, planes[0].data(), planes[1].data(), planes[2].data(), 6,
-                                    6, centre, 3, 1, 0),
+  ASSERT_EQ(screen::FilterInkPlanes(nullptr, planes[0].data(), planes[1].data(), planes[2].data(),
+                                    6, 6, centre, 3, 1, 0),
             1);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(planes[k], kept[k]) << k;
 }
@@ -147,9 +148,9 @@ TEST_F(Tones, BilinearResamplingInterpolatesBetweenNeighbours) {
 
   Plane larger(16);
   ASSERT_EQ(screen::ResizeBilinear(nullptr, source.data(), 2, 2, larger.data(), 4, 4), 1);
-  EXPECT_EQ(larger, (Plane{0, 50, 100, 100,    //
-                           100, 85, 70, 70,    //
-                           200, 120, 40, 40,   //
+  EXPECT_EQ(larger, (Plane{0, 50, 100, 100,   //
+                           100, 85, 70, 70,   //
+                           200, 120, 40, 40,  //
                            200, 120, 40, 40}));
   EXPECT_EQ(screen::ResizeBilinear(nullptr, source.data(), 2, 2, larger.data(), 0, 4), 0);
 }
@@ -254,7 +255,7 @@ TEST_F(Tones, ImageColumnIsCopiedTopRowFirst) {
   header.biWidth = 3;
   header.biHeight = 2;
   header.biBitCount = 24;
-  const Plane image = {1, 2, 3, 4, 5, 6, 7, 8, 9,  //
+  const Plane image = {1,  2,  3,  4,  5,  6,  7,  8,  9,  //
                        10, 11, 12, 13, 14, 15, 16, 17, 18};
   Plane column(6, 0);
   ASSERT_EQ(screen::CopyImageColumn(&header, image.data(), column.data(), 1), 1);

@@ -7,8 +7,8 @@
 #include <winplat/types.h>
 
 // A null module names the program. Names and types are integer ids (MAKEINTRESOURCE), "#n"
-// for id n, or strings compared without regard to case as file names are. The first entry of that type and
-// name is found, whatever its language.
+// for id n, or strings compared without regard to case, as file names are. The first entry of
+// that type and name is found, whatever its language.
 WINPLAT_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 // The resource's bytes, valid while the module stays loaded; no copy is made.
 WINPLAT_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);

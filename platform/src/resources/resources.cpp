@@ -50,8 +50,10 @@ bool TextAsId(const WCHAR* text, WORD& id) {
 
 bool Matches(const WinplatResourceName& entry, LPCWSTR wanted) {
   WORD id = 0;
-  if (IS_INTRESOURCE(wanted)) id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
-  else if (!TextAsId(wanted, id)) return entry.text && EqualsNoCase(entry.text, wanted);
+  if (IS_INTRESOURCE(wanted))
+    id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
+  else if (!TextAsId(wanted, id))
+    return entry.text && EqualsNoCase(entry.text, wanted);
   return !entry.text && entry.id == id;
 }
 
@@ -90,7 +92,9 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
   return entry ? const_cast<BYTE*>(entry->data) : nullptr;
 }
 
-LPVOID LockResource(HGLOBAL resourceData) { return resourceData; }
+LPVOID LockResource(HGLOBAL resourceData) {
+  return resourceData;
+}
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
   const WinplatResourceEntry* entry = EntryOf(module, resource);

@@ -28,26 +28,23 @@ constexpr BYTE F = kForeign;
 
 // Cell 1 is cell 0 with its rows in reverse order.
 constexpr ScreenCell kCells[] = {
-    {5, 6, {2, 2}, {0, -1}, {-4, 2}, {2, 4},
-     {F, F, 13, 15, F,  //
-      18, 7, 3, 5, 9,   //
-      11, 2, 0, 1, 12,  //
-      F, 6, 4, 8, 17,   //
-      F, 16, 14, 10, F, //
-      F, 19, F, F, F}},
-    {5, 6, {2, 3}, {0, 0}, {4, 2}, {-2, 4},
-     {F, 19, F, F, F,   //
-      F, 16, 14, 10, F, //
-      F, 6, 4, 8, 17,   //
-      11, 2, 0, 1, 12,  //
-      18, 7, 3, 5, 9,   //
-      F, F, 13, 15, F}},
-    {6, 5, {2, 2}, {-1, 0}, {-2, 4}, {4, 2},
-     {F, 18, 11, F, F, F,  //
-      10, 7, 2, 6, 16, 19, //
-      13, 3, 0, 4, 14, F,  //
-      15, 5, 1, 8, F, F,   //
-      F, 9, 12, 17, F, F}},
+    {5, 6, {2, 2}, {0, -1}, {-4, 2}, {2, 4}, {F,  F,  13, 15, F,   //
+                                              18, 7,  3,  5,  9,   //
+                                              11, 2,  0,  1,  12,  //
+                                              F,  6,  4,  8,  17,  //
+                                              F,  16, 14, 10, F,   //
+                                              F,  19, F,  F,  F}},
+    {5, 6, {2, 3}, {0, 0}, {4, 2}, {-2, 4}, {F,  19, F,  F,  F,   //
+                                             F,  16, 14, 10, F,   //
+                                             F,  6,  4,  8,  17,  //
+                                             11, 2,  0,  1,  12,  //
+                                             18, 7,  3,  5,  9,   //
+                                             F,  F,  13, 15, F}},
+    {6, 5, {2, 2}, {-1, 0}, {-2, 4}, {4, 2}, {F,  18, 11, F,  F,  F,   //
+                                              10, 7,  2,  6,  16, 19,  //
+                                              13, 3,  0,  4,  14, F,   //
+                                              15, 5,  1,  8,  F,  F,   //
+                                              F,  9,  12, 17, F,  F}},
 };
 
 struct FreeDeleter {
@@ -87,8 +84,11 @@ bool WalkCellCopies(const CellWalk& walk, INT32 width, INT32 height, Visit visit
     }
   }
 
-  for (int64_t b = static_cast<int64_t>(std::floor(bMin)); b <= std::ceil(bMax); ++b) {
-    for (int64_t a = static_cast<int64_t>(std::floor(aMin)); a <= std::ceil(aMax); ++a) {
+  const int64_t aFirst = static_cast<int64_t>(std::floor(aMin));
+  const int64_t aLast = static_cast<int64_t>(std::ceil(aMax));
+  const int64_t bLast = static_cast<int64_t>(std::ceil(bMax));
+  for (int64_t b = static_cast<int64_t>(std::floor(bMin)); b <= bLast; ++b) {
+    for (int64_t a = aFirst; a <= aLast; ++a) {
       const int64_t ox = walk.origin.x + a * walk.rowStep.x + b * walk.nextRowStep.x;
       const int64_t oy = walk.origin.y + a * walk.rowStep.y + b * walk.nextRowStep.y;
       if (ox >= width || oy >= height || ox + walk.boxWidth <= 0 || oy + walk.boxHeight <= 0)
@@ -135,8 +135,8 @@ double CellThreshold(ScreeningContext*, INT32 order, INT32 maximumOrder) {
   return order * (255.0 / maximumOrder);
 }
 
-int ScreenPlaneWithCell(ScreeningContext*, INT32 cellIndex, const BYTE* source,
-                        BYTE* destination, INT32 height, INT32 width) {
+int ScreenPlaneWithCell(ScreeningContext*, INT32 cellIndex, const BYTE* source, BYTE* destination,
+                        INT32 height, INT32 width) {
   if (!source || !destination || detail::PlaneSize(width, height) == 0) return 0;
   BYTE* orders = nullptr;
   INT32 boxWidth = 0, boxHeight = 0, maximum = 0;
@@ -147,8 +147,9 @@ int ScreenPlaneWithCell(ScreeningContext*, INT32 cellIndex, const BYTE* source,
     return 0;
   const std::unique_ptr<BYTE, FreeDeleter> owner(orders);
 
-  const CellWalk walk = {orders, boxWidth, boxHeight,
-                         {start.x - centre.x, start.y - centre.y}, {rowX, rowY}, {nextX, nextY}};
+  const CellWalk walk = {orders,       boxWidth,
+                         boxHeight,    {start.x - centre.x, start.y - centre.y},
+                         {rowX, rowY}, {nextX, nextY}};
   double carry = 0;
   WalkCellCopies(walk, width, height, [&](size_t i, BYTE order) {
     const double v = source[i];
@@ -166,17 +167,16 @@ int ScreenPlaneWithCell(ScreeningContext*, INT32 cellIndex, const BYTE* source,
 }
 
 int ScreenPlaneWithGivenCell(ScreeningContext*, const BYTE* cell, INT32 maximumOrder,
-                             INT32 boxWidth, INT32 boxHeight, INT32, UINT64 start,
-                             INT32 rowStepX, INT32 rowStepY, INT32 nextRowStepX,
-                             INT32 nextRowStepY, const BYTE* source, BYTE* destination,
-                             INT32 height, INT32 width) {
+                             INT32 boxWidth, INT32 boxHeight, INT32, UINT64 start, INT32 rowStepX,
+                             INT32 rowStepY, INT32 nextRowStepX, INT32 nextRowStepY,
+                             const BYTE* source, BYTE* destination, INT32 height, INT32 width) {
   if (!cell || !source || !destination || detail::PlaneSize(width, height) == 0) return 0;
   if (maximumOrder <= 0 || boxWidth <= 0 || boxHeight <= 0) return 0;
 
   const CellPoint origin = {static_cast<INT32>(static_cast<UINT32>(start)),
                             static_cast<INT32>(static_cast<UINT32>(start >> 32))};
-  const CellWalk walk = {cell, boxWidth, boxHeight, origin, {rowStepX, rowStepY},
-                         {nextRowStepX, nextRowStepY}};
+  const CellWalk walk = {
+      cell, boxWidth, boxHeight, origin, {rowStepX, rowStepY}, {nextRowStepX, nextRowStepY}};
   double carry = 0;
   const bool walked = WalkCellCopies(walk, width, height, [&](size_t i, BYTE order) {
     const double v = source[i];

@@ -31,8 +31,8 @@ void ScreenColorPixels(const BYTE* source, BYTE* result, INT32 width, INT32 heig
       const size_t pixel = (y * static_cast<size_t>(width) + x) * 3;
       for (size_t k = 0; k < 3; ++k) {
         const ThresholdMatrix& m = matrices[k];
-        result[pixel + k] =
-            ColorDecision(source[pixel + k], detail::TiledThreshold(m.values, m.width, m.height, y, x));
+        result[pixel + k] = ColorDecision(
+            source[pixel + k], detail::TiledThreshold(m.values, m.width, m.height, y, x));
       }
     }
   }
@@ -103,8 +103,8 @@ int ScreenColorWithDatScreens(ScreeningContext*, INT32, const BYTE* source, BYTE
   for (INT32 k = 0; k < 3; ++k) {
     BYTE* values = nullptr;
     INT32 maximum = 0;
-    const int loaded = LoadDatScreen(nullptr, k, 0, &values, 0, &matrices[k].width,
-                                     &matrices[k].height, &maximum);
+    const int loaded =
+        LoadDatScreen(nullptr, k, 0, &values, 0, &matrices[k].width, &matrices[k].height, &maximum);
     owners[k].reset(values);
     if (!loaded) return 0;
     matrices[k].values = values;
@@ -132,8 +132,8 @@ int ScreenColorTurned(ScreeningContext* context, INT32, const BYTE* source, BYTE
   return 1;
 }
 
-int ScreenPlaneThreshold(ScreeningContext* context, INT32, const BYTE* source,
-                         BYTE* destination, INT32 height, INT32 width) {
+int ScreenPlaneThreshold(ScreeningContext* context, INT32, const BYTE* source, BYTE* destination,
+                         INT32 height, INT32 width) {
   const size_t size = detail::PlaneSize(width, height);
   if (!context || !source || !destination || size == 0) return 0;
   const ThresholdMatrix& m = context->planeMatrix;

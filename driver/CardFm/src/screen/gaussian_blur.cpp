@@ -9,7 +9,9 @@
 namespace screen {
 namespace {
 
-BYTE Rounded(float value) { return detail::ClampToByte(0.5 + value); }
+BYTE Rounded(float value) {
+  return detail::ClampToByte(0.5 + value);
+}
 
 // Destination byte b of pixel p from the kernel entries first..last (inclusive), each applied
 // to source pixel p + j - mid, divided by the sum of those entries.
@@ -68,8 +70,7 @@ float* BuildKernelLookup(ScreeningContext*, const float* kernel, INT32 n) {
 
 void BlurLine(ScreeningContext*, const float* lookup, const float* kernel, INT32 n,
               const BYTE* source, BYTE* destination, INT32 count, INT32 bytes) {
-  if (!lookup || !kernel || !source || !destination || n <= 0 || count <= 0 || bytes <= 0)
-    return;
+  if (!lookup || !kernel || !source || !destination || n <= 0 || count <= 0 || bytes <= 0) return;
   const int mid = n / 2;
   if (n > count) {
     // A line shorter than the kernel: every position uses the entries that land inside it.
@@ -93,6 +94,8 @@ void BlurLine(ScreeningContext*, const float* lookup, const float* kernel, INT32
     BlurRenormalised(kernel, mid, 0, count + mid - p - 1, source, destination, p, bytes);
 }
 
-float FloorFloat(float x) { return std::floor(x); }
+float FloorFloat(float x) {
+  return std::floor(x);
+}
 
 }  // namespace screen

@@ -12,12 +12,14 @@ struct KernelDeleter {
 };
 using FloatArray = std::unique_ptr<float, KernelDeleter>;
 
-size_t BytesPerPixel(const BITMAPINFOHEADER& header) { return header.biBitCount / 8; }
+size_t BytesPerPixel(const BITMAPINFOHEADER& header) {
+  return header.biBitCount / 8;
+}
 
 }  // namespace
 
-int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32,
-                  BYTE** destination, INT32, INT32 rowLength) {
+int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32, BYTE** destination,
+                  INT32, INT32 rowLength) {
   if (!header || !source || !destination || !*destination) return 0;
   const size_t bytes = BytesPerPixel(*header);
   if (bytes == 0 || detail::PlaneSize(header->biWidth, header->biHeight) == 0) return 0;
@@ -34,8 +36,7 @@ int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32,
   return 1;
 }
 
-int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
-                    INT32 x) {
+int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination, INT32 x) {
   if (!header || !image || !destination) return 0;
   const size_t bytes = BytesPerPixel(*header);
   if (bytes == 0 || detail::PlaneSize(header->biWidth, header->biHeight) == 0) return 0;

@@ -30,15 +30,16 @@ constexpr LineScreen kSmall[] = {
 };
 
 constexpr LineScreen kLarge[] = {
-    {26, 5, 1, 1,
-     {{1, 3, 5, 7, 8, 10, 12, 15, 17, 19, 21, 23, 25, 26, 24, 22, 20, 18, 16, 14, 13, 11, 9, 6, 4,
-       2}}},
+    {26, 5, 1, 1, {{1,  3,  5,  7,  8,  10, 12, 15, 17, 19, 21, 23, 25,
+                    26, 24, 22, 20, 18, 16, 14, 13, 11, 9,  6,  4,  2}}},
     {10, 6, 2, 1, {{4, 8, 11, 15, 20, 17, 14, 9, 5, 2}, {12, 16, 19, 18, 13, 10, 6, 1, 3, 7}}},
     {10, 4, 2, 1, {{2, 5, 9, 14, 17, 20, 15, 11, 8, 4}, {7, 3, 1, 6, 10, 13, 18, 19, 16, 12}}},
     kLevels5,
 };
 
-int Modulo(int value, int n) { return ((value % n) + n) % n; }
+int Modulo(int value, int n) {
+  return ((value % n) + n) % n;
+}
 
 // out[r][c] = T[c][n - 1 - r], T being the scratch of shifted profile rows.
 std::vector<BYTE> TurnedLineMatrix(const LineScreen& screen) {
@@ -57,8 +58,8 @@ std::vector<BYTE> TurnedLineMatrix(const LineScreen& screen) {
 }
 
 template <size_t N>
-int ProvideLineMatrix(const LineScreen (&screens)[N], INT32 index, BYTE** holder,
-                      INT32 capacity, INT32* width, INT32* height) {
+int ProvideLineMatrix(const LineScreen (&screens)[N], INT32 index, BYTE** holder, INT32 capacity,
+                      INT32* width, INT32* height) {
   if (!holder || !width || !height) return 0;
   if (index < 0 || static_cast<size_t>(index) >= N) return 0;
   const LineScreen& screen = screens[index];

@@ -42,18 +42,15 @@ int BuildLineMatrixSmall(ScreeningContext* context, INT32 index, INT32 reserved,
 int BuildLineMatrixLarge(ScreeningContext* context, INT32 index, INT32 reserved, BYTE** holder,
                          INT32 capacity, INT32* width, INT32* height);
 // Built-in 40 x 40 and 60 x 60 level screens, indexes 0..2; *maximum receives 255.
-int BuildThresholdMatrix40(ScreeningContext* context, INT32 index, INT32 reserved,
-                           BYTE** holder, INT32 capacity, INT32* width, INT32* height,
-                           INT32* maximum);
-int BuildThresholdMatrix60(ScreeningContext* context, INT32 index, INT32 reserved,
-                           BYTE** holder, INT32 capacity, INT32* width, INT32* height,
-                           INT32* maximum);
+int BuildThresholdMatrix40(ScreeningContext* context, INT32 index, INT32 reserved, BYTE** holder,
+                           INT32 capacity, INT32* width, INT32* height, INT32* maximum);
+int BuildThresholdMatrix60(ScreeningContext* context, INT32 index, INT32 reserved, BYTE** holder,
+                           INT32 capacity, INT32* width, INT32* height, INT32* maximum);
 // Copies 40 x 40 entry `bankEntry` of bank `index` (0..2). Unlike the other providers it
 // fills the buffer *holder points to (capacity at least 1600) and allocates only when *holder
 // is null. The banks are zero-filled and nothing in the library writes them.
-int GetBankThresholdMatrix(ScreeningContext* context, INT32 index, INT32 reserved,
-                           BYTE** holder, INT32 capacity, INT32* width, INT32* height,
-                           BYTE bankEntry);
+int GetBankThresholdMatrix(ScreeningContext* context, INT32 index, INT32 reserved, BYTE** holder,
+                           INT32 capacity, INT32* width, INT32* height, BYTE bankEntry);
 // Matrix `index` (0..2) of the screen set in use, read from the "DAT" resources of the module
 // that AfxGetResourceHandle names; *maximum receives 255. A missing resource gives 0 with
 // width and height written.
@@ -117,9 +114,8 @@ int ScreenPlaneWithCell(ScreeningContext* context, INT32 cellIndex, const BYTE* 
 // `maximumOrder` as the top order, the first copy's box lies at `start` (x in the low half).
 int ScreenPlaneWithGivenCell(ScreeningContext* context, const BYTE* cell, INT32 maximumOrder,
                              INT32 boxWidth, INT32 boxHeight, INT32 reserved, UINT64 start,
-                             INT32 rowStepX, INT32 rowStepY, INT32 nextRowStepX,
-                             INT32 nextRowStepY, const BYTE* source, BYTE* destination,
-                             INT32 height, INT32 width);
+                             INT32 rowStepX, INT32 rowStepY, INT32 nextRowStepX, INT32 nextRowStepY,
+                             const BYTE* source, BYTE* destination, INT32 height, INT32 width);
 
 // --- Sheared six-by-six cell screen and order matrices ------------------------------------
 
@@ -151,9 +147,9 @@ int CorrectPlanesWithCurves(ScreeningContext* context, BYTE* first, BYTE* second
 // Filters the ink (255 - value) of three planes in place with a kernelSide x kernelSide
 // kernel (row by row), then result = offset + sum / divisor (no division when the divisor or
 // the kernel's sum is 0). Pixels whose kernel would reach outside the plane stay as they are.
-int FilterInkPlanes(ScreeningContext* context, BYTE* first, BYTE* second, BYTE* third,
-                    INT32 width, INT32 height, const INT32* kernel, INT32 kernelSide,
-                    INT32 divisor, INT32 offset);
+int FilterInkPlanes(ScreeningContext* context, BYTE* first, BYTE* second, BYTE* third, INT32 width,
+                    INT32 height, const INT32* kernel, INT32 kernelSide, INT32 divisor,
+                    INT32 offset);
 // Bilinear resampling of a plane.
 int ResizeBilinear(ScreeningContext* context, const BYTE* source, INT32 sourceHeight,
                    INT32 sourceWidth, BYTE* destination, INT32 destinationHeight,
@@ -182,8 +178,7 @@ void BlurLine(ScreeningContext* context, const float* lookup, const float* kerne
 int BlurImageRows(const BITMAPINFOHEADER* header, const BYTE* source, INT32 reserved,
                   BYTE** destination, INT32 reserved2, INT32 rowLength);
 // Copies pixel column x of the image, top row first, into destination.
-int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination,
-                    INT32 x);
+int CopyImageColumn(const BITMAPINFOHEADER* header, const BYTE* image, BYTE* destination, INT32 x);
 // The largest integral float not above x.
 float FloorFloat(float x);
 

@@ -17,7 +17,8 @@ constexpr BYTE kCell[6][6] = {
 // (`fraction` 15, without it): a value near its order moves up or down by a tenth, one
 // clearly above goes to 255 and one clearly below to 0.
 BYTE ShearRule(double u, double r, double fraction, bool keepsWhite, BYTE sourceByte) {
-  if (u >= r && u > 0) return detail::ClampToByte(r + r / fraction + 0.5 > u ? u + u / 10 + 0.5 : 255);
+  if (u >= r && u > 0)
+    return detail::ClampToByte(r + r / fraction + 0.5 > u ? u + u / 10 + 0.5 : 255);
   if (keepsWhite && sourceByte == 255) return 255;
   return detail::ClampToByte(u >= r - r / fraction + 0.5 ? u - u / 10 + 0.5 : 0);
 }
@@ -28,7 +29,9 @@ struct Pair {
   bool Active() const { return source && destination; }
 };
 
-int CellColumnOf(int j) { return j >= 0 ? std::abs(j) % 6 : 5 - std::abs(j) % 6; }
+int CellColumnOf(int j) {
+  return j >= 0 ? std::abs(j) % 6 : 5 - std::abs(j) % 6;
+}
 
 }  // namespace
 

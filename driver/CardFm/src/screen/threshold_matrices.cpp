@@ -57,8 +57,8 @@ int ProvideBuiltIn(const BYTE* matrix, INT32 side, BYTE** holder, INT32 capacity
 
 }  // namespace
 
-int BuildThresholdMatrix40(ScreeningContext*, INT32 index, INT32, BYTE** holder,
-                           INT32 capacity, INT32* width, INT32* height, INT32* maximum) {
+int BuildThresholdMatrix40(ScreeningContext*, INT32 index, INT32, BYTE** holder, INT32 capacity,
+                           INT32* width, INT32* height, INT32* maximum) {
   if (!ProviderArgumentsPresent(holder, width, height, maximum)) return 0;
   if (index < 0 || index > 2) return 0;
   constexpr INT32 n = data::kThreshold40Side;
@@ -71,16 +71,16 @@ int BuildThresholdMatrix40(ScreeningContext*, INT32 index, INT32, BYTE** holder,
   return ProvideBuiltIn(moved.data(), n, holder, capacity, width, height, maximum);
 }
 
-int BuildThresholdMatrix60(ScreeningContext*, INT32 index, INT32, BYTE** holder,
-                           INT32 capacity, INT32* width, INT32* height, INT32* maximum) {
+int BuildThresholdMatrix60(ScreeningContext*, INT32 index, INT32, BYTE** holder, INT32 capacity,
+                           INT32* width, INT32* height, INT32* maximum) {
   if (!ProviderArgumentsPresent(holder, width, height, maximum)) return 0;
   if (index < 0 || index > 2) return 0;
-  return ProvideBuiltIn(data::kThreshold60[index], data::kThreshold60Side, holder, capacity,
-                        width, height, maximum);
+  return ProvideBuiltIn(data::kThreshold60[index], data::kThreshold60Side, holder, capacity, width,
+                        height, maximum);
 }
 
-int GetBankThresholdMatrix(ScreeningContext*, INT32 index, INT32, BYTE** holder,
-                           INT32 capacity, INT32* width, INT32* height, BYTE bankEntry) {
+int GetBankThresholdMatrix(ScreeningContext*, INT32 index, INT32, BYTE** holder, INT32 capacity,
+                           INT32* width, INT32* height, BYTE bankEntry) {
   if (!holder || !width || !height) return 0;
   if (index < 0 || index > 2) return 0;
   *width = kBankSide;

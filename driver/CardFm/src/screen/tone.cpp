@@ -22,13 +22,19 @@ double Evaluate(const Curve& p, BYTE value) {
          p.c3 * PowerInt(nullptr, x, 3) + p.c2 * PowerInt(nullptr, x, 2) + p.c1 * x + p.c0;
 }
 
-bool AllEqualTo(BYTE value, BYTE a, BYTE b, BYTE c) { return a == value && b == value && c == value; }
+bool AllEqualTo(BYTE value, BYTE a, BYTE b, BYTE c) {
+  return a == value && b == value && c == value;
+}
 
-bool BlackOrWhite(BYTE a, BYTE b, BYTE c) { return AllEqualTo(0, a, b, c) || AllEqualTo(255, a, b, c); }
+bool BlackOrWhite(BYTE a, BYTE b, BYTE c) {
+  return AllEqualTo(0, a, b, c) || AllEqualTo(255, a, b, c);
+}
 
 }  // namespace
 
-double PowerInt(ScreeningContext*, double x, INT32 n) { return n == 2 ? x * x : std::pow(x, n); }
+double PowerInt(ScreeningContext*, double x, INT32 n) {
+  return n == 2 ? x * x : std::pow(x, n);
+}
 
 int CorrectPixelWithCurves(ScreeningContext*, BYTE* p, BYTE* q, BYTE* r) {
   if (!p || !q || !r) return 0;
@@ -43,8 +49,8 @@ int CorrectPixelWithCurves(ScreeningContext*, BYTE* p, BYTE* q, BYTE* r) {
   return 1;
 }
 
-int CorrectPlanesWithCurves(ScreeningContext*, BYTE* first, BYTE* second, BYTE* third,
-                            INT32 width, INT32 height) {
+int CorrectPlanesWithCurves(ScreeningContext*, BYTE* first, BYTE* second, BYTE* third, INT32 width,
+                            INT32 height) {
   const size_t size = detail::PlaneSize(width, height);
   if (!first || !second || !third || size == 0) return 0;
   for (size_t i = 0; i < size; ++i) {

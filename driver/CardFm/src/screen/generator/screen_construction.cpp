@@ -17,7 +17,9 @@ constexpr int kHighestLevel = 255;
   std::exit(1);
 }
 
-int64_t Mod(int64_t v, int64_t n) { return ((v % n) + n) % n; }
+int64_t Mod(int64_t v, int64_t n) {
+  return ((v % n) + n) % n;
+}
 
 int64_t Determinant(const Lattice& l) {
   return std::llabs(static_cast<int64_t>(l.a.x) * l.b.y - static_cast<int64_t>(l.a.y) * l.b.x);
@@ -39,7 +41,9 @@ int64_t CosetKey(const Lattice& l, Vec p) {
   return Mod(u, d) * d + Mod(w, d);
 }
 
-bool Holds(const Lattice& l, Vec p) { return CosetKey(l, p) == 0; }
+bool Holds(const Lattice& l, Vec p) {
+  return CosetKey(l, p) == 0;
+}
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -151,16 +155,16 @@ Matrix BuildScreen(const ScreenSpec& spec) {
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
       const Vec relative = {x - spec.phase.x, y - spec.phase.y};
-      const auto [it, added] = cosetIndex.emplace(CosetKey(spec.dots, relative),
-                                                  static_cast<int>(cosetSample.size()));
+      const auto [it, added] =
+          cosetIndex.emplace(CosetKey(spec.dots, relative), static_cast<int>(cosetSample.size()));
       if (added) cosetSample.push_back({x, y});
       const size_t i = m.Index(x, y);
       coset[i] = it->second;
       for (size_t k = 0; k < spec.jitter.size(); ++k) {
         layerKey[k][i] = CosetKey(spec.jitter[k].sublattice, {x, y});
         if (k > 0)
-          laterJitter[i] += static_cast<int>(Hash(spec.seed, k + 1, layerKey[k][i]) %
-                                             (spec.jitter[k].range + 1));
+          laterJitter[i] +=
+              static_cast<int>(Hash(spec.seed, k + 1, layerKey[k][i]) % (spec.jitter[k].range + 1));
       }
     }
   }
@@ -190,10 +194,10 @@ Matrix BuildScreen(const ScreenSpec& spec) {
   if (!spec.jitter.empty()) {
     for (size_t i = 0; i < pixels; ++i) {
       const auto pinned = firstLayerOfPin.find(layerKey[0][i]);
-      jitter[i] += pinned != firstLayerOfPin.end()
-                       ? pinned->second
-                       : static_cast<int>(Hash(spec.seed, 1, layerKey[0][i]) %
-                                          (spec.jitter[0].range + 1));
+      jitter[i] +=
+          pinned != firstLayerOfPin.end()
+              ? pinned->second
+              : static_cast<int>(Hash(spec.seed, 1, layerKey[0][i]) % (spec.jitter[0].range + 1));
     }
   }
 
@@ -201,8 +205,8 @@ Matrix BuildScreen(const ScreenSpec& spec) {
   std::multiset<int> spaced;
   for (int o = 0; o < dots - 1; ++o)
     spaced.insert(spec.lowestLevel + 2 +
-                  static_cast<int>(std::lround(o * double(spec.topBase - spec.lowestLevel - 2) /
-                                               (dots - 2))));
+                  static_cast<int>(
+                      std::lround(o * double(spec.topBase - spec.lowestLevel - 2) / (dots - 2))));
   for (int k = 1; k < dots; ++k) {
     if (base[k] < 0) continue;
     auto nearest = spaced.lower_bound(base[k]);
@@ -254,7 +258,8 @@ Matrix Derive(const Matrix& source, const DerivedSpec& spec) {
     }
   }
   std::set<size_t> pinned;
-  for (const Pin& pin : spec.pins) m.At(pin.x, pin.y) = pin.level, pinned.insert(m.Index(pin.x, pin.y));
+  for (const Pin& pin : spec.pins)
+    m.At(pin.x, pin.y) = pin.level, pinned.insert(m.Index(pin.x, pin.y));
   AdjustDistinct(m, spec.distinct, KeptLevels(m, spec.lowest, spec.pins), spec.lowest, pinned);
   return m;
 }

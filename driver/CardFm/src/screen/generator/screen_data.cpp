@@ -24,7 +24,9 @@ Lattice Rotated(int p, int q, bool mirrored) {
   return mirrored ? Lattice{{-p, q}, {q, p}} : Lattice{{p, q}, {-q, p}};
 }
 
-Lattice Square(int side) { return {{side, 0}, {0, side}}; }
+Lattice Square(int side) {
+  return {{side, 0}, {0, side}};
+}
 
 std::vector<Pin> Row(int y, std::initializer_list<int> levels, int x0 = 0) {
   std::vector<Pin> pins;
@@ -41,7 +43,9 @@ std::vector<Pin> Joined(std::vector<Pin> a, const std::vector<Pin>& b) {
 // --- The 40 x 40 screens: A, B = A turned a quarter turn counter-clockwise (one level
 // lower), C = A mirrored about its main diagonal and moved 20 columns. ---
 
-Vec TurnedCounterClockwise(int side, int x, int y) { return {side - 1 - y, x}; }
+Vec TurnedCounterClockwise(int side, int x, int y) {
+  return {side - 1 - y, x};
+}
 
 struct Screens40 {
   Matrix a, b, c;
@@ -50,27 +54,46 @@ struct Screens40 {
 Screens40 BuildScreens40() {
   constexpr int n = 40;
   const DerivedSpec b = {
-      [](int x, int y) { return TurnedCounterClockwise(n, x, y); }, -1, 0, 254,
+      .map = [](int x, int y) { return TurnedCounterClockwise(n, x, y); },
+      .offset = -1,
+      .lowest = 0,
+      .highest = 254,
       // The provider hands out B from its third row on; this is that row.
-      Row(2, {221, 71, 32, 51, 89, 59, 39, 78, 195, 243, 207, 64, 26, 45, 93, 61, 43, 82, 202,
-              233}),
-      228};
+      .pins = Row(2, {221, 71, 32, 51, 89, 59, 39, 78, 195, 243,  //
+                      207, 64, 26, 45, 93, 61, 43, 82, 202, 233}),
+      .distinct = 228,
+  };
   const DerivedSpec c = {
-      [](int x, int y) { return Vec{y + 20, x}; }, 0, 1, 255,
-      Row(0, {1, 10, 119, 185, 155, 105, 137, 163, 114, 23, 6, 14, 126, 176, 147, 100, 141, 169,
-              109, 19}),
-      229};
-  const std::vector<Pin> own = Joined(
-      Row(0, {1, 28, 131, 198, 125, 88, 110, 213, 157, 44, 9, 36, 142, 197, 123, 91, 114, 218,
-              146, 38}),
-      Row(1, {9, 46, 159, 238, 176, 58, 20, 68, 106, 84, 17, 54, 171, 245, 181, 60, 23, 70, 97,
-              76}));
+      .map =
+          [](int x, int y) {
+            return Vec{y + 20, x};
+          },
+      .offset = 0,
+      .lowest = 1,
+      .highest = 255,
+      .pins = Row(0, {1, 10, 119, 185, 155, 105, 137, 163, 114, 23,  //
+                      6, 14, 126, 176, 147, 100, 141, 169, 109, 19}),
+      .distinct = 229,
+  };
+  const std::vector<Pin> own = Joined(Row(0, {1, 28, 131, 198, 125, 88, 110, 213, 157, 44,  //
+                                              9, 36, 142, 197, 123, 91, 114, 218, 146, 38}),
+                                      Row(1, {9,  46, 159, 238, 176, 58, 20, 68, 106, 84,  //
+                                              17, 54, 171, 245, 181, 60, 23, 70, 97,  76}));
   const ScreenSpec a = {
-      n, {{8, -4}, {4, 8}}, {0, 0}, 1, 255, true, DotOrder::Dispersed,
+      .side = n,
+      .dots = {{8, -4}, {4, 8}},
+      .phase = {0, 0},
+      .lowestLevel = 1,
+      .topBase = 255,
+      .lowestPair = true,
+      .order = DotOrder::Dispersed,
       // Repeats exactly along (12, 4), (-4, 12) and within 4 levels along (20, 0), (0, 20),
       // before the distinct levels are brought to their count.
-      {{{{12, 4}, {-4, 12}}, 4}},
-      0x40A, Joined(Joined(own, PinsInSource(b)), PinsInSource(c)), 230};
+      .jitter = {{{{12, 4}, {-4, 12}}, 4}},
+      .seed = 0x40A,
+      .pins = Joined(Joined(own, PinsInSource(b)), PinsInSource(c)),
+      .distinct = 230,
+  };
   Screens40 s;
   s.a = BuildScreen(a);
   s.b = Derive(s.a, b);
@@ -88,26 +111,46 @@ struct Screens60 {
 Screens60 BuildScreens60() {
   constexpr int n = 60;
   const DerivedSpec m1 = {
-      [](int x, int y) {
-        const Vec v = TurnedCounterClockwise(n, x, y);
-        return Vec{v.x, v.y + 20};
-      },
-      0, 1, 254,
-      Row(0, {76, 145, 245, 185, 63, 106, 47, 11, 28, 124, 80, 152, 236, 177, 58, 100, 53, 17,
-              34, 120}),
-      0};
+      .map =
+          [](int x, int y) {
+            const Vec v = TurnedCounterClockwise(n, x, y);
+            return Vec{v.x, v.y + 20};
+          },
+      .offset = 0,
+      .lowest = 1,
+      .highest = 254,
+      .pins = Row(0, {76, 145, 245, 185, 63, 106, 47, 11, 28, 124,  //
+                      80, 152, 236, 177, 58, 100, 53, 17, 34, 120}),
+      .distinct = 0,
+  };
   const DerivedSpec m2 = {
-      [](int x, int y) { return Vec{y, x}; }, 0, 1, 254,
-      Row(0, {1, 19, 138, 93, 166, 212, 190, 67, 109, 41, 7, 22, 136, 89, 160, 224, 204, 74,
-              117, 37}),
-      0};
-  const std::vector<Pin> own = Row(
-      0, {2, 57, 159, 28, 108, 255, 140, 53, 202, 83, 8, 63, 166, 32, 113, 239, 137, 48, 195, 75});
+      .map =
+          [](int x, int y) {
+            return Vec{y, x};
+          },
+      .offset = 0,
+      .lowest = 1,
+      .highest = 254,
+      .pins = Row(0, {1, 19, 138, 93, 166, 212, 190, 67, 109, 41,  //
+                      7, 22, 136, 89, 160, 224, 204, 74, 117, 37}),
+      .distinct = 0,
+  };
+  const std::vector<Pin> own = Row(0, {2, 57, 159, 28, 108, 255, 140, 53, 202, 83,  //
+                                       8, 63, 166, 32, 113, 239, 137, 48, 195, 75});
   const ScreenSpec m0 = {
-      n, {{8, 4}, {-4, 8}}, {0, 0}, 1, 255, true, DotOrder::Dispersed,
+      .side = n,
+      .dots = {{8, 4}, {-4, 8}},
+      .phase = {0, 0},
+      .lowestLevel = 1,
+      .topBase = 255,
+      .lowestPair = true,
+      .order = DotOrder::Dispersed,
       // Nearly equal 20 x 20 blocks: within 1 level every 20 across, within 2 every 20 down.
-      {{{{20, 0}, {0, 60}}, 2}, {{{60, 0}, {0, 20}}, 1}},
-      0x60A, Joined(Joined(own, PinsInSource(m1)), PinsInSource(m2)), 239};
+      .jitter = {{{{20, 0}, {0, 60}}, 2}, {{{60, 0}, {0, 20}}, 1}},
+      .seed = 0x60A,
+      .pins = Joined(Joined(own, PinsInSource(m1)), PinsInSource(m2)),
+      .distinct = 239,
+  };
   Screens60 s;
   s.m0 = BuildScreen(m0);
   s.m1 = Derive(s.m0, m1);
@@ -136,32 +179,58 @@ constexpr ResourceSpec kResources[] = {
     {1072, 16, Kind::Block8},
     {1074, 16, Kind::Fine16},
     {1071, 24, Kind::Fine24},
-    {1040, 40, Kind::Clustered, 6, 2, true},   {1041, 40, Kind::Clustered, 6, 2, false},
-    {1043, 40, Kind::Clustered, 6, 2, true},   {1044, 40, Kind::Clustered, 6, 2, false},
-    {1035, 52, Kind::Clustered, 6, 4, true},   {1037, 52, Kind::Clustered, 6, 4, false},
-    {1042, 52, Kind::Clustered, 6, 4, true},   {1045, 52, Kind::Clustered, 6, 4, false},
-    {1055, 52, Kind::Clustered, 6, 4, true},   {1056, 52, Kind::Clustered, 6, 4, false},
-    {1068, 52, Kind::Clustered, 6, 4, true},   {1061, 68, Kind::Clustered, 5, 3, true},
-    {1064, 68, Kind::Clustered, 8, 2, false},  {1060, 80, Kind::Clustered, 6, 2, true},
-    {1066, 120, Kind::Clustered, 6, 2, true},  {1067, 120, Kind::Clustered, 6, 2, false},
-    {1063, 136, Kind::Clustered, 5, 3, true},  {1008, 200, Kind::Clustered, 6, 2, true},
-    {1009, 200, Kind::Clustered, 6, 2, false}, {1010, 200, Kind::Clustered, 6, 2, true},
-    {1019, 200, Kind::Clustered, 6, 2, false}, {1022, 200, Kind::Clustered, 6, 2, true},
-    {1023, 200, Kind::Clustered, 6, 2, false}, {1024, 200, Kind::Clustered, 6, 2, true},
-    {1031, 204, Kind::Clustered, 5, 3, true},  {1032, 204, Kind::Clustered, 5, 3, false},
-    {1034, 204, Kind::Clustered, 8, 2, true},  {1036, 204, Kind::Clustered, 8, 2, false},
-    {1013, 208, Kind::Clustered, 6, 4, true},  {1014, 208, Kind::Clustered, 6, 4, false},
-    {1025, 208, Kind::Clustered, 6, 4, true},  {1026, 208, Kind::Clustered, 6, 4, false},
-    {1051, 208, Kind::Clustered, 6, 4, true},  {1052, 208, Kind::Clustered, 6, 4, false},
-    {1049, 240, Kind::Clustered, 6, 2, true},  {1050, 240, Kind::Clustered, 6, 2, false},
-    {1065, 240, Kind::Clustered, 6, 2, true},  {1033, 260, Kind::Clustered, 6, 4, true},
-    {1038, 260, Kind::Clustered, 6, 4, false}, {1039, 260, Kind::Clustered, 6, 4, true},
-    {1053, 280, Kind::Clustered, 6, 2, true},  {1054, 280, Kind::Clustered, 6, 2, false},
-    {1057, 280, Kind::Clustered, 6, 2, true},  {1058, 280, Kind::Clustered, 6, 2, false},
-    {1015, 348, Kind::Clustered, 7, 3, true},  {1016, 348, Kind::Clustered, 7, 3, false},
-    {1017, 348, Kind::Clustered, 7, 3, true},  {1018, 348, Kind::Clustered, 7, 3, false},
-    {1027, 348, Kind::Clustered, 7, 3, true},  {1028, 348, Kind::Clustered, 7, 3, false},
-    {1029, 348, Kind::Clustered, 7, 3, true},  {1030, 348, Kind::Clustered, 7, 3, false},
+    {1040, 40, Kind::Clustered, 6, 2, true},
+    {1041, 40, Kind::Clustered, 6, 2, false},
+    {1043, 40, Kind::Clustered, 6, 2, true},
+    {1044, 40, Kind::Clustered, 6, 2, false},
+    {1035, 52, Kind::Clustered, 6, 4, true},
+    {1037, 52, Kind::Clustered, 6, 4, false},
+    {1042, 52, Kind::Clustered, 6, 4, true},
+    {1045, 52, Kind::Clustered, 6, 4, false},
+    {1055, 52, Kind::Clustered, 6, 4, true},
+    {1056, 52, Kind::Clustered, 6, 4, false},
+    {1068, 52, Kind::Clustered, 6, 4, true},
+    {1061, 68, Kind::Clustered, 5, 3, true},
+    {1064, 68, Kind::Clustered, 8, 2, false},
+    {1060, 80, Kind::Clustered, 6, 2, true},
+    {1066, 120, Kind::Clustered, 6, 2, true},
+    {1067, 120, Kind::Clustered, 6, 2, false},
+    {1063, 136, Kind::Clustered, 5, 3, true},
+    {1008, 200, Kind::Clustered, 6, 2, true},
+    {1009, 200, Kind::Clustered, 6, 2, false},
+    {1010, 200, Kind::Clustered, 6, 2, true},
+    {1019, 200, Kind::Clustered, 6, 2, false},
+    {1022, 200, Kind::Clustered, 6, 2, true},
+    {1023, 200, Kind::Clustered, 6, 2, false},
+    {1024, 200, Kind::Clustered, 6, 2, true},
+    {1031, 204, Kind::Clustered, 5, 3, true},
+    {1032, 204, Kind::Clustered, 5, 3, false},
+    {1034, 204, Kind::Clustered, 8, 2, true},
+    {1036, 204, Kind::Clustered, 8, 2, false},
+    {1013, 208, Kind::Clustered, 6, 4, true},
+    {1014, 208, Kind::Clustered, 6, 4, false},
+    {1025, 208, Kind::Clustered, 6, 4, true},
+    {1026, 208, Kind::Clustered, 6, 4, false},
+    {1051, 208, Kind::Clustered, 6, 4, true},
+    {1052, 208, Kind::Clustered, 6, 4, false},
+    {1049, 240, Kind::Clustered, 6, 2, true},
+    {1050, 240, Kind::Clustered, 6, 2, false},
+    {1065, 240, Kind::Clustered, 6, 2, true},
+    {1033, 260, Kind::Clustered, 6, 4, true},
+    {1038, 260, Kind::Clustered, 6, 4, false},
+    {1039, 260, Kind::Clustered, 6, 4, true},
+    {1053, 280, Kind::Clustered, 6, 2, true},
+    {1054, 280, Kind::Clustered, 6, 2, false},
+    {1057, 280, Kind::Clustered, 6, 2, true},
+    {1058, 280, Kind::Clustered, 6, 2, false},
+    {1015, 348, Kind::Clustered, 7, 3, true},
+    {1016, 348, Kind::Clustered, 7, 3, false},
+    {1017, 348, Kind::Clustered, 7, 3, true},
+    {1018, 348, Kind::Clustered, 7, 3, false},
+    {1027, 348, Kind::Clustered, 7, 3, true},
+    {1028, 348, Kind::Clustered, 7, 3, false},
+    {1029, 348, Kind::Clustered, 7, 3, true},
+    {1030, 348, Kind::Clustered, 7, 3, false},
 };
 
 enum class Derivation {
@@ -195,37 +264,60 @@ Vec PhaseOf(int id, int side) {
 }
 
 ScreenSpec ResourceScreen(const ResourceSpec& r) {
-  const uint64_t seed = 0xDA7000ull + r.id;
-  const Vec phase = PhaseOf(r.id, r.side);
+  ScreenSpec spec = {
+      .side = r.side,
+      .dots = Rotated(r.p, r.q, r.mirrored),
+      .phase = PhaseOf(r.id, r.side),
+      .lowestLevel = 1,
+      .topBase = kResourceTopBase,
+      .lowestPair = false,
+      .order = DotOrder::Clustered,
+      .jitter = {{Square(r.side), kClusteredJitter}},
+      .seed = 0xDA7000ull + r.id,
+      .pins = {},
+      .distinct = 0,
+  };
   const Lattice fine = {{4, 4}, {-4, 4}};
   switch (r.kind) {
     case Kind::Clustered:
-      return {r.side, Rotated(r.p, r.q, r.mirrored), phase, 1, kResourceTopBase, false,
-              DotOrder::Clustered, {{Square(r.side), kClusteredJitter}}, seed, {}, 0};
+      break;
     case Kind::Fine16:
-      return {16, fine, phase, 1, kResourceTopBase, false, DotOrder::Clustered,
-              {{{{8, 8}, {-8, 8}}, 7}, {Square(16), 1}}, seed, {}, 0};
+      spec.dots = fine;
+      spec.jitter = {{{{8, 8}, {-8, 8}}, 7}, {Square(16), 1}};
+      break;
     case Kind::Fine24:
-      return {24, fine, phase, 2, kResourceTopBase, false, DotOrder::Clustered,
-              {{Square(8), 5}, {Square(24), 1}}, seed, {}, 0};
+      spec.dots = fine;
+      spec.lowestLevel = 2;
+      spec.jitter = {{Square(8), 5}, {Square(24), 1}};
+      break;
     case Kind::Block8:
-      return {16, Square(8), {0, 0}, 2, kResourceTopBase, false, DotOrder::Dispersed,
-              {{Square(16), 1}}, seed,
-              Row(0, {2, 197, 49, 250, 14, 210, 61, 255, 2, 196, 49, 250, 14, 210, 61, 255}), 0};
+      spec.dots = Square(8);
+      spec.phase = {0, 0};
+      spec.lowestLevel = 2;
+      spec.order = DotOrder::Dispersed;
+      spec.jitter = {{Square(16), 1}};
+      spec.pins = Row(0, {2, 197, 49, 250, 14, 210, 61, 255, 2, 196, 49, 250, 14, 210, 61, 255});
+      break;
   }
-  return {};
+  return spec;
 }
 
 DerivedSpec DerivedResource(Derivation how, int n) {
+  DerivedSpec spec = {
+      .map = {}, .offset = 0, .lowest = 1, .highest = 255, .pins = {}, .distinct = 0};
   switch (how) {
     case Derivation::MirroredTopToBottom:
-      return {[n](int x, int y) { return Vec{x, n - 1 - y}; }, 0, 1, 255, {}, 0};
+      spec.map = [n](int x, int y) { return Vec{x, n - 1 - y}; };
+      break;
     case Derivation::TurnedClockwise:
-      return {[n](int x, int y) { return Vec{y, n - 1 - x}; }, 0, 1, 255, {}, 0};
+      spec.map = [n](int x, int y) { return Vec{y, n - 1 - x}; };
+      break;
     case Derivation::MirroredLeftToRightOneLevelLower:
-      return {[n](int x, int y) { return Vec{n - 1 - x, y}; }, -1, 1, 255, {}, 0};
+      spec.map = [n](int x, int y) { return Vec{n - 1 - x, y}; };
+      spec.offset = -1;
+      break;
   }
-  return {};
+  return spec;
 }
 
 // --- Output ---
@@ -236,7 +328,11 @@ void WriteArray(std::FILE* out, const char* name, const Matrix* const* matrices,
   for (int k = 0; k < count; ++k) {
     std::fprintf(out, "    {");
     for (int i = 0; i < size; ++i)
-      std::fprintf(out, "%s%d", i == 0 ? "" : i % 20 == 0 ? ",\n     " : ",", matrices[k]->values[i]);
+      std::fprintf(out, "%s%d",
+                   i == 0        ? ""
+                   : i % 20 == 0 ? ",\n     "
+                                 : ",",
+                   matrices[k]->values[i]);
     std::fprintf(out, "},\n");
   }
   std::fprintf(out, "};\n\n");
@@ -248,8 +344,10 @@ void WriteBuiltIns(const std::filesystem::path& path, const Screens40& s40, cons
     std::perror(path.c_str());
     std::exit(1);
   }
-  std::fprintf(out, "// Generated by screen_data; do not edit.\n#include \"screen/builtin_screens.h\"\n\n"
-                    "namespace screen::data {\n\n");
+  std::fprintf(
+      out,
+      "// Generated by screen_data; do not edit.\n#include \"screen/builtin_screens.h\"\n\n"
+      "namespace screen::data {\n\n");
   const Matrix* m40[] = {&s40.a, &s40.b, &s40.c};
   const Matrix* m60[] = {&s60.m0, &s60.m1, &s60.m2};
   WriteArray(out, "kThreshold40", m40, 3);
