@@ -87,6 +87,7 @@ bool TurnImage(ScreeningContext*, const BYTE* source, INT32 width, INT32 height,
   }
 
   if (!*holder) *holder = static_cast<BYTE*>(std::malloc(size));
+  if (!*holder) return false;
   *outWidth = newWidth;
   *outHeight = newHeight;
   std::memcpy(*holder, scratch.data(), size);
@@ -110,9 +111,10 @@ int ScreenColorWithDatScreens(ScreeningContext*, INT32, const BYTE* source, BYTE
     matrices[k].values = values;
   }
 
-  MallocBuffer result(static_cast<BYTE*>(std::malloc(size)));
-  ScreenColorPixels(source, result.get(), width, height, matrices);
-  const MallocBuffer turned = Turned(result.get(), width, height, kTurnHalf);
+  std::vector<BYTE> result(size);
+  ScreenColorPixels(source, result.data(), width, height, matrices);
+  const MallocBuffer turned = Turned(result.data(), width, height, kTurnHalf);
+  if (!turned) return 0;
   std::memcpy(destination, turned.get(), size);
   return 1;
 }
@@ -126,8 +128,10 @@ int ScreenColorTurned(ScreeningContext* context, INT32, const BYTE* source, BYTE
 
   // The turned image is `height` pixels wide and `width` pixels high.
   const MallocBuffer turned = Turned(source, width, height, kTurnQuarterCounterClockwise);
+  if (!turned) return 0;
   ScreenColorPixels(turned.get(), turned.get(), height, width, context->colorMatrices);
   const MallocBuffer back = Turned(turned.get(), height, width, kTurnQuarterClockwise);
+  if (!back) return 0;
   std::memcpy(destination, back.get(), size);
   return 1;
 }

@@ -14,6 +14,7 @@ namespace screen::detail {
 inline int DeliverMatrix(BYTE** holder, INT32 capacity, const BYTE* values, size_t size) {
   if (*holder && (capacity < 0 || static_cast<size_t>(capacity) < size)) return 0;
   BYTE* buffer = static_cast<BYTE*>(std::malloc(size));
+  if (!buffer) return 0;
   std::memcpy(buffer, values, size);
   *holder = buffer;
   return 1;

@@ -88,6 +88,7 @@ int GetBankThresholdMatrix(ScreeningContext*, INT32 index, INT32, BYTE** holder,
   // A buffer the caller lends is filled only when it is large enough.
   if (*holder && (capacity < 0 || static_cast<size_t>(capacity) < kBankMatrixBytes)) return 0;
   if (!*holder) *holder = static_cast<BYTE*>(std::malloc(kBankMatrixBytes));
+  if (!*holder) return 0;
   std::memcpy(*holder, g_banks[index][bankEntry], kBankMatrixBytes);
   return 1;
 }
