@@ -1,5 +1,6 @@
-// The built-in level screens. Their values are generated at build time by
-// generator/screen_data.cpp (see the rule there); matrices are row by row.
+// The built-in level screens, row by row. Their values are generated at build time by
+// generator/screen_data.cpp, by the construction rule described in
+// generator/screen_construction.h.
 #pragma once
 
 #include <windows.h>
