@@ -296,6 +296,11 @@ int Bind(uint64_t s, Endpoint local) {
   auto socket = Find(s);
   if (!socket) return Fail(WSAENOTSOCK);
   sockaddr_in a = ToHost(local);
+  // Windows binds over connections that only linger in TIME_WAIT; Linux needs SO_REUSEADDR.
+  if (socket->type == SOCK_STREAM) {
+    int on = 1;
+    ::setsockopt(socket->fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
   if (::bind(socket->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) return FailErrno();
   return 0;
 }
