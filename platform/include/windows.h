@@ -4,6 +4,7 @@
 #include <winplat/types.h>
 #include <winplat/errors.h>
 #include <winplat/strings.h>
+#include <winplat/wide_crt.h>
 #include <winplat/kernel.h>
 #include <winplat/memory.h>
 #include <winplat/files.h>

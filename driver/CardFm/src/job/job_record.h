@@ -1,0 +1,64 @@
+// The format library's per-thread job record and the states of a job.
+#pragma once
+
+#include <windows.h>
+
+#include "job_records.h"
+
+// The outside colour library of one job.
+class ColorLibraryHolder;
+
+// Planes of one card side: Y, M, C, K and two special panels; a card has two plane sets.
+inline constexpr int kPanelPlaneCount = 6;
+inline constexpr int kPlaneSetCount = 2;
+
+enum JobState : BYTE {
+  JobStateNone = 100,  // record just created, or job ended
+  JobStateStarted = 0,
+  JobStateInDocument = 1,
+  JobStatePageStarted = 2,
+  JobStateStrips = 3,  // at least one strip of the page accepted
+  JobStatePageEnded = 4,
+  JobStateDocumentEnded = 5,
+};
+
+// One job, owned by its thread from ZStartJob to ZEndJob and held by value in the JobMap. The
+// handles, LineBuffer and ColorLibrary are released by the job calls, not by the record.
+class CRibbon {
+ public:
+  // All zero but the module instance and the state.
+  explicit CRibbon(HMODULE instance) : Instance(instance) {}
+  CRibbon(const CRibbon&) = default;
+  CRibbon& operator=(const CRibbon&) = default;
+  virtual ~CRibbon() = default;
+
+  HMODULE Instance = nullptr;  // names the colour library's folder and the temp files
+  HANDLE PrinterHandle = nullptr;
+  HANDLE PanelFiles[kPlaneSetCount * kPanelPlaneCount] = {};  // [6 * plane set + plane]
+  HANDLE CopiesFile = nullptr;  // null until created, invalid once closed
+  SHORT PageCount = 0;          // odd: first side of a card
+  WORD ImageWidth = 0;
+  WORD ImageHeight = 0;
+  WORD LineWidth = 0;
+  WORD LineCount = 0;
+  WORD PlaneRowBytes = 0;
+  WORD SourceStride = 0;
+  ::JobState JobState = JobStateNone;
+  DWORD RowsWritten = 0;
+  DWORD BytesWritten = 0;
+  BYTE OutputKind = 0;         // kind of the packets being written, 1..4
+  BYTE* LineBuffer = nullptr;  // six plane rows of PlaneRowBytes, planes 0 to 5
+  SideSettings FrontSide = {};
+  SideSettings BackSide = {};
+  PageSettings Page = {};
+  DocSettings Doc = {};
+  CHAR TempPrefix[MAX_PATH] = {};  // temp folder and Instance as %08x
+  WCHAR CopiesFileName[MAX_PATH] = {};
+  WORD LastError = 0;  // 0 none, 1 out of order, 2 no panel temp files, 3 no line buffer
+  ColorLibraryHolder* ColorLibrary = nullptr;
+  DWORD SideHasData[kPlaneSetCount] = {};
+  DWORD PlaneUsed[kPlaneSetCount][kPanelPlaneCount] = {};
+  DWORD LastSideSent = 0;
+  SHORT FirstPrintedLine = 0;  // printed colour area of the page; -1 when none
+  SHORT LastPrintedLine = 0;
+};

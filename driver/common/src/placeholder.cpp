@@ -1,1 +1,0 @@
-// Sources of the settings module arrive with its records.

@@ -1,0 +1,103 @@
+// The print spooler: printers, their jobs and their printer data.
+#pragma once
+
+#include <windows.h>
+
+typedef DWORD ACCESS_MASK;
+typedef void* PSECURITY_DESCRIPTOR;
+struct _devicemodeW;
+typedef struct _devicemodeW DEVMODEW;
+typedef DEVMODEW* PDEVMODEW;
+typedef DEVMODEW* LPDEVMODEW;
+
+#define STANDARD_RIGHTS_REQUIRED 0x000F0000
+#define READ_CONTROL 0x00020000
+#define SERVER_ACCESS_ADMINISTER 0x00000001
+#define SERVER_ACCESS_ENUMERATE 0x00000002
+#define PRINTER_ACCESS_ADMINISTER 0x00000004
+#define PRINTER_ACCESS_USE 0x00000008
+#define PRINTER_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE)
+#define PRINTER_READ (READ_CONTROL | PRINTER_ACCESS_USE)
+
+#define PRINTER_ATTRIBUTE_QUEUED 0x00000001
+#define PRINTER_ATTRIBUTE_DIRECT 0x00000002
+#define PRINTER_ATTRIBUTE_DEFAULT 0x00000004
+#define PRINTER_ATTRIBUTE_SHARED 0x00000008
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010
+#define PRINTER_ATTRIBUTE_LOCAL 0x00000040
+
+#define ERROR_SPL_NO_STARTDOC 3004L
+#define ERROR_SPL_NO_ADDJOB 3005L
+
+typedef struct _PRINTER_DEFAULTSW {
+  LPWSTR pDatatype;
+  LPDEVMODEW pDevMode;
+  ACCESS_MASK DesiredAccess;
+} PRINTER_DEFAULTSW, *PPRINTER_DEFAULTSW, *LPPRINTER_DEFAULTSW;
+
+typedef struct _PRINTER_INFO_1W {
+  DWORD Flags;
+  LPWSTR pDescription;
+  LPWSTR pName;
+  LPWSTR pComment;
+} PRINTER_INFO_1W, *PPRINTER_INFO_1W;
+
+typedef struct _PRINTER_INFO_2W {
+  LPWSTR pServerName;
+  LPWSTR pPrinterName;
+  LPWSTR pShareName;
+  LPWSTR pPortName;
+  LPWSTR pDriverName;
+  LPWSTR pComment;
+  LPWSTR pLocation;
+  LPDEVMODEW pDevMode;
+  LPWSTR pSepFile;
+  LPWSTR pPrintProcessor;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+} PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
+
+typedef struct _PRINTER_INFO_4W {
+  LPWSTR pPrinterName;
+  LPWSTR pServerName;
+  DWORD Attributes;
+} PRINTER_INFO_4W, *PPRINTER_INFO_4W;
+
+typedef struct _DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+} DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
+
+// Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
+WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+WINPLAT_API BOOL ClosePrinter(HANDLE printer);
+// Levels 1, 2 and 4. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size.
+WINPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+// Jobs: a document started on a handle receives that handle's writes until it ends.
+WINPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+WINPLAT_API BOOL StartPagePrinter(HANDLE printer);
+WINPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
+WINPLAT_API BOOL EndPagePrinter(HANDLE printer);
+WINPLAT_API BOOL EndDocPrinter(HANDLE printer);
+WINPLAT_API BOOL AbortPrinter(HANDLE printer);
+
+// Printer data. Results are Win32 error codes. Writing and deleting need
+// PRINTER_ACCESS_ADMINISTER.
+WINPLAT_API DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type,
+                                    LPBYTE data, DWORD size, LPDWORD needed);
+WINPLAT_API DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type,
+                                    LPBYTE data, DWORD size);
+WINPLAT_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName);
+// Deletes the key, its values and every key below it.
+WINPLAT_API DWORD DeletePrinterKeyW(HANDLE printer, LPCWSTR keyName);

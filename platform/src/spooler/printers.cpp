@@ -1,0 +1,144 @@
+#include <winspool.h>
+
+#include "core/text.h"
+#include "spooler/printer_handle.h"
+#include "spooler/store.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace winplat::spooler {
+
+PrinterHandle::~PrinterHandle() {
+  if (job) FinishDocument(*this);
+}
+
+std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE printer) {
+  auto handle = LookupHandleAs<PrinterHandle>(printer);
+  if (!handle) SetLastError(ERROR_INVALID_HANDLE);
+  return handle;
+}
+
+namespace {
+
+// Lays a PRINTER_INFO_n record out in a caller's buffer: the fixed part first, then the
+// strings and the DEVMODE it points to.
+class InfoWriter {
+ public:
+  explicit InfoWriter(size_t fixedSize) : bytes_(fixedSize) {}
+
+  // Records a string; its pointer is filled in by Deliver.
+  void String(size_t fieldOffset, const std::u16string& text) {
+    strings_.push_back({fieldOffset, bytes_.size()});
+    const auto* p = reinterpret_cast<const BYTE*>(text.c_str());
+    bytes_.insert(bytes_.end(), p, p + (text.size() + 1) * sizeof(char16_t));
+  }
+  void Blob(size_t fieldOffset, const std::vector<BYTE>& blob) {
+    if (blob.empty()) return;
+    while (bytes_.size() % 8) bytes_.push_back(0);
+    strings_.push_back({fieldOffset, bytes_.size()});
+    bytes_.insert(bytes_.end(), blob.begin(), blob.end());
+  }
+  void Dword(size_t fieldOffset, DWORD value) { std::memcpy(&bytes_[fieldOffset], &value, 4); }
+
+  BOOL Deliver(LPBYTE buffer, DWORD size, LPDWORD needed) {
+    if (needed) *needed = static_cast<DWORD>(bytes_.size());
+    if (!buffer || size < bytes_.size()) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    std::memcpy(buffer, bytes_.data(), bytes_.size());
+    for (const auto& [field, at] : strings_) {
+      BYTE* target = buffer + at;
+      std::memcpy(buffer + field, &target, sizeof target);
+    }
+    return TRUE;
+  }
+
+ private:
+  std::vector<BYTE> bytes_;
+  std::vector<std::pair<size_t, size_t>> strings_;
+};
+
+std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
+  std::ifstream in(PrinterDir(printer) / "devmode.bin", std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+}  // namespace winplat::spooler
+
+using namespace winplat::spooler;
+
+BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+  if (!printer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *printer = nullptr;
+  auto entry = printerName ? LoadPrinter(printerName) : std::nullopt;
+  if (!entry) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  *printer = winplat::InsertHandle(std::make_shared<PrinterHandle>(entry->name, access));
+  return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+  if (!LookupPrinter(printer)) return FALSE;
+  winplat::RemoveHandle(printer);
+  return TRUE;
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  auto handle = LookupPrinter(printer);
+  if (!handle) return FALSE;
+  auto entry = LoadPrinter(handle->Name());
+  if (!entry) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  switch (level) {
+    case 1: {
+      InfoWriter w(sizeof(PRINTER_INFO_1W));
+      w.String(offsetof(PRINTER_INFO_1W, pDescription), entry->name + u"," + entry->driver + u"," + entry->location);
+      w.String(offsetof(PRINTER_INFO_1W, pName), entry->name);
+      w.String(offsetof(PRINTER_INFO_1W, pComment), entry->comment);
+      return w.Deliver(buffer, size, needed);
+    }
+    case 2: {
+      InfoWriter w(sizeof(PRINTER_INFO_2W));
+      w.String(offsetof(PRINTER_INFO_2W, pServerName), u"");
+      w.String(offsetof(PRINTER_INFO_2W, pPrinterName), entry->name);
+      w.String(offsetof(PRINTER_INFO_2W, pShareName), u"");
+      w.String(offsetof(PRINTER_INFO_2W, pPortName), entry->port);
+      w.String(offsetof(PRINTER_INFO_2W, pDriverName), entry->driver);
+      w.String(offsetof(PRINTER_INFO_2W, pComment), entry->comment);
+      w.String(offsetof(PRINTER_INFO_2W, pLocation), entry->location);
+      w.String(offsetof(PRINTER_INFO_2W, pSepFile), u"");
+      w.String(offsetof(PRINTER_INFO_2W, pPrintProcessor), u"winprint");
+      w.String(offsetof(PRINTER_INFO_2W, pDatatype), u"RAW");
+      w.String(offsetof(PRINTER_INFO_2W, pParameters), u"");
+      w.Blob(offsetof(PRINTER_INFO_2W, pDevMode), ReadDefaultDevMode(entry->name));
+      w.Dword(offsetof(PRINTER_INFO_2W, Attributes), entry->attributes);
+      w.Dword(offsetof(PRINTER_INFO_2W, Priority), 1);
+      w.Dword(offsetof(PRINTER_INFO_2W, DefaultPriority), 1);
+      w.Dword(offsetof(PRINTER_INFO_2W, Status), entry->status);
+      w.Dword(offsetof(PRINTER_INFO_2W, cJobs), static_cast<DWORD>(ListJobs(entry->name).size()));
+      return w.Deliver(buffer, size, needed);
+    }
+    case 4: {
+      InfoWriter w(sizeof(PRINTER_INFO_4W));
+      w.String(offsetof(PRINTER_INFO_4W, pPrinterName), entry->name);
+      w.Dword(offsetof(PRINTER_INFO_4W, Attributes), entry->attributes);
+      return w.Deliver(buffer, size, needed);
+    }
+    default:
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+  }
+}

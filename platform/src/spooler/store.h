@@ -1,0 +1,63 @@
+// The spooler's records on the machine: one folder per printer and per job below
+// MachineDir("spooler"), each with a small key=value file, so that every process of the
+// machine sees the same printers and jobs. Internal to winplat.
+#pragma once
+
+#include <winplat/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace winplat::spooler {
+
+struct PrinterEntry {
+  std::u16string name;
+  std::u16string port;
+  std::u16string driver;
+  std::u16string comment;
+  std::u16string location;
+  DWORD attributes = 0;
+  DWORD status = 0;
+  // A test's fault: WritePrinter fails once a job would grow past this many bytes.
+  uint64_t failWriteAfter = UINT64_MAX;
+};
+
+struct JobEntry {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string user;
+  std::u16string datatype;
+  DWORD status = 0;
+  DWORD pagesPrinted = 0;
+  uint64_t size = 0;
+  bool complete = false;
+  SYSTEMTIME submitted = {};
+};
+
+// Printer names are matched without regard to case.
+std::filesystem::path PrinterDir(std::u16string_view name);
+std::optional<PrinterEntry> LoadPrinter(std::u16string_view name);
+void SavePrinter(const PrinterEntry& printer);
+std::vector<PrinterEntry> ListPrinters();
+
+// Job ids are unique on the machine, across processes.
+DWORD AllocateJobId();
+std::filesystem::path JobDir(DWORD id);
+std::filesystem::path JobDataPath(DWORD id);
+std::optional<JobEntry> LoadJob(DWORD id);
+void SaveJob(const JobEntry& job);
+std::vector<JobEntry> ListJobs(std::u16string_view printer);  // in id order
+
+// A key=value text file (UTF-8), written atomically.
+std::map<std::string, std::string> ReadEntryFile(const std::filesystem::path& path);
+bool WriteEntryFile(const std::filesystem::path& path, const std::map<std::string, std::string>& entries);
+
+// A name made safe as one path component: case folded, bytes outside [a-z0-9._-] as %XX.
+std::string EscapeName(std::u16string_view name);
+
+}  // namespace winplat::spooler

@@ -1,0 +1,56 @@
+#include "winplat_testing/spooler.h"
+
+#include "spooler/store.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace winplat::testing {
+
+namespace sp = winplat::spooler;
+
+void AddPrinter(const PrinterSpec& spec) {
+  sp::PrinterEntry entry;
+  entry.name = spec.name;
+  entry.port = spec.port;
+  entry.driver = spec.driver;
+  entry.attributes = spec.attributes;
+  sp::SavePrinter(entry);
+}
+
+void RemovePrinter(const std::u16string& name) {
+  std::error_code ec;
+  std::filesystem::remove_all(sp::PrinterDir(name), ec);
+}
+
+void SetPrinterDevMode(const std::u16string& name, const std::vector<uint8_t>& devmode) {
+  std::ofstream out(sp::PrinterDir(name) / "devmode.bin", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+}
+
+std::vector<SpooledJob> PrinterJobs(const std::u16string& name) {
+  std::vector<SpooledJob> jobs;
+  for (const sp::JobEntry& j : sp::ListJobs(name)) {
+    std::ifstream in(sp::JobDataPath(j.id), std::ios::binary);
+    jobs.push_back({j.id, j.document, j.pagesPrinted, j.complete,
+                    std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
+  }
+  return jobs;
+}
+
+std::vector<uint8_t> PrinterOutput(const std::u16string& name) {
+  std::vector<uint8_t> all;
+  for (const SpooledJob& job : PrinterJobs(name)) all.insert(all.end(), job.data.begin(), job.data.end());
+  return all;
+}
+
+void FailWritePrinter(const std::u16string& name, uint64_t afterBytes) {
+  auto entry = sp::LoadPrinter(name);
+  if (!entry) throw std::invalid_argument("no such printer");
+  entry->failWriteAfter = afterBytes;
+  sp::SavePrinter(*entry);
+}
+
+}  // namespace winplat::testing
