@@ -1,5 +1,7 @@
 #include "devices/hid_device.h"
 
+#include "kernel/clock.h"
+
 #include <winplat/errors.h>
 
 #include <poll.h>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace winplat::devices {
@@ -92,7 +93,7 @@ bool HidDeviceFile::Write(const void* data, DWORD length, DWORD* written, DWORD*
   return true;
 }
 
-bool HidDeviceFile::Read(void* buffer, DWORD length, DWORD* read, int64_t timeout_ms,
+bool HidDeviceFile::Read(void* buffer, DWORD length, DWORD* read, DWORD milliseconds,
                          DWORD* error) {
   *read = 0;
   if (!Allowed(kGenericRead, error)) return false;
@@ -100,15 +101,9 @@ bool HidDeviceFile::Read(void* buffer, DWORD length, DWORD* read, int64_t timeou
     *error = ERROR_INVALID_USER_BUFFER;
     return false;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = clock::Deadline(milliseconds);
   for (;;) {
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - std::chrono::steady_clock::now())
-                      .count();
-      wait = left < 0 ? 0 : static_cast<int>(left);
-    }
+    int wait = clock::RealMillisecondsUntil(deadline);
     pollfd fds[2] = {{fd_, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
     int n = ::poll(fds, 2, wait);
     if (n < 0 && errno == EINTR) continue;

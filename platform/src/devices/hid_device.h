@@ -26,8 +26,9 @@ class HidDeviceFile : public KernelObject {
   // One output report of exactly the output report length.
   bool Write(const void* data, DWORD length, DWORD* written, DWORD* error);
   // One input report into a buffer of at least the input report length. Waits up to
-  // timeout_ms (< 0: without end) or until Cancel; ERROR_SEM_TIMEOUT, ERROR_OPERATION_ABORTED.
-  bool Read(void* buffer, DWORD length, DWORD* read, int64_t timeout_ms, DWORD* error);
+  // milliseconds of simulated time (INFINITE: without end) or until Cancel;
+  // ERROR_SEM_TIMEOUT, ERROR_OPERATION_ABORTED.
+  bool Read(void* buffer, DWORD length, DWORD* read, DWORD milliseconds, DWORD* error);
   // Ends every read that waits now.
   void Cancel();
 

@@ -1,6 +1,8 @@
 #include "net/host_socket.h"
 
 #include "core/handles.h"
+#include "kernel/clock.h"
+#include "kernel/waitable.h"
 #include "net/net_settings.h"
 
 #include <winplat/errors.h>
@@ -9,55 +11,38 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <map>
 #include <mutex>
 
 namespace winplat::net {
 namespace {
 
-constexpr DWORD kWaitTimeout = 258;
 constexpr DWORD kWaitFailed = 0xFFFFFFFF;
 constexpr long kFdRead = 1 << 0, kFdWrite = 1 << 1, kFdAccept = 1 << 3, kFdConnect = 1 << 4,
                kFdClose = 1 << 5;
 
-class SocketEvent : public KernelObject {
+// A socket event is signalled by WSASetEvent or by a network event that one of the sockets
+// selected on it records; the sockets are polled whenever a wait checks the event.
+class SocketEvent : public Waitable {
  public:
-  SocketEvent() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-  ~SocketEvent() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool valid() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool TryReserve(DWORD) override;  // WaitLock() held
+  bool NeedsPolling() const override { return true; }
 
-  // The eventfd is readable exactly while the event is signalled.
   void Set(bool signalled) {
-    std::lock_guard lock(mutex_);
-    if (signalled == signalled_) return;
-    signalled_ = signalled;
-    if (signalled) {
-      uint64_t one = 1;
-      (void)!::write(fd_, &one, sizeof one);
-    } else {
-      uint64_t value;
-      (void)!::read(fd_, &value, sizeof value);
+    {
+      std::lock_guard lock(WaitLock());
+      signalled_ = signalled;
     }
-  }
-  bool signalled() {
-    std::lock_guard lock(mutex_);
-    return signalled_;
+    if (signalled) WakeWaiters();
   }
 
  private:
-  std::mutex mutex_;
-  bool signalled_ = false;
-  int fd_;
+  bool signalled_ = false;  // guarded by WaitLock()
 };
 
 // The descriptor is closed when the last user lets go: closesocket only shuts it down, so a
@@ -177,33 +162,32 @@ long NetworkEventsOf(short revents, long mask) {
   return found & mask;
 }
 
-// Records what is ready on the sockets selected on an event and signals it.
-void Refresh(const std::shared_ptr<SocketEvent>& event) {
+// Records what is ready on the sockets selected on an event; true when anything is.
+bool RecordReadiness(const SocketEvent* event) {
   std::vector<std::shared_ptr<HostSocket>> selected;
   {
     Table& table = Sockets();
     std::lock_guard lock(table.mutex);
     for (auto& [value, socket] : table.sockets)
-      if (socket->event == event && socket->event_mask) selected.push_back(socket);
+      if (socket->event.get() == event && socket->event_mask) selected.push_back(socket);
   }
+  bool ready = false;
   for (auto& socket : selected) {
     pollfd p{socket->fd, static_cast<short>(PollMask(socket->event_mask) | POLLRDHUP), 0};
     if (::poll(&p, 1, 0) <= 0) continue;
     long found = NetworkEventsOf(p.revents, socket->event_mask);
     if (!found) continue;
-    {
-      Table& table = Sockets();
-      std::lock_guard lock(table.mutex);
-      socket->recorded |= found;
-    }
-    event->Set(true);
+    Table& table = Sockets();
+    std::lock_guard lock(table.mutex);
+    socket->recorded |= found;
+    ready = true;
   }
+  return ready;
 }
 
-int64_t RemainingMs(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() < 0 ? 0 : left.count();
+bool SocketEvent::TryReserve(DWORD) {
+  if (!signalled_ && RecordReadiness(this)) signalled_ = true;
+  return signalled_;
 }
 
 }  // namespace
@@ -312,9 +296,13 @@ int Connect(uint64_t s, Endpoint peer) {
   if (::connect(socket->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
     int e = errno;
     if (e == EINPROGRESS) socket->connecting = true;
+    if (e != EINPROGRESS && e != EALREADY) socket->connecting = false;
     return Fail(FromErrno(e));
   }
+  // Linux completes a pending connect once more with success; Windows says it is connected.
+  bool was_connecting = socket->connecting;
   socket->connecting = false;
+  if (was_connecting) return Fail(WSAEISCONN);
   return 0;
 }
 
@@ -400,7 +388,7 @@ int RecvFrom(uint64_t s, void* buffer, int length, bool peek, Endpoint* from) {
 }
 
 int Select(std::vector<uint64_t>* read, std::vector<uint64_t>* write,
-           std::vector<uint64_t>* except, int64_t timeout_ms) {
+           std::vector<uint64_t>* except, DWORD milliseconds) {
   struct Entry {
     std::vector<uint64_t>* set;
     uint64_t value;
@@ -421,7 +409,11 @@ int Select(std::vector<uint64_t>* read, std::vector<uint64_t>* write,
     short events = e.set == read ? POLLIN : e.set == write ? POLLOUT : POLLPRI;
     fds.push_back({e.socket->fd, events, 0});
   }
-  int n = ::poll(fds.data(), fds.size(), timeout_ms < 0 ? -1 : static_cast<int>(timeout_ms));
+  const auto deadline = clock::Deadline(milliseconds);
+  int n;
+  do {
+    n = ::poll(fds.data(), fds.size(), clock::RealMillisecondsUntil(deadline));
+  } while (n < 0 && errno == EINTR);
   if (n < 0) return FailErrno();
   for (auto* set : {read, write, except})
     if (set) set->clear();
@@ -443,12 +435,7 @@ int Select(std::vector<uint64_t>* read, std::vector<uint64_t>* write,
 }
 
 HANDLE CreateSocketEvent() {
-  auto event = std::make_shared<SocketEvent>();
-  if (!event->valid()) {
-    Fail(WSAENOBUFS);
-    return nullptr;
-  }
-  return InsertHandle(event);
+  return InsertHandle(std::make_shared<SocketEvent>());
 }
 
 bool SetSocketEvent(HANDLE handle, bool signalled) {
@@ -480,7 +467,7 @@ int EnumNetworkEvents(uint64_t s, HANDLE handle, long* network_events) {
   if (handle) {
     event = LookupHandleAs<SocketEvent>(handle);
     if (!event) return Fail(WSAEINVAL);
-    Refresh(event);
+    RecordReadiness(event.get());
   }
   {
     Table& table = Sockets();
@@ -492,49 +479,17 @@ int EnumNetworkEvents(uint64_t s, HANDLE handle, long* network_events) {
   return 0;
 }
 
-DWORD WaitForEvents(const HANDLE* handles, DWORD count, bool wait_all, int64_t timeout_ms) {
+DWORD WaitForEvents(const HANDLE* handles, DWORD count, bool wait_all, DWORD milliseconds) {
   std::vector<std::shared_ptr<SocketEvent>> events;
+  std::vector<Waitable*> objects;
   for (DWORD i = 0; i < count; ++i) {
     auto event = LookupHandleAs<SocketEvent>(handles[i]);
     if (!event) return Fail(WSA_INVALID_HANDLE), kWaitFailed;
+    objects.push_back(event.get());
     events.push_back(std::move(event));
   }
-  if (events.empty()) return Fail(WSA_INVALID_PARAMETER), kWaitFailed;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  bool sockets_idle = false;
-  for (;;) {
-    bool all = true;
-    for (DWORD i = 0; i < count; ++i) {
-      Refresh(events[i]);
-      bool set = events[i]->signalled();
-      if (set && !wait_all) return i;
-      all = all && set;
-    }
-    if (wait_all && all) return 0;
-    int64_t left = timeout_ms < 0 ? -1 : RemainingMs(deadline);
-    if (left == 0) return kWaitTimeout;
-    // Sleep until an event is set or a selected socket becomes ready.
-    std::vector<pollfd> fds;
-    for (auto& event : events) fds.push_back({event->fd(), POLLIN, 0});
-    // A socket that woke the last poll with a condition nobody selected (a hang-up, say) is
-    // left out for one short slice, so that the wait does not spin on it.
-    if (!sockets_idle) {
-      Table& table = Sockets();
-      std::lock_guard lock(table.mutex);
-      for (auto& [value, socket] : table.sockets)
-        for (auto& event : events)
-          if (socket->event == event && socket->event_mask)
-            fds.push_back({socket->fd, static_cast<short>(PollMask(socket->event_mask) | POLLRDHUP),
-                           0});
-    }
-    int slice = sockets_idle ? 10 : 50;
-    if (left >= 0 && left < slice) slice = static_cast<int>(left);
-    int n = ::poll(fds.data(), fds.size(), slice);
-    if (n < 0 && errno != EINTR) return kWaitFailed;
-    bool event_woke = false;
-    for (size_t i = 0; i < events.size(); ++i) event_woke = event_woke || fds[i].revents;
-    sockets_idle = n > 0 && !event_woke && !sockets_idle;
-  }
+  if (objects.empty()) return Fail(WSA_INVALID_PARAMETER), kWaitFailed;
+  return WaitForObjects(objects, wait_all ? WaitFor::All : WaitFor::Any, milliseconds);
 }
 
 }  // namespace winplat::net

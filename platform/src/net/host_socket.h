@@ -42,17 +42,18 @@ int Recv(uint64_t s, void* buffer, int length, bool peek);
 int SendTo(uint64_t s, const void* data, int length, Endpoint to);
 int RecvFrom(uint64_t s, void* buffer, int length, bool peek, Endpoint* from);
 
-// Readiness of sockets; each set is replaced by its ready members. timeout_ms < 0 waits
-// without end. Result: the count of ready entries, 0 on time-out, -1 on failure.
+// Readiness of sockets; each set is replaced by its ready members. milliseconds is simulated
+// time (INFINITE: without end). Result: the count of ready entries, 0 on time-out, -1 on
+// failure.
 int Select(std::vector<uint64_t>* read, std::vector<uint64_t>* write,
-           std::vector<uint64_t>* except, int64_t timeout_ms);
+           std::vector<uint64_t>* except, DWORD milliseconds);
 
-// Socket events: kernel objects in the handle table (CloseHandle releases them too).
+// Socket events: waitable kernel objects (WaitForSingleObject and CloseHandle take them too).
 HANDLE CreateSocketEvent();
 bool SetSocketEvent(HANDLE event, bool signalled);
 int SelectEvent(uint64_t s, HANDLE event, long network_events);
 int EnumNetworkEvents(uint64_t s, HANDLE event, long* network_events);
 // WSA_WAIT_EVENT_0 + index, WSA_WAIT_TIMEOUT or WSA_WAIT_FAILED.
-DWORD WaitForEvents(const HANDLE* events, DWORD count, bool wait_all, int64_t timeout_ms);
+DWORD WaitForEvents(const HANDLE* events, DWORD count, bool wait_all, DWORD milliseconds);
 
 }  // namespace winplat::net

@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kMaxAddresses = 16;
 
-// Socket time-outs run on the machine's clock.
-int64_t WaitMs(DWORD ms) { return ms == WSA_INFINITE ? -1 : static_cast<int64_t>(ms); }
-
 bool ReadEndpoint(const sockaddr* name, int namelen, net::Endpoint* out) {
   if (!name || namelen < static_cast<int>(sizeof(sockaddr_in))) {
     WSASetLastError(WSAEFAULT);
@@ -223,9 +220,11 @@ int shutdown(SOCKET s, int how) { return net::Shutdown(s, how) < 0 ? SOCKET_ERRO
 int select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout) {
   std::vector<uint64_t> read = FromSet(readfds), write = FromSet(writefds),
                         except = FromSet(exceptfds);
-  int64_t ms = -1;
-  if (timeout)
-    ms = WaitMs(static_cast<DWORD>(timeout->tv_sec * 1000 + (timeout->tv_usec + 999) / 1000));
+  DWORD ms = INFINITE;
+  if (timeout) {
+    int64_t total = static_cast<int64_t>(timeout->tv_sec) * 1000 + (timeout->tv_usec + 999) / 1000;
+    ms = total < 0 ? 0 : total >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(total);
+  }
   int n = net::Select(readfds ? &read : nullptr, writefds ? &write : nullptr,
                       exceptfds ? &except : nullptr, ms);
   if (n < 0) return SOCKET_ERROR;
@@ -315,5 +314,5 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL wait_al
     WSASetLastError(WSA_INVALID_PARAMETER);
     return WSA_WAIT_FAILED;
   }
-  return net::WaitForEvents(events, count, wait_all != FALSE, WaitMs(timeout));
+  return net::WaitForEvents(events, count, wait_all != FALSE, timeout);
 }
