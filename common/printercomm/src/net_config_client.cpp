@@ -36,6 +36,22 @@ constexpr RequestKind kRequestKinds[] = {
 };
 constexpr int kSearchKind = 1, kReadConfigKind = 3, kDeviceInfoKind = 19;
 
+// The utility keeps the reply in its own layout: the head always (what the reply lacks of
+// it as zeros), the tail only from a reply that has it whole.
+[[maybe_unused]] void KeepConfig(NetInterfaceConfigRecord* config, const BYTE* reply, DWORD length) {
+  auto* bytes = reinterpret_cast<BYTE*>(config);
+  std::memcpy(bytes, reply, kNetConfigHeadLength);
+  if (length == sizeof *config)
+    std::memcpy(bytes + kNetConfigHeadLength, reply + kNetConfigHeadLength,
+                sizeof *config - kNetConfigHeadLength);
+}
+
+// The other deliverables keep the payload.
+[[maybe_unused]] void KeepConfig(NetInterfacePayload* config, const BYTE* reply, DWORD length) {
+  config->length = length - 4;
+  std::memcpy(config->payload, reply + 3, config->length);
+}
+
 }  // namespace
 
 BYTE NetConfigChecksum(const BYTE* packet, DWORD length) {
@@ -358,16 +374,7 @@ int NetConfigClient::Request(const DiscoveryRecord& record, BYTE command, int ki
 int NetConfigClient::ReadConfig(const DiscoveryRecord& record) {
   int result = Request(record, kNetConfigReadConfig, kReadConfigKind, kConfigReplySize);
   if (result != kNetConfigDone) return result;
-  if constexpr (kVariant == Variant::Utility) {
-    auto* config = reinterpret_cast<BYTE*>(&config_);
-    std::memcpy(config, reply_buffer_.data(), kNetConfigHeadLength);
-    if (reply_length_ == sizeof config_)
-      std::memcpy(config + kNetConfigHeadLength, reply_buffer_.data() + kNetConfigHeadLength,
-                  sizeof config_ - kNetConfigHeadLength);
-  } else {
-    config_.length = reply_length_ - 4;
-    std::memcpy(config_.payload, reply_buffer_.data() + 3, config_.length);
-  }
+  KeepConfig(&config_, reply_buffer_.data(), reply_length_);
   SetIdle();
   CloseSocketOnly();
   return kNetConfigDone;

@@ -33,8 +33,13 @@ struct Printer::State {
   std::thread hid_thread;
   mutable std::mutex mutex;
   std::condition_variable stopped;
-  std::deque<Bytes> hid_replies;
+  struct HidReply {
+    Bytes bytes;
+    bool framed;  // a report as it stands
+  };
+  std::deque<HidReply> hid_replies;
   std::vector<Bytes> hid_commands;
+  std::vector<Bytes> hid_reports;
   std::vector<Bytes> udp_requests;
   std::mt19937 random{820};
 
@@ -82,7 +87,7 @@ struct Printer::State {
   }
 
   void Answer(int client, const Bytes& command) {
-    std::optional<Bytes> reply;
+    std::optional<HidReply> reply;
     {
       std::lock_guard lock(mutex);
       hid_commands.push_back(command);
@@ -96,13 +101,15 @@ struct Printer::State {
     std::vector<Bytes> reports;
     {
       std::lock_guard lock(mutex);
-      if (f == Fault::Garbage) {
+      if (reply->framed) {
+        reports.push_back(std::move(reply->bytes));
+      } else if (f == Fault::Garbage) {
         Bytes report(config.hid_input_length, 0);
         for (uint8_t& b : report) b = static_cast<uint8_t>(random());
         report[1] = report[2] = 0xFF;  // a length no report can carry
         reports.push_back(std::move(report));
       } else {
-        reports = FrameInputReports(ApplyFault(f, std::move(*reply), &random),
+        reports = FrameInputReports(ApplyFault(f, std::move(reply->bytes), &random),
                                     config.hid_input_length);
       }
     }
@@ -118,6 +125,10 @@ struct Printer::State {
     // The HID class passes on only whole output reports.
     if (static_cast<size_t>(n) != config.hid_output_length) return true;
     report.resize(static_cast<size_t>(n));
+    {
+      std::lock_guard lock(mutex);
+      hid_reports.push_back(report);
+    }
     if (!assembler->Add(report, &complete)) return true;
     for (const Bytes& command : complete) Answer(client, command);
     return true;
@@ -214,7 +225,17 @@ void Printer::SetFault(Fault fault) { state_->fault = fault; }
 
 void Printer::QueueHidReply(Bytes reply) {
   std::lock_guard lock(state_->mutex);
-  state_->hid_replies.push_back(std::move(reply));
+  state_->hid_replies.push_back({std::move(reply), false});
+}
+
+void Printer::QueueHidReport(Bytes report) {
+  std::lock_guard lock(state_->mutex);
+  state_->hid_replies.push_back({std::move(report), true});
+}
+
+std::vector<Bytes> Printer::HidReports() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->hid_reports;
 }
 
 std::vector<Bytes> Printer::HidCommands() const {

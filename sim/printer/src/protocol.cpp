@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint8_t kMarker = 0xFF;
 constexpr uint8_t kSearch = 0x01, kReadConfig = 0x03, kDeviceInfo = 0x06;
-constexpr size_t kRequestLength = 22, kRecordLength = 36, kDeviceInfoLength = 64;
+constexpr size_t kRequestLength = 22, kRecordLength = 36;
 
 bool Framed(const Bytes& p) {
   return p.size() >= 4 && p[0] == kMarker && p[1] == p.size() - 3 &&
@@ -57,8 +57,8 @@ Bytes ConfigReply(const PrinterConfig& c) {
 }
 
 Bytes DeviceInfoReply(const PrinterConfig& c) {
-  Bytes p = Packet(kDeviceInfo, kDeviceInfoLength);
-  std::copy(c.identity.begin(), c.identity.begin() + (kDeviceInfoLength - 4), p.begin() + 3);
+  Bytes p = Packet(kDeviceInfo, std::clamp<size_t>(c.device_info_reply_length, 4, 256));
+  std::copy(c.identity.begin(), c.identity.begin() + static_cast<long>(p.size() - 4), p.begin() + 3);
   FrameNetPacket(&p);
   return p;
 }

@@ -33,7 +33,8 @@ struct PrinterConfig {
   std::array<uint8_t, 6> mac = {0x00, 0x1B, 0x49, 0x82, 0x00, 0x01};
   std::string account_word = "tevul";
   std::array<uint8_t, 256> identity = DefaultIdentity();
-  size_t config_reply_length = 256;  // total length of the read-configuration reply
+  size_t config_reply_length = 256;     // total length of the read-configuration reply
+  size_t device_info_reply_length = 64;  // total length of the device-information reply
   Fault fault = Fault::None;
   int late_ms = 2500;
 
@@ -57,8 +58,11 @@ class Printer {
   // The next HID command is answered with these bytes (in as many input reports as needed);
   // a command with nothing queued gets no answer.
   void QueueHidReply(Bytes reply);
-  // Every HID command received so far, whole, in order.
+  // The next HID command is answered with this input report as it stands.
+  void QueueHidReport(Bytes report);
+  // Every HID command received so far, whole, in order, and every output report.
   std::vector<Bytes> HidCommands() const;
+  std::vector<Bytes> HidReports() const;
   // Every datagram received on UDP port 1901 so far.
   std::vector<Bytes> UdpRequests() const;
 
