@@ -43,15 +43,13 @@ Bytes DiscoveryRecord(const PrinterConfig& c) {
 Bytes ConfigReply(const PrinterConfig& c) {
   Bytes p = Packet(kReadConfig, std::max<size_t>(c.config_reply_length, 4));
   // Payload: the interface's name, its address and MAC, then a running pattern.
-  Bytes payload;
-  const char* name = "V820 Network Interface";
-  payload.insert(payload.end(), name, name + std::strlen(name));
-  payload.resize(16, 0);
+  uint8_t payload[26] = {};
+  std::memcpy(payload, "V820 Network Interface", 16);
   uint32_t ip = Ipv4(c.address);
-  for (int i = 3; i >= 0; --i) payload.push_back(static_cast<uint8_t>(ip >> (8 * i)));
-  payload.insert(payload.end(), c.mac.begin(), c.mac.end());
+  for (int i = 0; i < 4; ++i) payload[16 + i] = static_cast<uint8_t>(ip >> (8 * (3 - i)));
+  std::memcpy(payload + 20, c.mac.data(), 6);
   for (size_t i = 3, k = 0; i + 1 < p.size(); ++i, ++k)
-    p[i] = k < payload.size() ? payload[k] : static_cast<uint8_t>(k);
+    p[i] = k < sizeof payload ? payload[k] : static_cast<uint8_t>(k);
   FrameNetPacket(&p);
   return p;
 }
