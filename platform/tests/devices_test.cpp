@@ -3,7 +3,6 @@
 #include <setupapi.h>
 
 #include "core/text.h"
-#include "devices/hid_device.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
@@ -50,13 +49,8 @@ class Devices : public ::testing::Test {
   }
 
   HANDLE Open(const std::u16string& path, DWORD access) {
-    DWORD error = 0;
-    auto device = winplat::devices::HidDeviceFile::Open(path, access, &error);
-    if (!device) {
-      SetLastError(error);
-      return INVALID_HANDLE_VALUE;
-    }
-    return winplat::InsertHandle(device);
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
   winplat::testing::ScopedMachine machine_;
@@ -141,9 +135,11 @@ TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {
   printer.QueueHidReply({0x1B, 0x2B});
   std::u16string path = winplat::ToUtf16(winplat::testing::AddHidDevice({.name = "p", .socket = socket}));
 
-  DWORD error = 0;
-  auto device = winplat::devices::HidDeviceFile::Open(path, 0xC0000000, &error);
-  ASSERT_TRUE(device) << error;
+  // The interface path is the device's whatever its letter case.
+  for (char16_t& c : path)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  HANDLE device = Open(path, GENERIC_READ | GENERIC_WRITE);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
   std::vector<BYTE> report(65, 0);
   report[0] = 0x80;
   report[2] = 3;
@@ -151,26 +147,39 @@ TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {
   report[4] = 0x01;
   report[5] = 0x30;
   DWORD done = 0;
-  EXPECT_FALSE(device->Write(report.data(), 64, &done, &error)) << "a short report";
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  ASSERT_TRUE(device->Write(report.data(), 65, &done, &error));
+  EXPECT_FALSE(WriteFile(device, report.data(), 64, &done, nullptr)) << "a short report";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ASSERT_TRUE(WriteFile(device, report.data(), 65, &done, nullptr));
   EXPECT_EQ(done, 65u);
   std::vector<BYTE> input(65, 0xEE);
-  ASSERT_TRUE(device->Read(input.data(), 65, &done, 5000, &error)) << error;
+  EXPECT_FALSE(ReadFile(device, input.data(), 64, &done, nullptr)) << "a short buffer";
+  // A request with an OVERLAPPED completes before the call returns and says so.
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(ReadFile(device, input.data(), 65, &done, &overlapped)) << GetLastError();
   EXPECT_EQ(done, 65u);
+  EXPECT_EQ(overlapped.InternalHigh, 65u);
+  EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
+  CloseHandle(overlapped.hEvent);
   EXPECT_EQ(input[1], 0);
   EXPECT_EQ(input[2], 2);
   EXPECT_EQ(input[3], 0x1B);
   EXPECT_EQ(input[4], 0x2B);
-  // Nothing more comes: the read ends at its time-out.
-  EXPECT_FALSE(device->Read(input.data(), 65, &done, 50, &error));
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_SEM_TIMEOUT));
   ASSERT_EQ(printer.HidCommands().size(), 1u);
   EXPECT_EQ(printer.HidCommands()[0], (v820sim::Bytes{0x1D, 0x01, 0x30}));
+  EXPECT_TRUE(CloseHandle(device));
+
+  HANDLE queryOnly = Open(path, 0);
+  ASSERT_NE(queryOnly, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteFile(queryOnly, report.data(), 65, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(queryOnly);
 
   printer.Stop();
-  EXPECT_FALSE(winplat::devices::HidDeviceFile::Open(path, 0xC0000000, &error));
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_EQ(Open(path, GENERIC_READ | GENERIC_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_EQ(Open(u"\\\\?\\hid#vid_0471&pid_0001#gone#{x}", 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

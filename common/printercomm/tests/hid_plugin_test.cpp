@@ -1,5 +1,6 @@
 // The plug-ins' form of the HID transport: it lists opened devices by their attributes.
 #include "printercomm/hid_transport.h"
+#include "printercomm/variant.h"
 
 #include "hid_test_support.h"
 #include "winplat_testing/machine.h"

@@ -133,24 +133,26 @@ TEST_F(HidTransport, AFailedWriteClosesTheDevice) {
 
 TEST_F(HidTransport, FaultyRepliesEndAsTheReadsResult) {
   struct Case {
+    const char* name;
+    const char* address;
     v820sim::Fault fault;
     int result;
-  } cases[] = {{v820sim::Fault::Short, 20}, {v820sim::Fault::Garbage, -1}};
-  int n = 0;
+  } cases[] = {{"short", "127.65.0.4", v820sim::Fault::Short, 20},
+               {"garbage", "127.65.0.5", v820sim::Fault::Garbage, -1}};
   for (const Case& c : cases) {
-    auto hid = StartHidPrinter(machine_.Root(), "f" + std::to_string(n),
-                               n ? "127.65.0.5" : "127.65.0.4", {.product_id = static_cast<uint16_t>(++n)});
+    auto hid = StartHidPrinter(machine_.Root(), c.name, c.address, {});
     ASSERT_TRUE(hid.printer);
     hid.printer->SetFault(c.fault);
     hid.printer->QueueHidReply(v820sim::Bytes(40, 1));
     HidDeviceList list;
     list.Enumerate();
-    HANDLE handle = list.OpenByIds(0x0471, static_cast<USHORT>(n));
+    HANDLE handle = list.OpenByIds(0x0471, 0x0001);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     const BYTE post[] = {0x1D, 0x01, 0x30};
     ASSERT_EQ(list.WriteReports(handle, post, sizeof post), 3);
     BYTE buffer[kHidReplyLimit];
-    EXPECT_EQ(list.ReadReport(handle, buffer), c.result);
+    EXPECT_EQ(list.ReadReport(handle, buffer), c.result) << c.name;
+    winplat::testing::RemoveDevice(c.name);
   }
 }
 

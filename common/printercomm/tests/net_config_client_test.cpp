@@ -228,6 +228,36 @@ TEST_F(NetConfig, AUnicastReplyFromAnotherAddressIsIgnored) {
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
 }
 
+TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
+  v820sim::PrinterConfig config;
+  config.address = "127.63.10.1";
+  config.account_word = "qwert";
+  auto printer = StartPrinter(config);
+  ASSERT_TRUE(printer);
+  auto store = [](const char16_t* word) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TELVORINE\\V820\\Network", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    DWORD size = static_cast<DWORD>((std::char_traits<char16_t>::length(word) + 1) * 2);
+    ASSERT_EQ(RegSetValueExW(key, u"AccountWord", 0, REG_SZ, reinterpret_cast<const BYTE*>(word), size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  NetConfigClient client;
+  ASSERT_TRUE(client.SetTargetAddress("127.63.10.1"));
+  DiscoveryRecord record{};
+  std::memcpy(record.mac, printer->config().mac.data(), 6);
+  EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply) << "the factory word";
+  store(u"qwert");
+  EXPECT_EQ(client.ReadConfig(record), kNetConfigDone);
+  EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "qwert\0qwert\0", 12));
+  // A word the packets cannot carry falls back to the factory word.
+  store(u"qwertz");
+  EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
+  EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "tevul\0tevul\0", 12));
+}
+
 TEST_F(NetConfig, ATargetThatIsNoAddressFails) {
   NetConfigClient client;
   EXPECT_FALSE(client.SetTargetAddress(nullptr));

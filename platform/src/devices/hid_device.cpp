@@ -1,11 +1,8 @@
 #include "devices/hid_device.h"
 
-#include "kernel/clock.h"
-
 #include <winplat/errors.h>
+#include <winplat/kernel.h>
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,10 +12,6 @@
 
 namespace winplat::devices {
 namespace {
-
-constexpr DWORD kGenericRead = 0x80000000;
-constexpr DWORD kGenericWrite = 0x40000000;
-constexpr DWORD kGenericAll = 0x10000000;
 
 int ConnectEndpoint(const std::string& path) {
   sockaddr_un a{};
@@ -44,7 +37,7 @@ std::shared_ptr<HidDeviceFile> HidDeviceFile::Open(const std::u16string& path, D
     return nullptr;
   }
   int fd = -1;
-  if (access & (kGenericRead | kGenericWrite | kGenericAll)) {
+  if (access & (GENERIC_READ | GENERIC_WRITE | GENERIC_ALL)) {
     fd = ConnectEndpoint(entry->socket);
     // A listed device whose endpoint does not answer has been unplugged.
     if (fd < 0) {
@@ -52,87 +45,82 @@ std::shared_ptr<HidDeviceFile> HidDeviceFile::Open(const std::u16string& path, D
       return nullptr;
     }
   }
-  int cancel_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (cancel_fd < 0) {
-    if (fd >= 0) ::close(fd);
-    *error = ERROR_NOT_ENOUGH_MEMORY;
-    return nullptr;
-  }
-  return std::shared_ptr<HidDeviceFile>(
-      new HidDeviceFile(std::move(*entry), access, fd, cancel_fd));
+  return std::shared_ptr<HidDeviceFile>(new HidDeviceFile(std::move(*entry), access, fd));
 }
 
-HidDeviceFile::HidDeviceFile(DeviceEntry entry, DWORD access, int fd, int cancel_fd)
-    : entry_(std::move(entry)), access_(access), fd_(fd), cancel_fd_(cancel_fd) {}
+HidDeviceFile::HidDeviceFile(DeviceEntry entry, DWORD access, int fd)
+    : entry_(std::move(entry)), access_(access), fd_(fd) {}
 
 HidDeviceFile::~HidDeviceFile() {
   if (fd_ >= 0) ::close(fd_);
-  ::close(cancel_fd_);
 }
 
-bool HidDeviceFile::Allowed(DWORD right, DWORD* error) const {
-  if ((access_ & (right | kGenericAll)) && fd_ >= 0) return true;
-  *error = ERROR_ACCESS_DENIED;
-  return false;
+bool HidDeviceFile::Allowed(DWORD right) const {
+  return (access_ & (right | GENERIC_ALL)) && fd_ >= 0;
 }
 
-bool HidDeviceFile::Write(const void* data, DWORD length, DWORD* written, DWORD* error) {
+DWORD HidDeviceFile::WriteReport(const void* data, DWORD length, DWORD* written) {
   *written = 0;
-  if (!Allowed(kGenericWrite, error)) return false;
-  if (!data || entry_.output_length == 0 || length != entry_.output_length) {
-    *error = ERROR_INVALID_PARAMETER;
-    return false;
-  }
+  if (!Allowed(GENERIC_WRITE)) return ERROR_ACCESS_DENIED;
+  if (!data || entry_.output_length == 0 || length != entry_.output_length)
+    return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(write_mutex_);
   ssize_t n = ::send(fd_, data, length, MSG_NOSIGNAL);
-  if (n != static_cast<ssize_t>(length)) {
-    *error = ERROR_DEVICE_NOT_CONNECTED;
-    return false;
-  }
+  if (n != static_cast<ssize_t>(length)) return ERROR_DEVICE_NOT_CONNECTED;
   *written = length;
-  return true;
+  return ERROR_SUCCESS;
 }
 
-bool HidDeviceFile::Read(void* buffer, DWORD length, DWORD* read, DWORD milliseconds,
-                         DWORD* error) {
+DWORD HidDeviceFile::ReadReport(void* buffer, DWORD length, DWORD* read) {
   *read = 0;
-  if (!Allowed(kGenericRead, error)) return false;
-  if (!buffer || entry_.input_length == 0 || length < entry_.input_length) {
-    *error = ERROR_INVALID_USER_BUFFER;
-    return false;
-  }
-  const auto deadline = clock::Deadline(milliseconds);
-  for (;;) {
-    int wait = clock::RealMillisecondsUntil(deadline);
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
-    int n = ::poll(fds, 2, wait);
-    if (n < 0 && errno == EINTR) continue;
-    if (fds[1].revents & POLLIN) {
-      uint64_t value;
-      (void)!::read(cancel_fd_, &value, sizeof value);
-      *error = ERROR_OPERATION_ABORTED;
-      return false;
-    }
-    if (n == 0) {
-      *error = ERROR_SEM_TIMEOUT;
-      return false;
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) break;
-  }
+  if (!Allowed(GENERIC_READ)) return ERROR_ACCESS_DENIED;
+  if (!buffer || entry_.input_length == 0 || length < entry_.input_length)
+    return ERROR_INVALID_USER_BUFFER;
   // Every input report is delivered at the report length, whatever the endpoint sent.
   std::memset(buffer, 0, entry_.input_length);
-  ssize_t n = ::recv(fd_, buffer, entry_.input_length, 0);
-  if (n <= 0) {
-    *error = ERROR_DEVICE_NOT_CONNECTED;
-    return false;
-  }
+  ssize_t n;
+  do {
+    n = ::recv(fd_, buffer, entry_.input_length, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return ERROR_DEVICE_NOT_CONNECTED;
   *read = entry_.input_length;
-  return true;
+  return ERROR_SUCCESS;
 }
 
-void HidDeviceFile::Cancel() {
-  uint64_t one = 1;
-  (void)!::write(cancel_fd_, &one, sizeof one);
+namespace {
+
+// A request on an OVERLAPPED completes before the call returns, and says so in the record.
+DWORD Complete(DWORD error, DWORD done, OVERLAPPED* overlapped) {
+  if (!overlapped) return error;
+  overlapped->Internal = error;
+  overlapped->InternalHigh = done;
+  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+  return error;
 }
+
+// CreateFileW hands every HID interface path to the device list.
+[[maybe_unused]] const bool kRegistered = [] {
+  RegisterDevicePath(u"\\\\?\\hid#", [](std::u16string_view path, const OpenRequest& request)
+                                         -> std::shared_ptr<FileObject> {
+    DWORD error = ERROR_SUCCESS;
+    auto device = HidDeviceFile::Open(std::u16string(path), request.access, &error);
+    if (!device) SetLastError(error);
+    return device;
+  });
+  return true;
+}();
+
+}  // namespace
+
+DWORD HidDeviceFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  DWORD error = ReadReport(buffer, size, done);
+  return Complete(error, *done, overlapped);
+}
+
+DWORD HidDeviceFile::Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  DWORD error = WriteReport(data, size, done);
+  return Complete(error, *done, overlapped);
+}
+
 
 }  // namespace winplat::devices
