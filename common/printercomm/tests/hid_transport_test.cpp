@@ -61,15 +61,15 @@ TEST_F(HidTransport, WritesACommandInFramedOutputReports) {
   // A group write of 122 data bytes: 130 bytes in all.
   Bytes command = {0x1C, 0x77, 0x13, 0x89, 122, 0, 0, 0};
   for (int i = 0; i < 122; ++i) command.push_back(static_cast<BYTE>(i));
-  EXPECT_EQ(list.WriteReports(handle, command.data(), static_cast<DWORD>(command.size())), 130);
   EXPECT_EQ(list.WriteReports(handle, command.data(), 0), 0);
   hid.printer->QueueHidReply({0x45});
+  EXPECT_EQ(list.WriteReports(handle, command.data(), static_cast<DWORD>(command.size())), 130);
+  // The reply comes once the printer has the whole command.
   BYTE reply[kHidReplyLimit];
-  ASSERT_EQ(list.WriteReports(handle, command.data(), 3), 3);
   ASSERT_EQ(list.ReadReport(handle, reply), 1);
   EXPECT_EQ(reply[0], 0x45);
   std::vector<v820sim::Bytes> reports = hid.printer->HidReports();
-  ASSERT_EQ(reports.size(), 4u);
+  ASSERT_EQ(reports.size(), 3u);
   const BYTE heads[][3] = {{0x80, 0x00, 0x3E}, {0x80, 0x00, 0x3E}, {0x80, 0x00, 0x06}};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(reports[i].size(), 65u);
