@@ -177,6 +177,18 @@ typedef struct tagSIZE {
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
 
+typedef struct _RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+} RECTL, *PRECTL, *LPRECTL;
+
+typedef struct tagSIZEL {
+  LONG cx;
+  LONG cy;
+} SIZEL, *PSIZEL, *LPSIZEL;
+
 typedef struct _SYSTEMTIME {
   WORD wYear;
   WORD wMonth;
