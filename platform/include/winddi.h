@@ -12,7 +12,8 @@ typedef ULONG ROP4;
 typedef ULONG MIX;
 typedef ULONG HGLYPH;
 typedef LONG FIX;  // 28.4 fixed point
-typedef LONG_PTR(*PFN)();
+// A generic function pointer, as FARPROC: casts to a function's own type need no exemption.
+typedef void (*PFN)();
 
 typedef struct DHPDEV__* DHPDEV;
 typedef struct DHSURF__* DHSURF;
