@@ -59,7 +59,7 @@ BOOL HookStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   if (!CheckRibbonAtStartDoc(device.devobj)) return FALSE;
 
   auto unidrv = UnidrvFunction<PFN_DrvStartDoc>(pdev, kSlotStartDoc);
-  return unidrv != nullptr && unidrv(pso, pwszDocName, dwJobId);
+  return unidrv != nullptr ? unidrv(pso, pwszDocName, dwJobId) : FALSE;
 }
 
 BOOL HookStartPage(SURFOBJ* pso) {
@@ -74,7 +74,7 @@ BOOL HookStartPage(SURFOBJ* pso) {
   }
   OpenPageRecord(device.devobj);
   auto unidrv = UnidrvFunction<PFN_DrvStartPage>(pdev, kSlotStartPage);
-  return unidrv != nullptr && unidrv(pso);
+  return unidrv != nullptr ? unidrv(pso) : FALSE;
 }
 
 BOOL HookEndDoc(SURFOBJ* pso, FLONG fl) {
@@ -90,26 +90,26 @@ BOOL HookEndDoc(SURFOBJ* pso, FLONG fl) {
   }
   pdev.ObjectMap.Free();
   auto unidrv = UnidrvFunction<PFN_DrvEndDoc>(pdev, kSlotEndDoc);
-  return unidrv != nullptr && unidrv(pso, fl);
+  return unidrv != nullptr ? unidrv(pso, fl) : FALSE;
 }
 
 BOOL HookSendPage(SURFOBJ* pso) {
   const HookDevice device = DeviceOf(pso);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvSendPage>(*device.pdev, kSlotSendPage);
-  return unidrv != nullptr && unidrv(pso);
+  return unidrv != nullptr ? unidrv(pso) : FALSE;
 }
 
 BOOL HookStartBanding(SURFOBJ* pso, POINTL* pptl) {
   const HookDevice device = DeviceOf(pso);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvStartBanding>(*device.pdev, kSlotStartBanding);
-  return unidrv != nullptr && unidrv(pso, pptl);
+  return unidrv != nullptr ? unidrv(pso, pptl) : FALSE;
 }
 
 BOOL HookNextBand(SURFOBJ* pso, POINTL* pptl) {
   const HookDevice device = DeviceOf(pso);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvNextBand>(*device.pdev, kSlotNextBand);
-  return unidrv != nullptr && unidrv(pso, pptl);
+  return unidrv != nullptr ? unidrv(pso, pptl) : FALSE;
 }

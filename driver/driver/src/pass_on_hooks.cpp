@@ -6,7 +6,7 @@ BOOL HookAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
   const HookDevice device = DeviceOf(psoDest);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvAlphaBlend>(*device.pdev, kSlotAlphaBlend);
-  return unidrv != nullptr && unidrv(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj);
+  return unidrv != nullptr ? unidrv(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj) : FALSE;
 }
 
 LONG HookQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd,
@@ -23,7 +23,7 @@ BOOL HookRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SU
   const HookDevice device = DeviceOf(psoTarget);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvRealizeBrush>(*device.pdev, kSlotRealizeBrush);
-  return unidrv != nullptr && unidrv(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
+  return unidrv != nullptr ? unidrv(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch) : FALSE;
 }
 
 // Glyphs come as bitmaps, so text reaches DrvTextOut.
@@ -48,7 +48,7 @@ BOOL HookIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvIcmDeleteColorTransform>(*device.pdev,
                                                                 kSlotIcmDeleteColorTransform);
-  return unidrv != nullptr && unidrv(dhpdev, hcmXform);
+  return unidrv != nullptr ? unidrv(dhpdev, hcmXform) : FALSE;
 }
 
 // The device matches colours itself: the translation object says so before the core answers.
@@ -58,5 +58,5 @@ BOOL HookQueryDeviceSupport(SURFOBJ* pso, XLATEOBJ* pxlo, XFORMOBJ* pxo, ULONG i
   if (!device) return FALSE;
   if (pxlo != nullptr) pxlo->flXlate = XO_DEVICE_ICM;
   auto unidrv = UnidrvFunction<PFN_DrvQueryDeviceSupport>(*device.pdev, kSlotQueryDeviceSupport);
-  return unidrv != nullptr && unidrv(pso, pxlo, pxo, iType, cjIn, pvIn, cjOut, pvOut);
+  return unidrv != nullptr ? unidrv(pso, pxlo, pxo, iType, cjIn, pvIn, cjOut, pvOut) : FALSE;
 }

@@ -111,6 +111,9 @@ CoreDevice::CoreDevice(PrinterCore& core, const JobOptions& options, SIZEL pageS
   const DRVFN* drawing = CoreDrawingFunctions(&count);
   unidrv_.assign(drawing, drawing + count);
   unidrv_.insert(unidrv_.end(), std::begin(kBandingFunctions), std::end(kBandingFunctions));
+  for (const DRVFN& replaced : options_.replacedFunctions)
+    for (DRVFN& own : unidrv_)
+      if (own.iFunc == replaced.iFunc) own.pfn = replaced.pfn;
   DRVENABLEDATA enable = {.iDriverVersion = PRINTER_OEMINTF_VERSION,
                           .c = static_cast<ULONG>(unidrv_.size()),
                           .pdrvfn = unidrv_.data()};

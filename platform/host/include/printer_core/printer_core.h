@@ -66,6 +66,9 @@ struct JobOptions {
   // Changes the job's DEVMODE after the plug-in gave its defaults; the private part is the
   // plug-in's, of the size its DevMode call asked for.
   std::function<void(DEVMODEW& publicDm, BYTE* privateDm)> configure;
+  // Functions that take the place of the core's own for their indexes (a test sees which
+  // calls a plug-in passes on).
+  std::vector<DRVFN> replacedFunctions;
 };
 
 // One device of the plug-in: its DEVMODE, the enabled PDEV, the band surface. Tests drive the
