@@ -13,6 +13,7 @@ bool LocalBlock::Allocate(DWORD bytes) {
 }
 
 bool LocalBlock::Grow(DWORD extra) {
+  if (extra == 0) return true;
   if (extra > UINT32_MAX - size_) return false;
   const DWORD bytes = size_ + extra;
   auto* grown = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes));
