@@ -10,6 +10,15 @@
 inline constexpr ULONG kTextProbeBase = 1;
 inline constexpr ULONG kFigureProbeBase = 0x202020;
 
+// A copy of the brush in another colour; it carries the brush's realization, which the core
+// could not make for a copy.
+inline BRUSHOBJ BrushCopy(BRUSHOBJ* brush, ULONG color) {
+  BRUSHOBJ copy = *brush;
+  copy.iSolidColor = color;
+  if (copy.pvRbrush == nullptr) copy.pvRbrush = BRUSHOBJ_pvGetRbrush(brush);
+  return copy;
+}
+
 // `draw` is called with the brush copy and returns the core's result. FALSE without drawing
 // when the pixel list cannot be had.
 template <class Draw>
@@ -17,9 +26,7 @@ BOOL DrawWithProbe(const BandMarker& marker, const RECTL& rect, ULONG base, BRUS
                    ObjectKind kind, Draw draw) {
   const std::optional<ULONG> probe = marker.ProbeColor(rect, base);
   if (!probe) return FALSE;
-  BRUSHOBJ copy = *brush;
-  copy.iSolidColor = *probe;
-  if (copy.pvRbrush == nullptr) copy.pvRbrush = BRUSHOBJ_pvGetRbrush(brush);
+  BRUSHOBJ copy = BrushCopy(brush, *probe);
   const BOOL drawn = draw(&copy);
   if (!drawn) return drawn;
   const ULONG own = brush->iSolidColor & kWhite;

@@ -80,10 +80,9 @@ BOOL HookStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* p
   else
     probe = marker.ProbeColor(pco->rclBounds, kFigureProbeBase, stroke != 0 ? stroke : fill);
   if (!probe) return FALSE;
-  BRUSHOBJ strokeCopy = *pboStroke;
-  BRUSHOBJ fillCopy = *pboFill;
-  if (bothBlack || stroke == 0) strokeCopy.iSolidColor = *probe;
-  if (bothBlack || fill == 0) fillCopy.iSolidColor = *probe;
+  BRUSHOBJ strokeCopy =
+      BrushCopy(pboStroke, bothBlack || stroke == 0 ? *probe : pboStroke->iSolidColor);
+  BRUSHOBJ fillCopy = BrushCopy(pboFill, bothBlack || fill == 0 ? *probe : pboFill->iSolidColor);
   const BOOL drawn = draw(&strokeCopy, &fillCopy);
   if (!drawn) return drawn;
   ForEachPixel(marker.CutToSurface(pco->rclBounds), [&](LONG x, LONG y) {
