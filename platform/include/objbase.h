@@ -4,8 +4,7 @@
 #include <unknwn.h>
 
 // Exported by an in-process server; a client resolves them with GetProcAddress.
-typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID riid,
-                                                        void** object);
+typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID riid, void** object);
 typedef HRESULT(STDMETHODCALLTYPE* LPFNCANUNLOADNOW)();
 
 // Declared here so that the entry points a server defines are exported under these names.

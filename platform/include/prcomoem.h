@@ -38,12 +38,12 @@ typedef struct _DRVPROCS DRVPROCS;
 // argument of the plug-in's device calls.
 typedef struct _DEVOBJ {
   DWORD dwSize;
-  PDEVOEM pdevOEM;     // the plug-in's device state, as its EnablePDEV returned it
+  PDEVOEM pdevOEM;  // the plug-in's device state, as its EnablePDEV returned it
   HANDLE hEngine;
-  HANDLE hPrinter;     // the spooler handle the job is written to
-  HANDLE hOEM;         // the plug-in's module
+  HANDLE hPrinter;  // the spooler handle the job is written to
+  HANDLE hOEM;      // the plug-in's module
   PDEVMODEW pPublicDM;
-  PVOID pOEMDM;        // the plug-in's private DEVMODE part
+  PVOID pOEMDM;  // the plug-in's private DEVMODE part
   DRVPROCS* pDrvProcs;
 } DEVOBJ, *PDEVOBJ;
 
@@ -89,11 +89,11 @@ struct IPrintOemUni2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE EnableDriver(DWORD DriverVersion, DWORD cbSize,
                                                  PDRVENABLEDATA pded) = 0;
   virtual HRESULT STDMETHODCALLTYPE DisableDriver() = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnablePDEV(PDEVOBJ pdevobj, PWSTR pPrinterName,
-                                               ULONG cPatterns, HSURF* phsurfPatterns,
-                                               ULONG cjGdiInfo, GDIINFO* pGdiInfo,
-                                               ULONG cjDevInfo, DEVINFO* pDevInfo,
-                                               DRVENABLEDATA* pded, PDEVOEM* pDevOem) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnablePDEV(PDEVOBJ pdevobj, PWSTR pPrinterName, ULONG cPatterns,
+                                               HSURF* phsurfPatterns, ULONG cjGdiInfo,
+                                               GDIINFO* pGdiInfo, ULONG cjDevInfo,
+                                               DEVINFO* pDevInfo, DRVENABLEDATA* pded,
+                                               PDEVOEM* pDevOem) = 0;
   virtual HRESULT STDMETHODCALLTYPE DisablePDEV(PDEVOBJ pdevobj) = 0;
   virtual HRESULT STDMETHODCALLTYPE ResetPDEV(PDEVOBJ pdevobjOld, PDEVOBJ pdevobjNew) = 0;
   virtual HRESULT STDMETHODCALLTYPE PublishDriverInterface(IUnknown* pIUnknown) = 0;
@@ -107,20 +107,16 @@ struct IPrintOemUni2 : IUnknown {
                                                     PBITMAPINFOHEADER pBitmapInfoHeader,
                                                     PBYTE pColorTable, DWORD dwCallbackID,
                                                     PIPPARAMS pIPParams, PBYTE* ppbResult) = 0;
-  virtual HRESULT STDMETHODCALLTYPE FilterGraphics(PDEVOBJ pdevobj, PBYTE pBuf,
-                                                   DWORD dwLen) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FilterGraphics(PDEVOBJ pdevobj, PBYTE pBuf, DWORD dwLen) = 0;
   virtual HRESULT STDMETHODCALLTYPE Compression(PDEVOBJ pdevobj, PBYTE pInBuf, PBYTE pOutBuf,
-                                                DWORD dwInLen, DWORD dwOutLen,
-                                                INT* piResult) = 0;
+                                                DWORD dwInLen, DWORD dwOutLen, INT* piResult) = 0;
   virtual HRESULT STDMETHODCALLTYPE HalftonePattern(PDEVOBJ pdevobj, PBYTE pHTPattern,
                                                     DWORD dwHTPatternX, DWORD dwHTPatternY,
                                                     DWORD dwHTNumPatterns, DWORD dwCallbackID,
                                                     PBYTE pResource, DWORD dwResourceSize) = 0;
-  virtual HRESULT STDMETHODCALLTYPE MemoryUsage(PDEVOBJ pdevobj,
-                                                POEMMEMORYUSAGE pMemoryUsage) = 0;
-  virtual HRESULT STDMETHODCALLTYPE TTYGetInfo(PDEVOBJ pdevobj, DWORD dwInfoIndex,
-                                               PVOID pOutputBuf, DWORD dwSize,
-                                               DWORD* pcbcNeeded) = 0;
+  virtual HRESULT STDMETHODCALLTYPE MemoryUsage(PDEVOBJ pdevobj, POEMMEMORYUSAGE pMemoryUsage) = 0;
+  virtual HRESULT STDMETHODCALLTYPE TTYGetInfo(PDEVOBJ pdevobj, DWORD dwInfoIndex, PVOID pOutputBuf,
+                                               DWORD dwSize, DWORD* pcbcNeeded) = 0;
   virtual HRESULT STDMETHODCALLTYPE DownloadFontHeader(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                                        DWORD* pdwResult) = 0;
   virtual HRESULT STDMETHODCALLTYPE DownloadCharGlyph(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
@@ -128,9 +124,8 @@ struct IPrintOemUni2 : IUnknown {
                                                       DWORD* pdwResult) = 0;
   virtual HRESULT STDMETHODCALLTYPE TTDownloadMethod(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                                      DWORD* pdwResult) = 0;
-  virtual HRESULT STDMETHODCALLTYPE OutputCharStr(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
-                                                  DWORD dwType, DWORD dwCount,
-                                                  PVOID pGlyph) = 0;
+  virtual HRESULT STDMETHODCALLTYPE OutputCharStr(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj, DWORD dwType,
+                                                  DWORD dwCount, PVOID pGlyph) = 0;
   virtual HRESULT STDMETHODCALLTYPE SendFontCmd(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                                 PFINVOCATION pFInv) = 0;
   virtual HRESULT STDMETHODCALLTYPE TextOutAsBitmap(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo,

@@ -62,9 +62,9 @@ TEST(CoreRaster, RasterOperationsOnEachBit) {
     ULONG expected;
   };
   const ULONG p = 0xF0F0F0, s = 0xCCCCCC, d = 0xAAAAAA;
-  const Case cases[] = {{0xCC, s},          {0xF0, p},     {0x00, 0},      {0xFF, 0xFFFFFF},
-                        {0x88, s & d},      {0x66, s ^ d}, {0xAA, d},      {0x5A, p ^ d},
-                        {0xEE, (s | d)},    {0x33, ~s & 0xFFFFFF}};
+  const Case cases[] = {
+      {0xCC, s},     {0xF0, p}, {0x00, 0},     {0xFF, 0xFFFFFF}, {0x88, s & d},
+      {0x66, s ^ d}, {0xAA, d}, {0x5A, p ^ d}, {0xEE, (s | d)},  {0x33, ~s & 0xFFFFFF}};
   for (const Case& c : cases) EXPECT_EQ(ApplyRop3(c.rop3, p, s, d), c.expected) << int(c.rop3);
 }
 
@@ -74,14 +74,13 @@ TEST(CoreRaster, PathsFillByTheirRuleAndLinesLeaveTheirLastPoint) {
   CorePath path;
   // An outer square with an inner one: the even-odd rule leaves the inner one empty.
   auto square = [](LONG l, LONG t, LONG r, LONG b) {
-    return std::vector<POINTFIX>{{ToFix(l), ToFix(t)}, {ToFix(r), ToFix(t)},
-                                 {ToFix(r), ToFix(b)}, {ToFix(l), ToFix(b)}};
+    return std::vector<POINTFIX>{
+        {ToFix(l), ToFix(t)}, {ToFix(r), ToFix(t)}, {ToFix(r), ToFix(b)}, {ToFix(l), ToFix(b)}};
   };
   path.polygons = {square(1, 1, 6, 5), square(2, 2, 4, 4)};
   CLIPOBJ clip = {.rclBounds = {0, 0, 7, 6}, .iDComplexity = DC_RECT};
-  ASSERT_TRUE(Core<PFN_DrvFillPath>(INDEX_DrvFillPath)(canvas.Surface(), &path.object, &clip,
-                                                       black.Object(), nullptr, 0x0D0D,
-                                                       FP_ALTERNATEMODE));
+  ASSERT_TRUE(Core<PFN_DrvFillPath>(INDEX_DrvFillPath)(
+      canvas.Surface(), &path.object, &clip, black.Object(), nullptr, 0x0D0D, FP_ALTERNATEMODE));
   EXPECT_EQ(canvas.Rows(0),
             "........\n"
             ".#####..\n"
@@ -91,10 +90,10 @@ TEST(CoreRaster, PathsFillByTheirRuleAndLinesLeaveTheirLastPoint) {
             "........\n");
 
   Canvas lines(6, 3);
-  ASSERT_TRUE(Core<PFN_DrvLineTo>(INDEX_DrvLineTo)(lines.Surface(), nullptr, black.Object(), 0,
-                                                   0, 5, 0, nullptr, 0x0D0D));
-  ASSERT_TRUE(Core<PFN_DrvLineTo>(INDEX_DrvLineTo)(lines.Surface(), nullptr, black.Object(), 0,
-                                                   1, 2, 3, nullptr, 0x0D0D));
+  ASSERT_TRUE(Core<PFN_DrvLineTo>(INDEX_DrvLineTo)(lines.Surface(), nullptr, black.Object(), 0, 0,
+                                                   5, 0, nullptr, 0x0D0D));
+  ASSERT_TRUE(Core<PFN_DrvLineTo>(INDEX_DrvLineTo)(lines.Surface(), nullptr, black.Object(), 0, 1,
+                                                   2, 3, nullptr, 0x0D0D));
   EXPECT_EQ(lines.Rows(0),
             "#####.\n"
             "#.....\n"
@@ -104,7 +103,10 @@ TEST(CoreRaster, PathsFillByTheirRuleAndLinesLeaveTheirLastPoint) {
 TEST(CoreRaster, BlitsStretchTranslateAndSkipTheTransparentIndex) {
   // A 2 x 2 one-bit source: index 0 on the diagonal.
   BYTE bits[8] = {0x40, 0, 0, 0, 0x80, 0, 0, 0};
-  SURFOBJ source = {.sizlBitmap = {2, 2}, .pvBits = bits, .pvScan0 = bits, .lDelta = 4,
+  SURFOBJ source = {.sizlBitmap = {2, 2},
+                    .pvBits = bits,
+                    .pvScan0 = bits,
+                    .lDelta = 4,
                     .iBitmapFormat = BMF_1BPP};
   ULONG table[2] = {0x0000FF, 0x00FF00};
   XLATEOBJ xlate = {.flXlate = XO_TABLE, .cEntries = 2, .pulXlate = table};

@@ -13,7 +13,9 @@ constexpr BYTE kRopSourceAnd = 0x88;
 constexpr BYTE kRopSourceInvert = 0x66;
 constexpr BYTE kRopSourceCopy = 0xCC;
 
-BYTE Rop3(ULONG rop4) { return static_cast<BYTE>(rop4 >> 8); }
+BYTE Rop3(ULONG rop4) {
+  return static_cast<BYTE>(rop4 >> 8);
+}
 
 bool IsOneBit(const SURFOBJ* source) {
   return source != nullptr && source->iBitmapFormat == BMF_1BPP;
@@ -34,7 +36,8 @@ class PixelsBefore {
       : rect_(rect), width_(rect.right - rect.left) {
     const size_t area = static_cast<size_t>(width_) * (rect.bottom - rect.top);
     colors_.reset(new (std::nothrow) ULONG[area]);
-    if (colors_) ForEachPixel(rect, [&](LONG x, LONG y) { colors_[Index(x, y)] = marker.ColorAt(x, y); });
+    if (colors_)
+      ForEachPixel(rect, [&](LONG x, LONG y) { colors_[Index(x, y)] = marker.ColorAt(x, y); });
   }
   bool Ok() const { return colors_ != nullptr; }
   ULONG At(LONG x, LONG y) const { return colors_[Index(x, y)]; }
@@ -58,8 +61,8 @@ void MarkDarkPixels(const BandMarker& marker, const RECTL& rect, ObjectKind kind
 // The device colour a 1-bit source pixel brings to the blit.
 ULONG SourceColor(const SURFOBJ* source, const XLATEOBJ* xlate, LONG x, LONG y) {
   if (x < 0 || y < 0 || x >= source->sizlBitmap.cx || y >= source->sizlBitmap.cy) return kWhite;
-  const BYTE* row = static_cast<const BYTE*>(source->pvScan0) +
-                    static_cast<LONG_PTR>(y) * source->lDelta;
+  const BYTE* row =
+      static_cast<const BYTE*>(source->pvScan0) + static_cast<LONG_PTR>(y) * source->lDelta;
   const ULONG index = (row[x / 8] >> (7 - x % 8)) & 1;
   if ((xlate->flXlate & XO_TABLE) != 0 && xlate->pulXlate != nullptr && index < xlate->cEntries)
     return xlate->pulXlate[index] & kWhite;
@@ -68,16 +71,16 @@ ULONG SourceColor(const SURFOBJ* source, const XLATEOBJ* xlate, LONG x, LONG y) 
 
 }  // namespace
 
-BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
-                POINTL* pptlBrush, ROP4 rop4) {
+BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                ROP4 rop4) {
   const HookDevice device = DeviceOf(psoTrg);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvBitBlt>(*device.pdev, kSlotBitBlt);
   if (unidrv == nullptr) return FALSE;
   auto draw = [&](BRUSHOBJ* brush) {
-    return unidrv(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, brush,
-                  pptlBrush, rop4);
+    return unidrv(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, brush, pptlBrush,
+                  rop4);
   };
   const BandMarker marker(device.devobj, psoTrg);
 
@@ -90,8 +93,8 @@ BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco
 
   if (prclTrg == nullptr) return draw(nullptr);
   const RECTL target = marker.CutToSurface(*prclTrg);
-  const bool sourceAnd = marker.CanMark() && Rop3(rop4) == kRopSourceAnd && IsOneBit(psoSrc) &&
-                         pxlo != nullptr;
+  const bool sourceAnd =
+      marker.CanMark() && Rop3(rop4) == kRopSourceAnd && IsOneBit(psoSrc) && pxlo != nullptr;
   std::optional<PixelsBefore> before;
   if (sourceAnd) {
     before.emplace(marker, target);
@@ -105,8 +108,8 @@ BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco
     const POINTL origin = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
     // Marked where the source's black made a pixel dark that was not black before.
     ForEachPixel(target, [&](LONG x, LONG y) {
-      const ULONG color = SourceColor(psoSrc, pxlo, origin.x + x - prclTrg->left,
-                                      origin.y + y - prclTrg->top);
+      const ULONG color =
+          SourceColor(psoSrc, pxlo, origin.x + x - prclTrg->left, origin.y + y - prclTrg->top);
       if (marker.IsBlackColor(color) && before->At(x, y) != 0 &&
           marker.IsDark(marker.ColorAt(x, y)))
         marker.Mark(x, y, kObjectColorImage);
@@ -134,15 +137,14 @@ BOOL HookStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ
 
 BOOL HookStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                        XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
-                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo,
-                       DWORD rop4) {
+                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   const HookDevice device = DeviceOf(psoDest);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvStretchBltROP>(*device.pdev, kSlotStretchBltROP);
   if (unidrv == nullptr) return FALSE;
   auto draw = [&] {
-    return unidrv(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc,
-                  pptlMask, iMode, pbo, rop4);
+    return unidrv(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                  iMode, pbo, rop4);
   };
   const BandMarker marker(device.devobj, psoDest);
   const RECTL* rect = pco != nullptr ? &pco->rclBounds : prclDest;
@@ -168,8 +170,8 @@ BOOL HookStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
   return TRUE;
 }
 
-BOOL HookCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                  RECTL* prclDest, POINTL* pptlSrc) {
+BOOL HookCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                  POINTL* pptlSrc) {
   const HookDevice device = DeviceOf(psoDest);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvCopyBits>(*device.pdev, kSlotCopyBits);
@@ -186,8 +188,7 @@ BOOL HookTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvTransparentBlt>(*device.pdev, kSlotTransparentBlt);
   if (unidrv == nullptr) return FALSE;
-  if (!unidrv(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor, ulReserved))
-    return FALSE;
+  if (!unidrv(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor, ulReserved)) return FALSE;
   // Pixels under a transparent blit keep what other objects recorded there.
   const BandMarker marker(device.devobj, psoDst);
   if (pco != nullptr && marker.CanMark())

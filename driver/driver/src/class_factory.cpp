@@ -16,7 +16,9 @@ HRESULT RenderPluginFactory::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG RenderPluginFactory::AddRef() { return InterlockedIncrement(&references_); }
+ULONG RenderPluginFactory::AddRef() {
+  return InterlockedIncrement(&references_);
+}
 
 ULONG RenderPluginFactory::Release() {
   const LONG count = InterlockedDecrement(&references_);

@@ -12,4 +12,6 @@ HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** 
   return GetRenderClassObject(clsid, riid, object);
 }
 
-HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return CanUnload() ? S_OK : S_FALSE; }
+HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
+  return CanUnload() ? S_OK : S_FALSE;
+}

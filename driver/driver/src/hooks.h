@@ -31,18 +31,17 @@ BOOL HookStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* p
                            POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
 BOOL HookLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
                 RECTL* prclBounds, MIX mix);
-BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
-                POINTL* pptlBrush, ROP4 rop4);
+BOOL HookBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                ROP4 rop4);
 BOOL HookStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                     XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                     RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
 BOOL HookStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                        XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
-                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo,
-                       DWORD rop4);
-BOOL HookCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                  RECTL* prclDest, POINTL* pptlSrc);
+                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
+BOOL HookCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                  POINTL* pptlSrc);
 BOOL HookTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclDst, RECTL* prclSrc, ULONG iTransColor, ULONG ulReserved);
 
@@ -56,9 +55,8 @@ BOOL HookRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SU
 ULONG HookGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
 HANDLE HookIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace,
                                    PVOID pvSourceProfile, ULONG cjSourceProfile,
-                                   PVOID pvDestProfile, ULONG cjDestProfile,
-                                   PVOID pvTargetProfile, ULONG cjTargetProfile,
-                                   DWORD dwReserved);
+                                   PVOID pvDestProfile, ULONG cjDestProfile, PVOID pvTargetProfile,
+                                   ULONG cjTargetProfile, DWORD dwReserved);
 BOOL HookIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform);
 BOOL HookQueryDeviceSupport(SURFOBJ* pso, XLATEOBJ* pxlo, XFORMOBJ* pxo, ULONG iType, ULONG cjIn,
                             PVOID pvIn, ULONG cjOut, PVOID pvOut);
@@ -77,6 +75,12 @@ struct HookDevice {
   RenderPdev* pdev = nullptr;
   explicit operator bool() const { return pdev != nullptr; }
 };
-inline HookDevice DeviceOf(PDEVOBJ devobj) { return {devobj, PdevOf(devobj)}; }
-inline HookDevice DeviceOf(SURFOBJ* surface) { return DeviceOf(DevobjOf(surface)); }
-inline HookDevice DeviceOf(DHPDEV dhpdev) { return DeviceOf(reinterpret_cast<PDEVOBJ>(dhpdev)); }
+inline HookDevice DeviceOf(PDEVOBJ devobj) {
+  return {devobj, PdevOf(devobj)};
+}
+inline HookDevice DeviceOf(SURFOBJ* surface) {
+  return DeviceOf(DevobjOf(surface));
+}
+inline HookDevice DeviceOf(DHPDEV dhpdev) {
+  return DeviceOf(reinterpret_cast<PDEVOBJ>(dhpdev));
+}

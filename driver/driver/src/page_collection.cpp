@@ -113,4 +113,6 @@ void OpenPageRecord(PDEVOBJ devobj) {
   }
 }
 
-void ClosePageRecord(PDEVOBJ devobj) { PdevOf(devobj)->Flags &= ~kPageOpen; }
+void ClosePageRecord(PDEVOBJ devobj) {
+  PdevOf(devobj)->Flags &= ~kPageOpen;
+}

@@ -5,7 +5,9 @@
 #include "object_map.h"
 #include "page_collection.h"
 
-BOOL LoadDocumentLibraries(PDEVOBJ /*devobj*/) { return TRUE; }
+BOOL LoadDocumentLibraries(PDEVOBJ /*devobj*/) {
+  return TRUE;
+}
 
 void SharpenCollectedPage(PDEVOBJ /*devobj*/) {}
 
@@ -15,4 +17,6 @@ BOOL ProcessCollectedPage(PDEVOBJ devobj, int /*lastPage*/) {
   return TRUE;
 }
 
-void FreeDocumentLibraries(RenderPdev& pdev) { pdev.Libraries = {}; }
+void FreeDocumentLibraries(RenderPdev& pdev) {
+  pdev.Libraries = {};
+}

@@ -6,7 +6,8 @@ BOOL HookAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
   const HookDevice device = DeviceOf(psoDest);
   if (!device) return FALSE;
   auto unidrv = UnidrvFunction<PFN_DrvAlphaBlend>(*device.pdev, kSlotAlphaBlend);
-  return unidrv != nullptr ? unidrv(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj) : FALSE;
+  return unidrv != nullptr ? unidrv(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj)
+                           : FALSE;
 }
 
 LONG HookQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd,
@@ -27,17 +28,18 @@ BOOL HookRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SU
 }
 
 // Glyphs come as bitmaps, so text reaches DrvTextOut.
-ULONG HookGetGlyphMode(DHPDEV /*dhpdev*/, FONTOBJ* /*pfo*/) { return FO_GLYPHBITS; }
+ULONG HookGetGlyphMode(DHPDEV /*dhpdev*/, FONTOBJ* /*pfo*/) {
+  return FO_GLYPHBITS;
+}
 
 HANDLE HookIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace,
                                    PVOID pvSourceProfile, ULONG cjSourceProfile,
-                                   PVOID pvDestProfile, ULONG cjDestProfile,
-                                   PVOID pvTargetProfile, ULONG cjTargetProfile,
-                                   DWORD dwReserved) {
+                                   PVOID pvDestProfile, ULONG cjDestProfile, PVOID pvTargetProfile,
+                                   ULONG cjTargetProfile, DWORD dwReserved) {
   const HookDevice device = DeviceOf(dhpdev);
   if (!device) return nullptr;
-  auto unidrv = UnidrvFunction<PFN_DrvIcmCreateColorTransform>(*device.pdev,
-                                                                kSlotIcmCreateColorTransform);
+  auto unidrv =
+      UnidrvFunction<PFN_DrvIcmCreateColorTransform>(*device.pdev, kSlotIcmCreateColorTransform);
   if (unidrv == nullptr) return nullptr;
   return unidrv(dhpdev, pLogColorSpace, pvSourceProfile, cjSourceProfile, pvDestProfile,
                 cjDestProfile, pvTargetProfile, cjTargetProfile, dwReserved);
@@ -46,8 +48,8 @@ HANDLE HookIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpac
 BOOL HookIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
   const HookDevice device = DeviceOf(dhpdev);
   if (!device) return FALSE;
-  auto unidrv = UnidrvFunction<PFN_DrvIcmDeleteColorTransform>(*device.pdev,
-                                                                kSlotIcmDeleteColorTransform);
+  auto unidrv =
+      UnidrvFunction<PFN_DrvIcmDeleteColorTransform>(*device.pdev, kSlotIcmDeleteColorTransform);
   return unidrv != nullptr ? unidrv(dhpdev, hcmXform) : FALSE;
 }
 

@@ -12,13 +12,25 @@ LONG serverLocks = 0;
 
 }  // namespace
 
-void SetPluginModule(HINSTANCE instance) { module = instance; }
-HINSTANCE PluginModule() { return module; }
+void SetPluginModule(HINSTANCE instance) {
+  module = instance;
+}
+HINSTANCE PluginModule() {
+  return module;
+}
 
-void AddLiveObject() { InterlockedIncrement(&liveObjects); }
-void RemoveLiveObject() { InterlockedDecrement(&liveObjects); }
-void AddServerLock() { InterlockedIncrement(&serverLocks); }
-void RemoveServerLock() { InterlockedDecrement(&serverLocks); }
+void AddLiveObject() {
+  InterlockedIncrement(&liveObjects);
+}
+void RemoveLiveObject() {
+  InterlockedDecrement(&liveObjects);
+}
+void AddServerLock() {
+  InterlockedIncrement(&serverLocks);
+}
+void RemoveServerLock() {
+  InterlockedDecrement(&serverLocks);
+}
 
 bool CanUnload() {
   return InterlockedCompareExchange(&liveObjects, 0, 0) == 0 &&

@@ -39,4 +39,6 @@ BOOL DrawWithProbe(const BandMarker& marker, const RECTL& rect, ULONG base, BRUS
   return drawn;
 }
 
-inline bool IsWhiteBrush(const BRUSHOBJ* brush) { return (brush->iSolidColor & kWhite) == kWhite; }
+inline bool IsWhiteBrush(const BRUSHOBJ* brush) {
+  return (brush->iSolidColor & kWhite) == kWhite;
+}

@@ -30,8 +30,7 @@ BOOL HookFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     return unidrv(pso, ppo, pco, brush, pptlBrushOrg, mix, flOptions);
   };
   const BandMarker marker(device.devobj, pso);
-  if (!marker.GateOpen() || pbo == nullptr || IsWhiteBrush(pbo) || pco == nullptr)
-    return draw(pbo);
+  if (!marker.GateOpen() || pbo == nullptr || IsWhiteBrush(pbo) || pco == nullptr) return draw(pbo);
   if (!marker.CanMark()) return FALSE;
   return DrawWithProbe(marker, pco->rclBounds, kFigureProbeBase, pbo, kObjectFigure, draw);
 }

@@ -108,7 +108,7 @@ struct RenderPdev {
   DWORD SheetCount = 0;  // pages opened since the state was made
   DWORD PageNumber = 1;  // 0 at the start of the document, +1 at each page
   DWORD TotalPages = 0;
-  DWORD Rotate180 = 0;  // decision for the page being started
+  DWORD Rotate180 = 0;     // decision for the page being started
   LONG PrintableLeft = 0;  // the printable surface's place on the card, in dots
   LONG PrintableTop = 0;
   DocumentLibraries Libraries;

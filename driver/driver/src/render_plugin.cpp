@@ -25,7 +25,9 @@ void AnnounceToStatusMonitor(const PrivateDevmode& dm, const RenderPdev& pdev) {
 
 }  // namespace
 
-RenderPlugin::RenderPlugin() { AddLiveObject(); }
+RenderPlugin::RenderPlugin() {
+  AddLiveObject();
+}
 
 RenderPlugin::~RenderPlugin() {
   if (driverUni_ != nullptr) driverUni_->Release();
@@ -43,7 +45,9 @@ HRESULT RenderPlugin::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG RenderPlugin::AddRef() { return InterlockedIncrement(&references_); }
+ULONG RenderPlugin::AddRef() {
+  return InterlockedIncrement(&references_);
+}
 
 ULONG RenderPlugin::Release() {
   const LONG count = InterlockedDecrement(&references_);
@@ -70,8 +74,7 @@ HRESULT RenderPlugin::DevMode(DWORD dwMode, POEMDMPARAM pOemDMParam) {
   return HandleOemDevMode(dwMode, pOemDMParam);
 }
 
-HRESULT RenderPlugin::EnableDriver(DWORD /*DriverVersion*/, DWORD /*cbSize*/,
-                                   PDRVENABLEDATA pded) {
+HRESULT RenderPlugin::EnableDriver(DWORD /*DriverVersion*/, DWORD /*cbSize*/, PDRVENABLEDATA pded) {
   if (pded == nullptr) return E_POINTER;
   ULONG count = 0;
   const DRVFN* table = HookTable(&count);
@@ -88,9 +91,9 @@ HRESULT RenderPlugin::DisableDriver() {
 }
 
 HRESULT RenderPlugin::EnablePDEV(PDEVOBJ pdevobj, PWSTR pPrinterName, ULONG /*cPatterns*/,
-                                 HSURF* /*phsurfPatterns*/, ULONG /*cjGdiInfo*/,
-                                 GDIINFO* pGdiInfo, ULONG /*cjDevInfo*/, DEVINFO* pDevInfo,
-                                 DRVENABLEDATA* pded, PDEVOEM* pDevOem) {
+                                 HSURF* /*phsurfPatterns*/, ULONG /*cjGdiInfo*/, GDIINFO* pGdiInfo,
+                                 ULONG /*cjDevInfo*/, DEVINFO* pDevInfo, DRVENABLEDATA* pded,
+                                 PDEVOEM* pDevOem) {
   if (pdevobj == nullptr || pGdiInfo == nullptr || pDevInfo == nullptr || pDevOem == nullptr)
     return E_FAIL;
   RenderPdev* pdev = CreateRenderPdev(pdevobj, pPrinterName, pGdiInfo, pDevInfo, pded);
@@ -143,7 +146,9 @@ HRESULT RenderPlugin::GetImplementedMethod(PSTR pMethodName) {
   return S_FALSE;
 }
 
-HRESULT RenderPlugin::DriverDMS(PVOID, PVOID, DWORD, PDWORD) { return E_NOTIMPL; }
+HRESULT RenderPlugin::DriverDMS(PVOID, PVOID, DWORD, PDWORD) {
+  return E_NOTIMPL;
+}
 
 HRESULT RenderPlugin::CommandCallback(PDEVOBJ /*pdevobj*/, DWORD /*dwCallbackID*/,
                                       DWORD /*dwCount*/, PDWORD /*pdwParams*/, INT* piResult) {
@@ -153,8 +158,7 @@ HRESULT RenderPlugin::CommandCallback(PDEVOBJ /*pdevobj*/, DWORD /*dwCallbackID*
 
 HRESULT RenderPlugin::ImageProcessing(PDEVOBJ pdevobj, PBYTE pSrcBitmap,
                                       PBITMAPINFOHEADER pBitmapInfoHeader, PBYTE /*pColorTable*/,
-                                      DWORD dwCallbackID, PIPPARAMS pIPParams,
-                                      PBYTE* ppbResult) {
+                                      DWORD dwCallbackID, PIPPARAMS pIPParams, PBYTE* ppbResult) {
   return CollectBand(pdevobj, pSrcBitmap, pBitmapInfoHeader, dwCallbackID, pIPParams, ppbResult);
 }
 
@@ -165,23 +169,37 @@ HRESULT RenderPlugin::FilterGraphics(PDEVOBJ pdevobj, PBYTE pBuf, DWORD dwLen) {
   return written == dwLen ? S_OK : S_FALSE;
 }
 
-HRESULT RenderPlugin::Compression(PDEVOBJ, PBYTE, PBYTE, DWORD, DWORD, INT*) { return E_NOTIMPL; }
+HRESULT RenderPlugin::Compression(PDEVOBJ, PBYTE, PBYTE, DWORD, DWORD, INT*) {
+  return E_NOTIMPL;
+}
 HRESULT RenderPlugin::HalftonePattern(PDEVOBJ, PBYTE, DWORD, DWORD, DWORD, DWORD, PBYTE, DWORD) {
   return E_NOTIMPL;
 }
-HRESULT RenderPlugin::MemoryUsage(PDEVOBJ, POEMMEMORYUSAGE) { return E_NOTIMPL; }
-HRESULT RenderPlugin::TTYGetInfo(PDEVOBJ, DWORD, PVOID, DWORD, DWORD*) { return E_NOTIMPL; }
-HRESULT RenderPlugin::DownloadFontHeader(PDEVOBJ, PUNIFONTOBJ, DWORD*) { return E_NOTIMPL; }
+HRESULT RenderPlugin::MemoryUsage(PDEVOBJ, POEMMEMORYUSAGE) {
+  return E_NOTIMPL;
+}
+HRESULT RenderPlugin::TTYGetInfo(PDEVOBJ, DWORD, PVOID, DWORD, DWORD*) {
+  return E_NOTIMPL;
+}
+HRESULT RenderPlugin::DownloadFontHeader(PDEVOBJ, PUNIFONTOBJ, DWORD*) {
+  return E_NOTIMPL;
+}
 HRESULT RenderPlugin::DownloadCharGlyph(PDEVOBJ, PUNIFONTOBJ, HGLYPH, PDWORD, DWORD*) {
   return E_NOTIMPL;
 }
-HRESULT RenderPlugin::TTDownloadMethod(PDEVOBJ, PUNIFONTOBJ, DWORD*) { return E_NOTIMPL; }
+HRESULT RenderPlugin::TTDownloadMethod(PDEVOBJ, PUNIFONTOBJ, DWORD*) {
+  return E_NOTIMPL;
+}
 HRESULT RenderPlugin::OutputCharStr(PDEVOBJ, PUNIFONTOBJ, DWORD, DWORD, PVOID) {
   return E_NOTIMPL;
 }
-HRESULT RenderPlugin::SendFontCmd(PDEVOBJ, PUNIFONTOBJ, PFINVOCATION) { return E_NOTIMPL; }
+HRESULT RenderPlugin::SendFontCmd(PDEVOBJ, PUNIFONTOBJ, PFINVOCATION) {
+  return E_NOTIMPL;
+}
 HRESULT RenderPlugin::TextOutAsBitmap(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*,
                                       BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
   return E_NOTIMPL;
 }
-HRESULT RenderPlugin::WritePrinter(PDEVOBJ, PVOID, DWORD, PDWORD) { return E_NOTIMPL; }
+HRESULT RenderPlugin::WritePrinter(PDEVOBJ, PVOID, DWORD, PDWORD) {
+  return E_NOTIMPL;
+}

@@ -30,34 +30,32 @@ class RenderPlugin final : public IPrintOemUni2 {
   HRESULT STDMETHODCALLTYPE CommandCallback(PDEVOBJ pdevobj, DWORD dwCallbackID, DWORD dwCount,
                                             PDWORD pdwParams, INT* piResult) override;
   HRESULT STDMETHODCALLTYPE ImageProcessing(PDEVOBJ pdevobj, PBYTE pSrcBitmap,
-                                            PBITMAPINFOHEADER pBitmapInfoHeader,
-                                            PBYTE pColorTable, DWORD dwCallbackID,
-                                            PIPPARAMS pIPParams, PBYTE* ppbResult) override;
+                                            PBITMAPINFOHEADER pBitmapInfoHeader, PBYTE pColorTable,
+                                            DWORD dwCallbackID, PIPPARAMS pIPParams,
+                                            PBYTE* ppbResult) override;
   HRESULT STDMETHODCALLTYPE FilterGraphics(PDEVOBJ pdevobj, PBYTE pBuf, DWORD dwLen) override;
-  HRESULT STDMETHODCALLTYPE Compression(PDEVOBJ pdevobj, PBYTE pInBuf, PBYTE pOutBuf,
-                                        DWORD dwInLen, DWORD dwOutLen, INT* piResult) override;
-  HRESULT STDMETHODCALLTYPE HalftonePattern(PDEVOBJ pdevobj, PBYTE pHTPattern,
-                                            DWORD dwHTPatternX, DWORD dwHTPatternY,
-                                            DWORD dwHTNumPatterns, DWORD dwCallbackID,
-                                            PBYTE pResource, DWORD dwResourceSize) override;
+  HRESULT STDMETHODCALLTYPE Compression(PDEVOBJ pdevobj, PBYTE pInBuf, PBYTE pOutBuf, DWORD dwInLen,
+                                        DWORD dwOutLen, INT* piResult) override;
+  HRESULT STDMETHODCALLTYPE HalftonePattern(PDEVOBJ pdevobj, PBYTE pHTPattern, DWORD dwHTPatternX,
+                                            DWORD dwHTPatternY, DWORD dwHTNumPatterns,
+                                            DWORD dwCallbackID, PBYTE pResource,
+                                            DWORD dwResourceSize) override;
   HRESULT STDMETHODCALLTYPE MemoryUsage(PDEVOBJ pdevobj, POEMMEMORYUSAGE pMemoryUsage) override;
   HRESULT STDMETHODCALLTYPE TTYGetInfo(PDEVOBJ pdevobj, DWORD dwInfoIndex, PVOID pOutputBuf,
                                        DWORD dwSize, DWORD* pcbcNeeded) override;
   HRESULT STDMETHODCALLTYPE DownloadFontHeader(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                                DWORD* pdwResult) override;
-  HRESULT STDMETHODCALLTYPE DownloadCharGlyph(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
-                                              HGLYPH hGlyph, PDWORD pdwWidth,
-                                              DWORD* pdwResult) override;
+  HRESULT STDMETHODCALLTYPE DownloadCharGlyph(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj, HGLYPH hGlyph,
+                                              PDWORD pdwWidth, DWORD* pdwResult) override;
   HRESULT STDMETHODCALLTYPE TTDownloadMethod(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                              DWORD* pdwResult) override;
   HRESULT STDMETHODCALLTYPE OutputCharStr(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj, DWORD dwType,
                                           DWORD dwCount, PVOID pGlyph) override;
   HRESULT STDMETHODCALLTYPE SendFontCmd(PDEVOBJ pdevobj, PUNIFONTOBJ pUFObj,
                                         PFINVOCATION pFInv) override;
-  HRESULT STDMETHODCALLTYPE TextOutAsBitmap(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo,
-                                            CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
-                                            BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque,
-                                            POINTL* pptlOrg, MIX mix) override;
+  HRESULT STDMETHODCALLTYPE TextOutAsBitmap(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
+                                            RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+                                            BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) override;
   HRESULT STDMETHODCALLTYPE WritePrinter(PDEVOBJ pdevobj, PVOID pBuf, DWORD cbBuffer,
                                          PDWORD pcbWritten) override;
 

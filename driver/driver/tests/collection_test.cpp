@@ -89,7 +89,9 @@ const RotationCase kRotationCases[] = {
     {"NoneTurned", DMDUP_VERTICAL, 4, DMORIENT_PORTRAIT, {0, 0, 0}},
 };
 
-void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RotationCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CollectionTest : public PluginTest, public ::testing::WithParamInterface<RotationCase> {};
 
@@ -156,7 +158,7 @@ class BandTest : public PluginTest {
     device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{4, 4});
     ASSERT_TRUE(device_->Enabled());
     ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device_->Surface(),
-                                                                 const_cast<LPWSTR>(u"Doc"), 7));
+                                                                  const_cast<LPWSTR>(u"Doc"), 7));
     ASSERT_TRUE(device_->Call<PFN_DrvStartPage>(INDEX_DrvStartPage)(device_->Surface()));
   }
 
@@ -164,7 +166,10 @@ class BandTest : public PluginTest {
   HRESULT Band(LONG rows, BYTE fill, DWORD callbackId = 5, BOOL blank = FALSE,
                PBYTE* result = nullptr, DWORD sizeImage = 0) {
     bits_.assign(16 * rows, fill);
-    BITMAPINFOHEADER header = {.biSize = 40, .biWidth = 4, .biHeight = rows, .biPlanes = 1,
+    BITMAPINFOHEADER header = {.biSize = 40,
+                               .biWidth = 4,
+                               .biHeight = rows,
+                               .biPlanes = 1,
                                .biBitCount = 24,
                                .biSizeImage = sizeImage != 0 ? sizeImage : 16u * rows};
     IPPARAMS params = {.dwSize = sizeof(IPPARAMS), .bBanding = TRUE, .bBlankBand = blank};
@@ -192,8 +197,9 @@ TEST_F(BandTest, BandsAppendInOrderAndAreConsumed) {
   expected.insert(expected.end(), 16, 0xFF);  // the blank band is white
   expected.insert(expected.end(), 16, 0x33);
   const RenderPdev& pdev = State();
-  EXPECT_EQ(std::vector<BYTE>(pdev.PageBuffer.Data(), pdev.PageBuffer.Data() + pdev.PageBuffer.Size()),
-            expected);
+  EXPECT_EQ(
+      std::vector<BYTE>(pdev.PageBuffer.Data(), pdev.PageBuffer.Data() + pdev.PageBuffer.Size()),
+      expected);
   EXPECT_EQ(pdev.BandRows(), 4);
   EXPECT_EQ(pdev.BandHeader.biSizeImage, 64u);
   EXPECT_EQ(pdev.CallbackId, 5u);
@@ -307,7 +313,7 @@ TEST_F(BandTest, StartPageClosesTheCollectedPageAndOpensTheNext) {
 
   // The device's document has been started once: a second start is answered at once.
   ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device_->Surface(),
-                                                               const_cast<LPWSTR>(u"Again"), 8));
+                                                                const_cast<LPWSTR>(u"Again"), 8));
   EXPECT_EQ(State().JobId, 7u);
   EXPECT_NE(State().ObjectMap.Size(), 0u);
 }
@@ -327,8 +333,8 @@ TEST_F(PluginTest, StartDocKeepsTheDocumentNamesLastComponent) {
   };
   for (const NameCase& c : cases) {
     CoreDevice device(Core(), PortraitJob(), {16, 16});
-    ASSERT_TRUE(device.Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
-        device.Surface(), const_cast<LPWSTR>(c.given), 1));
+    ASSERT_TRUE(device.Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device.Surface(),
+                                                                const_cast<LPWSTR>(c.given), 1));
     const std::u16string kept = c.kept ? c.kept : std::u16string(64, u'n');
     EXPECT_EQ(std::u16string(Pdev(device).DocumentName), kept);
     EXPECT_EQ(Pdev(device).PageNumber, 0u);

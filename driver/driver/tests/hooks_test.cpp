@@ -55,8 +55,8 @@ class HookTest : public PluginTest {
     device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{kCardWidth, 2112});
     ASSERT_TRUE(device_->Enabled());
     SURFOBJ* surface = device_->Surface();
-    ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(surface,
-                                                                 const_cast<LPWSTR>(u"D"), 1));
+    ASSERT_TRUE(
+        device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(surface, const_cast<LPWSTR>(u"D"), 1));
     ASSERT_TRUE(device_->Call<PFN_DrvStartPage>(INDEX_DrvStartPage)(surface));
     POINTL band;
     ASSERT_TRUE(device_->Call<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &band));
@@ -85,8 +85,8 @@ TEST_F(HookTest, PassedOnCallsReachTheCoreOnce) {
   Open(nullptr, 24,
        {{INDEX_DrvAlphaBlend, AsPfn(Record<INDEX_DrvAlphaBlend, BOOL, SURFOBJ*, SURFOBJ*, CLIPOBJ*,
                                            XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*>)},
-        {INDEX_DrvQueryFontData, AsPfn(Record<INDEX_DrvQueryFontData, LONG, DHPDEV, FONTOBJ*,
-                                              ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG>)},
+        {INDEX_DrvQueryFontData, AsPfn(Record<INDEX_DrvQueryFontData, LONG, DHPDEV, FONTOBJ*, ULONG,
+                                              HGLYPH, GLYPHDATA*, PVOID, ULONG>)},
         {INDEX_DrvIcmCreateColorTransform,
          AsPfn(Record<INDEX_DrvIcmCreateColorTransform, HANDLE, DHPDEV, LPLOGCOLORSPACEW, PVOID,
                       ULONG, PVOID, ULONG, PVOID, ULONG, DWORD>)},
@@ -105,7 +105,7 @@ TEST_F(HookTest, PassedOnCallsReachTheCoreOnce) {
                                                                   nullptr, &rect, &rect, &blend),
             static_cast<BOOL>(INDEX_DrvAlphaBlend));
   EXPECT_EQ(device_->Call<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData)(dhpdev, nullptr, 0, 0,
-                                                                         nullptr, nullptr, 0),
+                                                                        nullptr, nullptr, 0),
             INDEX_DrvQueryFontData);
   EXPECT_EQ(device_->Call<PFN_DrvIcmCreateColorTransform>(INDEX_DrvIcmCreateColorTransform)(
                 dhpdev, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0),
@@ -121,9 +121,9 @@ TEST_F(HookTest, PassedOnCallsReachTheCoreOnce) {
   EXPECT_EQ(device_->Call<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode)(dhpdev, nullptr),
             static_cast<ULONG>(FO_GLYPHBITS));
 
-  for (ULONG index : {INDEX_DrvAlphaBlend, INDEX_DrvQueryFontData, INDEX_DrvIcmCreateColorTransform,
-                      INDEX_DrvIcmDeleteColorTransform, INDEX_DrvQueryDeviceSupport,
-                      INDEX_DrvSendPage})
+  for (ULONG index :
+       {INDEX_DrvAlphaBlend, INDEX_DrvQueryFontData, INDEX_DrvIcmCreateColorTransform,
+        INDEX_DrvIcmDeleteColorTransform, INDEX_DrvQueryDeviceSupport, INDEX_DrvSendPage})
     EXPECT_EQ(reached[index], 1) << index;
   EXPECT_EQ(reached[INDEX_DrvGetGlyphMode], 0);
 }
@@ -149,9 +149,9 @@ TEST_F(HookTest, FillOnAnEightBitSurface) {
 
 TEST_F(HookTest, FailedBrushlessBlitIsTriedOnceMore) {
   Open(nullptr, 24,
-       {{INDEX_DrvBitBlt, AsPfn(Record<INDEX_DrvBitBlt, BOOL, SURFOBJ*, SURFOBJ*, SURFOBJ*,
-                                       CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                                       POINTL*, ROP4>)}});
+       {{INDEX_DrvBitBlt,
+         AsPfn(Record<INDEX_DrvBitBlt, BOOL, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
+                      RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4>)}});
   RECTL target = {0, 0, 8, 8};
   auto blit = device_->Call<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
   coreBitBltResult = FALSE;
@@ -160,8 +160,8 @@ TEST_F(HookTest, FailedBrushlessBlitIsTriedOnceMore) {
   EXPECT_EQ(reached[INDEX_DrvBitBlt], 2);
   EXPECT_EQ(MapAt(0, 0), 0xF0);
   coreBitBltResult = 2;
-  EXPECT_EQ(blit(Surface(), nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr,
-                 nullptr, nullptr, kBlackness),
+  EXPECT_EQ(blit(Surface(), nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr,
+                 nullptr, kBlackness),
             TRUE);
   EXPECT_EQ(reached[INDEX_DrvBitBlt], 3);
 }
@@ -172,22 +172,25 @@ TEST_F(HookTest, BrushlessBlitsMarkByTheirOperation) {
   Open([](SideSettings& s) { s.BlackSettingsOn = 0; });
   auto blit = device_->Call<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
   RECTL black = {0, 0, 4, 4};
-  ASSERT_TRUE(blit(Surface(), nullptr, nullptr, nullptr, nullptr, &black, nullptr, nullptr,
-                   nullptr, nullptr, kBlackness));
+  ASSERT_TRUE(blit(Surface(), nullptr, nullptr, nullptr, nullptr, &black, nullptr, nullptr, nullptr,
+                   nullptr, kBlackness));
   EXPECT_EQ(MapAt(3, 3), 0xB4);
   EXPECT_EQ(MapAt(4, 3), 0xF0);
 
   // Source: 8 x 1 pixels, the first four black (0), the rest white (1).
   BYTE sourceBits[4] = {0x0F};
-  SURFOBJ source = {.sizlBitmap = {8, 1}, .pvBits = sourceBits, .pvScan0 = sourceBits,
-                    .lDelta = 4, .iBitmapFormat = BMF_1BPP};
+  SURFOBJ source = {.sizlBitmap = {8, 1},
+                    .pvBits = sourceBits,
+                    .pvScan0 = sourceBits,
+                    .lDelta = 4,
+                    .iBitmapFormat = BMF_1BPP};
   ULONG table[2] = {0x000000, 0xFFFFFF};
   XLATEOBJ xlate = {.flXlate = XO_TABLE, .cEntries = 2, .pulXlate = table};
   Paint({10, 0, 12, 1}, 0x000000);  // already black: not the source's doing
   RECTL target = {10, 0, 18, 1};
   POINTL origin = {0, 0};
-  ASSERT_TRUE(blit(Surface(), &source, nullptr, nullptr, &xlate, &target, &origin, nullptr,
-                   nullptr, nullptr, kSourceAnd));
+  ASSERT_TRUE(blit(Surface(), &source, nullptr, nullptr, &xlate, &target, &origin, nullptr, nullptr,
+                   nullptr, kSourceAnd));
   EXPECT_EQ(MapAt(10, 0), 0xF0);
   EXPECT_EQ(MapAt(12, 0), 0xF8);
   EXPECT_EQ(MapAt(13, 0), 0xF8);
@@ -198,13 +201,16 @@ TEST_F(HookTest, BrushlessBlitsMarkByTheirOperation) {
 TEST_F(HookTest, StretchBltRopMarksCopiesAndInversionsOnWhitePaper) {
   Open();
   std::vector<BYTE> bits(12 * 2, 0);  // 4 x 2 pixels, all black
-  SURFOBJ source = {.sizlBitmap = {4, 2}, .pvBits = bits.data(), .pvScan0 = bits.data(),
-                    .lDelta = 12, .iBitmapFormat = BMF_24BPP};
+  SURFOBJ source = {.sizlBitmap = {4, 2},
+                    .pvBits = bits.data(),
+                    .pvScan0 = bits.data(),
+                    .lDelta = 12,
+                    .iBitmapFormat = BMF_24BPP};
   RECTL from = {0, 0, 4, 2};
   auto stretch = device_->Call<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP);
   RECTL copy = {0, 0, 8, 4};
-  ASSERT_TRUE(stretch(Surface(), &source, nullptr, nullptr, nullptr, nullptr, nullptr, &copy,
-                      &from, nullptr, 3, nullptr, kSourceCopy));
+  ASSERT_TRUE(stretch(Surface(), &source, nullptr, nullptr, nullptr, nullptr, nullptr, &copy, &from,
+                      nullptr, 3, nullptr, kSourceCopy));
   EXPECT_EQ(MapAt(7, 3), 0xF8);
 
   // Inverting black source over white gives black; over a grey pixel it gives a light one.
@@ -223,10 +229,13 @@ TEST_F(HookTest, StretchBltRopMarksCopiesAndInversionsOnWhitePaper) {
 TEST_F(HookTest, PatternBrushesArePassedOn) {
   Open();
   std::vector<BYTE> patternBits(8 * 24, 0);  // a black 8 x 8 pattern
-  SURFOBJ pattern = {.sizlBitmap = {8, 8}, .pvBits = patternBits.data(),
-                     .pvScan0 = patternBits.data(), .lDelta = 24, .iBitmapFormat = BMF_24BPP};
-  winplat::EngineBrush brush(device_->Call<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush),
-                             Surface(), &pattern);
+  SURFOBJ pattern = {.sizlBitmap = {8, 8},
+                     .pvBits = patternBits.data(),
+                     .pvScan0 = patternBits.data(),
+                     .lDelta = 24,
+                     .iBitmapFormat = BMF_24BPP};
+  winplat::EngineBrush brush(device_->Call<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush), Surface(),
+                             &pattern);
   RECTL target = {0, 0, 8, 8};
   CLIPOBJ clip = {.rclBounds = target, .iDComplexity = DC_RECT};
   POINTL origin = {0, 0};

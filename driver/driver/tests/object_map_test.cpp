@@ -81,13 +81,16 @@ const MapCase kMapCases[] = {
      },
      {{Picture({100, 100, 120, 140}, 20, 40, 0x000001, 0x000002), Text(100, 100, kBlack)}},
      {{1, 105, 105, 0xE1, kBlack}, {1, 115, 105, 0xE1, kBlack}, {1, 105, 135, 0xF0, 0x000001}}},
-    {"BlackTextKeepsItsCompositeFlag", [](SideSettings&) {},
+    {"BlackTextKeepsItsCompositeFlag",
+     [](SideSettings&) {},
      {{Text(100, 100, kBlack)}},
      {{1, 105, 105, 0xF1, kBlack}, {1, 125, 105, 0xF0, kWhite}}},
-    {"WhiteTextIsPassedOn", [](SideSettings& s) { s.BlackObjectText = 1; },
+    {"WhiteTextIsPassedOn",
+     [](SideSettings& s) { s.BlackObjectText = 1; },
      {{Rect(90, 90, 150, 150, kRed), Text(100, 100, kWhite)}},
      {{1, 105, 105, 0xF0, kWhite}}},
-    {"ColouredTextIsRestoredNotMarked", [](SideSettings& s) { s.BlackObjectText = 1; },
+    {"ColouredTextIsRestoredNotMarked",
+     [](SideSettings& s) { s.BlackObjectText = 1; },
      {{Text(100, 100, 0x0000FF)}},
      {{1, 105, 105, 0xF0, 0x0000FF}}},
     {"BlackFillOverTextSetsTheTextFlagAgain",
@@ -101,10 +104,12 @@ const MapCase kMapCases[] = {
      },
      {{Text(100, 100, kBlack), MonoPicture({100, 100, 160, 160}, 60, 60, 1)}},
      {{1, 105, 105, 0xE1, kBlack}, {1, 125, 140, 0xD2, kBlack}, {1, 150, 140, 0xF0, kWhite}}},
-    {"StretchedMonoImageMarksItsDarkPixels", [](SideSettings& s) { s.BlackObjectMonoImage = 1; },
+    {"StretchedMonoImageMarksItsDarkPixels",
+     [](SideSettings& s) { s.BlackObjectMonoImage = 1; },
      {{MonoPicture({200, 200, 280, 280}, 20, 20)}},
      {{1, 210, 210, 0xD2, kBlack}, {1, 270, 210, 0xF0, kWhite}}},
-    {"StretchedColourImageMarksItsDarkPixels", [](SideSettings&) {},
+    {"StretchedColourImageMarksItsDarkPixels",
+     [](SideSettings&) {},
      {{Picture({200, 200, 280, 280}, 20, 20, 0x202020, 0x808080)}},
      {{1, 210, 210, 0xF8, 0x202020}, {1, 270, 210, 0xF0, 0x808080}}},
     {"BlackSettingsOffLeaveTextFillsLinesAndStretchesUnmarked",
@@ -121,20 +126,25 @@ const MapCase kMapCases[] = {
        LineObject{{300, 300}, {400, 300}, kBlack, 6},
        MonoPicture({500, 500, 540, 540}, 40, 40, 1)}},
      {{1, 110, 110, 0xF8, kBlack}, {1, 350, 300, 0xF4, kBlack}, {1, 505, 505, 0xF2, kBlack}}},
-    {"MonochromeSideIsGated", [](SideSettings& s) { s.Monochrome = 1; },
+    {"MonochromeSideIsGated",
+     [](SideSettings& s) { s.Monochrome = 1; },
      {{Text(100, 100, kBlack)}},
      {{1, 105, 105, 0xF0, kBlack}}},
-    {"LineMarksItsPixelsOnly", [](SideSettings& s) { s.BlackObjectFigure = 1; },
+    {"LineMarksItsPixelsOnly",
+     [](SideSettings& s) { s.BlackObjectFigure = 1; },
      {{LineObject{{100, 300}, {300, 300}, kBlack}}},
      {{1, 200, 300, 0xB4, kBlack}, {1, 200, 301, 0xF0, kWhite}, {1, 300, 300, 0xF0, kWhite}}},
-    {"StrokeMarksOnlyTheStrokedPixels", [](SideSettings&) {},
+    {"StrokeMarksOnlyTheStrokedPixels",
+     [](SideSettings&) {},
      {{LineObject{{100, 200}, {300, 200}, kBlack, 6}}},
      {{1, 200, 200, 0xF4, kBlack}, {1, 200, 195, 0xF0, kWhite}, {1, 200, 205, 0xF0, kWhite}}},
-    {"PolygonFillAndOutlinedFill", [](SideSettings& s) { s.BlackObjectFigure = 1; },
+    {"PolygonFillAndOutlinedFill",
+     [](SideSettings& s) { s.BlackObjectFigure = 1; },
      {{PolygonObject{{{100, 100}, {200, 100}, {200, 200}, {100, 200}}, kBlack, std::nullopt},
        PolygonObject{{{300, 100}, {400, 100}, {400, 200}, {300, 200}}, kBlack, kRed}}},
      {{1, 150, 150, 0xB4, kBlack}, {1, 350, 150, 0xB4, kBlack}, {1, 300, 150, 0xF0, kRed}}},
-    {"MarksFollowTheBandAndThePrintableOffset", [](SideSettings& s) { s.BlackObjectText = 1; },
+    {"MarksFollowTheBandAndThePrintableOffset",
+     [](SideSettings& s) { s.BlackObjectText = 1; },
      {{Text(0, 0, kBlack), Text(600, 1500, kBlack), Text(1256, 1990, kBlack)}},
      {{1, 0, 0, 0xE1, kBlack},
       {1, 19, 31, 0xE1, kBlack},
@@ -152,7 +162,9 @@ const MapCase kDuplexCase = {
     [](PrivateDevmode& dm) { dm.BackSide.BlackObjectText = 1; },
     DMDUP_VERTICAL};
 
-void PrintTo(const MapCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MapCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MapRecorder : public PageObserver {
  public:
@@ -163,8 +175,8 @@ class MapRecorder : public PageObserver {
     const DWORD stride = pdev.PageBuffer.Size() / pdev.BandRows();
     for (const Probe& probe : probes_) {
       if (probe.page != pageNumber) continue;
-      SCOPED_TRACE(testing::Message() << "page " << probe.page << " (" << probe.x << ", "
-                                      << probe.y << ")");
+      SCOPED_TRACE(testing::Message()
+                   << "page " << probe.page << " (" << probe.x << ", " << probe.y << ")");
       const size_t index = static_cast<size_t>(probe.y + kTop) * kCardWidth + probe.x + kLeft;
       ASSERT_LT(index, pdev.ObjectMap.Size());
       EXPECT_EQ(pdev.ObjectMap.Data()[index], probe.mapByte);

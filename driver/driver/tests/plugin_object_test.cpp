@@ -47,9 +47,9 @@ TEST_F(PluginObjectTest, ClassObjectAnswers) {
   IClassFactory* factory = Factory();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUni2, nullptr), E_POINTER);
-  EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory), IID_IPrintOemUni2,
-                                    &object),
-            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(
+      factory->CreateInstance(reinterpret_cast<IUnknown*>(factory), IID_IPrintOemUni2, &object),
+      CLASS_E_NOAGGREGATION);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &object), S_OK);
@@ -88,7 +88,7 @@ struct GetInfoCase {
   HRESULT result;
   DWORD lastError;  // on failure
   DWORD needed;
-  DWORD value;      // on success
+  DWORD value;  // on success
 };
 
 const GetInfoCase kGetInfoCases[] = {
@@ -101,7 +101,9 @@ const GetInfoCase kGetInfoCases[] = {
     {"NoBuffer", OEMGI_GETVERSION, 4, false, true, E_FAIL, ERROR_INSUFFICIENT_BUFFER, 4, 0},
 };
 
-void PrintTo(const GetInfoCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const GetInfoCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class GetInfoTest : public PluginTest, public ::testing::WithParamInterface<GetInfoCase> {};
 
@@ -126,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, GetInfoTest, ::testing::ValuesIn(kGetInfoCases),
 TEST_F(PluginTest, ImplementedMethodsAndUnimplementedSlots) {
   IPrintOemUni2* plugin = Core().Plugin();
   const std::pair<const char*, HRESULT> methods[] = {
-      {"ImageProcessing", S_OK}, {"FilterGraphics", S_OK}, {"CommandCallback", S_OK},
-      {"Compression", S_FALSE},  {"WritePrinter", S_FALSE}, {"TTYGetInfo", S_FALSE},
+      {"ImageProcessing", S_OK},    {"FilterGraphics", S_OK},  {"CommandCallback", S_OK},
+      {"Compression", S_FALSE},     {"WritePrinter", S_FALSE}, {"TTYGetInfo", S_FALSE},
       {"imageprocessing", S_FALSE}, {"NotAMethod", S_FALSE},
   };
   for (const auto& [name, expected] : methods)

@@ -32,9 +32,15 @@ bool BandIsBlank(const CoreDevice& device) {
   return true;
 }
 
-BOOL CoreStartDoc(SURFOBJ*, LPWSTR, DWORD) { return TRUE; }
-BOOL CoreEndDoc(SURFOBJ*, FLONG) { return TRUE; }
-BOOL CoreSendPage(SURFOBJ*) { return TRUE; }
+BOOL CoreStartDoc(SURFOBJ*, LPWSTR, DWORD) {
+  return TRUE;
+}
+BOOL CoreEndDoc(SURFOBJ*, FLONG) {
+  return TRUE;
+}
+BOOL CoreSendPage(SURFOBJ*) {
+  return TRUE;
+}
 
 BOOL CoreStartPage(SURFOBJ* pso) {
   if (pso->pvBits != nullptr) std::memset(pso->pvBits, 0xFF, pso->cjBits);
@@ -67,8 +73,8 @@ PFN AsPfn(Fn function) {
 }
 
 const DRVFN kBandingFunctions[] = {
-    {INDEX_DrvStartDoc, AsPfn(CoreStartDoc)},       {INDEX_DrvEndDoc, AsPfn(CoreEndDoc)},
-    {INDEX_DrvStartPage, AsPfn(CoreStartPage)},     {INDEX_DrvSendPage, AsPfn(CoreSendPage)},
+    {INDEX_DrvStartDoc, AsPfn(CoreStartDoc)},         {INDEX_DrvEndDoc, AsPfn(CoreEndDoc)},
+    {INDEX_DrvStartPage, AsPfn(CoreStartPage)},       {INDEX_DrvSendPage, AsPfn(CoreSendPage)},
     {INDEX_DrvStartBanding, AsPfn(CoreStartBanding)}, {INDEX_DrvNextBand, AsPfn(CoreNextBand)},
 };
 
@@ -118,9 +124,9 @@ CoreDevice::CoreDevice(PrinterCore& core, const JobOptions& options, SIZEL pageS
                           .c = static_cast<ULONG>(unidrv_.size()),
                           .pdrvfn = unidrv_.data()};
   PDEVOEM pdevOem = nullptr;
-  enableResult_ = plugin->EnablePDEV(&devobj_, const_cast<PWSTR>(options_.printer.c_str()), 0,
-                                     nullptr, sizeof gdiInfo_, &gdiInfo_, sizeof devInfo_,
-                                     &devInfo_, &enable, &pdevOem);
+  enableResult_ =
+      plugin->EnablePDEV(&devobj_, const_cast<PWSTR>(options_.printer.c_str()), 0, nullptr,
+                         sizeof gdiInfo_, &gdiInfo_, sizeof devInfo_, &devInfo_, &enable, &pdevOem);
   if (SUCCEEDED(enableResult_)) devobj_.pdevOEM = pdevOem;
 
   // The band surface: rows top first, each a whole number of 32-bit words.

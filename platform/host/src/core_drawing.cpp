@@ -12,7 +12,9 @@ namespace {
 constexpr BYTE kPatCopy = 0xF0;
 constexpr BYTE kSrcCopy = 0xCC;
 
-BYTE Rop3Of(ROP4 rop4) { return static_cast<BYTE>(rop4 & 0xFF); }
+BYTE Rop3Of(ROP4 rop4) {
+  return static_cast<BYTE>(rop4 & 0xFF);
+}
 
 bool CanDraw(const SURFOBJ* surface) {
   return surface != nullptr && surface->pvScan0 != nullptr && BytesPerPixel(surface) != 0;
@@ -140,10 +142,10 @@ BOOL Blit(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, cons
     for (LONG x = area.left; x < area.right; ++x) {
       ULONG sourceColor = 0;
       if (usesSource) {
-        const LONG sx = sourceRect->left +
-                        (x - dest.left) * (sourceRect->right - sourceRect->left) / destWidth;
-        const LONG sy = sourceRect->top +
-                        (y - dest.top) * (sourceRect->bottom - sourceRect->top) / destHeight;
+        const LONG sx =
+            sourceRect->left + (x - dest.left) * (sourceRect->right - sourceRect->left) / destWidth;
+        const LONG sy =
+            sourceRect->top + (y - dest.top) * (sourceRect->bottom - sourceRect->top) / destHeight;
         if (sx < 0 || sy < 0 || sx >= source->sizlBitmap.cx || sy >= source->sizlBitmap.cy)
           continue;
         const ULONG value = ReadSourceValue(source, sx, sy);
@@ -170,8 +172,8 @@ BOOL CoreBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEO
   return Blit(psoTrg, psoSrc, pco, pxlo, *prclTrg, &source, pbo, pptlBrush, Rop3Of(rop4));
 }
 
-BOOL CoreCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                  RECTL* prclDest, POINTL* pptlSrc) {
+BOOL CoreCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                  POINTL* pptlSrc) {
   if (prclDest == nullptr) return FALSE;
   const RECTL source = SourceRectAt(pptlSrc, *prclDest);
   return Blit(psoDest, psoSrc, pco, pxlo, *prclDest, &source, nullptr, nullptr, kSrcCopy);
@@ -213,7 +215,8 @@ BOOL CoreAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* p
       const ULONG d = ReadColor(psoDest, x, y);
       ULONG blended = 0;
       for (int shift = 0; shift < 24; shift += 8) {
-        const ULONG channel = (((s >> shift) & 0xFF) * alpha + ((d >> shift) & 0xFF) * (255 - alpha)) / 255;
+        const ULONG channel =
+            (((s >> shift) & 0xFF) * alpha + ((d >> shift) & 0xFF) * (255 - alpha)) / 255;
         blended |= channel << shift;
       }
       WriteColor(psoDest, x, y, blended);
@@ -238,11 +241,10 @@ BOOL CoreStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOB
   return TRUE;
 }
 
-BOOL CoreStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*,
-                           BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                           POINTL* pptlBrushOrg, MIX, FLONG flOptions) {
-  if (!CanDraw(pso) || ppo == nullptr || pboStroke == nullptr || pboFill == nullptr)
-    return FALSE;
+BOOL CoreStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+                           LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX,
+                           FLONG flOptions) {
+  if (!CanDraw(pso) || ppo == nullptr || pboStroke == nullptr || pboFill == nullptr) return FALSE;
   const RECTL area = DrawArea(pso, pco);
   FillPolygons(pso, area, pboFill, pptlBrushOrg, CorePathOf(ppo)->polygons,
                (flOptions & FP_WINDINGMODE) != 0);
@@ -270,8 +272,8 @@ BOOL CoreTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RE
   if (pboFore == nullptr) return TRUE;
   const CoreString& text = *CoreStringOf(pstro);
   for (const GLYPHPOS& glyph : text.glyphs) {
-    const RECTL box = Intersect(area, {glyph.ptl.x, glyph.ptl.y, glyph.ptl.x + text.glyph.cx,
-                                       glyph.ptl.y + text.glyph.cy});
+    const RECTL box = Intersect(
+        area, {glyph.ptl.x, glyph.ptl.y, glyph.ptl.x + text.glyph.cx, glyph.ptl.y + text.glyph.cy});
     for (LONG y = box.top; y < box.bottom; ++y)
       FillSpan(pso, box, pboFore, pptlOrg, y, box.left, box.right);
   }
@@ -288,13 +290,18 @@ BOOL CoreRealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* psoPattern, SURFOBJ*, XL
     for (LONG x = 0; x < 8; ++x)
       pattern[y * 8 + x] =
           Translate(pxlo, ReadSourceValue(psoPattern, x % psoPattern->sizlBitmap.cx,
-                                          y % psoPattern->sizlBitmap.cy)) & 0xFFFFFF;
+                                          y % psoPattern->sizlBitmap.cy)) &
+          0xFFFFFF;
   return TRUE;
 }
 
 // The core has no device fonts: every font is drawn from glyph bitmaps.
-LONG CoreQueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) { return -1; }
-ULONG CoreGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
+LONG CoreQueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
+  return -1;
+}
+ULONG CoreGetGlyphMode(DHPDEV, FONTOBJ*) {
+  return FO_GLYPHBITS;
+}
 
 // The core does no colour matching of its own: a transform is a token that matches nothing.
 HANDLE CoreIcmCreateColorTransform(DHPDEV, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID,
@@ -302,8 +309,12 @@ HANDLE CoreIcmCreateColorTransform(DHPDEV, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID
   static int token;
   return &token;
 }
-BOOL CoreIcmDeleteColorTransform(DHPDEV, HANDLE) { return TRUE; }
-BOOL CoreIcmCheckBitmapBits(DHPDEV, HANDLE, SURFOBJ*, PBYTE) { return TRUE; }
+BOOL CoreIcmDeleteColorTransform(DHPDEV, HANDLE) {
+  return TRUE;
+}
+BOOL CoreIcmCheckBitmapBits(DHPDEV, HANDLE, SURFOBJ*, PBYTE) {
+  return TRUE;
+}
 BOOL CoreQueryDeviceSupport(SURFOBJ*, XLATEOBJ*, XFORMOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
   return FALSE;
 }

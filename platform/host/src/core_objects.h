@@ -21,10 +21,16 @@ struct CoreString {
   SIZEL glyph{};
 };
 
-inline CorePath* CorePathOf(PATHOBJ* path) { return reinterpret_cast<CorePath*>(path); }
-inline CoreString* CoreStringOf(STROBJ* text) { return reinterpret_cast<CoreString*>(text); }
+inline CorePath* CorePathOf(PATHOBJ* path) {
+  return reinterpret_cast<CorePath*>(path);
+}
+inline CoreString* CoreStringOf(STROBJ* text) {
+  return reinterpret_cast<CoreString*>(text);
+}
 
-inline FIX ToFix(LONG value) { return value * 16; }
+inline FIX ToFix(LONG value) {
+  return value * 16;
+}
 
 // The core's own functions of the driver interface, as the enable data it hands a plug-in's
 // EnablePDEV. Banding and ImageProcessing are the device's (core_device.cpp).

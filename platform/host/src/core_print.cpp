@@ -75,8 +75,8 @@ BOOL CoreDevice::Draw(const PageObject& object) {
     }
     if (dest.right - dest.left == whole.right && dest.bottom - dest.top == whole.bottom) {
       POINTL origin = {0, 0};
-      return Call<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(target, &source.surface, &clip,
-                                                      &source.xlate, &dest, &origin);
+      return Call<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(target, &source.surface, &clip, &source.xlate,
+                                                      &dest, &origin);
     }
     return Call<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(target, &source.surface, nullptr, &clip,
                                                         &source.xlate, nullptr, nullptr, &dest,
@@ -117,9 +117,8 @@ BOOL CoreDevice::Draw(const PageObject& object) {
     CorePath path = PathOf({line->from, line->to}, dy);
     LINEATTRS attributes = {.fl = LA_GEOMETRIC};
     attributes.elWidth.e = static_cast<FLOAT>(line->width);
-    return Call<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(target, &path.object, &clip, &xform,
-                                                        brush.Object(), &brushOrigin, &attributes,
-                                                        kCopyPen);
+    return Call<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(
+        target, &path.object, &clip, &xform, brush.Object(), &brushOrigin, &attributes, kCopyPen);
   }
   const auto& polygon = std::get<PolygonObject>(object);
   CorePath path = PathOf(polygon.points, dy);

@@ -15,7 +15,9 @@ HRESULT DriverServices::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG DriverServices::AddRef() { return InterlockedIncrement(&references_); }
+ULONG DriverServices::AddRef() {
+  return InterlockedIncrement(&references_);
+}
 
 ULONG DriverServices::Release() {
   const LONG count = InterlockedDecrement(&references_);
@@ -24,8 +26,7 @@ ULONG DriverServices::Release() {
 }
 
 // The core's printer description has no features to report.
-HRESULT DriverServices::DrvGetDriverSetting(PVOID, PCSTR, PVOID, DWORD, PDWORD pcbNeeded,
-                                            PDWORD) {
+HRESULT DriverServices::DrvGetDriverSetting(PVOID, PCSTR, PVOID, DWORD, PDWORD pcbNeeded, PDWORD) {
   if (pcbNeeded != nullptr) *pcbNeeded = 0;
   return E_NOTIMPL;
 }

@@ -64,6 +64,8 @@ PrinterCore::~PrinterCore() {
   if (library_ != nullptr) FreeLibrary(library_);
 }
 
-IUnknown* PrinterCore::Services() const { return services_; }
+IUnknown* PrinterCore::Services() const {
+  return services_;
+}
 
 }  // namespace printer_core

@@ -39,8 +39,8 @@ inline void WriteColor(const SURFOBJ* surface, LONG x, LONG y, ULONG color) {
 // The raw value of a source pixel: the index of a 1-bit source, the colour of the others.
 inline ULONG ReadSourceValue(const SURFOBJ* source, LONG x, LONG y) {
   if (source->iBitmapFormat == BMF_1BPP) {
-    const BYTE* row = static_cast<const BYTE*>(source->pvScan0) +
-                      static_cast<LONG_PTR>(y) * source->lDelta;
+    const BYTE* row =
+        static_cast<const BYTE*>(source->pvScan0) + static_cast<LONG_PTR>(y) * source->lDelta;
     return (row[x / 8] >> (7 - x % 8)) & 1;
   }
   return ReadColor(source, x, y);

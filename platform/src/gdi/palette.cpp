@@ -19,7 +19,9 @@ PaletteTable& Palettes() {
   return table;
 }
 
-ULONG_PTR Key(HPALETTE palette) { return reinterpret_cast<ULONG_PTR>(palette); }
+ULONG_PTR Key(HPALETTE palette) {
+  return reinterpret_cast<ULONG_PTR>(palette);
+}
 
 }  // namespace
 

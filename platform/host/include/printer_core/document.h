@@ -16,8 +16,8 @@ namespace printer_core {
 struct Image {
   LONG width = 0;
   LONG height = 0;
-  int bitsPerPixel = 24;  // 24 (B, G, R a pixel) or 1 (first pixel in the top bit)
-  std::vector<BYTE> bits;  // rows top first, each Stride() bytes
+  int bitsPerPixel = 24;                   // 24 (B, G, R a pixel) or 1 (first pixel in the top bit)
+  std::vector<BYTE> bits;                  // rows top first, each Stride() bytes
   ULONG colors[2] = {0x000000, 0xFFFFFF};  // 1 bit: the colours of 0 and 1
 
   LONG Stride() const { return ((width * bitsPerPixel + 31) / 32) * 4; }

@@ -60,8 +60,8 @@ class PrinterCore {
 
 struct JobOptions {
   std::u16string printer = u"V820";
-  int bitsPerPixel = 24;   // of the band surface: 24 or 32
-  DWORD callbackId = 5;    // ImageProcessing's callback identifier of every band
+  int bitsPerPixel = 24;  // of the band surface: 24 or 32
+  DWORD callbackId = 5;   // ImageProcessing's callback identifier of every band
   LONG bandHeight = 256;
   // Changes the job's DEVMODE after the plug-in gave its defaults; the private part is the
   // plug-in's, of the size its DevMode call asked for.
