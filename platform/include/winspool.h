@@ -74,19 +74,78 @@ typedef struct _DOC_INFO_1W {
   LPWSTR pDatatype;
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
 
+typedef struct _JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
+typedef struct _JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+} JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
+
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+
 // Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
 WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
 WINPLAT_API BOOL ClosePrinter(HANDLE printer);
 // Levels 1, 2 and 4. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size.
 WINPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 
-// Jobs: a document started on a handle receives that handle's writes until it ends.
+// Jobs: a document started on a handle receives that handle's writes until it ends. Its
+// DEVMODE is the one the handle was opened with, else the printer's default.
 WINPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
 WINPLAT_API BOOL StartPagePrinter(HANDLE printer);
 WINPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
 WINPLAT_API BOOL EndPagePrinter(HANDLE printer);
 WINPLAT_API BOOL EndDocPrinter(HANDLE printer);
 WINPLAT_API BOOL AbortPrinter(HANDLE printer);
+
+// A job of the handle's printer at levels 1 and 2; TotalPages counts the pages spooled so far.
+// A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size; an unknown job
+// ERROR_INVALID_PARAMETER.
+WINPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD size,
+                         LPDWORD needed);
+// Level 0 with JOB_CONTROL_DELETE or JOB_CONTROL_CANCEL removes the job and what it spooled;
+// further writes to a document in progress fail with ERROR_PRINT_CANCELLED. Other commands and
+// levels give ERROR_INVALID_PARAMETER or ERROR_INVALID_LEVEL.
+WINPLAT_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD command);
 
 // Printer data. Results are Win32 error codes. Writing and deleting need
 // PRINTER_ACCESS_ADMINISTER.
