@@ -36,3 +36,5 @@ void CutPathToFolder(WCHAR* path) {
   for (int i = lstrlenW(path); i > 0 && path[i - 1] != u'\\' && path[i - 1] != u'/'; --i)
     path[i - 1] = 0;
 }
+
+int QueryJobPrinterRibbon(PrivateDevmode*, DEVMODEW*, const WCHAR*, HANDLE) { return 0; }
