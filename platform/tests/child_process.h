@@ -1,0 +1,124 @@
+// A child process of a test: the program beside the test binary, with pipes to its standard
+// input, output and error.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace winplat::testing {
+
+class ChildProcess {
+ public:
+  // Starts `program` (a file name beside the test binary) with `args`; `environment` entries
+  // ("NAME=value") are added to the test's own environment, and `unset` names removed from it.
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& unset = {}) {
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                 program;
+    std::vector<std::string> argv{path.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envp;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string text = *entry;
+      bool drop = false;
+      for (const std::string& name : unset) drop |= text.starts_with(name + "=");
+      if (!drop) envp.push_back(text);
+    }
+    envp.insert(envp.end(), environment.begin(), environment.end());
+
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<char*> argPointers = Pointers(argv), envPointers = Pointers(envp);
+    if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argPointers.data(),
+                    envPointers.data()) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    input_ = in[1];
+    output_ = out[0];
+    error_ = err[0];
+  }
+
+  ~ChildProcess() {
+    CloseInput();
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+    ::close(output_);
+    ::close(error_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+
+  void WriteLine(const std::string& line) {
+    std::string text = line + "\n";
+    (void)!::write(input_, text.data(), text.size());
+  }
+
+  // The next line of its standard output, without the newline; "" at its end.
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  // All of its standard error, once it has closed it.
+  std::string ReadError() {
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(error_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+  void CloseInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+
+  // Its exit status, or -1 when a signal ended it.
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  static std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int input_ = -1, output_ = -1, error_ = -1;
+};
+
+}  // namespace winplat::testing
