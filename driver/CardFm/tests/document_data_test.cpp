@@ -135,18 +135,21 @@ TEST_F(DocumentData, LinksInTheFolderAreNotFollowed) {
 }
 
 TEST_F(DocumentData, RootsAndSystemFoldersAreNeverEmptied) {
-  std::ofstream(Host("root.txt")) << "x";
   WCHAR windows[MAX_PATH];
   WCHAR system[MAX_PATH];
   ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
   ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  std::ofstream(Host("Windows/win.txt")) << "x";
-  const std::u16string refused[] = {u"",    u"C:\\",           u"C:",  u"c:/", u"\\",
-                                    u"C:\\Windows\\..", windows, system, std::u16string(windows) + u"\\"};
+  MakeFolder("", {"root.txt"});
+  // The Windows folder as a folder below C:\ (its path without "C:\").
+  const std::u16string windowsFolder = windows;
+  const std::string windowsBelowC(windowsFolder.begin() + 3, windowsFolder.end());
+  MakeFolder(windowsBelowC, {"win.txt"});
+  const std::u16string refused[] = {u"",   u"C:\\", u"C:",    u"c:/",  u"\\",
+                                    u"C:\\Windows\\..", windows, system, windowsFolder + u"\\"};
   for (const std::u16string& folder : refused)
     EXPECT_FALSE(DeleteOverlayFolder(folder)) << std::string(folder.begin(), folder.end());
   EXPECT_TRUE(std::filesystem::exists(Host("root.txt")));
-  EXPECT_TRUE(std::filesystem::exists(Host("Windows/win.txt")));
+  EXPECT_TRUE(std::filesystem::exists(Host(windowsBelowC) / "win.txt"));
 }
 
 }  // namespace

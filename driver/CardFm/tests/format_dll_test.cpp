@@ -31,7 +31,7 @@ struct FormatLibrary {
 
 template <typename T>
 void Bind(HMODULE module, const char* name, T& entry) {
-  entry = reinterpret_cast<T>(GetProcAddress(module, name));
+  entry = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
   EXPECT_NE(entry, nullptr) << name;
 }
 
@@ -119,7 +119,7 @@ TEST_F(FormatDll, UnloadReleasesTheJobOfTheUnloadingThread) {
   ASSERT_EQ(fm_.startPage(&page), 1);
   CHAR temp[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
-  CHAR name[MAX_PATH];
+  CHAR name[MAX_PATH + 32];
   std::snprintf(name, sizeof name, "%s%08xK1%08x.tmp", temp,
                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(fm_.module)),
                 static_cast<unsigned>(GetCurrentThreadId()));

@@ -31,27 +31,37 @@ PageSettings MakePage(WORD width, WORD lines) {
   return page;
 }
 
+namespace {
+
+std::string Named(const char* prefix, int number) {
+  std::string name = prefix;
+  name += std::to_string(number);
+  return name;
+}
+
+}  // namespace
+
 std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packets) {
   std::vector<std::string> names;
   for (const sim::stream::Packet& p : packets) {
     switch (p.command) {
       case Command::kSideStart:
-        names.push_back("P" + std::to_string(p.flag));
+        names.push_back(Named("P", p.flag));
         break;
       case Command::kJobParameters:
         names.push_back(p.body[5] == 1 ? "J end" : "J");
         break;
       case Command::kTransfer:
-        names.push_back("T" + std::to_string(p.parameter));
+        names.push_back(Named("T", p.parameter));
         break;
       case Command::kRetransfer:
-        names.push_back("R" + std::to_string(p.parameter));
+        names.push_back(Named("R", p.parameter));
         break;
       case Command::kPanelData: {
         sim::stream::Panel panel;
         sim::stream::Error error;
         names.push_back(sim::stream::ReadPanel(p, panel, error)
-                            ? "D " + panel.header.name + " f" + std::to_string(panel.header.face)
+                            ? Named(("D " + panel.header.name + " f").c_str(), panel.header.face)
                             : "D?");
         break;
       }
@@ -123,7 +133,7 @@ void JobFixture::FillBytes(int set, int plane, const std::vector<BYTE>& rows) {
   job.RowsWritten = std::max<DWORD>(job.RowsWritten, written / job.PlaneRowBytes);
 }
 
-void JobFixture::FillPage(int set, std::initializer_list<int> planes) {
+void JobFixture::FillPage(int set, const std::vector<int>& planes) {
   for (int plane : planes) Fill(set, plane, static_cast<BYTE>(plane * 40), Job().LineCount);
 }
 

@@ -48,7 +48,7 @@ class JobFixture : public ::testing::Test {
   // Appends rows (whole plane rows) to the panel file of (set, plane) and marks the plane used.
   void FillBytes(int set, int plane, const std::vector<BYTE>& rows);
   // Every row of the page in the planes listed.
-  void FillPage(int set, std::initializer_list<int> planes);
+  void FillPage(int set, const std::vector<int>& planes);
 
   // Everything written to the printer so far, read as a stream.
   std::vector<uint8_t> Output() const;

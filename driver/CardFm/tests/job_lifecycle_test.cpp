@@ -109,7 +109,9 @@ TEST_F(JobLifecycle, PagesStoreTheirSideByParity) {
       EXPECT_EQ((back ? Job().BackSide : Job().FrontSide).Brightness, number)
           << "duplex " << duplex << " page " << number;
     }
-    if (duplex < 2) EXPECT_EQ(Job().BackSide.Brightness, 0);
+    if (duplex < 2) {
+      EXPECT_EQ(Job().BackSide.Brightness, 0);
+    }
     ZEndDoc();
     ZEndJob();
   }

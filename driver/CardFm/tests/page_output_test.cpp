@@ -26,18 +26,18 @@ std::vector<uint8_t> Expected(BYTE value, DWORD rows, DWORD width = kWidth) {
   return plane;
 }
 
-std::vector<const Panel*> Panels(const sim::stream::Stream& stream) {
-  std::vector<const Panel*> panels;
+std::vector<Panel> Panels(const sim::stream::Stream& stream) {
+  std::vector<Panel> panels;
   for (const sim::stream::Card& card : stream.cards)
     for (const sim::stream::Side& side : card.sides)
-      for (const Panel& panel : side.panels) panels.push_back(&panel);
+      panels.insert(panels.end(), side.panels.begin(), side.panels.end());
   return panels;
 }
 
 class PageOutput : public JobFixture {
  protected:
   // One page of kWidth x kLines with the side settings given.
-  void RunPage(const DocSettings& doc, std::initializer_list<int> planes, SHORT transferMode = 0,
+  void RunPage(const DocSettings& doc, const std::vector<int>& planes, SHORT transferMode = 0,
                DWORD specialPanels = 1) {
     StartJob(doc);
     PageSettings page = MakePage(kWidth, kLines);
@@ -69,11 +69,11 @@ TEST_F(PageOutput, OneSidedCardWithEveryPanel) {
   const sim::stream::Stream stream = Stream();
   ASSERT_EQ(stream.cards.size(), 1u);
   EXPECT_TRUE(stream.cards[0].ejected);
-  std::vector<const Panel*> panels = Panels(stream);
+  std::vector<Panel> panels = Panels(stream);
   ASSERT_EQ(panels.size(), 5u);
   for (int plane = 0; plane < 5; ++plane) {
-    const sim::stream::PanelHeader& h = panels[plane]->header;
-    EXPECT_EQ(panels[plane]->plane, Expected(static_cast<BYTE>(plane * 40), kLines)) << plane;
+    const sim::stream::PanelHeader& h = panels[plane].header;
+    EXPECT_EQ(panels[plane].plane, Expected(static_cast<BYTE>(plane * 40), kLines)) << plane;
     EXPECT_EQ(h.width, kWidth);
     EXPECT_EQ(h.height, kLines);
     EXPECT_EQ(h.firstLine, 0);
@@ -103,7 +103,7 @@ struct PanelOrderCase {
   const char* name;
   SHORT ribbon;
   SHORT colorOrder;
-  std::initializer_list<int> planes;
+  std::vector<int> planes;
   DWORD specialPanels;
   std::vector<std::string> panels;
 };
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Yellow", "Magenta", "Cyan", "Black"}},
         PanelOrderCase{"ColourOrderCmy", 0, 1, {0, 1, 2, 3}, 1, {"Cyan", "Magenta", "Yellow", "Black"}},
         PanelOrderCase{"UnusedPlanesSkipped", 0, 0, {1, 3}, 1, {"Magenta", "Black"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PageOutput, TransferModesFrameThePanels) {
   RunPage(MakeDoc(), {3}, 2);
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Configs, Laminator,
                                            LaminatorCase{"Right", 2, 0, 0x22},
                                            LaminatorCase{"Both", 3, 0x11, 0x22},
                                            LaminatorCase{"UnknownStillSent", 7, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PageOutput, EmptyPageEjectsABlankCard) {
   DocSettings doc = MakeDoc();
@@ -224,7 +224,7 @@ TEST_F(PageOutput, OneSidedJobOnTheBack) {
 // Two-sided job, each side written at its own ZEndPage.
 class OneSidePerCall : public PageOutput {
  protected:
-  void Page(std::initializer_list<int> planes, int lastPage = 0) {
+  void Page(const std::vector<int>& planes, int lastPage = 0) {
     PageSettings page = MakePage(kWidth, kLines);
     StartPage(page);
     FillPage(0, planes);
@@ -274,11 +274,11 @@ TEST_F(OneSidePerCall, YmckkBackUsesTheSecondBlackPanel) {
   StartJob(TwoSided(1, 1));
   Page({3});
   Page({3}, 1);
-  const std::vector<const Panel*> panels = Panels(Stream());
+  const std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 2u);
-  EXPECT_EQ(panels[0]->header.name, "Black");
-  EXPECT_EQ(panels[1]->header.name, "Black2");
-  EXPECT_EQ(panels[1]->header.mode, 1);
+  EXPECT_EQ(panels[0].header.name, "Black");
+  EXPECT_EQ(panels[1].header.name, "Black2");
+  EXPECT_EQ(panels[1].header.mode, 1);
 }
 
 // Two-sided job whose two pages of a card go out together at the second.
@@ -309,11 +309,11 @@ TEST_F(BothSidesPerCall, OddPageWaitsForTheEvenOne) {
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "D Black f1", "T0",  // the even page
                                       "R0", "J", "D Black f2", "T0", "E"));
   EXPECT_EQ(bytes, static_cast<int>(Output().size()));
-  const std::vector<const Panel*> panels = Panels(Stream());
+  const std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 2u);
-  EXPECT_EQ(panels[0]->plane, Expected(20, kLines));
-  EXPECT_EQ(panels[1]->plane, Expected(10, kLines));  // the held page, kept across ZStartPage
-  EXPECT_EQ(panels[1]->header.mode, 1);
+  EXPECT_EQ(panels[0].plane, Expected(20, kLines));
+  EXPECT_EQ(panels[1].plane, Expected(10, kLines));  // the held page, kept across ZStartPage
+  EXPECT_EQ(panels[1].header.mode, 1);
 }
 
 TEST_F(BothSidesPerCall, SinglePageGoesOutAsTheSecondSide) {
@@ -335,25 +335,25 @@ TEST_F(PageOutput, HalfPanelRibbonSendsOnlyThePrintedLines) {
   Job().FirstPrintedLine = 5;
   Job().LastPrintedLine = 12;
   ZEndPage(1);
-  std::vector<const Panel*> panels = Panels(Stream());
+  std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 2u);
-  EXPECT_EQ(panels[0]->header.firstLine, kTall - 12);
-  EXPECT_EQ(panels[0]->header.height, 12 - 5);
+  EXPECT_EQ(panels[0].header.firstLine, kTall - 12);
+  EXPECT_EQ(panels[0].header.height, 12 - 5);
   const std::vector<uint8_t> whole = Expected(10, kTall);
-  EXPECT_EQ(panels[0]->plane,
+  EXPECT_EQ(panels[0].plane,
             std::vector<uint8_t>(whole.begin() + 5 * kWidth, whole.begin() + 12 * kWidth));
-  EXPECT_EQ(panels[1]->header.height, kTall);  // K whole
-  EXPECT_EQ(panels[1]->plane, Expected(30, kTall));
+  EXPECT_EQ(panels[1].header.height, kTall);  // K whole
+  EXPECT_EQ(panels[1].plane, Expected(30, kTall));
 }
 
 TEST_F(PageOutput, HalfPanelRibbonWithoutPrintedLinesSendsEmptyColourPanels) {
   DocSettings doc = MakeDoc();
   doc.Ribbon = 2;
   RunPage(doc, {0});  // ZStartPage leaves no printed line recorded
-  std::vector<const Panel*> panels = Panels(Stream());
+  std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 1u);
-  EXPECT_EQ(panels[0]->header.height, 0);
-  EXPECT_TRUE(panels[0]->plane.empty());
+  EXPECT_EQ(panels[0].header.height, 0);
+  EXPECT_TRUE(panels[0].plane.empty());
 }
 
 struct CompressionCase {
@@ -383,10 +383,10 @@ TEST_P(Compression, PlanesArePackedWhereAllowedAndShorter) {
   }
   FillBytes(0, c.plane, rows);
   ZEndPage(1);
-  std::vector<const Panel*> panels = Panels(Stream());
+  std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 1u);
-  EXPECT_EQ(panels[0]->header.compressed, c.compressed);
-  EXPECT_EQ(panels[0]->plane, rows);
+  EXPECT_EQ(panels[0].header.compressed, c.compressed);
+  EXPECT_EQ(panels[0].plane, rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressionCase{"SpecialBeforeBlackStaysRaw", 6, 4, true, false},
                       CompressionCase{"SpecialAfterBlack", 5, 4, true, true},
                       CompressionCase{"SecondSpecial", 28, 5, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PageOutput, ShortPageKeepsColourHeightAndSendsTheRowsWritten) {
   constexpr WORD kTall = 10;
@@ -406,13 +406,13 @@ TEST_F(PageOutput, ShortPageKeepsColourHeightAndSendsTheRowsWritten) {
   Fill(0, 0, 10, 4);
   Fill(0, 3, 30, 4);
   ZEndPage(1);
-  std::vector<const Panel*> panels = Panels(Stream());
+  std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 2u);
   std::vector<uint8_t> yellow = Expected(10, 4);
   yellow.resize(kTall * kWidth, 0);
-  EXPECT_EQ(panels[0]->plane, yellow);
-  EXPECT_EQ(panels[1]->header.height, kTall);
-  EXPECT_EQ(panels[1]->plane, Expected(30, 4));
+  EXPECT_EQ(panels[0].plane, yellow);
+  EXPECT_EQ(panels[1].header.height, kTall);
+  EXPECT_EQ(panels[1].plane, Expected(30, 4));
 }
 
 TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
@@ -436,7 +436,7 @@ TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
   sim::stream::Error error;
   ASSERT_TRUE(sim::stream::ReadStream(std::span(all).subspan(before), next, error)) << error.message;
   EXPECT_THAT(Describe(next.packets), ElementsAre("P0", "J", "D Black f1", "T0", "E"));
-  EXPECT_EQ(Panels(next)[0]->plane, Expected(99, kLines));
+  EXPECT_EQ(Panels(next)[0].plane, Expected(99, kLines));
 }
 
 }  // namespace
