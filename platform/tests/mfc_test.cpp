@@ -10,8 +10,7 @@ constexpr const WCHAR* kModule = TEXT("winplat_mfc_test_module.dll");
 
 template <typename T>
 T Entry(HMODULE module, const char* name) {
-  // Through void (*)(): a cast that says the signature is known.
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  return reinterpret_cast<T>(GetProcAddress(module, name));
 }
 
 TEST(MfcDll, ApplicationObjectRunsOnAttachAndDetach) {

@@ -31,7 +31,7 @@ struct FormatLibrary {
 
 template <typename T>
 void Bind(HMODULE module, const char* name, T& entry) {
-  entry = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  entry = reinterpret_cast<T>(GetProcAddress(module, name));
   EXPECT_NE(entry, nullptr) << name;
 }
 

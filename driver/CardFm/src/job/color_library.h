@@ -19,7 +19,7 @@ class ColorLibraryHolder {
   int Call(const CHAR* name, Args... args) const {
     FARPROC entry = module_ ? GetProcAddress(module_, name) : nullptr;
     if (!entry) return -1;
-    return reinterpret_cast<int (*)(Args...)>(reinterpret_cast<void (*)()>(entry))(args...);
+    return reinterpret_cast<int (*)(Args...)>(entry)(args...);
   }
 
  private:
