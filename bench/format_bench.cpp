@@ -32,7 +32,9 @@ struct Side {
   std::vector<BYTE> planes[4];
 };
 
-BYTE Clamp(double v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); }
+BYTE Clamp(double v) {
+  return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // Smooth colour with the grain of a photograph.
 void PaintPhoto(Side& side, WORD left, WORD top, WORD right, WORD bottom) {
@@ -91,8 +93,8 @@ class Printer {
   }
   // A fresh spool file, so that the runs do not fill the disk.
   void StartDocument() {
-    DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Bench"), .pOutputFile = nullptr,
-                        .pDatatype = nullptr};
+    DOC_INFO_1W info = {
+        .pDocName = const_cast<LPWSTR>(u"Bench"), .pOutputFile = nullptr, .pDatatype = nullptr};
     AbortPrinter(handle_);
     StartDocPrinterW(handle_, 1, reinterpret_cast<LPBYTE>(&info));
   }
@@ -168,7 +170,11 @@ void BM_FloorWriteRead(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FloorWriteRead)->ArgName("content")->Arg(kPhoto)->Arg(kIdCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWriteRead)
+    ->ArgName("content")
+    ->Arg(kPhoto)
+    ->Arg(kIdCard)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor of the compressed side: LZO1X-1 alone on every used plane.
 void BM_FloorLzo(benchmark::State& state) {
@@ -189,7 +195,11 @@ void BM_FloorLzo(benchmark::State& state) {
   }
   state.counters["packed_bytes"] = static_cast<double>(packedBytes);
 }
-BENCHMARK(BM_FloorLzo)->ArgName("content")->Arg(kPhoto)->Arg(kIdCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorLzo)
+    ->ArgName("content")
+    ->Arg(kPhoto)
+    ->Arg(kIdCard)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

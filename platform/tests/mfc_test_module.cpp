@@ -32,8 +32,12 @@ TestApp theApp;
 
 }  // namespace
 
-TEST_EXPORT HINSTANCE InitInstanceHandle() { return initInstance; }
-TEST_EXPORT int InitCount() { return inits; }
+TEST_EXPORT HINSTANCE InitInstanceHandle() {
+  return initInstance;
+}
+TEST_EXPORT int InitCount() {
+  return inits;
+}
 TEST_EXPORT void WatchExit(int* count, DWORD* thread) {
   exits = count;
   exitThread = thread;

@@ -48,8 +48,8 @@ struct Printer {
   }
   // A fresh spool file per input, so that a long run does not fill the disk.
   void StartDocument() {
-    DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Fuzz"), .pOutputFile = nullptr,
-                        .pDatatype = nullptr};
+    DOC_INFO_1W info = {
+        .pDocName = const_cast<LPWSTR>(u"Fuzz"), .pOutputFile = nullptr, .pDatatype = nullptr};
     AbortPrinter(handle);
     StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info));
   }

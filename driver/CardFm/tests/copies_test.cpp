@@ -35,7 +35,9 @@ class Copies : public JobFixture {
     Fill(0, 3, value, kLines);
     return ZEndPage(lastPage);
   }
-  bool CopiesFileExists() { return GetFileAttributesW(Job().CopiesFileName) != INVALID_FILE_ATTRIBUTES; }
+  bool CopiesFileExists() {
+    return GetFileAttributesW(Job().CopiesFileName) != INVALID_FILE_ATTRIBUTES;
+  }
 };
 
 TEST_F(Copies, OneCopyKeepsNoCopiesFile) {

@@ -27,9 +27,10 @@ class DocumentData : public JobFixture {
   void SetValue(const std::u16string& key, const std::u16string& value, const std::u16string& text,
                 bool terminated = true) {
     const DWORD bytes = static_cast<DWORD>((text.size() + (terminated ? 1 : 0)) * sizeof(WCHAR));
-    ASSERT_EQ(SetPrinterDataExW(admin_, key.c_str(), value.c_str(), kStringValue,
-                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())), bytes),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        SetPrinterDataExW(admin_, key.c_str(), value.c_str(), kStringValue,
+                          reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())), bytes),
+        ERROR_SUCCESS);
   }
   bool HasValue(const std::u16string& key, const std::u16string& value) {
     DWORD type = 0;
@@ -144,8 +145,9 @@ TEST_F(DocumentData, RootsAndSystemFoldersAreNeverEmptied) {
   const std::u16string windowsFolder = windows;
   const std::string windowsBelowC(windowsFolder.begin() + 3, windowsFolder.end());
   MakeFolder(windowsBelowC, {"win.txt"});
-  const std::u16string refused[] = {u"",   u"C:\\", u"C:",    u"c:/",  u"\\",
-                                    u"C:\\Windows\\..", windows, system, windowsFolder + u"\\"};
+  const std::u16string refused[] = {u"",     u"C:\\", u"C:",
+                                    u"c:/",  u"\\",   u"C:\\Windows\\..",
+                                    windows, system,  windowsFolder + u"\\"};
   for (const std::u16string& folder : refused)
     EXPECT_FALSE(DeleteOverlayFolder(folder)) << std::string(folder.begin(), folder.end());
   EXPECT_TRUE(std::filesystem::exists(Host("root.txt")));

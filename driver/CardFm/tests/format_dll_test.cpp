@@ -40,8 +40,8 @@ class FormatDll : public ::testing::Test {
   void SetUp() override {
     winplat::testing::AddPrinter({});
     ASSERT_TRUE(OpenPrinterW(u"V820", &printer_, nullptr));
-    DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr,
-                        .pDatatype = nullptr};
+    DOC_INFO_1W info = {
+        .pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr, .pDatatype = nullptr};
     ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
     fm_.module = LoadLibraryW(u"TLV820FM.dll");
     ASSERT_NE(fm_.module, nullptr) << GetLastError();

@@ -87,7 +87,8 @@ void JobFixture::SetUp() {
   machine_ = std::make_unique<winplat::testing::ScopedMachine>();
   winplat::testing::AddPrinter({});
   ASSERT_TRUE(OpenPrinterW(u"V820", &printer_, nullptr));
-  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr,
+  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"),
+                      .pOutputFile = nullptr,
                       .pDatatype = const_cast<LPWSTR>(u"RAW")};
   ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
 }
@@ -137,7 +138,9 @@ void JobFixture::FillPage(int set, const std::vector<int>& planes) {
   for (int plane : planes) Fill(set, plane, static_cast<BYTE>(plane * 40), Job().LineCount);
 }
 
-std::vector<uint8_t> JobFixture::Output() const { return winplat::testing::PrinterOutput(u"V820"); }
+std::vector<uint8_t> JobFixture::Output() const {
+  return winplat::testing::PrinterOutput(u"V820");
+}
 
 sim::stream::Stream JobFixture::Stream() const {
   sim::stream::Stream stream;

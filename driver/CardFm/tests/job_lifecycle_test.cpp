@@ -45,8 +45,8 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
   const PageSettings page = MakePage(8, 8);
   auto startDoc = [&](JobFixture& f) { f.StartJob(doc); };
   const RefusedCall cases[] = {
-      {"second ZStartDoc", startDoc, [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); },
-       JobStateInDocument, 0},
+      {"second ZStartDoc", startDoc,
+       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateInDocument, 0},
       {"ZStartPage before ZStartDoc", [](JobFixture&) { ZStartJob(); },
        [&](JobFixture&) { return ZStartPage(&page); }, JobStateStarted, 0},
       {"ZStartPage twice",
@@ -60,7 +60,8 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
          f.StartJob(doc);
          ZEndDoc();
        },
-       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateDocumentEnded, 0},
+       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateDocumentEnded,
+       0},
   };
   for (const RefusedCall& c : cases) {
     c.before(*this);

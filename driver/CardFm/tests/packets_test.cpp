@@ -21,11 +21,11 @@ struct NameCase {
 
 TEST(PanelName, ByPanelAndRibbon) {
   const NameCase cases[] = {
-      {0, 0, "Yellow\0\0"},   {1, 5, "Magenta\0"},  {2, 0, "Cyan\0\0\0\0"},
-      {3, 1, "Black\0\0\0"},  {4, 1, "Black2\0\0"}, {5, 5, "HeatSeal"},
-      {5, 6, "Fluor\0\0\0"},  {5, 7, "Interval"},   {5, 24, "Silver\0\0"},
-      {5, 25, "Silver\0\0"},  {5, 26, "Silver\0\0"}, {5, 28, "Silver\0\0"},
-      {5, 0, "\0\0\0\0\0\0\0\0"}, {6, 28, "Interval"}, {6, 7, "\0\0\0\0\0\0\0\0"},
+      {0, 0, "Yellow\0\0"},        {1, 5, "Magenta\0"},   {2, 0, "Cyan\0\0\0\0"},
+      {3, 1, "Black\0\0\0"},       {4, 1, "Black2\0\0"},  {5, 5, "HeatSeal"},
+      {5, 6, "Fluor\0\0\0"},       {5, 7, "Interval"},    {5, 24, "Silver\0\0"},
+      {5, 25, "Silver\0\0"},       {5, 26, "Silver\0\0"}, {5, 28, "Silver\0\0"},
+      {5, 0, "\0\0\0\0\0\0\0\0"},  {6, 28, "Interval"},   {6, 7, "\0\0\0\0\0\0\0\0"},
       {7, 28, "\0\0\0\0\0\0\0\0"},
   };
   for (const NameCase& c : cases) {
@@ -72,9 +72,8 @@ TEST_F(Packets, PacketsNoPrintPathSends) {
 
   const sim::stream::Stream stream = Stream();
   EXPECT_THAT(Describe(stream.packets), ElementsAre("I", "S", "M", "C", "N"));
-  EXPECT_THAT(stream.packets[2].body,
-              ElementsAre(1, 0, 2, 0, 4, 3, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0));
+  EXPECT_THAT(stream.packets[2].body, ElementsAre(1, 0, 2, 0, 4, 3, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0));
   const std::vector<uint8_t>& n = stream.packets[4].body;
   ASSERT_EQ(n.size(), 40u);
   // Area 0 (10, 20, 30, 40): H - a3 - a1, a0, a3, a2; area 1 empty; area 2 (0, 0, 0, 1).

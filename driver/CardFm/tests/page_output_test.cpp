@@ -125,19 +125,44 @@ TEST_P(PanelOrder, PanelsGoOutInTheRibbonsOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Ribbons, PanelOrder,
     ::testing::Values(
-        PanelOrderCase{"YmckIgnoresSpecialPlanes", 0, 0, {0, 1, 2, 3, 4, 5}, 1,
+        PanelOrderCase{"YmckIgnoresSpecialPlanes",
+                       0,
+                       0,
+                       {0, 1, 2, 3, 4, 5},
+                       1,
                        {"Yellow", "Magenta", "Cyan", "Black"}},
-        PanelOrderCase{"FluorBeforeBlack", 6, 0, {0, 1, 2, 3, 4}, 1,
+        PanelOrderCase{"FluorBeforeBlack",
+                       6,
+                       0,
+                       {0, 1, 2, 3, 4},
+                       1,
                        {"Yellow", "Magenta", "Cyan", "Fluor", "Black"}},
-        PanelOrderCase{"SilverBeforeBlack", 25, 0, {0, 1, 2, 3, 4}, 1,
+        PanelOrderCase{"SilverBeforeBlack",
+                       25,
+                       0,
+                       {0, 1, 2, 3, 4},
+                       1,
                        {"Yellow", "Magenta", "Cyan", "Silver", "Black"}},
-        PanelOrderCase{"IntervalAfterBlack", 7, 0, {0, 1, 2, 3, 4}, 1,
+        PanelOrderCase{"IntervalAfterBlack",
+                       7,
+                       0,
+                       {0, 1, 2, 3, 4},
+                       1,
                        {"Yellow", "Magenta", "Cyan", "Black", "Interval"}},
-        PanelOrderCase{"SilverAndIntervalAfterBlack", 28, 0, {0, 1, 2, 3, 4, 5}, 1,
+        PanelOrderCase{"SilverAndIntervalAfterBlack",
+                       28,
+                       0,
+                       {0, 1, 2, 3, 4, 5},
+                       1,
                        {"Yellow", "Magenta", "Cyan", "Black", "Silver", "Interval"}},
-        PanelOrderCase{"SpecialPanelsOff", 28, 0, {0, 1, 2, 3, 4, 5}, 0,
+        PanelOrderCase{"SpecialPanelsOff",
+                       28,
+                       0,
+                       {0, 1, 2, 3, 4, 5},
+                       0,
                        {"Yellow", "Magenta", "Cyan", "Black"}},
-        PanelOrderCase{"ColourOrderCmy", 0, 1, {0, 1, 2, 3}, 1, {"Cyan", "Magenta", "Yellow", "Black"}},
+        PanelOrderCase{
+            "ColourOrderCmy", 0, 1, {0, 1, 2, 3}, 1, {"Cyan", "Magenta", "Yellow", "Black"}},
         PanelOrderCase{"UnusedPlanesSkipped", 0, 0, {1, 3}, 1, {"Magenta", "Black"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -389,15 +414,15 @@ TEST_P(Compression, PlanesArePackedWhereAllowedAndShorter) {
   EXPECT_EQ(panels[0].plane, rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planes, Compression,
-    ::testing::Values(CompressionCase{"ColourPlane", 0, 0, true, true},
-                      CompressionCase{"BlackPlane", 0, 3, true, true},
-                      CompressionCase{"NotShorterGoesRaw", 0, 3, false, false},
-                      CompressionCase{"SpecialBeforeBlackStaysRaw", 6, 4, true, false},
-                      CompressionCase{"SpecialAfterBlack", 5, 4, true, true},
-                      CompressionCase{"SecondSpecial", 28, 5, true, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Planes, Compression,
+                         ::testing::Values(CompressionCase{"ColourPlane", 0, 0, true, true},
+                                           CompressionCase{"BlackPlane", 0, 3, true, true},
+                                           CompressionCase{"NotShorterGoesRaw", 0, 3, false, false},
+                                           CompressionCase{"SpecialBeforeBlackStaysRaw", 6, 4, true,
+                                                           false},
+                                           CompressionCase{"SpecialAfterBlack", 5, 4, true, true},
+                                           CompressionCase{"SecondSpecial", 28, 5, true, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PageOutput, ShortPageKeepsColourHeightAndSendsTheRowsWritten) {
   constexpr WORD kTall = 10;
@@ -434,7 +459,8 @@ TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
   const std::vector<uint8_t> all = Output();
   sim::stream::Stream next;
   sim::stream::Error error;
-  ASSERT_TRUE(sim::stream::ReadStream(std::span(all).subspan(before), next, error)) << error.message;
+  ASSERT_TRUE(sim::stream::ReadStream(std::span(all).subspan(before), next, error))
+      << error.message;
   EXPECT_THAT(Describe(next.packets), ElementsAre("P0", "J", "D Black f1", "T0", "E"));
   EXPECT_EQ(Panels(next)[0].plane, Expected(99, kLines));
 }

@@ -24,8 +24,8 @@ constexpr int kPages = 4;
 // PlaneByte(first + page).
 void RunJob(const std::u16string& printerName, BYTE first, int* failures) {
   HANDLE printer = nullptr;
-  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr,
-                      .pDatatype = nullptr};
+  DOC_INFO_1W info = {
+      .pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr, .pDatatype = nullptr};
   if (!OpenPrinterW(printerName.c_str(), &printer, nullptr) ||
       StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
     ++*failures;

@@ -4,11 +4,25 @@
 
 #define PN820CL_EXPORT extern "C" __attribute__((visibility("default")))
 
-PN820CL_EXPORT int InitVTQCMS(int) { return 0; }
-PN820CL_EXPORT int CreateVTQCMS(int) { return 0; }
-PN820CL_EXPORT int StartVTQCMS(int) { return 0; }
-PN820CL_EXPORT int StartColorAdjust(int) { return 0; }
-PN820CL_EXPORT int StartAdjustJob(int, int) { return 0; }
-PN820CL_EXPORT int VTQCMS(int, int, int, int, int) { return 0; }
+PN820CL_EXPORT int InitVTQCMS(int) {
+  return 0;
+}
+PN820CL_EXPORT int CreateVTQCMS(int) {
+  return 0;
+}
+PN820CL_EXPORT int StartVTQCMS(int) {
+  return 0;
+}
+PN820CL_EXPORT int StartColorAdjust(int) {
+  return 0;
+}
+PN820CL_EXPORT int StartAdjustJob(int, int) {
+  return 0;
+}
+PN820CL_EXPORT int VTQCMS(int, int, int, int, int) {
+  return 0;
+}
 // Ends the colour work of an aborted page.
-PN820CL_EXPORT int EndVTQCMS(int) { return 0; }
+PN820CL_EXPORT int EndVTQCMS(int) {
+  return 0;
+}

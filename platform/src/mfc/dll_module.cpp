@@ -7,15 +7,21 @@ CWinApp* moduleApp = nullptr;
 
 }  // namespace
 
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) { moduleApp = this; }
+CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) {
+  moduleApp = this;
+}
 
 CWinApp::~CWinApp() {
   if (moduleApp == this) moduleApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+  return TRUE;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+  return 0;
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   if (!moduleApp) return TRUE;

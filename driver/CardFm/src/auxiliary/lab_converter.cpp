@@ -9,12 +9,10 @@ constexpr double kGamma = 2.2;
 constexpr double kLinearLimit = 0.04045;
 constexpr double kWhite[3] = {0.95047, 1.0, 1.08883};
 
-constexpr double kToXyz[3][3] = {{0.4124, 0.3576, 0.1805},
-                                 {0.2126, 0.7152, 0.0722},
-                                 {0.0193, 0.1192, 0.9505}};
-constexpr double kToRgb[3][3] = {{3.2406, -1.5372, -0.4986},
-                                 {-0.9689, 1.8758, 0.0415},
-                                 {0.0557, -0.2040, 1.0570}};
+constexpr double kToXyz[3][3] = {
+    {0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+constexpr double kToRgb[3][3] = {
+    {3.2406, -1.5372, -0.4986}, {-0.9689, 1.8758, 0.0415}, {0.0557, -0.2040, 1.0570}};
 
 constexpr double kDelta = 6.0 / 29.0;
 

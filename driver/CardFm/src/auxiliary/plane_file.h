@@ -8,10 +8,10 @@
 #pragma pack(push, 1)
 
 struct PlaneFileHeader {
-  BYTE HeaderLength[4];    // 0  36
-  BYTE TotalLength[4];     // 4  36 + data bytes; 0 until the writer is closed
-  BYTE One[4];             // 8  1
-  BYTE FirstDimension[4];  // 12
+  BYTE HeaderLength[4];     // 0  36
+  BYTE TotalLength[4];      // 4  36 + data bytes; 0 until the writer is closed
+  BYTE One[4];              // 8  1
+  BYTE FirstDimension[4];   // 12
   BYTE SecondDimension[4];  // 16
   BYTE Kind[4];             // 20 "GRAY"
   BYTE One24[4];            // 24 1

@@ -39,7 +39,9 @@ PlaneFileWriter::PlaneFileWriter(HANDLE file, DWORD firstDimension, DWORD second
   header_ = header;
 }
 
-PlaneFileWriter::~PlaneFileWriter() { Close(); }
+PlaneFileWriter::~PlaneFileWriter() {
+  Close();
+}
 
 void PlaneFileWriter::Write(std::span<const BYTE> bytes) {
   if (file_ == INVALID_HANDLE_VALUE) return;

@@ -70,8 +70,8 @@ std::u16string FieldText(const WCHAR (&field)[N]) {
 }  // namespace
 
 HANDLE OpenPrinterToManage(const WCHAR* printerName) {
-  PRINTER_DEFAULTSW defaults = {.pDatatype = nullptr, .pDevMode = nullptr,
-                                .DesiredAccess = PRINTER_ACCESS_ADMINISTER};
+  PRINTER_DEFAULTSW defaults = {
+      .pDatatype = nullptr, .pDevMode = nullptr, .DesiredAccess = PRINTER_ACCESS_ADMINISTER};
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName, &printer, &defaults)) return INVALID_HANDLE_VALUE;
   return printer;

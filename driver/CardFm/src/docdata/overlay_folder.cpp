@@ -41,8 +41,12 @@ bool SameFolder(const std::u16string& path, UINT (*folderOf)(LPWSTR, UINT)) {
   return length != 0 && length < MAX_PATH && Components(path) == Components(folder);
 }
 
-UINT WindowsFolder(LPWSTR buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); }
-UINT SystemFolder(LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buffer, size); }
+UINT WindowsFolder(LPWSTR buffer, UINT size) {
+  return GetWindowsDirectoryW(buffer, size);
+}
+UINT SystemFolder(LPWSTR buffer, UINT size) {
+  return GetSystemDirectoryW(buffer, size);
+}
 
 // A folder whose files must never be removed wholesale.
 bool IsProtectedFolder(const std::u16string& folder) {
@@ -55,8 +59,8 @@ std::string Narrow(const std::u16string& text) {
                                   nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
   if (bytes > 0)
-    WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
-                        bytes, nullptr, nullptr);
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                        narrow.data(), bytes, nullptr, nullptr);
   return narrow;
 }
 

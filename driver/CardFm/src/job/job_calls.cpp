@@ -35,17 +35,21 @@ void BuildTempPrefix(CRibbon& job) {
     job.TempPrefix[0] = '\0';
 }
 
-bool IsRibbonType(SHORT ribbon) { return ribbon >= 0 && ribbon < kRibbonTypeCount; }
+bool IsRibbonType(SHORT ribbon) {
+  return ribbon >= 0 && ribbon < kRibbonTypeCount;
+}
 
 }  // namespace
 
-CRibbon* CurrentJob() { return ProcessJobMap().Find(GetCurrentThreadId()); }
+CRibbon* CurrentJob() {
+  return ProcessJobMap().Find(GetCurrentThreadId());
+}
 
 HMODULE FormatLibraryInstance() {
   HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&FormatLibraryInstance), &module);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&FormatLibraryInstance), &module);
   return module;
 }
 
@@ -72,7 +76,8 @@ int ZStartJob() {
   // A job started again keeps its record but not a second copy of the colour library.
   ReleaseColorLibrary(*job);
   CHAR path[MAX_PATH];
-  if (ColorLibraryPath(job->Instance, path)) job->ColorLibrary = new (std::nothrow) ColorLibraryHolder(path);
+  if (ColorLibraryPath(job->Instance, path))
+    job->ColorLibrary = new (std::nothrow) ColorLibraryHolder(path);
   job->JobState = JobStateStarted;
   job->LastError = JobErrorNone;
   return 1;

@@ -21,7 +21,9 @@ inline void ClearPanelFlags(CRibbon& job) {
 }
 
 // LineBuffer is released; its storage stays in the record for the next page.
-inline void ReleaseLineBuffer(CRibbon& job) { job.LineBuffer = nullptr; }
+inline void ReleaseLineBuffer(CRibbon& job) {
+  job.LineBuffer = nullptr;
+}
 
 // The library unloads: the calling thread's job, when it has one, releases what it holds and
 // is removed.

@@ -22,7 +22,7 @@ enum class Compression { kNone, kWhenShorter };
 struct SideOutput {
   const SideSettings* side = nullptr;
   BYTE face = 1;
-  BYTE mode = 0;       // of the Y, M, C and K headers
+  BYTE mode = 0;        // of the Y, M, C and K headers
   BYTE blackIndex = 3;  // panel index of K: "Black", or "Black2"
 };
 
@@ -52,7 +52,8 @@ class PageWriter {
  private:
   // The mode byte of Y, M, C and K in a two-sided job.
   BYTE SideMode() const {
-    if (job_.Doc.Duplex < 2 || IsRibbon(job_, RibbonType::YMCKH) || IsRibbon(job_, RibbonType::YMCS))
+    if (job_.Doc.Duplex < 2 || IsRibbon(job_, RibbonType::YMCKH) ||
+        IsRibbon(job_, RibbonType::YMCS))
       return 0;
     return job_.Doc.RibbonMode;
   }
@@ -99,15 +100,17 @@ class PageWriter {
     }
     WriteSideStartPacket(job_, 0);
     if (!JobParameters()) return;
-    SideOutput out = {.side = &job_.FrontSide, .face = BYTE(job_.LastSideSent == 1 ? 2 : 1),
-                      .mode = SideMode()};
+    SideOutput out = {
+        .side = &job_.FrontSide, .face = BYTE(job_.LastSideSent == 1 ? 2 : 1), .mode = SideMode()};
     Panels(0, out);
   }
 
   void SecondSide() {
     const bool black2 = SideMode() == 1 && IsRibbon(job_, RibbonType::YMCKK);
-    SideOutput out = {.side = &job_.BackSide, .face = BYTE(job_.LastSideSent == 1 ? 1 : 2),
-                      .mode = SideMode(), .blackIndex = BYTE(black2 ? 4 : 3)};
+    SideOutput out = {.side = &job_.BackSide,
+                      .face = BYTE(job_.LastSideSent == 1 ? 1 : 2),
+                      .mode = SideMode(),
+                      .blackIndex = BYTE(black2 ? 4 : 3)};
     if (!job_.SideHasData[0]) {
       EmptySideEnd();
       return;
@@ -125,13 +128,13 @@ class PageWriter {
     } else {
       WriteSideStartPacket(job_, 0);
       if (!JobParameters()) return;
-      SideOutput out = {.side = &job_.BackSide, .face = BYTE(job_.LastSideSent == 1 ? 2 : 1),
-                        .mode = SideMode()};
+      SideOutput out = {
+          .side = &job_.BackSide, .face = BYTE(job_.LastSideSent == 1 ? 2 : 1), .mode = SideMode()};
       if (!Panels(0, out)) return;
     }
     job_.OutputKind = PacketKindPageData;
-    SideOutput out = {.side = &job_.FrontSide, .face = BYTE(job_.LastSideSent == 1 ? 1 : 2),
-                      .mode = SideMode()};
+    SideOutput out = {
+        .side = &job_.FrontSide, .face = BYTE(job_.LastSideSent == 1 ? 1 : 2), .mode = SideMode()};
     if (!job_.SideHasData[1]) {
       EmptySideEnd();
       return;
@@ -166,10 +169,12 @@ class PageWriter {
     }
     static constexpr int kYmc[3] = {0, 1, 2};
     static constexpr int kCmy[3] = {2, 1, 0};
-    const Compression compression = doc.CompressData ? Compression::kWhenShorter : Compression::kNone;
+    const Compression compression =
+        doc.CompressData ? Compression::kWhenShorter : Compression::kNone;
     for (int plane : doc.ColorOrder ? kCmy : kYmc) {
       if (!job_.PlaneUsed[s][plane]) continue;
-      const LONGLONG rows = colourArea.bottom > colourArea.top ? colourArea.bottom - colourArea.top : 0;
+      const LONGLONG rows =
+          colourArea.bottom > colourArea.top ? colourArea.bottom - colourArea.top : 0;
       if (!SendPlane(s, plane, static_cast<BYTE>(plane), out, colourArea, colourOffset, rows,
                      out.mode, compression))
         return false;

@@ -20,7 +20,8 @@ bool CompressPlane(CRibbon& job, const BYTE* raw, DWORD n, PlaneBytes& out) {
       LZO_E_OK)
     return false;
   if (packedLength < n)
-    out = {.data = buffers.packed.data(), .length = static_cast<DWORD>(packedLength), .compressed = 1};
+    out = {
+        .data = buffers.packed.data(), .length = static_cast<DWORD>(packedLength), .compressed = 1};
   else
     out = {.data = raw, .length = n, .compressed = 0};
   return true;

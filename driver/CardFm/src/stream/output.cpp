@@ -27,9 +27,9 @@ void CreateCopiesFile(CRibbon& job) {
     FindClose(search);
     DeleteFileW(job.CopiesFileName);
   }
-  job.CopiesFile = CreateFileW(job.CopiesFileName, GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
-                               nullptr);
+  job.CopiesFile =
+      CreateFileW(job.CopiesFileName, GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
 }
 
 bool AppendToCopiesFile(CRibbon& job, const BYTE* data, DWORD length) {
@@ -61,7 +61,9 @@ DWORD CopiesFileSize(const CRibbon& job) {
 
 }  // namespace
 
-void InstallOutputRoutine() { outputRoutine.store(SendPacketToPrinter); }
+void InstallOutputRoutine() {
+  outputRoutine.store(SendPacketToPrinter);
+}
 
 int WritePacket(CRibbon& job, const void* data, DWORD length) {
   OutputRoutine routine = outputRoutine.load();

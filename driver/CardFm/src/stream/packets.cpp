@@ -26,8 +26,11 @@ enum Command : BYTE {
 };
 
 EscPacketHeader Header(BYTE command, BYTE flag, BYTE parameter, DWORD bodyLength) {
-  EscPacketHeader header = {.Escape = kEscape, .Command = command, .Flag = flag,
-                            .Parameter = parameter, .BodyLength = {}};
+  EscPacketHeader header = {.Escape = kEscape,
+                            .Command = command,
+                            .Flag = flag,
+                            .Parameter = parameter,
+                            .BodyLength = {}};
   PutU32Le(header.BodyLength, bodyLength);
   return header;
 }
@@ -84,9 +87,13 @@ int WriteJobParamPacket(CRibbon& job, int a, int b) {
                     {'T', 'H', static_cast<BYTE>(a), 'M', 'D', static_cast<BYTE>(b), 0, 0});
 }
 
-int WritePacketT(CRibbon& job, BYTE p) { return WriteFixed(job, kTransfer, 0, p); }
+int WritePacketT(CRibbon& job, BYTE p) {
+  return WriteFixed(job, kTransfer, 0, p);
+}
 
-int WritePacketR(CRibbon& job, BYTE p) { return WriteFixed(job, kRetransfer, 0, p); }
+int WritePacketR(CRibbon& job, BYTE p) {
+  return WriteFixed(job, kRetransfer, 0, p);
+}
 
 int WritePanelData(CRibbon& job, BYTE panelIndex, BYTE face, const RECT& area, DWORD n,
                    SHORT ribbonType, BYTE mode, BYTE compressed) {
@@ -117,9 +124,13 @@ int WriteEndPagePacket(CRibbon& job) {
 }
 
 // Packets of the format that no print path sends.
-int WritePacketI(CRibbon& job) { return WriteFixed(job, kPacketI); }
+int WritePacketI(CRibbon& job) {
+  return WriteFixed(job, kPacketI);
+}
 
-int WritePacketS(CRibbon& job) { return WriteFixed(job, kPacketS); }
+int WritePacketS(CRibbon& job) {
+  return WriteFixed(job, kPacketS);
+}
 
 int WriteAreaPacket(CRibbon& job, int kind, const RECT& area) {
   AreaPacket packet = {};

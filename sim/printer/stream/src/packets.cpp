@@ -52,11 +52,12 @@ bool ReadPackets(std::span<const uint8_t> bytes, std::vector<Packet>& packets, E
     if (!shape) return Fail(error, at, "unknown command " + Hex(header[1]));
     const uint32_t length = GetU32Le(header + 4);
     if (shape->atLeast ? length < shape->bodyLength : length != shape->bodyLength)
-      return Fail(error, at,
-                  "command " + Hex(header[1]) + " with a body of " + std::to_string(length) +
-                      " bytes");
+      return Fail(
+          error, at,
+          "command " + Hex(header[1]) + " with a body of " + std::to_string(length) + " bytes");
     if (bytes.size() - at - kHeaderBytes < length)
-      return Fail(error, at, "packet body cut short: " + std::to_string(length) + " bytes announced");
+      return Fail(error, at,
+                  "packet body cut short: " + std::to_string(length) + " bytes announced");
     Packet packet;
     packet.offset = at;
     packet.command = shape->command;

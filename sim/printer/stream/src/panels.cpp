@@ -36,7 +36,8 @@ bool ReadPanel(const Packet& packet, Panel& out, Error& error) {
   h.compressed = b[17] != 0;
   h.dataLength = static_cast<uint32_t>(b.size() - kDescriptorBytes);
 
-  if (b[8] != kDescriptorMark) return Fail(error, packet.offset, "panel descriptor without its mark");
+  if (b[8] != kDescriptorMark)
+    return Fail(error, packet.offset, "panel descriptor without its mark");
   if (h.face != 1 && h.face != 2)
     return Fail(error, packet.offset, "panel for card face " + std::to_string(h.face));
   if (b[17] > 1) return Fail(error, packet.offset, "panel with compression flag " + Hex(b[17]));

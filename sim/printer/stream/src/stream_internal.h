@@ -7,8 +7,12 @@
 
 namespace sim::stream {
 
-inline uint16_t GetU16Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t GetS16Le(const uint8_t* p) { return static_cast<int16_t>(GetU16Le(p)); }
+inline uint16_t GetU16Le(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline int16_t GetS16Le(const uint8_t* p) {
+  return static_cast<int16_t>(GetU16Le(p));
+}
 inline uint32_t GetU32Le(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);

@@ -17,8 +17,14 @@ void Append(Bytes& out, const Bytes& more) {
 
 Bytes Packet(uint8_t command, uint8_t flag, uint8_t parameter, const Bytes& body) {
   const auto n = static_cast<uint32_t>(body.size());
-  Bytes p = {0x1B, command, flag, parameter, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-             static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+  Bytes p = {0x1B,
+             command,
+             flag,
+             parameter,
+             static_cast<uint8_t>(n),
+             static_cast<uint8_t>(n >> 8),
+             static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)};
   Append(p, body);
   return p;
 }
