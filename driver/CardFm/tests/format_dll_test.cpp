@@ -111,6 +111,11 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
   EXPECT_EQ(stream.packets.back().command, sim::stream::Command::kJobParameters);
 }
 
+TEST_F(FormatDll, CarriesTheScreenResources) {
+  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1008), u"DAT"), nullptr);
+  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1074), u"DAT"), nullptr);
+}
+
 TEST_F(FormatDll, UnloadReleasesTheJobOfTheUnloadingThread) {
   const DocSettings doc = Doc();
   const PageSettings page = Page();

@@ -60,14 +60,17 @@ void AbortPage(CRibbon& job) {
   DeletePanelFiles(job);
 }
 
-void ReleaseThreadJob() {
-  CRibbon* job = CurrentJob();
-  if (!job) return;
-  ReleaseColorLibrary(*job);
-  ReleaseLineBuffer(*job);
-  ReleaseCopiesFile(*job);
-  DeletePanelFiles(*job);
+// Whatever the job still holds goes with its record.
+void RemoveJob(CRibbon& job) {
+  ReleaseColorLibrary(job);
+  ReleaseLineBuffer(job);
+  ReleaseCopiesFile(job);
+  DeletePanelFiles(job);
   ProcessJobMap().Erase(GetCurrentThreadId());
+}
+
+void ReleaseThreadJob() {
+  if (CRibbon* job = CurrentJob()) RemoveJob(*job);
 }
 
 int ZStartJob() {
@@ -100,7 +103,6 @@ int ZStartDoc(const DocSettings* doc, HANDLE printer, HANDLE /*reserved*/) {
   job->LastSideSent = 0;
   ClearPanelFlags(*job);
   InstallOutputRoutine();
-  job->OutputKind = PacketKindDocumentStart;
   job->Doc = *doc;
   BuildTempPrefix(*job);
   job->OutputKind = PacketKindPageData;
@@ -156,29 +158,22 @@ int ZEndDoc() {
   CRibbon* job = CurrentJob();
   if (!job) return 0;
   RemoveDocumentData(job->Doc);
-  if (job->JobState != JobStatePageEnded) {
-    AbortPage(*job);
-    job->JobState = JobStatePageEnded;
-  }
+  // A page still in progress is dropped, not printed.
+  AbortPage(*job);
   job->BytesWritten = 0;
   job->OutputKind = PacketKindDocumentEnd;
   job->JobState = JobStateDocumentEnded;
-  return static_cast<int>(job->BytesWritten);
+  return 0;
 }
 
 int ZEndJob() {
   CRibbon* job = CurrentJob();
   if (!job) return 0;
-  if (job->JobState != JobStateDocumentEnded) AbortPage(*job);
-  ReleaseColorLibrary(*job);
+  AbortPage(*job);
   job->JobState = JobStateNone;
   ReplayCollatedCopies(*job);
   WriteJobParamPacket(*job, 0, 1);
-  // Whatever the job still holds goes with it.
-  ReleaseLineBuffer(*job);
-  ReleaseCopiesFile(*job);
-  DeletePanelFiles(*job);
-  ProcessJobMap().Erase(GetCurrentThreadId());
+  RemoveJob(*job);
   return 1;
 }
 
