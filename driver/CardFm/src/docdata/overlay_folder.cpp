@@ -41,17 +41,10 @@ bool SameFolder(const std::u16string& path, UINT (*folderOf)(LPWSTR, UINT)) {
   return length != 0 && length < MAX_PATH && Components(path) == Components(folder);
 }
 
-UINT WindowsFolder(LPWSTR buffer, UINT size) {
-  return GetWindowsDirectoryW(buffer, size);
-}
-UINT SystemFolder(LPWSTR buffer, UINT size) {
-  return GetSystemDirectoryW(buffer, size);
-}
-
 // A folder whose files must never be removed wholesale.
 bool IsProtectedFolder(const std::u16string& folder) {
-  return Components(folder).size() <= 1 || SameFolder(folder, WindowsFolder) ||
-         SameFolder(folder, SystemFolder);
+  return Components(folder).size() <= 1 || SameFolder(folder, GetWindowsDirectoryW) ||
+         SameFolder(folder, GetSystemDirectoryW);
 }
 
 std::string Narrow(const std::u16string& text) {
