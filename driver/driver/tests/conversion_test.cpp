@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "format_recorder.h"
 #include "job_header.h"
 #include "page_conversion.h"
 
@@ -11,35 +12,6 @@ namespace {
 constexpr LONG kCardWidth = 1324;
 constexpr LONG kCardHeight = 2112;
 
-// What the bound format library was given for one page.
-struct Recorded {
-  std::vector<std::string> calls;
-  PageSettings settings = {};
-  std::vector<BYTE> strip;
-  std::vector<BYTE> map;
-  int startPageResult = 1;
-};
-Recorded* recorded = nullptr;
-
-int RecordStartPage(const PageSettings* page) {
-  recorded->calls.push_back("ZStartPage");
-  recorded->settings = *page;
-  return recorded->startPageResult;
-}
-int RecordOutputStrip(const BYTE* rows, UINT32 first, UINT32 count, const BYTE* map, void*) {
-  recorded->calls.push_back("ZOutputStrip");
-  const PageSettings& s = recorded->settings;
-  const size_t pixels = static_cast<size_t>(s.ImageWidth) * count;
-  const bool grey = s.Side.Monochrome == 1 && s.Side.BlackSettingsOn == 1;
-  EXPECT_EQ(first, 0u);
-  recorded->strip.assign(rows, rows + pixels * (grey ? 1 : 3));
-  recorded->map.assign(map, map + pixels);
-  return 1;
-}
-int RecordEndPage(int last) {
-  recorded->calls.push_back("ZEndPage(" + std::to_string(last) + ")");
-  return 0;
-}
 // Makes every channel 10 darker.
 void Darken(BYTE* rgb, int count, signed char, signed char, signed char) {
   for (int i = 0; i < count * 3; ++i) rgb[i] = static_cast<BYTE>(rgb[i] - 10);
@@ -50,9 +22,7 @@ class ConversionTest : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     recorded = &record_;
-    pdev_.Libraries.ZStartPage = RecordStartPage;
-    pdev_.Libraries.ZOutputStrip = RecordOutputStrip;
-    pdev_.Libraries.ZEndPage = RecordEndPage;
+    BindRecorder(pdev_.Libraries);
   }
   void TearDown() override {
     recorded = nullptr;
