@@ -91,6 +91,7 @@ long InkIn(const Panel* panel, RECTL r) {
 constexpr RECTL kTextArea = {200, 300, 200 + 10 * 24, 300 + 32};
 constexpr RECTL kBlockArea = {400, 900, 700, 1200};
 constexpr long kBlockDots = 300 * 300;
+constexpr RECTL kOtherArea = {100, 100, 300, 300};
 
 TEST_F(PrintTest, BlackTextLandsInKOnly) {
   TextObject text{.origin = {kTextArea.left, kTextArea.top}, .text = u"BLACKTEXTS", .color = kBlack};
@@ -116,7 +117,7 @@ TEST_F(PrintTest, RedBlockLandsInMagentaAndYellow) {
 
 // With the sides exchanged the first page goes on the back of the card.
 TEST_F(PrintTest, DuplexWithExchangedSidesPrintsOneCardOfTwoSides) {
-  const auto stream = Print({With({Block(kBlockArea, kBlack)}), With({})},
+  const auto stream = Print({With({Block(kBlockArea, kBlack)}), With({Block(kOtherArea, kBlack)})},
                             [](DEVMODEW& publicDm, PrivateDevmode& dm) {
                               publicDm.dmDuplex = DMDUP_VERTICAL;
                               dm.UseBack = 2;
