@@ -17,17 +17,8 @@ void Darken(BYTE* rgb, int count, signed char, signed char, signed char) {
   for (int i = 0; i < count * 3; ++i) rgb[i] = static_cast<BYTE>(rgb[i] - 10);
 }
 
-class ConversionTest : public DeviceTest {
+class ConversionTest : public RecordingDeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    recorded = &record_;
-    BindRecorder(pdev_.Libraries);
-  }
-  void TearDown() override {
-    recorded = nullptr;
-    DeviceTest::TearDown();
-  }
   BOOL Convert(int lastPage = 0) {
     JobHeader header;
     BuildJobHeader(&header, &devobj_);
@@ -42,7 +33,6 @@ class ConversionTest : public DeviceTest {
   BYTE MapByte(LONG x, LONG y) const {
     return record_.map[static_cast<size_t>(y) * record_.settings.ImageWidth + x];
   }
-  Recorded record_;
 };
 
 // Pixels that say where they are: blue the column's low byte, green the row's, red their high

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device_fixture.h"
 #include "render_pdev.h"
 
 struct Recorded {
@@ -23,3 +24,18 @@ extern Recorded* recorded;
 
 // Binds every format library call to its recorder.
 void BindRecorder(DocumentLibraries& libraries);
+
+// A device whose format library is the recorder.
+class RecordingDeviceTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    recorded = &record_;
+    BindRecorder(pdev_.Libraries);
+  }
+  void TearDown() override {
+    recorded = nullptr;
+    DeviceTest::TearDown();
+  }
+  Recorded record_;
+};

@@ -10,21 +10,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class HandOverTest : public DeviceTest {
+class HandOverTest : public RecordingDeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    recorded = &record_;
-    BindRecorder(pdev_.Libraries);
-  }
-  void TearDown() override {
-    recorded = nullptr;
-    DeviceTest::TearDown();
-  }
   void Collect(DWORD callbackId = 5, WORD bits = 24) {
     CollectPage(1324, 2112, [](LONG, LONG) -> ULONG { return 0x808080; }, callbackId, bits);
   }
-  Recorded record_;
 };
 
 TEST_F(HandOverTest, OnePageDocumentStartsAndEndsEverything) {
