@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "job_records.h"
+#include "separation/separation_buffers.h"
 
 // The outside colour library of one job.
 class ColorLibraryHolder;
@@ -61,4 +62,5 @@ class CRibbon {
   DWORD LastSideSent = 0;
   SHORT FirstPrintedLine = 0;  // printed colour area of the page; -1 when none
   SHORT LastPrintedLine = 0;
+  SeparationBuffers Separation;
 };

@@ -1,0 +1,154 @@
+#include "separation/strip_separation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "format_library.h"
+#include "job/job_map.h"
+#include "ribbon_type.h"
+#include "separation/strip_internal.h"
+#include "special_panels/special_panels.h"
+
+namespace {
+
+// Layers of the special planes P and Q by ribbon; kLayerCount where the ribbon has none.
+struct SpecialLayers {
+  RibbonType ribbon;
+  int first, second;
+};
+constexpr SpecialLayers kSpecialLayers[] = {
+    {.ribbon = RibbonType::YMCKH, .first = kLayerH, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCFK, .first = kLayerF, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCKI, .first = kLayerI, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCS, .first = kLayerS, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCSK, .first = kLayerS, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCKS, .first = kLayerS, .second = kLayerCount},
+    {.ribbon = RibbonType::YMCKSI, .first = kLayerS, .second = kLayerI},
+};
+
+const SpecialLayers* SpecialLayersOf(SHORT ribbon) {
+  for (const SpecialLayers& row : kSpecialLayers)
+    if (static_cast<SHORT>(row.ribbon) == ribbon) return &row;
+  return nullptr;
+}
+
+// The side settings of the current page: ZStartPage stored them by the same rule.
+const SideSettings& SideInForce(const CRibbon& job) {
+  return job.Doc.Duplex < 2 || (job.PageCount & 1) != 0 ? job.FrontSide : job.BackSide;
+}
+
+// The odd page of a card whose two pages go out together waits in plane set 1.
+int PlaneSetOf(const CRibbon& job) {
+  return job.Doc.Duplex >= 2 && (job.Doc.UseBack == 2 || job.Doc.UseBack == 3) &&
+                 (job.PageCount & 1) != 0
+             ? 1
+             : 0;
+}
+
+bool IsGreyStrip(const SideSettings& side) {
+  return side.Monochrome == 1 && side.BlackSettingsOn == 1;
+}
+
+// A strip that the page's planes and the job's buffers can hold.
+bool FitsPage(const CRibbon& job, const SideSettings& side, const BYTE* rows, UINT32 firstRow,
+              UINT32 rowCount, const BYTE* objectMap) {
+  if (rowCount != 0 && (rows == nullptr || objectMap == nullptr)) return false;
+  if (job.PlaneRowBytes != job.LineWidth) return false;
+  if (UINT64{firstRow} + rowCount > job.LineCount) return false;
+  if (UINT64{job.RowsWritten} + rowCount > job.LineCount) return false;
+  const UINT32 cols = std::min(job.ImageWidth, job.LineWidth);
+  return IsGreyStrip(side) || job.SourceStride >= cols;
+}
+
+// Builds the special planes the ribbon carries; false when one cannot be built.
+bool BuildSpecialPlanes(CRibbon& job, const SideSettings& side, Overlays& overlays) {
+  if (side.SpecialPanelsOn == 0) return true;
+  const SpecialLayers* layers = SpecialLayersOf(job.Doc.Ribbon);
+  if (layers == nullptr) return true;
+  const int layerOf[2] = {layers->first, layers->second};
+  for (int k = 0; k < 2; ++k) {
+    if (layerOf[k] == kLayerCount) continue;
+    std::vector<BYTE>& plane = job.Separation.special[k];
+    switch (BuildSpecialPanelPlane(job, layerOf[k], side, plane)) {
+      case SpecialPlane::Absent:
+        break;
+      case SpecialPlane::Built:
+        overlays.special[k] = plane.data();
+        break;
+      case SpecialPlane::Failed:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Overlays::Masked(UINT32 x, UINT32 p) const {
+  return mask != nullptr && x < kMaskWidth && p < kMaskHeight &&
+         mask[size_t{p} * kMaskWidth + x] != 0;
+}
+
+Replacing ReplacingRule(const CRibbon& job) {
+  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKI)) return Replacing::FirstReplacesInks;
+  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKSI))
+    return Replacing::SecondReplacesAll;
+  return Replacing::None;
+}
+
+BYTE* ClearLineBuffer(CRibbon& job) {
+  std::memset(job.LineBuffer, 0, size_t{kPanelPlaneCount} * job.PlaneRowBytes);
+  return job.LineBuffer;
+}
+
+DWORD WritePlaneRows(CRibbon& job, PlaneRows which, int planeSet) {
+  const int first = which == PlaneRows::All ? 0 : 3;
+  for (int plane = first; plane < kPanelPlaneCount; ++plane) {
+    DWORD written = 0;
+    WriteFile(job.PanelFiles[kPanelPlaneCount * planeSet + plane],
+              job.LineBuffer + static_cast<size_t>(plane) * job.PlaneRowBytes, job.PlaneRowBytes, &written,
+              nullptr);
+  }
+  return ++job.RowsWritten;
+}
+
+int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount,
+                const BYTE* objectMap) {
+  if (job.JobState != JobStatePageStarted && job.JobState != JobStateStrips) {
+    job.LastError = 1;
+    return 0;
+  }
+  if (job.LineBuffer == nullptr) {
+    job.LastError = 3;
+    return 0;
+  }
+  const SideSettings& side = SideInForce(job);
+  if (!FitsPage(job, side, rows, firstRow, rowCount, objectMap)) {
+    job.LastError = 4;
+    return 0;
+  }
+  job.JobState = JobStateStrips;
+
+  const int planeSet = PlaneSetOf(job);
+  Overlays overlays{.special = {nullptr, nullptr}, .mask = nullptr};
+  if (!BuildSpecialPlanes(job, side, overlays)) return 0;
+  if (BuildNonPrintMask(job, side, job.Separation.mask)) overlays.mask = job.Separation.mask.data();
+
+  const Strip strip{.rows = rows, .firstRow = firstRow, .rowCount = rowCount, .objectMap = objectMap};
+  try {
+    if (IsGreyStrip(side))
+      SeparateGreyStrip(job, side, planeSet, strip, overlays);
+    else
+      SeparateColourStrip(job, side, planeSet, strip, overlays);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+int ZOutputStrip(const BYTE* rows, UINT32 firstRow, UINT32 rowCount, const BYTE* objectMap,
+                 void* /*reserved*/) {
+  CRibbon* job = ProcessJobMap().Find(GetCurrentThreadId());
+  return job ? OutputStrip(*job, rows, firstRow, rowCount, objectMap) : 0;
+}
