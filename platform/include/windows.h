@@ -7,6 +7,7 @@
 #include <winplat/wide_crt.h>
 #include <winplat/kernel.h>
 #include <winplat/memory.h>
+#include <winplat/bitmap.h>
 #include <winplat/files.h>
 #include <winplat/modules.h>
 #include <winplat/registry.h>

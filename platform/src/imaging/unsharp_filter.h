@@ -1,0 +1,22 @@
+// The unsharp mask on 24-bit rows. Internal to winplat.
+#pragma once
+
+#include <winplat/types.h>
+
+#include <span>
+#include <vector>
+
+namespace winplat::imaging {
+
+// The weights of a Gaussian of standard deviation sigma, normalised to a sum of 1, from -h to
+// +h with h = ceil(3 sigma), at most maxHalfWidth. A sigma <= 0 gives the single weight 1.
+// Throws std::bad_alloc.
+std::vector<float> GaussianKernel(float sigma, DWORD maxHalfWidth);
+
+// Sharpens height rows of width 24-bit pixels, rowLength bytes apart, in place (the padding
+// bytes of each row are left as they are). Edge pixels are repeated beyond the image for the
+// blur. Throws std::bad_alloc.
+void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
+                      std::span<const float> kernel, float amount, int threshold);
+
+}  // namespace winplat::imaging
