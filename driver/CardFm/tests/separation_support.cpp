@@ -76,6 +76,7 @@ std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<
   info.Height = height;
   info.Planes = 1;
   info.BitCount = bits;
+  info.ColorsUsed = bits <= 8 ? static_cast<DWORD>(palette.size()) : 0;
   std::memcpy(file.data(), &fileHeader, sizeof fileHeader);
   std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
   for (size_t i = 0; i < palette.size(); ++i) {
