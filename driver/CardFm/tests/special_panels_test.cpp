@@ -66,7 +66,7 @@ TEST_P(SpecialPlaneTest, BuildsTheLayersPlane) {
   SeparationJob job(MakeDoc());
   ASSERT_TRUE(job.StartPage(page));
   std::vector<BYTE> plane;
-  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), c.layer, page.Side, plane), c.result);
+  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), c.layer, page.Side, nullptr, plane), c.result);
   if (c.result != SpecialPlane::Built) return;
   ASSERT_EQ(plane.size(), size_t{kWidth} * kLines);
   for (UINT32 y = 0; y < kLines; ++y) {
@@ -138,13 +138,13 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
 
   std::vector<BYTE> plane;
   ASSERT_TRUE(job.StartPage(page));
-  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, plane), SpecialPlane::Absent);
+  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane), SpecialPlane::Absent);
   job.EndPage();
   ASSERT_TRUE(job.StartPage(page));
-  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, plane), SpecialPlane::Built);
+  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane), SpecialPlane::Built);
   EXPECT_EQ(plane[1 * kWidth + 0], kValue);
   EXPECT_EQ(plane[1 * kWidth + kWidth - 1], 0);
-  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, plane), SpecialPlane::Absent);
+  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, nullptr, plane), SpecialPlane::Absent);
   ClosePrinter(printer);
 }
 
@@ -243,8 +243,10 @@ TEST_F(SpecialPanelsTest, LayerOverTheMaskTakesTheMasksDots) {
   page.Side.Layers[kLayerH].CoverageMode = 3;
   SeparationJob job(MakeDoc());
   ASSERT_TRUE(job.StartPage(page));
-  std::vector<BYTE> plane;
-  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, plane), SpecialPlane::Built);
+  std::vector<BYTE> mask, plane;
+  ASSERT_TRUE(BuildNonPrintMask(job.Job(), page.Side, mask));
+  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, mask.data(), plane),
+            SpecialPlane::Built);
   for (UINT32 y : {0u, 39u}) {
     EXPECT_EQ(plane[y * 500 + 117], 0);
     EXPECT_EQ(plane[y * 500 + 118], 255);

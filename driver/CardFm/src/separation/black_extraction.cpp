@@ -82,34 +82,33 @@ Inks BlackExtraction::Separate(const StripView& strip, UINT32 r, INT64 p, UINT32
 // pixels, takes that neighbour's colour under a lighter K. The search stays inside the image
 // columns and the strip's rows.
 Inks BlackExtraction::KBorder(const StripView& strip, UINT32 r, UINT32 x) const {
-  auto counts = [&](UINT32 row, UINT32 col) { return strip.Object(row, col) >= kNonKPixel; };
+  const BYTE* map = strip.objectMap + r * strip.mapBytes + x;  // the pixel's own map byte
+  const INT64 down = static_cast<INT64>(strip.mapBytes);
+  const UINT32 left = x, up = r, right = strip.cols - 1 - x, below = strip.rowCount - 1 - r;
 
-  struct Step {
+  // Directions in the order the rules look at them: left, up, right, down.
+  struct Direction {
+    UINT32 room;      // pixels between this one and the edge of the image or strip
+    INT64 mapStep;    // from one map byte to the next in this direction
     int dx, dy;
   };
-  constexpr Step kDirections[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};  // left, up, right, down
-  auto inside = [&](INT64 row, INT64 col) {
-    return row >= 0 && row < strip.rowCount && col >= 0 && col < strip.cols;
+  const Direction directions[4] = {{left, -1, -1, 0}, {up, -down, 0, -1}, {right, 1, 1, 0},
+                                   {below, down, 0, 1}};
+  auto neighbour = [&](const Direction& d, UINT32 distance) {
+    return strip.Pixel(r + d.dy * static_cast<int>(distance), x + d.dx * static_cast<int>(distance));
   };
 
   int found = 0;
-  for (const Step& step : kDirections) {
-    const INT64 row = INT64{r} + step.dy, col = INT64{x} + step.dx;
-    if (!inside(row, col) || !counts(static_cast<UINT32>(row), static_cast<UINT32>(col)))
-      continue;
-    if (++found == 2)
-      return EdgeInks(strip.Pixel(static_cast<UINT32>(row), static_cast<UINT32>(col)), kEdgeNear);
+  for (const Direction& d : directions) {
+    if (d.room == 0 || map[d.mapStep] < kNonKPixel) continue;
+    if (++found == 2) return EdgeInks(neighbour(d, 1), kEdgeNear);
   }
 
-  const UINT32 reach =
-      std::min({kEdgeReach, x + 1, r + 1, strip.cols - x, strip.rowCount - r});
-  for (const Step& step : kDirections) {
-    for (UINT32 d = 1; d <= reach; ++d) {
-      const INT64 row = INT64{r} + INT64{step.dy} * d, col = INT64{x} + INT64{step.dx} * d;
-      if (!inside(row, col)) continue;
-      if (counts(static_cast<UINT32>(row), static_cast<UINT32>(col)))
-        return EdgeInks(strip.Pixel(static_cast<UINT32>(row), static_cast<UINT32>(col)), kEdgeFar);
-    }
+  const UINT32 reach = std::min({kEdgeReach, x + 1, r + 1, strip.cols - x, strip.rowCount - r});
+  for (const Direction& d : directions) {
+    const UINT32 last = std::min(reach, d.room);
+    for (UINT32 distance = 1; distance <= last; ++distance)
+      if (map[d.mapStep * distance] >= kNonKPixel) return EdgeInks(neighbour(d, distance), kEdgeFar);
   }
   return kKOnly;
 }

@@ -19,6 +19,50 @@ void NotePrintedLine(CRibbon& job, INT64 p) {
   }
 }
 
+struct PlaneRow {
+  BYTE* y;
+  BYTE* m;
+  BYTE* c;
+  BYTE* k;
+  BYTE* first;
+  BYTE* second;
+};
+
+// Lays the special panels and the mask over cols pixels of a row.
+void LayOverlays(const PlaneRow& out, const RowOverlays& over, Replacing rule, UINT32 cols) {
+  for (int k = 0; k < 2; ++k)
+    if (over.special[k]) std::copy(over.special[k], over.special[k] + cols, k ? out.second : out.first);
+  const UINT32 maskCols = std::min(cols, over.maskCols);
+  auto masked = [&](UINT32 x) { return x < maskCols && over.mask[x] != 0; };
+  auto clearInks = [&](UINT32 x) { out.y[x] = out.m[x] = out.c[x] = out.k[x] = 0; };
+  switch (rule) {
+    case Replacing::FirstReplacesInks:
+      for (UINT32 x = 0; x < cols; ++x)
+        if (out.first[x] != 0 || masked(x)) clearInks(x);
+      return;
+    case Replacing::SecondReplacesAll:
+      for (UINT32 x = 0; x < cols; ++x)
+        if (out.second[x] != 0 || masked(x)) clearInks(x), out.first[x] = 0;
+      return;
+    case Replacing::None:
+      for (UINT32 x = 0; x < maskCols; ++x)
+        if (over.mask[x] != 0) clearInks(x), out.first[x] = out.second[x] = 0;
+      return;
+  }
+}
+
+bool AnyInk(const BYTE* row, size_t bytes) {
+  BYTE any = 0;
+  for (size_t x = 0; x < bytes; ++x) any |= row[x];
+  return any != 0;
+}
+
+bool AnyPrinted(const BYTE* row, UINT32 cols) {
+  bool printed = false;
+  for (UINT32 x = 0; x < cols; ++x) printed |= row[x] >= kPrintedInk;
+  return printed;
+}
+
 }  // namespace
 
 void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, const Strip& strip,
@@ -30,45 +74,30 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
                        .mapBytes = job.LineWidth,
                        .cols = std::min(job.ImageWidth, job.LineWidth),
                        .rowCount = strip.rowCount};
-  const size_t width = job.PlaneRowBytes;
   const Replacing rule = ReplacingRule(job);
+  PlaneRowBatch batch(job, PlaneRows::All, planeSet);
 
   for (UINT32 r = 0; r < strip.rowCount; ++r) {
     const UINT32 p = strip.firstRow + r;
-    const size_t pageRow = size_t{p} * job.LineWidth;
-    BYTE* line = ClearLineBuffer(job);
-    BYTE used[kPanelPlaneCount] = {};
-    bool printed = false;
+    const PlaneRow out{batch.Row(0), batch.Row(1), batch.Row(2),
+                       batch.Row(3), batch.Row(4), batch.Row(5)};
     for (UINT32 x = 0; x < view.cols; ++x) {
       const BYTE* bgr = view.Pixel(r, x);
-      Inks inks = black.IsBlack(bgr) ? black.Separate(view, r, p, x) : PlainInks(bgr);
-      BYTE first = overlays.Special(0, pageRow, x);
-      BYTE second = overlays.Special(1, pageRow, x);
-      const bool masked = overlays.Masked(x, p);
-      switch (rule) {
-        case Replacing::FirstReplacesInks:
-          if (first != 0 || masked) inks = {};
-          break;
-        case Replacing::SecondReplacesAll:
-          if (second != 0 || masked) inks = {}, first = 0;
-          break;
-        case Replacing::None:
-          if (masked) inks = {}, first = 0, second = 0;
-          break;
-      }
-      const BYTE values[kPanelPlaneCount] = {inks.y, inks.m, inks.c, inks.k, first, second};
-      for (int plane = 0; plane < kPanelPlaneCount; ++plane) {
-        line[plane * width + x] = values[plane];
-        used[plane] |= values[plane];
-      }
-      printed = printed || inks.y >= kPrintedInk || inks.m >= kPrintedInk || inks.c >= kPrintedInk;
+      const Inks inks = black.IsBlack(bgr) ? black.Separate(view, r, p, x) : PlainInks(bgr);
+      out.y[x] = inks.y, out.m[x] = inks.m, out.c[x] = inks.c, out.k[x] = inks.k;
     }
+    const RowOverlays over = overlays.Row(job, p);
+    if (over.special[0] || over.special[1] || over.mask) LayOverlays(out, over, rule, view.cols);
+
+    const BYTE* planes[kPanelPlaneCount] = {out.y, out.m, out.c, out.k, out.first, out.second};
     for (int plane = 0; plane < kPanelPlaneCount; ++plane) {
-      if (used[plane] == 0) continue;
+      if (!AnyInk(planes[plane], view.cols)) continue;
       job.SideHasData[planeSet] = 1;
       job.PlaneUsed[planeSet][plane] = 1;
     }
-    if (printed) NotePrintedLine(job, p);
-    WritePlaneRows(job, PlaneRows::All, planeSet);
+    if (AnyPrinted(out.y, view.cols) || AnyPrinted(out.m, view.cols) || AnyPrinted(out.c, view.cols))
+      NotePrintedLine(job, p);
+    batch.Next();
   }
+  batch.Flush();
 }

@@ -12,6 +12,7 @@ struct SeparationBuffers {
   std::vector<BYTE> special[2];  // special planes P and Q, LineWidth x LineCount
   std::vector<BYTE> dots;        // a companion image halftoned
   std::vector<BYTE> mask;        // the non-print mask
+  std::vector<BYTE> rows;        // plane rows on their way to the panel files
   std::vector<BYTE> greyRows;    // a grey strip's rows, which error diffusion changes
   std::vector<BYTE> greyDots;    // and the dots they give
   BmpReader reader;              // keeps the last bitmap file read

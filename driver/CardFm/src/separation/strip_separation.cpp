@@ -70,7 +70,7 @@ bool BuildSpecialPlanes(CRibbon& job, const SideSettings& side, Overlays& overla
   for (int k = 0; k < 2; ++k) {
     if (layerOf[k] == kLayerCount) continue;
     std::vector<BYTE>& plane = job.Separation.special[k];
-    switch (BuildSpecialPanelPlane(job, layerOf[k], side, plane)) {
+    switch (BuildSpecialPanelPlane(job, layerOf[k], side, overlays.mask, plane)) {
       case SpecialPlane::Absent:
         break;
       case SpecialPlane::Built:
@@ -85,9 +85,19 @@ bool BuildSpecialPlanes(CRibbon& job, const SideSettings& side, Overlays& overla
 
 }  // namespace
 
-bool Overlays::Masked(UINT32 x, UINT32 p) const {
-  return mask != nullptr && x < kMaskWidth && p < kMaskHeight &&
-         mask[size_t{p} * kMaskWidth + x] != 0;
+RowOverlays Overlays::Row(const CRibbon& job, UINT32 p) const {
+  const size_t pageRow = size_t{p} * job.LineWidth;
+  RowOverlays row{.special = {special[0] ? special[0] + pageRow : nullptr,
+                              special[1] ? special[1] + pageRow : nullptr},
+                  .mask = nullptr,
+                  .maskCols = 0};
+  // The mask is indexed by its own row length: its dots land on the card's dots on a page of
+  // any width.
+  if (mask != nullptr && p < kMaskHeight) {
+    row.mask = mask + size_t{p} * kMaskWidth;
+    row.maskCols = kMaskWidth;
+  }
+  return row;
 }
 
 Replacing ReplacingRule(const CRibbon& job) {
@@ -97,20 +107,32 @@ Replacing ReplacingRule(const CRibbon& job) {
   return Replacing::None;
 }
 
-BYTE* ClearLineBuffer(CRibbon& job) {
-  std::memset(job.LineBuffer, 0, size_t{kPanelPlaneCount} * job.PlaneRowBytes);
-  return job.LineBuffer;
+PlaneRowBatch::PlaneRowBatch(CRibbon& job, PlaneRows which, int planeSet)
+    : job_(job),
+      firstPlane_(which == PlaneRows::All ? 0 : 3),
+      planeSet_(planeSet),
+      rowBytes_(job.PlaneRowBytes),
+      stride_(kRows * rowBytes_) {
+  std::vector<BYTE>& rows = job.Separation.rows;
+  rows.assign(kPanelPlaneCount * stride_, 0);
+  rows_ = rows.data();
 }
 
-DWORD WritePlaneRows(CRibbon& job, PlaneRows which, int planeSet) {
-  const int first = which == PlaneRows::All ? 0 : 3;
-  for (int plane = first; plane < kPanelPlaneCount; ++plane) {
+void PlaneRowBatch::Next() {
+  ++job_.RowsWritten;
+  if (++used_ == kRows) Flush();
+}
+
+void PlaneRowBatch::Flush() {
+  if (used_ == 0) return;
+  for (int plane = firstPlane_; plane < kPanelPlaneCount; ++plane) {
+    BYTE* rows = rows_ + plane * stride_;
     DWORD written = 0;
-    WriteFile(job.PanelFiles[kPanelPlaneCount * planeSet + plane],
-              job.LineBuffer + static_cast<size_t>(plane) * job.PlaneRowBytes, job.PlaneRowBytes, &written,
-              nullptr);
+    WriteFile(job_.PanelFiles[kPanelPlaneCount * planeSet_ + plane], rows,
+              static_cast<DWORD>(used_ * rowBytes_), &written, nullptr);
+    std::memset(rows, 0, used_ * rowBytes_);
   }
-  return ++job.RowsWritten;
+  used_ = 0;
 }
 
 int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount,
@@ -132,8 +154,8 @@ int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount
 
   const int planeSet = PlaneSetOf(job);
   Overlays overlays{.special = {nullptr, nullptr}, .mask = nullptr};
-  if (!BuildSpecialPlanes(job, side, overlays)) return 0;
   if (BuildNonPrintMask(job, side, job.Separation.mask)) overlays.mask = job.Separation.mask.data();
+  if (!BuildSpecialPlanes(job, side, overlays)) return 0;
 
   const Strip strip{.rows = rows, .firstRow = firstRow, .rowCount = rowCount, .objectMap = objectMap};
   try {

@@ -38,7 +38,7 @@ bool Assign(std::vector<BYTE>& plane, size_t bytes, BYTE value) {
 }  // namespace
 
 SpecialPlane BuildSpecialPanelPlane(CRibbon& job, int layer, const SideSettings& side,
-                                    std::vector<BYTE>& plane) {
+                                    const BYTE* mask, std::vector<BYTE>& plane) {
   if (layer < 0 || layer >= kLayerCount) return SpecialPlane::Failed;
   const LayerSettings& settings = side.Layers[layer];
   const ValueMap map(settings);
@@ -75,11 +75,11 @@ SpecialPlane BuildSpecialPanelPlane(CRibbon& job, int layer, const SideSettings&
     }
     case kCoverNonPrintMask: {
       if (!Assign(plane, bytes, 0)) return SpecialPlane::Failed;
-      if (!BuildNonPrintMask(job, side, buffers.mask)) return SpecialPlane::Built;
+      if (mask == nullptr) return SpecialPlane::Built;
       // Dot (x, y) of the plane is dot (x, y) of the mask, on a page of any width.
       const UINT32 cols = std::min(width, kMaskWidth), rows = std::min(lines, kMaskHeight);
       for (UINT32 y = 0; y < rows; ++y) {
-        const BYTE* from = buffers.mask.data() + size_t{y} * kMaskWidth;
+        const BYTE* from = mask + size_t{y} * kMaskWidth;
         std::copy(from, from + cols, plane.data() + size_t{y} * width);
       }
       return SpecialPlane::Built;

@@ -28,6 +28,7 @@ enum class SpecialPlane {
 
 // The plane of layer kLayerH..kLayerF for the job's current page: the image that the
 // document's companion data names for the page and layer, halftoned by the layer's method, or
-// else what the layer's coverage mode gives (none, a fill, a bitmap, the non-print mask).
+// else what the layer's coverage mode gives (none, a fill, a bitmap, the non-print mask: `mask`
+// from BuildNonPrintMask, null when the side has none).
 SpecialPlane BuildSpecialPanelPlane(CRibbon& job, int layer, const SideSettings& side,
-                                    std::vector<BYTE>& plane);
+                                    const BYTE* mask, std::vector<BYTE>& plane);
