@@ -12,3 +12,4 @@
 #include <winplat/modules.h>
 #include <winplat/registry.h>
 #include <winplat/debug.h>
+#include <winplat/devmode.h>

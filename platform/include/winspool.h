@@ -1,14 +1,10 @@
-// The print spooler: printers, their jobs and their printer data.
+// The print spooler: printers, their jobs, their printer data, forms and device capabilities.
 #pragma once
 
 #include <windows.h>
 
 typedef DWORD ACCESS_MASK;
 typedef void* PSECURITY_DESCRIPTOR;
-struct _devicemodeW;
-typedef struct _devicemodeW DEVMODEW;
-typedef DEVMODEW* PDEVMODEW;
-typedef DEVMODEW* LPDEVMODEW;
 
 #define STANDARD_RIGHTS_REQUIRED 0x000F0000
 #define READ_CONTROL 0x00020000
@@ -101,3 +97,43 @@ WINPLAT_API DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR val
 WINPLAT_API DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName);
 // Deletes the key, its values and every key below it.
 WINPLAT_API DWORD DeletePrinterKeyW(HANDLE printer, LPCWSTR keyName);
+
+// Forms: one list on the machine, in the order the forms were added. dmPaperSize names a form
+// by its 1-based position in it.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+typedef struct _FORM_INFO_1W {
+  DWORD Flags;          // FORM_USER, FORM_BUILTIN or FORM_PRINTER
+  LPWSTR pName;
+  SIZEL Size;           // micrometres
+  RECTL ImageableArea;  // micrometres from the top-left corner
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
+// Level 1. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size; an empty
+// list gives TRUE, 0 forms and a needed size of 0.
+WINPLAT_API BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed,
+                            LPDWORD returned);
+// Adds a user form (or a printer form when FORM_PRINTER is set) at the end of the list. Names
+// are matched without regard to case; a taken name gives ERROR_FILE_EXISTS, an empty one
+// ERROR_INVALID_FORM_NAME, a size or imageable area that is not inside the form
+// ERROR_INVALID_FORM_SIZE.
+WINPLAT_API BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+// Changes a form's size and imageable area; its name, flags and place stay. Built-in forms
+// cannot be changed or deleted (ERROR_INVALID_PARAMETER); an unknown name gives
+// ERROR_INVALID_FORM_NAME.
+WINPLAT_API BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form);
+WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
+
+// Device capabilities, answered from what the printer driver declares for the printer.
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_PAPERNAMES 16
+
+// The number of paper names (each in 64 characters, terminated only when shorter) with
+// DC_PAPERNAMES, written to output when it is given; the extent (width in the low 16 bits,
+// length in the high 16 bits, 0.1 mm) with DC_MINEXTENT and DC_MAXEXTENT. -1 for an unknown
+// printer or a capability it does not declare. The port and the DEVMODE are not used.
+WINPLAT_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
+                                    const DEVMODEW* devMode);

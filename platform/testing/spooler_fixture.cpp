@@ -1,8 +1,13 @@
 #include "winplat_testing/spooler.h"
 
+#include <winplat/errors.h>
+
+#include "spooler/forms_store.h"
+#include "spooler/printer_papers.h"
 #include "spooler/store.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -51,6 +56,49 @@ void FailWritePrinter(const std::u16string& name, uint64_t afterBytes) {
   if (!entry) throw std::invalid_argument("no such printer");
   entry->failWriteAfter = afterBytes;
   sp::SavePrinter(*entry);
+}
+
+void AddForm(const FormSpec& form) {
+  const sp::FormEntry entry = {.name = form.name,
+                               .flags = form.flags,
+                               .width = form.width,
+                               .length = form.length,
+                               .left = form.left,
+                               .top = form.top,
+                               .right = form.right,
+                               .bottom = form.bottom};
+  DWORD error = sp::ChangeForms([&](std::vector<sp::FormEntry>& forms) -> DWORD {
+    auto it = sp::FindForm(forms, form.name);
+    if (it == forms.end())
+      forms.push_back(entry);
+    else
+      *it = entry;
+    return ERROR_SUCCESS;
+  });
+  if (error != ERROR_SUCCESS) throw std::runtime_error("forms not stored");
+}
+
+namespace {
+
+void ChangePrinterPapers(const std::u16string& printer,
+                         const std::function<void(sp::PrinterPapers&)>& change) {
+  if (!sp::LoadPrinter(printer)) throw std::invalid_argument("no such printer");
+  sp::PrinterPapers papers = sp::LoadPrinterPapers(printer);
+  change(papers);
+  if (!sp::SavePrinterPapers(printer, papers)) throw std::runtime_error("papers not stored");
+}
+
+}  // namespace
+
+void SetPrinterPaperNames(const std::u16string& printer, const std::vector<std::u16string>& names) {
+  ChangePrinterPapers(printer, [&](sp::PrinterPapers& papers) { papers.names = names; });
+}
+
+void SetPrinterPaperExtents(const std::u16string& printer, uint32_t smallest, uint32_t largest) {
+  ChangePrinterPapers(printer, [&](sp::PrinterPapers& papers) {
+    papers.minExtent = smallest;
+    papers.maxExtent = largest;
+  });
 }
 
 }  // namespace winplat::testing

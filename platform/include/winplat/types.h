@@ -116,7 +116,8 @@ typedef struct HPALETTE__* HPALETTE;
 typedef struct HPEN__* HPEN;
 typedef void* HGDIOBJ;
 typedef HICON HCURSOR;
-typedef INT_PTR(WINAPI* FARPROC)();
+// A generic function pointer: casting it to the export's own type needs no warning exemption.
+typedef void (*FARPROC)();
 
 #define TRUE 1
 #define FALSE 0
@@ -176,6 +177,18 @@ typedef struct tagSIZE {
   LONG cx;
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
+
+typedef struct _RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+} RECTL, *PRECTL, *LPRECTL;
+
+typedef struct tagSIZEL {
+  LONG cx;
+  LONG cy;
+} SIZEL, *PSIZEL, *LPSIZEL;
 
 typedef struct _SYSTEMTIME {
   WORD wYear;

@@ -1,4 +1,5 @@
-// The test API of the spooler: add printers, read back what reached them, make writes fail.
+// The test API of the spooler: add printers, read back what reached them, make writes fail,
+// add forms and declare what a printer's driver offers of papers.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,28 @@ std::vector<uint8_t> PrinterOutput(const std::u16string& name);
 // From now on WritePrinter fails (ERROR_WRITE_FAULT, nothing written) when a job of this
 // printer would grow past the given size. UINT64_MAX lifts the fault.
 void FailWritePrinter(const std::u16string& name, uint64_t afterBytes);
+
+// A form of the machine's list; lengths in micrometres, the imageable area measured from the
+// form's top-left corner.
+struct FormSpec {
+  std::u16string name;
+  int32_t width = 0;
+  int32_t length = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  uint32_t flags = 0;  // 0 user, 1 built-in, 2 printer form
+};
+
+// Appends the form to the list, or replaces the form of the same name where it stands.
+void AddForm(const FormSpec& form);
+
+// The paper names (DC_PAPERNAMES) of the printer's driver, in order.
+void SetPrinterPaperNames(const std::u16string& printer, const std::vector<std::u16string>& names);
+
+// The smallest and largest paper (DC_MINEXTENT, DC_MAXEXTENT) of the printer's driver, in
+// 0.1 mm: width in the low 16 bits, length in the high 16 bits.
+void SetPrinterPaperExtents(const std::u16string& printer, uint32_t smallest, uint32_t largest);
 
 }  // namespace winplat::testing

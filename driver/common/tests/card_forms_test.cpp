@@ -1,0 +1,322 @@
+#include "card_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "winplat_testing/machine.h"
+#include "winplat_testing/spooler.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+
+const std::u16string kFallback = u"CR80-Extra(56.0 x 89.4 mm)";
+// 35 characters: a FormRecord keeps 31 of them.
+const std::u16string kLongName = u"Card with a rather long name 123456";
+
+void AddCardForm(const std::u16string& name, int32_t width, int32_t length, uint32_t flags) {
+  wt::AddForm({.name = name,
+               .width = width,
+               .length = length,
+               .left = 0,
+               .top = 0,
+               .right = width,
+               .bottom = length,
+               .flags = flags});
+}
+
+// A printer "V820" and the forms Letter (1), CR80 (2), the fallback card (3) and a user form
+// with a long name (4), unless a test asks for fewer.
+class CardForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wt::AddPrinter({.name = u"V820"});
+    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+  }
+  void TearDown() override { ClosePrinter(printer_); }
+
+  static void AddForms(bool withFallback = true) {
+    AddCardForm(u"Letter", 215900, 279400, FORM_BUILTIN);
+    AddCardForm(u"CR80", 54000, 85600, FORM_PRINTER);
+    if (withFallback) AddCardForm(kFallback, 56000, 89400, FORM_PRINTER);
+    AddCardForm(kLongName, 55000, 86000, FORM_USER);
+  }
+
+  static DEVMODEW PublicOn(SHORT paperSize, const WCHAR* formName) {
+    DEVMODEW dm = {};
+    dm.dmPaperSize = paperSize;
+    dm.dmPaperWidth = 123;
+    dm.dmPaperLength = 456;
+    lstrcpynW(dm.dmFormName, formName, CCHFORMNAME);
+    return dm;
+  }
+
+  wt::ScopedMachine machine_;
+  HANDLE printer_ = nullptr;
+};
+
+constexpr FormRecord kUntouchedForm = {.FormFlags = 77, .FormName = {u'x'}, .Width = -7};
+
+TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
+  AddForms();
+  struct Case {
+    const char16_t* name;
+    int length;
+    SHORT index;
+  };
+  const Case cases[] = {
+      {u"CR80", 4, 2},
+      {u"CR80-Extra(56.0 x 89.4 mm)", 4, 2},  // only the first four characters are given
+      {u"CR8", 3, 256},
+      {u"cr80", 4, 256},
+      {u"CR80-Extra", 10, 256},  // the start of a form's name is not the form
+      {u"CR80", -1, 256},
+  };
+  for (const Case& c : cases) {
+    FormRecord form = kUntouchedForm;
+    EXPECT_EQ(FindFormByName(printer_, c.name, c.length, &form), c.index)
+        << std::string(c.name, c.name + c.length);
+    if (c.index == 256) {
+      EXPECT_EQ(std::memcmp(&form, &kUntouchedForm, sizeof(form)), 0);
+    }
+  }
+
+  FormRecord form = {};
+  ASSERT_EQ(FindFormByName(printer_, kFallback.c_str(), static_cast<int>(kFallback.size()), &form),
+            3);
+  EXPECT_EQ(form.FormFlags, static_cast<DWORD>(FORM_PRINTER));
+  EXPECT_EQ(std::u16string(form.FormName), kFallback);
+  EXPECT_EQ(form.Width, 56000);
+  EXPECT_EQ(form.Length, 89400);
+  EXPECT_EQ(form.Right, 56000);
+  EXPECT_EQ(form.Bottom, 89400);
+
+  ASSERT_EQ(FindFormByName(printer_, kLongName.c_str(), static_cast<int>(kLongName.size()), &form),
+            4);
+  EXPECT_EQ(std::u16string(form.FormName), kLongName.substr(0, 31));
+}
+
+TEST_F(CardForms, FindFormByNameWithoutNameOrPrinterGivesTheStandardCard) {
+  AddForms();
+  for (HANDLE printer : {printer_, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    const WCHAR* name = printer == printer_ ? nullptr : TEXT("CR80");
+    FormRecord form = kUntouchedForm;
+    EXPECT_EQ(FindFormByName(printer, name, 4, &form), 256);
+    EXPECT_EQ(form.FormFlags, 0u);
+    EXPECT_EQ(form.FormName[0], u'\0');
+    EXPECT_EQ(form.Width, 54000);
+    EXPECT_EQ(form.Length, 85600);
+    EXPECT_EQ(form.Left, 0);
+    EXPECT_EQ(form.Top, 0);
+    EXPECT_EQ(form.Right, 54000);
+    EXPECT_EQ(form.Bottom, 85600);
+  }
+  EXPECT_EQ(FindFormByName(nullptr, nullptr, 0, nullptr), 256);
+}
+
+TEST_F(CardForms, FindFormByNameWithoutFormsGives256) {
+  FormRecord form = kUntouchedForm;
+  EXPECT_EQ(FindFormByName(printer_, TEXT("CR80"), 4, &form), 256);
+  EXPECT_EQ(std::memcmp(&form, &kUntouchedForm, sizeof(form)), 0);
+}
+
+TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
+  AddForms();
+  const std::u16string seventy(70, u'n');
+  AddCardForm(seventy, 54000, 85600, FORM_USER);  // 5
+  struct Case {
+    SHORT index;
+    int result;
+    std::u16string name;  // empty: the buffer is untouched
+  };
+  const Case cases[] = {
+      {0, 1, u"User Defined"},
+      {256, 1, u"User Defined"},
+      {2, 1, u"CR80"},
+      {5, 1, seventy.substr(0, 63)},
+      {6, 0, u""},
+      {-3, 0, u""},
+      {-256, 0, u""},
+  };
+  for (const Case& c : cases) {
+    WCHAR name[kFormNameBufferChars];
+    std::fill(std::begin(name), std::end(name), u'#');
+    FORM_INFO_1W form = {.Flags = 99};
+    EXPECT_EQ(GetFormByIndex(printer_, name, c.index, &form), c.result) << c.index;
+    if (c.name.empty()) {
+      EXPECT_EQ(name[0], u'#') << c.index;
+    } else {
+      EXPECT_EQ(std::u16string(name), c.name) << c.index;
+    }
+    // The form is filled only for a form of the list.
+    const bool listed = c.result == 1 && c.index != 0 && c.index != 256;
+    EXPECT_EQ(form.Flags == 99, !listed) << c.index;
+    if (listed) {
+      EXPECT_EQ(form.pName, name);
+    }
+  }
+
+  WCHAR name[kFormNameBufferChars] = {};
+  FORM_INFO_1W form = {};
+  ASSERT_EQ(GetFormByIndex(printer_, name, 3, &form), 1);
+  EXPECT_EQ(form.Flags, static_cast<DWORD>(FORM_PRINTER));
+  EXPECT_EQ(form.Size.cx, 56000);
+  EXPECT_EQ(form.Size.cy, 89400);
+  EXPECT_EQ(form.ImageableArea.right, 56000);
+
+  // Without a form the name is still read, but the call fails.
+  EXPECT_EQ(GetFormByIndex(printer_, name, 2, nullptr), 0);
+  EXPECT_EQ(std::u16string(name), u"CR80");
+  EXPECT_EQ(GetFormByIndex(printer_, nullptr, 2, &form), 0);
+  EXPECT_EQ(GetFormByIndex(INVALID_HANDLE_VALUE, name, 2, &form), 0);
+}
+
+struct EnsurePaperCase {
+  const char* name;
+  SHORT paperSize;
+  const char16_t* formName;
+  std::vector<std::u16string> driverPapers;
+  bool fallbackForm;
+  int result;
+  SHORT paperSizeAfter;
+  const char16_t* formNameAfter;
+  SHORT widthAfter;
+  SHORT lengthAfter;
+};
+void PrintTo(const EnsurePaperCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EnsureDriverPaperTest : public CardForms,
+                              public ::testing::WithParamInterface<EnsurePaperCase> {};
+
+TEST_P(EnsureDriverPaperTest, KeepsAListedPaperElseTakesTheFallbackCard) {
+  const EnsurePaperCase& c = GetParam();
+  AddForms(c.fallbackForm);
+  if (!c.driverPapers.empty()) wt::SetPrinterPaperNames(u"V820", c.driverPapers);
+  DEVMODEW dm = PublicOn(c.paperSize, c.formName);
+
+  EXPECT_EQ(EnsureDriverPaper(printer_, &dm), c.result);
+  EXPECT_EQ(dm.dmPaperSize, c.paperSizeAfter);
+  EXPECT_EQ(std::u16string(dm.dmFormName), c.formNameAfter);
+  EXPECT_EQ(dm.dmPaperWidth, c.widthAfter);
+  EXPECT_EQ(dm.dmPaperLength, c.lengthAfter);
+}
+
+const std::vector<std::u16string> kCardPapers = {u"CR80", kFallback};
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, EnsureDriverPaperTest,
+    ::testing::Values(
+        EnsurePaperCase{"ListedPaperStays", 2, u"CR80", kCardPapers, true, 1, 2, u"CR80", 123, 456},
+        EnsurePaperCase{"UnlistedPaperMoves", 1, u"Letter", kCardPapers, true, 1, 3,
+                        kFallback.c_str(), 560, 894},
+        EnsurePaperCase{"CustomSizeMoves", 256, u"User Defined", kCardPapers, true, 1, 3,
+                        kFallback.c_str(), 560, 894},
+        EnsurePaperCase{"CustomSizeIndexZeroMoves", 0, u"User Defined", kCardPapers, true, 1, 3,
+                        kFallback.c_str(), 560, 894},
+        EnsurePaperCase{"CustomSizeStaysWhenListed",
+                        256,
+                        u"User Defined",
+                        {u"CR80", u"User Defined"},
+                        true,
+                        1,
+                        256,
+                        u"User Defined",
+                        123,
+                        456},
+        EnsurePaperCase{"WithoutTheFallbackFormTheSizeIsZero", 1, u"Letter", kCardPapers, false, 1,
+                        256, kFallback.c_str(), 0, 0},
+        EnsurePaperCase{
+            "NoDriverPapersChangesNothing", 1, u"Letter", {}, true, 0, 1, u"Letter", 123, 456},
+        EnsurePaperCase{"IndexPastTheFormsChangesNothing", 9, u"Gone", kCardPapers, true, 0, 9,
+                        u"Gone", 123, 456},
+        // A paper name that fills its 64 characters has no terminator: it ends with its slot.
+        EnsurePaperCase{"FullLengthPaperNameIsReadWithinItsSlot",
+                        4,
+                        kLongName.c_str(),
+                        {kLongName + std::u16string(64 - kLongName.size(), u'z')},
+                        true,
+                        1,
+                        3,
+                        kFallback.c_str(),
+                        560,
+                        894}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CardForms, EnsureDriverPaperNeedsAPrinterAndARecord) {
+  AddForms();
+  wt::SetPrinterPaperNames(u"V820", kCardPapers);
+  DEVMODEW dm = PublicOn(1, TEXT("Letter"));
+  EXPECT_EQ(EnsureDriverPaper(nullptr, &dm), 0);
+  EXPECT_EQ(EnsureDriverPaper(INVALID_HANDLE_VALUE, &dm), 0);
+  EXPECT_EQ(dm.dmPaperSize, 1);
+  EXPECT_EQ(EnsureDriverPaper(printer_, nullptr), 0);
+}
+
+TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
+  AddForms();
+  DEVMODEW dm = PublicOn(1, TEXT("Letter"));
+  DEVMODEW* pdm = &dm;
+  ASSERT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &pdm), 1);
+  EXPECT_EQ(std::u16string(dm.dmFormName), u"CR80");
+  EXPECT_EQ(dm.dmPaperSize, 2);
+  EXPECT_EQ(dm.dmPaperWidth, 540);
+  EXPECT_EQ(dm.dmPaperLength, 856);
+
+  // The stored name is cut to 31 characters, and the form is looked up by the cut name.
+  AddCardForm(kLongName.substr(0, 31), 57000, 88000, FORM_USER);  // 5
+  ASSERT_EQ(SetPublicFormByName(printer_, kLongName.c_str(), &pdm), 1);
+  EXPECT_EQ(std::u16string(dm.dmFormName), kLongName.substr(0, 31));
+  EXPECT_EQ(dm.dmFormName[31], u'\0');
+  EXPECT_EQ(dm.dmPaperSize, 5);
+  EXPECT_EQ(dm.dmPaperWidth, 570);
+
+  ASSERT_EQ(SetPublicFormByName(printer_, TEXT("Unknown"), &pdm), 1);
+  EXPECT_EQ(dm.dmPaperSize, 256);
+  EXPECT_EQ(dm.dmPaperWidth, 0);
+  EXPECT_EQ(dm.dmPaperLength, 0);
+
+  DEVMODEW* none = nullptr;
+  EXPECT_EQ(SetPublicFormByName(nullptr, TEXT("CR80"), &pdm), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_, nullptr, &pdm), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), nullptr), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &none), 0);
+  EXPECT_EQ(std::u16string(dm.dmFormName), u"Unknown");
+}
+
+TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
+  FormRecord card = {.Width = 54000, .Length = 85600};
+  DWORD largest = 1;
+  DWORD smallest = 1;
+  EXPECT_EQ(GetPaperExtents(printer_, &largest, &smallest), 0);
+  EXPECT_EQ(largest, 1u);
+  EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_), 0);
+
+  wt::SetPrinterPaperExtents(u"V820", 0x032001F4, 0x03B60258);  // 500 x 800 .. 600 x 950
+  ASSERT_EQ(GetPaperExtents(printer_, &largest, &smallest), 1);
+  EXPECT_EQ(largest, 0x03B60258u);
+  EXPECT_EQ(smallest, 0x032001F4u);
+
+  struct Case {
+    LONG width;
+    LONG length;
+    int within;
+  };
+  const Case cases[] = {{54000, 85600, 1}, {50000, 80000, 1}, {60000, 95000, 1}, {49999, 85600, 0},
+                        {60001, 85600, 0}, {54000, 79999, 0}, {54000, 95001, 0}};
+  for (const Case& c : cases) {
+    card.Width = c.width;
+    card.Length = c.length;
+    EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_), c.within) << c.width << " x " << c.length;
+  }
+  EXPECT_EQ(IsCardSizeWithinExtents(&card, nullptr), 0);
+  EXPECT_EQ(IsCardSizeWithinExtents(nullptr, printer_), 0);
+}
+
+}  // namespace

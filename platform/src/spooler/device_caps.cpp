@@ -1,0 +1,93 @@
+// Device capabilities of a printer, from what the test API or the installer declared for its
+// driver.
+#include <winspool.h>
+
+#include "core/text.h"
+#include "spooler/printer_papers.h"
+#include "spooler/store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace winplat::spooler {
+namespace {
+
+constexpr size_t kPaperNameChars = 64;
+constexpr char kPaperPrefix[] = "Paper";
+
+std::filesystem::path PapersFile(std::u16string_view printer) {
+  return PrinterDir(printer) / "papers.ini";
+}
+
+std::optional<DWORD> ReadExtent(const std::map<std::string, std::string>& entries,
+                                const char* key) {
+  auto it = entries.find(key);
+  if (it == entries.end()) return std::nullopt;
+  return static_cast<DWORD>(std::strtoul(it->second.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+PrinterPapers LoadPrinterPapers(std::u16string_view printer) {
+  PrinterPapers papers;
+  const auto entries = ReadEntryFile(PapersFile(printer));
+  // Paper keys are numbered with leading zeros, so they sort in list order.
+  for (const auto& [key, value] : entries)
+    if (key.starts_with(kPaperPrefix)) papers.names.push_back(ToUtf16(value));
+  papers.minExtent = ReadExtent(entries, "MinExtent");
+  papers.maxExtent = ReadExtent(entries, "MaxExtent");
+  return papers;
+}
+
+bool SavePrinterPapers(std::u16string_view printer, const PrinterPapers& papers) {
+  std::map<std::string, std::string> entries;
+  for (size_t i = 0; i < papers.names.size(); ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%08zu", kPaperPrefix, i + 1);
+    entries[key] = ToUtf8(papers.names[i]);
+  }
+  if (papers.minExtent) entries["MinExtent"] = std::to_string(*papers.minExtent);
+  if (papers.maxExtent) entries["MaxExtent"] = std::to_string(*papers.maxExtent);
+  return WriteEntryFile(PapersFile(printer), entries);
+}
+
+}  // namespace winplat::spooler
+
+using namespace winplat::spooler;
+
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output,
+                        const DEVMODEW* /*devMode*/) {
+  auto printer = device ? LoadPrinter(device) : std::nullopt;
+  if (!printer) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return -1;
+  }
+  const PrinterPapers papers = LoadPrinterPapers(printer->name);
+  std::optional<DWORD> extent;
+  switch (capability) {
+    case DC_PAPERNAMES:
+      if (output) {
+        for (size_t i = 0; i < papers.names.size(); ++i) {
+          WCHAR* slot = output + i * kPaperNameChars;
+          const size_t chars = std::min(papers.names[i].size(), kPaperNameChars);
+          std::memset(slot, 0, kPaperNameChars * sizeof(WCHAR));
+          std::memcpy(slot, papers.names[i].data(), chars * sizeof(WCHAR));
+        }
+      }
+      return static_cast<int>(papers.names.size());
+    case DC_MINEXTENT:
+      extent = papers.minExtent;
+      break;
+    case DC_MAXEXTENT:
+      extent = papers.maxExtent;
+      break;
+    default:
+      break;
+  }
+  if (!extent) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+  }
+  return static_cast<int>(*extent);
+}
