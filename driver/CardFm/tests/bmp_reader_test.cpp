@@ -226,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                      InfoHeader(f).Height = 4;
                    },
                    0},
+        HeaderCase{"SizeThatWrapsIn64Bits",
+                   [](auto& f) {
+                     InfoHeader(f).Width = 0x7FFFFFFF;
+                     InfoHeader(f).Height = 0x7FFFFFFF;
+                     InfoHeader(f).BitCount = 32;
+                   },
+                   0},
         HeaderCase{"OnlyTheFileHeader", [](auto& f) { f.resize(sizeof(BmpFileHeader)); }, 0}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) {
       return std::string(param.param.name);

@@ -72,7 +72,7 @@ std::optional<CheckedBmp> CheckBmp(const BYTE* file, size_t size) {
   const INT64 pixelStart = fileHeader.PixelStart;
   const INT64 rowBytes = (INT64{info.Width} * info.BitCount + 31) / 32 * 4;
   if (pixelStart < paletteStart + paletteEntries * INT64{kBmpPaletteEntryBytes} ||
-      pixelStart > fileSize || rowBytes * info.Height > fileSize - pixelStart)
+      pixelStart > fileSize || info.Height > (fileSize - pixelStart) / rowBytes)
     return std::nullopt;
 
   CheckedBmp bmp{.rows = file + pixelStart,
