@@ -81,6 +81,9 @@
 #define ERROR_PRINT_CANCELLED 63L
 #define ERROR_INVALID_LEVEL 124L
 #define ERROR_FILE_INVALID 1006L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
 #define MAKE_HRESULT(sev, fac, code) \
   (static_cast<HRESULT>((static_cast<ULONG>(sev) << 31) | (static_cast<ULONG>(fac) << 16) | \
