@@ -45,8 +45,8 @@ struct Files {
     GetTempPathW(MAX_PATH, folder);
     for (int k = 0; k < kPlaneSetCount * kPanelPlaneCount; ++k) {
       const std::u16string name = std::u16string(folder) + u"fuzz" + char16_t(u'a' + k);
-      planes[k] = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+      planes[k] = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_ARCHIVE, nullptr);
     }
   }
   void Rewind() {

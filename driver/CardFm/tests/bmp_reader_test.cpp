@@ -74,37 +74,36 @@ TEST_P(BmpPlacementTest, PlacesEveryPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     BmpReader, BmpPlacementTest,
-    ::testing::Values(
-        PlacementCase{"SameSizeTopRowFirst", 6, 4, 6, 4, 0,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = LONG(x), iy = LONG(y);
-                        return true;
-                      }},
-        PlacementCase{"LargerIsCroppedAroundItsCentre", 8, 5, 4, 3, 0,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = LONG(x) + 2, iy = LONG(y) + 1;
-                        return true;
-                      }},
-        PlacementCase{"SmallerIsCentredWithABorder", 4, 2, 8, 6, 0,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = LONG(x) - 2, iy = LONG(y) - 2;
-                        return ix >= 0 && ix < 4 && iy >= 0 && iy < 2;
-                      }},
-        PlacementCase{"MirrorTurnsBy180Degrees", 6, 4, 6, 4, 1,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = 5 - LONG(x), iy = 3 - LONG(y);
-                        return true;
-                      }},
-        PlacementCase{"OtherOrientationIsTurnedAQuarter", 6, 4, 4, 6, 0,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = 5 - LONG(y), iy = LONG(x);
-                        return true;
-                      }},
-        PlacementCase{"TurnedAndCentred", 6, 2, 4, 8, 1,
-                      [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
-                        ix = 6 - LONG(y), iy = LONG(x) - 1;
-                        return ix >= 0 && ix < 6 && iy >= 0 && iy < 2;
-                      }}),
+    ::testing::Values(PlacementCase{"SameSizeTopRowFirst", 6, 4, 6, 4, 0,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = LONG(x), iy = LONG(y);
+                                      return true;
+                                    }},
+                      PlacementCase{"LargerIsCroppedAroundItsCentre", 8, 5, 4, 3, 0,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = LONG(x) + 2, iy = LONG(y) + 1;
+                                      return true;
+                                    }},
+                      PlacementCase{"SmallerIsCentredWithABorder", 4, 2, 8, 6, 0,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = LONG(x) - 2, iy = LONG(y) - 2;
+                                      return ix >= 0 && ix < 4 && iy >= 0 && iy < 2;
+                                    }},
+                      PlacementCase{"MirrorTurnsBy180Degrees", 6, 4, 6, 4, 1,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = 5 - LONG(x), iy = 3 - LONG(y);
+                                      return true;
+                                    }},
+                      PlacementCase{"OtherOrientationIsTurnedAQuarter", 6, 4, 4, 6, 0,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = 5 - LONG(y), iy = LONG(x);
+                                      return true;
+                                    }},
+                      PlacementCase{"TurnedAndCentred", 6, 2, 4, 8, 1,
+                                    [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+                                      ix = 6 - LONG(y), iy = LONG(x) - 1;
+                                      return ix >= 0 && ix < 6 && iy >= 0 && iy < 2;
+                                    }}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) {
       return std::string(param.param.name);
     });
@@ -141,12 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A 1 bit takes palette entry 0, a 0 bit entry 1.
         GreyCase{"OneBitSetTakesEntry0", 1, {0x000000, 0xFFFFFF}, 1, 0},
         GreyCase{"OneBitClearTakesEntry1", 1, {0x000000, 0xFFFFFF}, 0, 255},
-        GreyCase{"EightBitsTakeTheLumaOfTheEntry", 8, {0x000000, 0x102030}, 1,
+        GreyCase{"EightBitsTakeTheLumaOfTheEntry",
+                 8,
+                 {0x000000, 0x102030},
+                 1,
                  (117 * 0x30 + 601 * 0x20 + 306 * 0x10) >> 10},
         GreyCase{"IndexPastAShortPaletteIsBlack", 8, {0xFFFFFF, 0xFFFFFF}, 9, 0},
         GreyCase{"TwentyFourBitsGiveBlackAs255", 24, {}, 0x000000, 255},
         GreyCase{"TwentyFourBitsGiveWhiteAs0", 24, {}, 0xFFFFFF, 0},
-        GreyCase{"TwentyFourBitsInvertTheLuma", 24, {}, 0x804020,
+        GreyCase{"TwentyFourBitsInvertTheLuma",
+                 24,
+                 {},
+                 0x804020,
                  255 - ((117 * 0x20 + 601 * 0x40 + 306 * 0x80) >> 10)},
         GreyCase{"FourBitsGiveZero", 4, std::vector<DWORD>(16, 0x808080), 3, 0}),
     [](const ::testing::TestParamInfo<GreyCase>& param) { return std::string(param.param.name); });
@@ -244,8 +249,8 @@ class BmpFileTest : public ::testing::Test {
 };
 
 TEST_F(BmpFileTest, ReadsAFileAndRefusesAMissingOne) {
-  const std::u16string path = separation_test::WriteTempFile(
-      u"numbered.bmp", MakeBmp(6, 4, 8, GreyPalette(), Numbered));
+  const std::u16string path =
+      separation_test::WriteTempFile(u"numbered.bmp", MakeBmp(6, 4, 8, GreyPalette(), Numbered));
   std::vector<BYTE> plane(6 * 4, 0);
   BmpReader reader;
   ASSERT_EQ(reader.ReadFile(path.c_str(), plane.data(), 6, 4, 0), 1);

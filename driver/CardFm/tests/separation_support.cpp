@@ -51,10 +51,8 @@ PageSettings MakePage(UINT32 width, UINT32 height) {
   SideSettings& side = page.Side;
   side.BlackSettingsOn = 1;
   side.BlackMethodKOnly = 1;
-  side.BlackArea = {.X = 0,
-                    .Y = 0,
-                    .Width = static_cast<SHORT>(height),
-                    .Height = static_cast<SHORT>(width)};
+  side.BlackArea = {
+      .X = 0, .Y = 0, .Width = static_cast<SHORT>(height), .Height = static_cast<SHORT>(width)};
   return page;
 }
 
@@ -81,7 +79,8 @@ std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<
   std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
   for (size_t i = 0; i < palette.size(); ++i) {
     BYTE* entry = file.data() + headers + i * 4;
-    entry[0] = BYTE(palette[i]), entry[1] = BYTE(palette[i] >> 8), entry[2] = BYTE(palette[i] >> 16);
+    entry[0] = BYTE(palette[i]), entry[1] = BYTE(palette[i] >> 8),
+    entry[2] = BYTE(palette[i] >> 16);
   }
   for (LONG y = 0; y < height; ++y) {
     BYTE* row = file.data() + pixelStart + size_t(height - 1 - y) * rowBytes;
@@ -98,7 +97,8 @@ std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<
           row[x] = BYTE(value);
           break;
         case 24:
-          row[x * 3] = BYTE(value), row[x * 3 + 1] = BYTE(value >> 8), row[x * 3 + 2] = BYTE(value >> 16);
+          row[x * 3] = BYTE(value), row[x * 3 + 1] = BYTE(value >> 8),
+                  row[x * 3 + 2] = BYTE(value >> 16);
           break;
       }
     }

@@ -80,97 +80,136 @@ void Nothing(DocSettings&, SideSettings&, PageSettings&, TestPage&) {}
 // Area rectangles run their width along the page rows from the image's bottom (row 16), their
 // height along the columns: {X, Y, Width, Height} covers rows 16 - Width - X .. 16 - X and
 // columns Y .. Y + Height.
-INSTANTIATE_TEST_SUITE_P(
-    Separation, BlackDecisionTest,
-    ::testing::Values(
-        BlackCase{"NoNonKPixelNearbyGoesToK", Nothing, kKOnly},
-        BlackCase{"NoKindBitsIsPlain",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX, kRow, 5, 6, 7, 0x00); },
-                  kPlain},
-        BlackCase{"LevelZeroTakesOnlyZero",
-                  [](auto&, SideSettings& s, auto&, TestPage& p) {
-                    s.BlackLevelB = s.BlackLevelG = s.BlackLevelR = 0;
-                    p.Set(kX, kRow, 1, 1, 1, kText);
-                  },
-                  {254, 254, 254, 0}},
-        BlackCase{"LevelZeroTakesZero",
-                  [](auto&, SideSettings& s, auto&, TestPage& p) {
-                    s.BlackLevelB = s.BlackLevelG = s.BlackLevelR = 0;
-                    p.Fill(0, 0, 0, kText);
-                  },
-                  kKOnly},
-        BlackCase{"TwoDirectNeighboursGiveEdge200InTheSecondsColour",
-                  [](auto&, auto&, auto&, TestPage& p) {
-                    p.Set(kX - 1, kRow, 255, 255, 255, 0xF0);
-                    p.Set(kX, kRow - 1, 10, 20, 30, 0xF0);
-                  },
-                  {245, 235, 225, 200}},
-        BlackCase{"OneDirectNeighbourGivesEdge128",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX, kRow - 1, 10, 20, 30, 0xF0); },
-                  {245, 235, 225, 128}},
-        BlackCase{"NonKPixelThreeToTheRightGivesEdge128",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX + 3, kRow, 40, 50, 60, 0xF0); },
-                  {215, 205, 195, 128}},
-        BlackCase{"NonKPixelSixAwayIsNotSeen",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX + 6, kRow, 40, 50, 60, 0xF0); },
-                  kKOnly},
-        BlackCase{"OutsideTheBlackAreaIsComposite",
-                  [](auto&, SideSettings& s, auto&, auto&) { s.BlackArea = {0, 0, 10, 16}; },
-                  kComposite},
-        BlackCase{"OnTheBlackAreaEdgeIsInside",
-                  [](auto&, SideSettings& s, auto&, auto&) { s.BlackArea = {0, kX, 11, 3}; },
-                  kKOnly},
-        BlackCase{"StrictlyInsideANoBlackAreaIsComposite",
-                  [](auto&, SideSettings& s, auto&, auto&) {
-                    s.NoBlackAreaOn[1] = 1;
-                    s.NoBlackAreas[1] = {8, 7, 4, 2};
-                  },
-                  kComposite},
-        BlackCase{"OnANoBlackAreaEdgeIsOutside",
-                  [](auto&, SideSettings& s, auto&, auto&) {
-                    s.NoBlackAreaOn[1] = 1;
-                    s.NoBlackAreas[1] = {8, kX, 4, 2};
-                  },
-                  kKOnly},
-        BlackCase{"ANoBlackAreaThatIsOffCountsForNothing",
-                  [](auto&, SideSettings& s, auto&, auto&) { s.NoBlackAreas[1] = {8, 7, 4, 2}; },
-                  kKOnly},
-        BlackCase{"ATurnedPageTurnsTheArea",
-                  [](auto&, SideSettings& s, PageSettings& page, auto&) {
-                    s.BlackArea = {10, 0, 3, 16};  // rows 3..6 unturned, 10..13 turned
-                    page.Mirror = 1;
-                  },
-                  kComposite},
-        BlackCase{"Resolution300ShrinksTheAreaToNothing",
-                  [](DocSettings& d, auto&, auto&, auto&) { d.Resolution = 300; }, kComposite},
-        BlackCase{"AnyCompositeFlagWithAllKindsIsNonK",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX, kRow, 5, 6, 7, 0xF1); },
-                  kComposite},
-        BlackCase{"KindWithItsCompositeFlagStaysComposite",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX, kRow, 5, 6, 7, 0x11); },
-                  kComposite},
-        BlackCase{"AnotherKindsFlagDoesNotCount",
-                  [](auto&, auto&, auto&, TestPage& p) { p.Set(kX, kRow, 5, 6, 7, 0x21); },
-                  kKOnly},
-        BlackCase{"RibbonWithoutKIsPlain",
-                  [](DocSettings& d, auto&, auto&, auto&) { d.Ribbon = 24; }, kPlain},
-        BlackCase{"TwoSidedYmckInRibbonMode1IsComposite",
-                  [](DocSettings& d, auto&, auto&, auto&) {
-                    d.RibbonMode = 1;
-                    d.Duplex = 2;
-                  },
-                  kComposite},
-        BlackCase{"CmyAndKGivesBoth",
-                  [](auto&, SideSettings& s, auto&, auto&) {
-                    s.BlackMethodKOnly = 0;
-                    s.BlackMethodCmyK = 1;
-                  },
-                  {255, 255, 255, 255}},
-        BlackCase{"BlackSettingsOffIsComposite",
-                  [](auto&, SideSettings& s, auto&, auto&) { s.BlackSettingsOn = 0; }, kComposite},
-        BlackCase{"NoMethodChosenIsPlain",
-                  [](auto&, SideSettings& s, auto&, auto&) { s.BlackMethodKOnly = 0; }, kPlain}),
-    CaseName<BlackCase>);
+INSTANTIATE_TEST_SUITE_P(Separation, BlackDecisionTest,
+                         ::testing::Values(BlackCase{"NoNonKPixelNearbyGoesToK", Nothing, kKOnly},
+                                           BlackCase{"NoKindBitsIsPlain",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX, kRow, 5, 6, 7, 0x00);
+                                                     },
+                                                     kPlain},
+                                           BlackCase{
+                                               "LevelZeroTakesOnlyZero",
+                                               [](auto&, SideSettings& s, auto&, TestPage& p) {
+                                                 s.BlackLevelB = s.BlackLevelG = s.BlackLevelR = 0;
+                                                 p.Set(kX, kRow, 1, 1, 1, kText);
+                                               },
+                                               {254, 254, 254, 0}},
+                                           BlackCase{
+                                               "LevelZeroTakesZero",
+                                               [](auto&, SideSettings& s, auto&, TestPage& p) {
+                                                 s.BlackLevelB = s.BlackLevelG = s.BlackLevelR = 0;
+                                                 p.Fill(0, 0, 0, kText);
+                                               },
+                                               kKOnly},
+                                           BlackCase{
+                                               "TwoDirectNeighboursGiveEdge200InTheSecondsColour",
+                                               [](auto&, auto&, auto&, TestPage& p) {
+                                                 p.Set(kX - 1, kRow, 255, 255, 255, 0xF0);
+                                                 p.Set(kX, kRow - 1, 10, 20, 30, 0xF0);
+                                               },
+                                               {245, 235, 225, 200}},
+                                           BlackCase{"OneDirectNeighbourGivesEdge128",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX, kRow - 1, 10, 20, 30, 0xF0);
+                                                     },
+                                                     {245, 235, 225, 128}},
+                                           BlackCase{"NonKPixelThreeToTheRightGivesEdge128",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX + 3, kRow, 40, 50, 60, 0xF0);
+                                                     },
+                                                     {215, 205, 195, 128}},
+                                           BlackCase{"NonKPixelSixAwayIsNotSeen",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX + 6, kRow, 40, 50, 60, 0xF0);
+                                                     },
+                                                     kKOnly},
+                                           BlackCase{"OutsideTheBlackAreaIsComposite",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.BlackArea = {0, 0, 10, 16};
+                                                     },
+                                                     kComposite},
+                                           BlackCase{"OnTheBlackAreaEdgeIsInside",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.BlackArea = {0, kX, 11, 3};
+                                                     },
+                                                     kKOnly},
+                                           BlackCase{"StrictlyInsideANoBlackAreaIsComposite",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.NoBlackAreaOn[1] = 1;
+                                                       s.NoBlackAreas[1] = {8, 7, 4, 2};
+                                                     },
+                                                     kComposite},
+                                           BlackCase{"OnANoBlackAreaEdgeIsOutside",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.NoBlackAreaOn[1] = 1;
+                                                       s.NoBlackAreas[1] = {8, kX, 4, 2};
+                                                     },
+                                                     kKOnly},
+                                           BlackCase{"ANoBlackAreaThatIsOffCountsForNothing",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.NoBlackAreas[1] = {8, 7, 4, 2};
+                                                     },
+                                                     kKOnly},
+                                           BlackCase{
+                                               "ATurnedPageTurnsTheArea",
+                                               [](auto&, SideSettings& s, PageSettings& page,
+                                                  auto&) {
+                                                 s.BlackArea = {
+                                                     10, 0, 3,
+                                                     16};  // rows 3..6 unturned, 10..13 turned
+                                                 page.Mirror = 1;
+                                               },
+                                               kComposite},
+                                           BlackCase{
+                                               "Resolution300ShrinksTheAreaToNothing",
+                                               [](DocSettings& d, auto&, auto&, auto&) {
+                                                 d.Resolution = 300;
+                                               },
+                                               kComposite},
+                                           BlackCase{"AnyCompositeFlagWithAllKindsIsNonK",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX, kRow, 5, 6, 7, 0xF1);
+                                                     },
+                                                     kComposite},
+                                           BlackCase{"KindWithItsCompositeFlagStaysComposite",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX, kRow, 5, 6, 7, 0x11);
+                                                     },
+                                                     kComposite},
+                                           BlackCase{"AnotherKindsFlagDoesNotCount",
+                                                     [](auto&, auto&, auto&, TestPage& p) {
+                                                       p.Set(kX, kRow, 5, 6, 7, 0x21);
+                                                     },
+                                                     kKOnly},
+                                           BlackCase{
+                                               "RibbonWithoutKIsPlain",
+                                               [](DocSettings& d,
+                                                  auto&, auto&, auto&) { d.Ribbon = 24; },
+                                               kPlain},
+                                           BlackCase{"TwoSidedYmckInRibbonMode1IsComposite",
+                                                     [](DocSettings& d, auto&, auto&, auto&) {
+                                                       d.RibbonMode = 1;
+                                                       d.Duplex = 2;
+                                                     },
+                                                     kComposite},
+                                           BlackCase{
+                                               "CmyAndKGivesBoth",
+                                               [](auto&, SideSettings& s, auto&, auto&) {
+                                                 s.BlackMethodKOnly = 0;
+                                                 s.BlackMethodCmyK = 1;
+                                               },
+                                               {255, 255, 255, 255}},
+                                           BlackCase{"BlackSettingsOffIsComposite",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.BlackSettingsOn = 0;
+                                                     },
+                                                     kComposite},
+                                           BlackCase{"NoMethodChosenIsPlain",
+                                                     [](auto&, SideSettings& s, auto&, auto&) {
+                                                       s.BlackMethodKOnly = 0;
+                                                     },
+                                                     kPlain}),
+                         CaseName<BlackCase>);
 
 class SeparationTest : public ::testing::Test {
  protected:
@@ -249,15 +288,27 @@ TEST_P(OverlayTest, LaysPanelsAndMaskOverThePixel) {
 INSTANTIATE_TEST_SUITE_P(
     Separation, OverlayTest,
     ::testing::Values(
-        OverlayCase{"YmckPrintsNothingMasked", 0, -1, -1, {0, 0, 0, 0, 0, 0},
-                    {215, 175, 135, 0, 0, 0}},
-        OverlayCase{"HeatSealIsMaskedToo", 5, kLayerH, -1, {0, 0, 0, 0, 0, 0},
-                    {215, 175, 135, 0, 90, 0}},
-        OverlayCase{"IPanelReplacesColourAndKeepsItsValueMasked", 7, kLayerI, -1,
-                    {0, 0, 0, 0, 91, 0}, {0, 0, 0, 0, 91, 0}},
-        OverlayCase{"SilverWithoutIIsMasked", 28, kLayerS, -1, {0, 0, 0, 0, 0, 0},
+        OverlayCase{
+            "YmckPrintsNothingMasked", 0, -1, -1, {0, 0, 0, 0, 0, 0}, {215, 175, 135, 0, 0, 0}},
+        OverlayCase{
+            "HeatSealIsMaskedToo", 5, kLayerH, -1, {0, 0, 0, 0, 0, 0}, {215, 175, 135, 0, 90, 0}},
+        OverlayCase{"IPanelReplacesColourAndKeepsItsValueMasked",
+                    7,
+                    kLayerI,
+                    -1,
+                    {0, 0, 0, 0, 91, 0},
+                    {0, 0, 0, 0, 91, 0}},
+        OverlayCase{"SilverWithoutIIsMasked",
+                    28,
+                    kLayerS,
+                    -1,
+                    {0, 0, 0, 0, 0, 0},
                     {215, 175, 135, 0, 92, 0}},
-        OverlayCase{"IPanelReplacesColourAndSilver", 28, kLayerS, kLayerI, {0, 0, 0, 0, 0, 91},
+        OverlayCase{"IPanelReplacesColourAndSilver",
+                    28,
+                    kLayerS,
+                    kLayerI,
+                    {0, 0, 0, 0, 0, 91},
                     {0, 0, 0, 0, 0, 91}}),
     CaseName<OverlayCase>);
 
@@ -302,7 +353,8 @@ TEST_F(SeparationTest, SeparatesTheImageColumnsThatTheLinesHold) {
     const std::vector<BYTE> yellow = job.Plane(0, kY);
     ASSERT_EQ(yellow.size(), 64u);
     for (UINT32 x = 0; x < 16; ++x)
-      EXPECT_EQ(yellow[3 * 16 + x], x < c.inked ? 255 : 0) << "image " << c.imageWidth << " x " << x;
+      EXPECT_EQ(yellow[3 * 16 + x], x < c.inked ? 255 : 0)
+          << "image " << c.imageWidth << " x " << x;
   }
 }
 
@@ -440,8 +492,8 @@ TEST_F(SeparationTest, StripThatDoesNotFitThePageIsRefused) {
     bool nullRows;
   };
   TestPage image(4, 8);
-  for (const Case c : {Case{"past the last line", 2, 4, false}, Case{"more rows than lines", 0, 5, false},
-                       Case{"no rows", 0, 4, true}}) {
+  for (const Case c : {Case{"past the last line", 2, 4, false},
+                       Case{"more rows than lines", 0, 5, false}, Case{"no rows", 0, 4, true}}) {
     SeparationJob job(MakeDoc());
     ASSERT_TRUE(job.StartPage(MakePage(4, 4)));
     EXPECT_EQ(ZOutputStrip(c.nullRows ? nullptr : image.bgr.data(), c.firstRow, c.rowCount,

@@ -87,26 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
                   kValue},
         PlaneCase{"FullPageTakesTheValueWhateverTheColour", kLayerS, 1, 1, nullptr,
                   SpecialPlane::Built, kValue, kValue},
-        PlaneCase{"OneBitBlackPrintsForCoverageColour1", kLayerS, 2, 1,
-                  [] { return HalfBlack(1); }, SpecialPlane::Built, kValue, 0},
-        PlaneCase{"OneBitWhitePrintsForCoverageColour0", kLayerS, 2, 0,
-                  [] { return HalfBlack(1); }, SpecialPlane::Built, 0, kValue},
+        PlaneCase{"OneBitBlackPrintsForCoverageColour1", kLayerS, 2, 1, [] { return HalfBlack(1); },
+                  SpecialPlane::Built, kValue, 0},
+        PlaneCase{"OneBitWhitePrintsForCoverageColour0", kLayerS, 2, 0, [] { return HalfBlack(1); },
+                  SpecialPlane::Built, 0, kValue},
         PlaneCase{"TwentyFourBitBlackTakesTheSecondEntry", kLayerF, 2, 1,
                   [] { return HalfBlack(24); }, SpecialPlane::Built, kValue, 0},
         PlaneCase{"FourBitReadsAsZero", kLayerS, 2, 0, [] { return HalfBlack(4); },
                   SpecialPlane::Built, kValue, kValue},
-        PlaneCase{"UnreadableFileReadsAsZero", kLayerS, 2, 1, Missing, SpecialPlane::Built, 0,
-                  0},
+        PlaneCase{"UnreadableFileReadsAsZero", kLayerS, 2, 1, Missing, SpecialPlane::Built, 0, 0},
         PlaneCase{"HeatSealWithoutAPathFillsThePage", kLayerH, 2, 1, nullptr, SpecialPlane::Built,
                   kValue, kValue},
-        PlaneCase{"OtherLayerWithoutAPathHasNoPlane", kLayerS, 2, 1, nullptr,
-                  SpecialPlane::Absent, 0, 0},
+        PlaneCase{"OtherLayerWithoutAPathHasNoPlane", kLayerS, 2, 1, nullptr, SpecialPlane::Absent,
+                  0, 0},
         PlaneCase{"CompanionOnlyWithoutACompanionImageFails", kLayerI, 4, 0, nullptr,
                   SpecialPlane::Failed, 0, 0},
         PlaneCase{"UnknownModeFails", kLayerI, 7, 0, nullptr, SpecialPlane::Failed, 0, 0}),
-    [](const ::testing::TestParamInfo<PlaneCase>& param) {
-      return std::string(param.param.name);
-    });
+    [](const ::testing::TestParamInfo<PlaneCase>& param) { return std::string(param.param.name); });
 
 class SpecialPanelsTest : public ::testing::Test {
  protected:
@@ -138,13 +135,16 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
 
   std::vector<BYTE> plane;
   ASSERT_TRUE(job.StartPage(page));
-  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane), SpecialPlane::Absent);
+  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane),
+            SpecialPlane::Absent);
   job.EndPage();
   ASSERT_TRUE(job.StartPage(page));
-  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane), SpecialPlane::Built);
+  ASSERT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerS, page.Side, nullptr, plane),
+            SpecialPlane::Built);
   EXPECT_EQ(plane[1 * kWidth + 0], kValue);
   EXPECT_EQ(plane[1 * kWidth + kWidth - 1], 0);
-  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, nullptr, plane), SpecialPlane::Absent);
+  EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, nullptr, plane),
+            SpecialPlane::Absent);
   ClosePrinter(printer);
 }
 
@@ -180,21 +180,19 @@ TEST_P(NonPrintMaskTest, MarksTheArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     SpecialPanels, NonPrintMaskTest,
-    ::testing::Values(MaskCase{"MagneticStripe", 0, {{118, 0}, {415, 2111}}, {{117, 0}, {416, 2111}}},
-                      MaskCase{"Chip", 1, {{579, 246}, {861, 552}}, {{578, 246}, {579, 553}}},
-                      MaskCase{"ChipTurned", 2, {{461, 1559}, {743, 1865}},
-                               {{460, 1559}, {743, 1866}}}),
-    [](const ::testing::TestParamInfo<MaskCase>& param) {
-      return std::string(param.param.name);
-    });
+    ::testing::Values(
+        MaskCase{"MagneticStripe", 0, {{118, 0}, {415, 2111}}, {{117, 0}, {416, 2111}}},
+        MaskCase{"Chip", 1, {{579, 246}, {861, 552}}, {{578, 246}, {579, 553}}},
+        MaskCase{"ChipTurned", 2, {{461, 1559}, {743, 1865}}, {{460, 1559}, {743, 1866}}}),
+    [](const ::testing::TestParamInfo<MaskCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SpecialPanelsTest, SideWithoutAMaskHasNone) {
   struct Case {
     const char* name;
     SHORT on, type;
   };
-  for (const Case c : {Case{"off", 0, 1}, Case{"user bitmap without a path", 1, 3},
-                       Case{"unknown type", 1, 4}}) {
+  for (const Case c :
+       {Case{"off", 0, 1}, Case{"user bitmap without a path", 1, 3}, Case{"unknown type", 1, 4}}) {
     PageSettings page = MakePage(kWidth, kLines);
     page.Side.NonPrintMaskOn = c.on;
     page.Side.NonPrintMaskType = c.type;
@@ -228,7 +226,8 @@ TEST_F(SpecialPanelsTest, UserMaskIsTurnedByOrientationAndPageTurn) {
     std::vector<BYTE> mask;
     ASSERT_TRUE(BuildNonPrintMask(job.Job(), page.Side, mask));
     // A set bit takes palette entry 0 (black, grey 0): the marked corner is the one left open.
-    const BYTE topLeft = mask[5 * kMaskWidth + 5], bottomRight = mask[kMaskBytes - 5 * kMaskWidth - 6];
+    const BYTE topLeft = mask[5 * kMaskWidth + 5],
+               bottomRight = mask[kMaskBytes - 5 * kMaskWidth - 6];
     EXPECT_EQ(topLeft, c.turned ? 255 : 0) << int(c.orientation) << " " << c.mirror;
     EXPECT_EQ(bottomRight, c.turned ? 0 : 255) << int(c.orientation) << " " << c.mirror;
   }

@@ -53,12 +53,13 @@ BlackExtraction::BlackExtraction(const CRibbon& job, const SideSettings& side)
       kOnly_(side.BlackSettingsOn != 0 && side.BlackMethodKOnly != 0),
       cmyAndK_(side.BlackSettingsOn != 0 && side.BlackMethodCmyK != 0),
       settingsOff_(side.BlackSettingsOn == 0),
-      duplexYmck_(job.Doc.RibbonMode == 1 && job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCK) &&
-                  job.Doc.Duplex >= 2) {
+      duplexYmck_(job.Doc.RibbonMode == 1 &&
+                  job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCK) && job.Doc.Duplex >= 2) {
   const int scale = job.Doc.Resolution / 600;
   blackArea_ = Place(side.BlackArea, scale, job.Page);
   for (int k = 0; k < 3; ++k)
-    if (side.NoBlackAreaOn[k] != 0) noBlack_[noBlackCount_++] = Place(side.NoBlackAreas[k], scale, job.Page);
+    if (side.NoBlackAreaOn[k] != 0)
+      noBlack_[noBlackCount_++] = Place(side.NoBlackAreas[k], scale, job.Page);
 }
 
 Inks BlackExtraction::Separate(const StripView& strip, UINT32 r, INT64 p, UINT32 x) const {
@@ -88,14 +89,15 @@ Inks BlackExtraction::KBorder(const StripView& strip, UINT32 r, UINT32 x) const 
 
   // Directions in the order the rules look at them: left, up, right, down.
   struct Direction {
-    UINT32 room;      // pixels between this one and the edge of the image or strip
-    INT64 mapStep;    // from one map byte to the next in this direction
+    UINT32 room;    // pixels between this one and the edge of the image or strip
+    INT64 mapStep;  // from one map byte to the next in this direction
     int dx, dy;
   };
-  const Direction directions[4] = {{left, -1, -1, 0}, {up, -down, 0, -1}, {right, 1, 1, 0},
-                                   {below, down, 0, 1}};
+  const Direction directions[4] = {
+      {left, -1, -1, 0}, {up, -down, 0, -1}, {right, 1, 1, 0}, {below, down, 0, 1}};
   auto neighbour = [&](const Direction& d, UINT32 distance) {
-    return strip.Pixel(r + d.dy * static_cast<int>(distance), x + d.dx * static_cast<int>(distance));
+    return strip.Pixel(static_cast<UINT32>(INT64{r} + INT64{d.dy} * distance),
+                       static_cast<UINT32>(INT64{x} + INT64{d.dx} * distance));
   };
 
   int found = 0;
@@ -108,7 +110,8 @@ Inks BlackExtraction::KBorder(const StripView& strip, UINT32 r, UINT32 x) const 
   for (const Direction& d : directions) {
     const UINT32 last = std::min(reach, d.room);
     for (UINT32 distance = 1; distance <= last; ++distance)
-      if (map[d.mapStep * distance] >= kNonKPixel) return EdgeInks(neighbour(d, distance), kEdgeFar);
+      if (map[d.mapStep * distance] >= kNonKPixel)
+        return EdgeInks(neighbour(d, distance), kEdgeFar);
   }
   return kKOnly;
 }

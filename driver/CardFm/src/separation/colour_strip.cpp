@@ -31,7 +31,8 @@ struct PlaneRow {
 // Lays the special panels and the mask over cols pixels of a row.
 void LayOverlays(const PlaneRow& out, const RowOverlays& over, Replacing rule, UINT32 cols) {
   for (int k = 0; k < 2; ++k)
-    if (over.special[k]) std::copy(over.special[k], over.special[k] + cols, k ? out.second : out.first);
+    if (over.special[k])
+      std::copy(over.special[k], over.special[k] + cols, k ? out.second : out.first);
   const UINT32 maskCols = std::min(cols, over.maskCols);
   auto masked = [&](UINT32 x) { return x < maskCols && over.mask[x] != 0; };
   auto clearInks = [&](UINT32 x) { out.y[x] = out.m[x] = out.c[x] = out.k[x] = 0; };
@@ -95,7 +96,8 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
       job.SideHasData[planeSet] = 1;
       job.PlaneUsed[planeSet][plane] = 1;
     }
-    if (AnyPrinted(out.y, view.cols) || AnyPrinted(out.m, view.cols) || AnyPrinted(out.c, view.cols))
+    if (AnyPrinted(out.y, view.cols) || AnyPrinted(out.m, view.cols) ||
+        AnyPrinted(out.c, view.cols))
       NotePrintedLine(job, p);
     batch.Next();
   }

@@ -67,5 +67,5 @@ class PlaneRowBatch {
 // The grey and colour steps; both may throw std::bad_alloc before writing a row.
 void SeparateGreyStrip(CRibbon& job, const SideSettings& side, int planeSet, const Strip& strip,
                        const Overlays& overlays);
-void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet,
-                         const Strip& strip, const Overlays& overlays);
+void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, const Strip& strip,
+                         const Overlays& overlays);

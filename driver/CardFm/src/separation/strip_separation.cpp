@@ -102,8 +102,7 @@ RowOverlays Overlays::Row(const CRibbon& job, UINT32 p) const {
 
 Replacing ReplacingRule(const CRibbon& job) {
   if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKI)) return Replacing::FirstReplacesInks;
-  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKSI))
-    return Replacing::SecondReplacesAll;
+  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKSI)) return Replacing::SecondReplacesAll;
   return Replacing::None;
 }
 
@@ -157,7 +156,8 @@ int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount
   if (BuildNonPrintMask(job, side, job.Separation.mask)) overlays.mask = job.Separation.mask.data();
   if (!BuildSpecialPlanes(job, side, overlays)) return 0;
 
-  const Strip strip{.rows = rows, .firstRow = firstRow, .rowCount = rowCount, .objectMap = objectMap};
+  const Strip strip{
+      .rows = rows, .firstRow = firstRow, .rowCount = rowCount, .objectMap = objectMap};
   try {
     if (IsGreyStrip(side))
       SeparateGreyStrip(job, side, planeSet, strip, overlays);

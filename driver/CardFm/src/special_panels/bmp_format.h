@@ -23,16 +23,16 @@ static_assert(sizeof(BmpFileHeader) == 14);
 
 // The information header; later versions of it begin with these 40 bytes and are longer.
 struct BmpInfoHeader {
-  DWORD HeaderSize;     // 0  40, or a later version's length
-  LONG Width;           // 4
-  LONG Height;          // 8  positive: the bottom row comes first
-  WORD Planes;          // 12
-  WORD BitCount;        // 14 1, 4, 8, 16, 24 or 32
-  DWORD Compression;    // 16 0: uncompressed
-  DWORD ImageSize;      // 20
-  LONG XPixelsPerM;     // 24
-  LONG YPixelsPerM;     // 28
-  DWORD ColorsUsed;     // 32 palette entries; 0: all that the bit count allows
+  DWORD HeaderSize;       // 0  40, or a later version's length
+  LONG Width;             // 4
+  LONG Height;            // 8  positive: the bottom row comes first
+  WORD Planes;            // 12
+  WORD BitCount;          // 14 1, 4, 8, 16, 24 or 32
+  DWORD Compression;      // 16 0: uncompressed
+  DWORD ImageSize;        // 20
+  LONG XPixelsPerM;       // 24
+  LONG YPixelsPerM;       // 28
+  DWORD ColorsUsed;       // 32 palette entries; 0: all that the bit count allows
   DWORD ColorsImportant;  // 36
 };
 static_assert(offsetof(BmpInfoHeader, HeaderSize) == 0);

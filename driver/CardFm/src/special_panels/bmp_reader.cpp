@@ -58,8 +58,8 @@ std::optional<CheckedBmp> CheckBmp(const BYTE* file, size_t size) {
   std::memcpy(&info, file + sizeof fileHeader, sizeof info);
 
   if (fileHeader.Type != kBmpSignature || !IsKnownHeaderSize(info.HeaderSize) ||
-      !IsKnownBitCount(info.BitCount) || info.Compression != kBmpUncompressed ||
-      info.Width <= 0 || info.Height <= 0)
+      !IsKnownBitCount(info.BitCount) || info.Compression != kBmpUncompressed || info.Width <= 0 ||
+      info.Height <= 0)
     return std::nullopt;
 
   const INT64 paletteStart = INT64{sizeof fileHeader} + info.HeaderSize;

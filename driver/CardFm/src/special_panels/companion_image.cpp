@@ -37,8 +37,8 @@ bool FindCompanionImage(const CRibbon& job, int layer, WCHAR (&path)[MAX_PATH]) 
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (GetPrinterDataExW(job.PrinterHandle, key, value, &type,
-                        reinterpret_cast<LPBYTE>(data.data()), needed, &needed) != ERROR_SUCCESS)
+  if (GetPrinterDataExW(job.PrinterHandle, key, value, &type, reinterpret_cast<LPBYTE>(data.data()),
+                        needed, &needed) != ERROR_SUCCESS)
     return false;
   // The string ends at its first NUL or at the end of the data. A path longer than a path
   // holds would name another file once cut, so it names none.
