@@ -46,8 +46,8 @@ class BlackExtraction {
   BlackExtraction(const CRibbon& job, const SideSettings& side);
 
   // Every channel at or below the side's black level.
-  bool IsBlack(const BYTE* bgr) const {
-    return bgr[2] <= levelR_ && bgr[1] <= levelG_ && bgr[0] <= levelB_;
+  bool IsBlackPixel(BYTE red, BYTE green, BYTE blue) const {
+    return red <= levelR_ && green <= levelG_ && blue <= levelB_;
   }
 
   // The inks of the black pixel at strip row r (page row p) and column x.

@@ -84,7 +84,8 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
                        batch.Row(3), batch.Row(4), batch.Row(5)};
     for (UINT32 x = 0; x < view.cols; ++x) {
       const BYTE* bgr = view.Pixel(r, x);
-      const Inks inks = black.IsBlack(bgr) ? black.Separate(view, r, p, x) : PlainInks(bgr);
+      const Inks inks = black.IsBlackPixel(bgr[2], bgr[1], bgr[0]) ? black.Separate(view, r, p, x)
+                                                                   : PlainInks(bgr);
       out.y[x] = inks.y, out.m[x] = inks.m, out.c[x] = inks.c, out.k[x] = inks.k;
     }
     const RowOverlays over = overlays.Row(job, p);
@@ -99,7 +100,7 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
     if (AnyPrinted(out.y, view.cols) || AnyPrinted(out.m, view.cols) ||
         AnyPrinted(out.c, view.cols))
       NotePrintedLine(job, p);
-    batch.Next();
+    batch.WritePlaneRows();
   }
   batch.Flush();
 }

@@ -51,7 +51,7 @@ void SeparateGreyStrip(CRibbon& job, const SideSettings& side, int planeSet, con
       if (rule != Replacing::FirstReplacesInks) first[x] = 0;
       if (rule != Replacing::SecondReplacesAll) second[x] = 0;
     }
-    batch.Next();
+    batch.WritePlaneRows();
   }
   batch.Flush();
 }

@@ -47,8 +47,8 @@ class PlaneRowBatch {
 
   // Row `plane` of the row being built, PlaneRowBytes bytes of 0.
   BYTE* Row(int plane) { return rows_ + plane * stride_ + used_ * rowBytes_; }
-  // The row is done.
-  void Next();
+  // The row is done; returns RowsWritten, raised by 1.
+  DWORD WritePlaneRows();
   // Writes what the batch holds.
   void Flush();
 

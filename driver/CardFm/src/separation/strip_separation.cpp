@@ -117,9 +117,9 @@ PlaneRowBatch::PlaneRowBatch(CRibbon& job, PlaneRows which, int planeSet)
   rows_ = rows.data();
 }
 
-void PlaneRowBatch::Next() {
-  ++job_.RowsWritten;
+DWORD PlaneRowBatch::WritePlaneRows() {
   if (++used_ == kRows) Flush();
+  return ++job_.RowsWritten;
 }
 
 void PlaneRowBatch::Flush() {
