@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "separation/black_extraction.h"
 #include "separation/strip_internal.h"
@@ -28,28 +29,30 @@ struct PlaneRow {
   BYTE* second;
 };
 
-// Lays the special panels and the mask over cols pixels of a row.
-void LayOverlays(const PlaneRow& out, const RowOverlays& over, Replacing rule, UINT32 cols) {
+// Lays the special panels and the mask over cols pixels of a row. Where a replacing panel
+// prints, or the mask is set, the pixel loses its inks and the panels the rule names; `hits`
+// holds cols bytes of scratch.
+void LayOverlays(const PlaneRow& out, const RowOverlays& over, Replacing rule, UINT32 cols,
+                 BYTE* hits) {
   for (int k = 0; k < 2; ++k)
     if (over.special[k])
       std::copy(over.special[k], over.special[k] + cols, k ? out.second : out.first);
-  const UINT32 maskCols = std::min(cols, over.maskCols);
-  auto masked = [&](UINT32 x) { return x < maskCols && over.mask[x] != 0; };
-  auto clearInks = [&](UINT32 x) { out.y[x] = out.m[x] = out.c[x] = out.k[x] = 0; };
-  switch (rule) {
-    case Replacing::FirstReplacesInks:
-      for (UINT32 x = 0; x < cols; ++x)
-        if (out.first[x] != 0 || masked(x)) clearInks(x);
-      return;
-    case Replacing::SecondReplacesAll:
-      for (UINT32 x = 0; x < cols; ++x)
-        if (out.second[x] != 0 || masked(x)) clearInks(x), out.first[x] = 0;
-      return;
-    case Replacing::None:
-      for (UINT32 x = 0; x < maskCols; ++x)
-        if (over.mask[x] != 0) clearInks(x), out.first[x] = out.second[x] = 0;
-      return;
-  }
+  const BYTE* cover = rule == Replacing::FirstReplacesInks   ? out.first
+                      : rule == Replacing::SecondReplacesAll ? out.second
+                                                             : nullptr;
+  if (cover)
+    std::copy(cover, cover + cols, hits);
+  else
+    std::fill(hits, hits + cols, BYTE{0});
+  if (over.mask)
+    for (UINT32 x = 0, n = std::min(cols, over.maskCols); x < n; ++x) hits[x] |= over.mask[x];
+
+  BYTE* cleared[6] = {out.y, out.m, out.c, out.k};
+  int count = 4;
+  if (rule != Replacing::FirstReplacesInks) cleared[count++] = out.first;
+  if (rule == Replacing::None) cleared[count++] = out.second;
+  for (int plane = 0; plane < count; ++plane)
+    for (UINT32 x = 0; x < cols; ++x) cleared[plane][x] &= hits[x] ? BYTE{0} : BYTE{0xFF};
 }
 
 bool AnyInk(const BYTE* row, size_t bytes) {
@@ -77,6 +80,8 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
                        .rowCount = strip.rowCount};
   const Replacing rule = ReplacingRule(job);
   PlaneRowBatch batch(job, PlaneRows::All, planeSet);
+  std::vector<BYTE>& hits = job.Separation.hits;
+  hits.resize(view.cols);
 
   for (UINT32 r = 0; r < strip.rowCount; ++r) {
     const UINT32 p = strip.firstRow + r;
@@ -89,7 +94,8 @@ void SeparateColourStrip(CRibbon& job, const SideSettings& side, int planeSet, c
       out.y[x] = inks.y, out.m[x] = inks.m, out.c[x] = inks.c, out.k[x] = inks.k;
     }
     const RowOverlays over = overlays.Row(job, p);
-    if (over.special[0] || over.special[1] || over.mask) LayOverlays(out, over, rule, view.cols);
+    if (over.special[0] || over.special[1] || over.mask)
+      LayOverlays(out, over, rule, view.cols, hits.data());
 
     const BYTE* planes[kPanelPlaneCount] = {out.y, out.m, out.c, out.k, out.first, out.second};
     for (int plane = 0; plane < kPanelPlaneCount; ++plane) {

@@ -13,6 +13,7 @@ struct SeparationBuffers {
   std::vector<BYTE> dots;        // a companion image halftoned
   std::vector<BYTE> mask;        // the non-print mask
   std::vector<BYTE> rows;        // plane rows on their way to the panel files
+  std::vector<BYTE> hits;        // one row: where overlays clear the inks
   std::vector<BYTE> greyRows;    // a grey strip's rows, which error diffusion changes
   std::vector<BYTE> greyDots;    // and the dots they give
   BmpReader reader;              // keeps the last bitmap file read
