@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <winspool.h>
+
 #include <cstring>
 
 #include "format_library.h"
 #include "job/job_map.h"
 #include "special_panels/bmp_format.h"
+#include "winplat_testing/spooler.h"
 
 namespace separation_test {
 
@@ -120,42 +123,31 @@ std::u16string WriteTempFile(const std::u16string& name, const std::vector<BYTE>
 }
 
 SeparationJob::SeparationJob(const DocSettings& doc) {
-  job_ = ProcessJobMap().FindOrInsert(GetCurrentThreadId(), nullptr);
-  job_->JobState = JobStateInDocument;
-  job_->Doc = doc;
+  static int printers = 0;
+  printerName_ = u"V820 " + std::u16string(1, char16_t(u'A' + printers++ % 26));
+  winplat::testing::AddPrinter({.name = printerName_});
+  EXPECT_TRUE(OpenPrinterW(printerName_.c_str(), &printer_, nullptr));
+  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"),
+                      .pOutputFile = nullptr,
+                      .pDatatype = const_cast<LPWSTR>(u"RAW")};
+  EXPECT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_EQ(ZStartJob(), 1);
+  EXPECT_EQ(ZStartDoc(&doc, printer_, nullptr), 0);
+  EXPECT_EQ(ZGetLastError(), 0);
 }
 
 SeparationJob::~SeparationJob() {
-  EndPage();
-  ProcessJobMap().Erase(GetCurrentThreadId());
+  ZEndJob();
+  EndDocPrinter(printer_);
+  ClosePrinter(printer_);
+}
+
+CRibbon& SeparationJob::Job() {
+  return *ProcessJobMap().Find(GetCurrentThreadId());
 }
 
 bool SeparationJob::StartPage(const PageSettings& page) {
-  CRibbon& job = *job_;
-  job.Page = page;
-  ++job.PageCount;
-  job.JobState = JobStatePageStarted;
-  job.ImageWidth = page.ImageWidth;
-  job.ImageHeight = page.ImageHeight;
-  job.LineWidth = page.LineWidth;
-  job.LineCount = page.LineCount;
-  job.SourceStride = page.SourceStride;
-  job.FirstPrintedLine = job.LastPrintedLine = -1;
-  (job.Doc.Duplex < 2 || job.PageCount % 2 ? job.FrontSide : job.BackSide) = page.Side;
-  job.RowsWritten = 0;
-  job.PlaneRowBytes = page.LineWidth;
-  WCHAR folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  for (int k = 0; k < kPlaneSetCount * kPanelPlaneCount; ++k) {
-    if (job.PanelFiles[k] != nullptr) continue;
-    const std::u16string name = std::u16string(folder) + u"plane" + char16_t(u'a' + k) + u".tmp";
-    job.PanelFiles[k] = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (job.PanelFiles[k] == INVALID_HANDLE_VALUE) return false;
-  }
-  delete[] job.LineBuffer;
-  job.LineBuffer = new BYTE[size_t{kPanelPlaneCount} * job.PlaneRowBytes]();
-  return true;
+  return ZStartPage(&page) == 1;
 }
 
 int SeparationJob::Strip(const TestPage& page, UINT32 firstRow, UINT32 rowCount) {
@@ -170,18 +162,11 @@ int SeparationJob::GreyStrip(const TestPage& page) {
 }
 
 void SeparationJob::EndPage() {
-  CRibbon& job = *job_;
-  for (HANDLE& file : job.PanelFiles) {
-    if (file != nullptr && file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    file = nullptr;
-  }
-  delete[] job.LineBuffer;
-  job.LineBuffer = nullptr;
-  job.JobState = JobStatePageEnded;
+  ZEndPage(0);
 }
 
 std::vector<BYTE> SeparationJob::Plane(int planeSet, int plane) {
-  HANDLE file = job_->PanelFiles[kPanelPlaneCount * planeSet + plane];
+  HANDLE file = Job().PanelFiles[kPanelPlaneCount * planeSet + plane];
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return {};
   std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
@@ -196,7 +181,7 @@ std::vector<BYTE> SeparationJob::Plane(int planeSet, int plane) {
 
 BYTE SeparationJob::At(int planeSet, int plane, UINT32 x, UINT32 y) {
   const std::vector<BYTE> bytes = Plane(planeSet, plane);
-  const size_t at = size_t{y} * job_->LineWidth + x;
+  const size_t at = size_t{y} * Job().LineWidth + x;
   return at < bytes.size() ? bytes[at] : BYTE{0xEE};
 }
 

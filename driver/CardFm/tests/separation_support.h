@@ -38,8 +38,8 @@ std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<
 // Writes bytes to a file of that name in the temp folder; returns its path.
 std::u16string WriteTempFile(const std::u16string& name, const std::vector<BYTE>& bytes);
 
-// A job of the calling thread, in a document, whose pages are started and separated through
-// the format library's calls.
+// A job of the calling thread, in a document on a printer of its own, whose pages are started,
+// separated and ended through the format library's calls.
 class SeparationJob {
  public:
   explicit SeparationJob(const DocSettings& doc);
@@ -51,16 +51,19 @@ class SeparationJob {
   int Strip(const TestPage& page) { return Strip(page, 0, page.height); }
   int Strip(const TestPage& page, UINT32 firstRow, UINT32 rowCount);
   int GreyStrip(const TestPage& page);
+  // ZEndPage: the page goes to the printer, or waits as the first of a pair.
   void EndPage();
 
   // Everything written to a plane's panel file of this page.
   std::vector<BYTE> Plane(int planeSet, int plane);
   // The byte of the plane at (x, y) of a page LineWidth wide.
   BYTE At(int planeSet, int plane, UINT32 x, UINT32 y);
-  CRibbon& Job() { return *job_; }
+  CRibbon& Job();
+  const std::u16string& PrinterName() const { return printerName_; }
 
  private:
-  CRibbon* job_;
+  std::u16string printerName_;
+  HANDLE printer_ = nullptr;
 };
 
 }  // namespace separation_test

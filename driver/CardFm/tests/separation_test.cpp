@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include "format_library.h"
+#include "printer_stream/stream.h"
+#include "winplat_testing/spooler.h"
 #include "separation_support.h"
 #include "winplat_testing/machine.h"
 
@@ -388,6 +391,9 @@ TEST_F(SeparationTest, OddPageOfAPairGoesToPlaneSet1) {
     EXPECT_EQ(job.Job().SideHasData[set], 1u);
     EXPECT_EQ(job.Job().PlaneUsed[set][kY], 1u);
     EXPECT_EQ(job.Job().PlaneUsed[set][kM], 0u);
+    if (page == 1) {
+      EXPECT_EQ(ZEndPage(0), 0);  // held for the second page
+    }
   }
   EXPECT_EQ(job.At(1, kY, 1, 1), 255);  // the first page still waits
 }
@@ -473,6 +479,7 @@ TEST_F(SeparationTest, GreyMaskedDotsPrintNoK) {
 TEST_F(SeparationTest, WithoutAJobNothingIsDone) {
   TestPage image(4, 4);
   EXPECT_EQ(ZOutputStrip(image.bgr.data(), 0, 4, image.map.data(), nullptr), 0);
+  EXPECT_EQ(ZGetLastError(), 0);
 }
 
 TEST_F(SeparationTest, StripOutOfOrderIsRefused) {
@@ -481,7 +488,7 @@ TEST_F(SeparationTest, StripOutOfOrderIsRefused) {
   ASSERT_TRUE(job.StartPage(MakePage(4, 4)));
   job.EndPage();
   EXPECT_EQ(job.Strip(image), 0);
-  EXPECT_EQ(job.Job().LastError, 1);
+  EXPECT_EQ(job.Job().LastError, JobErrorOutOfOrder);
   EXPECT_EQ(job.Job().JobState, JobStatePageEnded);
 }
 
@@ -500,7 +507,7 @@ TEST_F(SeparationTest, StripThatDoesNotFitThePageIsRefused) {
                            image.map.data(), nullptr),
               0)
         << c.name;
-    EXPECT_EQ(job.Job().LastError, 4) << c.name;
+    EXPECT_EQ(job.Job().LastError, JobErrorBadRecord) << c.name;
     EXPECT_EQ(job.Job().RowsWritten, 0u) << c.name;
     EXPECT_EQ(job.Job().JobState, JobStatePageStarted) << c.name;
   }
@@ -512,7 +519,7 @@ TEST_F(SeparationTest, StripsThatOverfillThePageAreRefused) {
   ASSERT_TRUE(job.StartPage(MakePage(4, 4)));
   ASSERT_EQ(job.Strip(image), 1);
   EXPECT_EQ(job.Strip(image, 0, 1), 0);
-  EXPECT_EQ(job.Job().LastError, 4);
+  EXPECT_EQ(job.Job().LastError, JobErrorBadRecord);
   EXPECT_EQ(job.Job().RowsWritten, 4u);
 }
 
@@ -529,6 +536,50 @@ TEST_F(SeparationTest, SpecialPlaneThatCannotBeBuiltRefusesTheStrip) {
   EXPECT_EQ(job.Job().LastError, 0);
   EXPECT_EQ(job.Job().JobState, JobStateStrips);
   EXPECT_TRUE(job.Plane(0, kY).empty());
+}
+
+// The whole road of one page: separated, then sent by ZEndPage, read back from the printer.
+TEST_F(SeparationTest, SeparatedPageReachesThePrinter) {
+  DocSettings doc = MakeDoc();
+  doc.Ribbon = 5;  // YMCKH
+  doc.CompressData = 1;
+  constexpr UINT32 kCard = 24;
+  PageSettings page = MakePage(kCard, kCard);
+  page.Side.SpecialPanelsOn = 1;
+  page.Side.Layers[kLayerH].CoverageMode = 1;
+  page.Side.Layers[kLayerH].Value = 77;
+  TestPage image(kCard, kCard);
+  image.Fill(100, 64, 128, 0xF0);
+  for (UINT32 y = 4; y < 20; ++y)
+    for (UINT32 x = 4; x < 20; ++x) image.Set(x, y, 0, 0, 0, kText);
+
+  SeparationJob job(doc);
+  ASSERT_TRUE(job.StartPage(page));
+  ASSERT_EQ(job.Strip(image), 1);
+  ASSERT_GT(ZEndPage(1), 0);
+  sim::stream::Stream stream;
+  sim::stream::Error error;
+  const std::vector<uint8_t> output = winplat::testing::PrinterOutput(job.PrinterName());
+  ASSERT_TRUE(sim::stream::ReadStream(output, stream, error)) << error.message;
+  ASSERT_EQ(stream.cards.size(), 1u);
+  ASSERT_EQ(stream.cards[0].sides.size(), 1u);
+  const std::vector<sim::stream::Panel>& panels = stream.cards[0].sides[0].panels;
+  ASSERT_EQ(panels.size(), 5u);
+  const char* names[] = {"Yellow", "Magenta", "Cyan", "Black", "HeatSeal"};
+  for (size_t i = 0; i < panels.size(); ++i) {
+    EXPECT_EQ(panels[i].header.name, names[i]);
+    ASSERT_EQ(panels[i].plane.size(), size_t{kCard} * kCard) << names[i];
+  }
+  auto count = [](const std::vector<uint8_t>& plane, uint8_t value) {
+    return std::count(plane.begin(), plane.end(), value);
+  };
+  // Text pixels more than five pixels inside the text go to K alone; the others keep the
+  // background's colour under a lighter K.
+  EXPECT_EQ(count(panels[3].plane, 255), 6 * 6);
+  EXPECT_EQ(count(panels[3].plane, 128) + count(panels[3].plane, 200), 16 * 16 - 6 * 6);
+  EXPECT_EQ(count(panels[0].plane, 0), 6 * 6);
+  EXPECT_EQ(count(panels[0].plane, 155), kCard * kCard - 6 * 6);
+  EXPECT_EQ(count(panels[4].plane, 77), kCard * kCard);
 }
 
 }  // namespace

@@ -112,16 +112,6 @@ class SpecialPanelsTest : public ::testing::Test {
 
 // A companion program's image for page 2, layer S, replaces what the layer's mode gives.
 TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
-  winplat::testing::AddPrinter({});
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, &access));
-  const std::u16string image = WriteTempFile(u"silver.bmp", HalfBlack(24));
-  ASSERT_EQ(SetPrinterDataExW(printer, TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
-                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(image.c_str())),
-                              DWORD((image.size() + 1) * sizeof(WCHAR))),
-            ERROR_SUCCESS);
-
   DocSettings doc = MakeDoc();
   std::u16string_view name = u"Badge";
   std::copy(name.begin(), name.end(), doc.DocumentName);
@@ -131,7 +121,17 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   layer.CoverageColor = 1;
   layer.HalftoneMethod = 2;  // threshold: black (grey 255) gives dots, white none
   SeparationJob job(doc);
-  job.Job().PrinterHandle = printer;
+
+  // The companion program writes through a handle of its own.
+  HANDLE companion = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(job.PrinterName().c_str(), &companion, &access));
+  const std::u16string image = WriteTempFile(u"silver.bmp", HalfBlack(24));
+  ASSERT_EQ(SetPrinterDataExW(companion, TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(image.c_str())),
+                              DWORD((image.size() + 1) * sizeof(WCHAR))),
+            ERROR_SUCCESS);
+  ClosePrinter(companion);
 
   std::vector<BYTE> plane;
   ASSERT_TRUE(job.StartPage(page));
@@ -145,7 +145,6 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   EXPECT_EQ(plane[1 * kWidth + kWidth - 1], 0);
   EXPECT_EQ(BuildSpecialPanelPlane(job.Job(), kLayerH, page.Side, nullptr, plane),
             SpecialPlane::Absent);
-  ClosePrinter(printer);
 }
 
 // --- The non-print mask. ---

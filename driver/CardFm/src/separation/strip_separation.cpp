@@ -137,16 +137,16 @@ void PlaneRowBatch::Flush() {
 int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount,
                 const BYTE* objectMap) {
   if (job.JobState != JobStatePageStarted && job.JobState != JobStateStrips) {
-    job.LastError = 1;
+    job.LastError = JobErrorOutOfOrder;
     return 0;
   }
   if (job.LineBuffer == nullptr) {
-    job.LastError = 3;
+    job.LastError = JobErrorNoLineBuffer;
     return 0;
   }
   const SideSettings& side = SideInForce(job);
   if (!FitsPage(job, side, rows, firstRow, rowCount, objectMap)) {
-    job.LastError = 4;
+    job.LastError = JobErrorBadRecord;
     return 0;
   }
   job.JobState = JobStateStrips;

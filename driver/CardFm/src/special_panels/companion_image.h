@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "job/job_record.h"
 
 // The image of layer kLayerH..kLayerF on the job's current page, read through the job's printer
-// handle. false when the document has none (or the path does not fit).
-bool FindCompanionImage(const CRibbon& job, int layer, WCHAR (&path)[MAX_PATH]);
+// handle. false when the document has none.
+bool FindCompanionImage(const CRibbon& job, int layer, std::u16string& path);

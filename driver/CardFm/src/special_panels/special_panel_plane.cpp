@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "halftone/halftoner.h"
 #include "special_panels/companion_image.h"
@@ -46,10 +47,10 @@ SpecialPlane BuildSpecialPanelPlane(CRibbon& job, int layer, const SideSettings&
   const UINT32 width = job.LineWidth, lines = job.LineCount;
   const size_t bytes = size_t{width} * lines;
 
-  WCHAR companion[MAX_PATH];
+  std::u16string companion;
   if (FindCompanionImage(job, layer, companion)) {
     if (!Assign(plane, bytes, 0) || !Assign(buffers.dots, bytes, 0)) return SpecialPlane::Failed;
-    buffers.reader.ReadFile(companion, plane.data(), width, lines, job.Page.Mirror != 0);
+    buffers.reader.ReadFile(companion.c_str(), plane.data(), width, lines, job.Page.Mirror != 0);
     // The image plane's rows are LineWidth long, so that is its source width too.
     Halftoner().Halftone(static_cast<INT32>(settings.HalftoneMethod), plane.data(),
                          buffers.dots.data(), lines, width, width);
