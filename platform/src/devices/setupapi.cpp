@@ -136,3 +136,22 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA
               path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return TRUE;
 }
+
+HKEY SetupDiOpenClassRegKeyExW(const GUID* class_guid, REGSAM desired, DWORD flags,
+                               PCWSTR machine_name, PVOID) {
+  const HKEY invalid = static_cast<HKEY>(INVALID_HANDLE_VALUE);
+  std::optional<devices::DeviceClass> c = class_guid ? ClassOf(*class_guid) : std::nullopt;
+  if (flags != DIOCR_INTERFACE || machine_name || !c) {
+    SetLastError(flags != DIOCR_INTERFACE && flags != DIOCR_INSTALLER ? ERROR_INVALID_FLAGS
+                                                                      : ERROR_INVALID_PARAMETER);
+    return invalid;
+  }
+  HKEY key = nullptr;
+  LSTATUS status =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, devices::InterfaceClassKey(*c).c_str(), 0, desired, &key);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return invalid;
+  }
+  return key;
+}

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
+#include "spooler/xcv.h"
 
 #include <cstring>
 #include <fstream>
@@ -78,12 +79,14 @@ BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW def
     return FALSE;
   }
   *printer = nullptr;
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if (printerName)
+    if (std::optional<BOOL> opened = OpenTransceiver(printerName, printer, access)) return *opened;
   auto entry = printerName ? LoadPrinter(printerName) : std::nullopt;
   if (!entry) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
   *printer = winplat::InsertHandle(std::make_shared<PrinterHandle>(entry->name, access));
   return TRUE;
 }
