@@ -61,6 +61,8 @@ std::string AddUsbPrinter(const UsbPrinterSpec& spec) {
   return ToUtf8(devices::InterfacePath(e));
 }
 
-void RemoveDevice(const std::string& name) { devices::RemoveDeviceEntry(name); }
+void RemoveDevice(const std::string& name) {
+  devices::RemoveDeviceEntry(name);
+}
 
 }  // namespace winplat::testing

@@ -15,7 +15,9 @@ void AddPort(const PortSpec& spec) {
                      .settings = spec.settings});
 }
 
-void RemovePort(const std::u16string& name) { spooler::RemovePort(name); }
+void RemovePort(const std::u16string& name) {
+  spooler::RemovePort(name);
+}
 
 void AddTcpIpPort(const std::u16string& name, const std::string& address) {
   AddPort({.name = name,

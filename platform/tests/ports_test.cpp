@@ -23,7 +23,8 @@ TEST_F(Ports, EnumPortsListsEachPortWithItsMonitor) {
   EXPECT_TRUE(EnumPortsW(nullptr, 2, nullptr, 0, &needed, &returned)) << "no ports";
   EXPECT_EQ(needed, 0u);
   winplat::testing::AddTcpIpPort(u"IP_127.0.0.5", "127.0.0.5");
-  winplat::testing::AddPort({.name = u"COM1:", .monitor = u"Local Port", .description = u"Local Port"});
+  winplat::testing::AddPort(
+      {.name = u"COM1:", .monitor = u"Local Port", .description = u"Local Port"});
   EXPECT_FALSE(EnumPortsW(nullptr, 2, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   std::vector<BYTE> buffer(needed);
@@ -58,13 +59,15 @@ TEST_F(Ports, TheMonitorsAnswerGetConfigFromThePortsEntry) {
     ASSERT_TRUE(OpenPrinterW(name.c_str(), &xcv, nullptr));
     std::vector<BYTE> config(c.size + 10, 0xEE);
     DWORD needed = 0, status = 0;
-    ASSERT_TRUE(XcvDataW(xcv, u"GetConfig", nullptr, 0, config.data(), c.size - 1, &needed, &status));
+    ASSERT_TRUE(
+        XcvDataW(xcv, u"GetConfig", nullptr, 0, config.data(), c.size - 1, &needed, &status));
     EXPECT_EQ(status, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(needed, c.size);
     ASSERT_TRUE(XcvDataW(xcv, u"GetConfig", nullptr, 0, config.data(), c.size, &needed, &status));
     EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
     if (c.size == 1560) {
-      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(config.data() + 520)), u"127.0.0.5");
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(config.data() + 520)),
+                u"127.0.0.5");
     } else {
       EXPECT_EQ((std::vector<BYTE>(config.begin() + 520, config.begin() + 528)),
                 (std::vector<BYTE>{0x67, 0x28, 0, 0, 0xAB, 0, 0, 0}));
@@ -77,7 +80,9 @@ TEST_F(Ports, TheMonitorsAnswerGetConfigFromThePortsEntry) {
 }
 
 TEST_F(Ports, OnlyAListedPortOfATransceivingMonitorOpens) {
-  winplat::testing::AddPort({.name = u"IP_2", .monitor = u"Standard TCP/IP Port", .description = u"Standard TCP/IP Port"});
+  winplat::testing::AddPort({.name = u"IP_2",
+                             .monitor = u"Standard TCP/IP Port",
+                             .description = u"Standard TCP/IP Port"});
   HANDLE xcv = nullptr;
   EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_2", &xcv, nullptr));
   EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_3", &xcv, nullptr));

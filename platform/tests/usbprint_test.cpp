@@ -66,8 +66,8 @@ TEST_F(UsbPrint, ListsTheInterfaceWithItsPortNumber) {
   EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 1, &data));
   SetupDiDestroyDeviceInfoList(set);
 
-  HKEY classKey = SetupDiOpenClassRegKeyExW(&GUID_DEVINTERFACE_USBPRINT, KEY_READ,
-                                            DIOCR_INTERFACE, nullptr, nullptr);
+  HKEY classKey = SetupDiOpenClassRegKeyExW(&GUID_DEVINTERFACE_USBPRINT, KEY_READ, DIOCR_INTERFACE,
+                                            nullptr, nullptr);
   ASSERT_NE(classKey, static_cast<HKEY>(INVALID_HANDLE_VALUE));
   std::u16string name = path_;
   for (char16_t& c : name)
@@ -201,10 +201,11 @@ TEST_F(UsbPrint, AnOverlappedHidReadPendsToo) {
   config.hid_socket = socket;
   v820sim::Printer hidPrinter(config);
   ASSERT_TRUE(hidPrinter.Start());
-  std::u16string path = winplat::ToUtf16(winplat::testing::AddHidDevice({.name = "h", .socket = socket}));
-  HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED, nullptr);
+  std::u16string path =
+      winplat::ToUtf16(winplat::testing::AddHidDevice({.name = "h", .socket = socket}));
+  HANDLE device =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   OVERLAPPED record{};
   record.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -16,7 +16,9 @@ inline bool IsInvalidHandle(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
-inline SOCKET SocketOf(HANDLE handle) { return reinterpret_cast<SOCKET>(handle); }
+inline SOCKET SocketOf(HANDLE handle) {
+  return reinterpret_cast<SOCKET>(handle);
+}
 
 // Hands a reply to the caller (see printer_port.h); returns count.
 int DeliverReply(const BYTE* received, DWORD count, BYTE** reply, DWORD* replyLength);

@@ -5,7 +5,9 @@
 namespace printercomm {
 namespace {
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Upper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool HexDigits(const std::u16string& text, size_t at, USHORT* value) {
   if (at + 4 > text.size()) return false;

@@ -88,8 +88,10 @@ bool HidDeviceList::IsOpenHandle(HANDLE handle) const {
 }
 
 int HidDeviceList::Enumerate() {
-  if constexpr (kVariant == Variant::PlugIn) Clear();
-  else paths_.clear();
+  if constexpr (kVariant == Variant::PlugIn)
+    Clear();
+  else
+    paths_.clear();
   InterfaceSet set;
   if (!set.valid()) return 0;
   int count = 0;

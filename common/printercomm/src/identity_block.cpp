@@ -37,8 +37,7 @@ DWORD PrinterPort::UsbIdentityRequest(HANDLE file, BYTE* block, DWORD size) {
   if (!DeviceIoControl(file, IOCTL_USBPRINT_VENDOR_GET_COMMAND, nullptr, 0, block, size, &count,
                        record)) {
     count = 0;
-    if (GetLastError() == ERROR_IO_PENDING &&
-        !GetOverlappedResult(file, record, &count, FALSE)) {
+    if (GetLastError() == ERROR_IO_PENDING && !GetOverlappedResult(file, record, &count, FALSE)) {
       count = 0;
       // A request that ends with an error has read nothing.
       if (GetLastError() != ERROR_IO_INCOMPLETE ||
@@ -66,10 +65,10 @@ int PrinterPort::QueryIdentityOverNetwork(const WCHAR* printerName, BYTE* block,
   if (!OpenForQuery(printerName, &handle, &kind, kNetworkClearRecord) || kind != PortKindTcpIp)
     return -1;
   network_.SetTargetAddress(printer_address_);
-  int result = network_.QueryDeviceInfo(network_.matched_record(), block, size, count) ==
-                       kNetConfigDone
-                   ? 1
-                   : -1;
+  int result =
+      network_.QueryDeviceInfo(network_.matched_record(), block, size, count) == kNetConfigDone
+          ? 1
+          : -1;
   if (result != 1) *count = 0;
   network_.SetTargetAddress("");
   return result;

@@ -86,7 +86,9 @@ std::optional<DWORD> UsbPortNumber(const std::u16string& path) {
 
 PrinterPort::PrinterPort() = default;
 
-PrinterPort::~PrinterPort() { FreeUsbRecord(nullptr); }
+PrinterPort::~PrinterPort() {
+  FreeUsbRecord(nullptr);
+}
 
 #if defined(PRINTERCOMM_VARIANT_PLUGIN)
 int PrinterPort::OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, PortKind* kind,
@@ -144,8 +146,8 @@ int PrinterPort::OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, Por
     case PortKindHid:
       if (!ReadHidPortIds(info) || hid_vendor_id_ == 0 || hid_product_id_ == 0) return 0;
       hid_.Enumerate();
-      *handle = hid_.OpenByIds(static_cast<USHORT>(hid_vendor_id_),
-                               static_cast<USHORT>(hid_product_id_));
+      *handle =
+          hid_.OpenByIds(static_cast<USHORT>(hid_vendor_id_), static_cast<USHORT>(hid_product_id_));
       break;
     case PortKindNone:
       break;
@@ -185,9 +187,9 @@ int PrinterPort::OpenUsbPort(const PRINTER_INFO_2W& printer, HANDLE* handle) {
     WCHAR name[16];
     wsprintfW(name, TEXT("USB%03d"), static_cast<int>(*number));
     if (!Equals(printer.pPortName, name)) continue;
-    HANDLE file = CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     *handle = file;
     return 1;
@@ -206,8 +208,7 @@ int PrinterPort::ReadPortConfig(const WCHAR* portName, ACCESS_MASK access, BYTE*
     return 0;
   }
   DWORD needed = 0, status = 0;
-  if (!XcvDataW(transceiver.get(), TEXT("GetConfig"), nullptr, 0, config, size, &needed,
-                &status) ||
+  if (!XcvDataW(transceiver.get(), TEXT("GetConfig"), nullptr, 0, config, size, &needed, &status) ||
       status != ERROR_SUCCESS) {
     SetLastError(status);
     return 0;

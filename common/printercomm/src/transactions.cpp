@@ -80,8 +80,8 @@ int PrinterPort::HidWrite(HANDLE* handle, const BYTE* data, DWORD length, DWORD*
   return n;
 }
 
-int PrinterPort::Exchange(HANDLE* handle, PortKind kind, const BYTE* command,
-                          DWORD commandLength, BYTE** reply, DWORD* replyLength) {
+int PrinterPort::Exchange(HANDLE* handle, PortKind kind, const BYTE* command, DWORD commandLength,
+                          BYTE** reply, DWORD* replyLength) {
   if (!handle) return -1;
   switch (kind) {
     case PortKindUsb:

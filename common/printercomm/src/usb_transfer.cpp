@@ -98,8 +98,7 @@ int PrinterPort::UsbReadReply(HANDLE* handle, BYTE** reply, DWORD* replyLength) 
   return DeliverReply(receive_, read.count, reply, replyLength);
 }
 
-int PrinterPort::UsbWriteCommand(HANDLE* handle, const BYTE* data, DWORD length,
-                                 DWORD* written) {
+int PrinterPort::UsbWriteCommand(HANDLE* handle, const BYTE* data, DWORD length, DWORD* written) {
   if (IsInvalidHandle(*handle)) return -1;
   const UsbTransfer write = UsbWrite(*handle, data, length);
   if (!write.done()) return -1;

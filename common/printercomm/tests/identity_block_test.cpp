@@ -69,8 +69,11 @@ TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {
     Fault fault;
     int result;
     DWORD length;
-  } cases[] = {{Fault::Silent, 0, 0}, {Fault::Busy, 1, 1}, {Fault::Short, 1, 128},
-               {Fault::Split, 1, 256}, {Fault::Drop, 0, 0}};
+  } cases[] = {{Fault::Silent, 0, 0},
+               {Fault::Busy, 1, 1},
+               {Fault::Short, 1, 128},
+               {Fault::Split, 1, 256},
+               {Fault::Drop, 0, 0}};
   for (const Case& c : cases) {
     printer_->SetFault(c.fault);
     Bytes block(256, 0);

@@ -15,7 +15,9 @@ namespace {
 namespace wt = winplat::testing;
 using testing::AttachPrinter;
 
-bool EchoAvailable() { return IcmpEchoClient().ready(); }
+bool EchoAvailable() {
+  return IcmpEchoClient().ready();
+}
 
 class PortLookup : public ::testing::Test {
  protected:
@@ -59,7 +61,8 @@ TEST_F(PortLookup, TheUsbPortNameNamesTheInterfaceByItsPortNumber) {
   ASSERT_TRUE(printer);
   // Listed before the printer's own interface, with other numbers, and unplugged.
   wt::AddUsbPrinter({.name = "a-other", .socket = "/nowhere", .port_number = 2});
-  wt::AddUsbPrinter({.name = "b-printer", .socket = printer->config().usb_socket, .port_number = 3});
+  wt::AddUsbPrinter(
+      {.name = "b-printer", .socket = printer->config().usb_socket, .port_number = 3});
   wt::AddPrinter({.name = u"V820 third", .port = u"USB003"});
   HANDLE handle = INVALID_HANDLE_VALUE;
   PortKind kind = PortKindNone;
@@ -73,7 +76,9 @@ TEST_F(PortLookup, TheUsbPortNameNamesTheInterfaceByItsPortNumber) {
 }
 
 TEST_F(PortLookup, RefusesWhatItCannotReach) {
-  wt::AddPort({.name = u"IP_os", .monitor = u"Standard TCP/IP Port", .description = u"Standard TCP/IP Port"});
+  wt::AddPort({.name = u"IP_os",
+               .monitor = u"Standard TCP/IP Port",
+               .description = u"Standard TCP/IP Port"});
   wt::AddHidPort(u"HID0", 0, 0x0055);
   struct Case {
     const char* name;
@@ -132,7 +137,8 @@ TEST_F(PortLookup, WithoutACommandLinkATcpIpPrinterIsLocatedOrItsRecordCleared) 
   EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
   EXPECT_EQ(kind, PortKindTcpIp);
   ASSERT_TRUE(port_.networkClient().has_matched_record());
-  EXPECT_EQ(std::memcmp(port_.networkClient().matched_record().mac, printer->config().mac.data(), 6), 0);
+  EXPECT_EQ(
+      std::memcmp(port_.networkClient().matched_record().mac, printer->config().mac.data(), 6), 0);
 
   handle = nullptr;
   ASSERT_EQ(Open(testing::kTcpPrinter, &handle, &kind, 1, kNetworkClearRecord), 1);

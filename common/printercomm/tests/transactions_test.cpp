@@ -24,12 +24,16 @@ constexpr int kReplyLength = 40;
 
 const char16_t* PrinterOf(PortKind kind) {
   switch (kind) {
-    case PortKindUsb: return testing::kUsbPrinter;
-    case PortKindTcpIp: return testing::kTcpPrinter;
-    case PortKindHid: return testing::kHidPrinter;
+    case PortKindUsb:
+      return testing::kUsbPrinter;
+    case PortKindTcpIp:
+      return testing::kTcpPrinter;
+    case PortKindHid:
+      return testing::kHidPrinter;
     case PortKindNone:
     case PortKindLpt:
-    case PortKindCom: break;
+    case PortKindCom:
+      break;
   }
   return u"";
 }
@@ -133,14 +137,13 @@ TEST_F(Transactions, ATcpReplyIntoTheCallersBufferClosesTheSocket) {
   BYTE buffer[64];
   BYTE* reply = buffer;
   DWORD length = sizeof buffer;
-  EXPECT_EQ(port_.ExchangeAfterDelay(&handle, PortKindTcpIp, kCommand.data(), 8, &reply, &length,
-                                     0),
-            kReplyLength);
+  EXPECT_EQ(
+      port_.ExchangeAfterDelay(&handle, PortKindTcpIp, kCommand.data(), 8, &reply, &length, 0),
+      kReplyLength);
   EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
   // A handle that names no socket.
   HANDLE stale = reinterpret_cast<HANDLE>(0x7777);
-  EXPECT_EQ(port_.ExchangeAfterDelay(&stale, PortKindTcpIp, kCommand.data(), 8, &reply, &length,
-                                     0),
+  EXPECT_EQ(port_.ExchangeAfterDelay(&stale, PortKindTcpIp, kCommand.data(), 8, &reply, &length, 0),
             -3);
 }
 
@@ -171,7 +174,9 @@ struct FaultCase {
   int result;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 DWORD LimitOf(PortKind kind) {
   // USB: a write and a read of 1000 ms each; TCP: 5000 ms of polls in 200 ms steps; HID: a
@@ -185,8 +190,8 @@ TEST_P(FaultModes, EndWithinTheirLimitWithTheirResult) {
   const FaultCase& c = GetParam();
   // An address of the case's own, so that the cases run side by side.
   const int index = static_cast<int>(c.fault) * 4 + static_cast<int>(c.transaction) + 1;
-  ASSERT_NO_FATAL_FAILURE(Attach(
-      ("127.67." + std::to_string(c.kind) + "." + std::to_string(index)).c_str()));
+  ASSERT_NO_FATAL_FAILURE(
+      Attach(("127.67." + std::to_string(c.kind) + "." + std::to_string(index)).c_str()));
   HANDLE handle = Open(c.kind);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE);
   printer_->SetFault(c.fault);

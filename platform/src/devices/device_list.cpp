@@ -14,15 +14,20 @@
 namespace winplat::devices {
 namespace {
 
-constexpr GUID kHidGuid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+constexpr GUID kHidGuid = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 constexpr const char* kSuffix = ".device";
 
-std::filesystem::path DeviceDir() { return MachineDir("devices"); }
+std::filesystem::path DeviceDir() {
+  return MachineDir("devices");
+}
 
 const char* ClassName(DeviceClass c) {
   switch (c) {
-    case DeviceClass::Hid: return "hid";
-    case DeviceClass::UsbPrint: return "usbprint";
+    case DeviceClass::Hid:
+      return "hid";
+    case DeviceClass::UsbPrint:
+      return "usbprint";
   }
   return "hid";
 }
@@ -45,19 +50,32 @@ std::optional<DeviceEntry> ReadEntry(const std::filesystem::path& file) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "class") e.device_class = value == "usbprint" ? DeviceClass::UsbPrint : DeviceClass::Hid;
-    else if (key == "socket") e.socket = value;
-    else if (key == "vendor") e.vendor_id = Hex16(value);
-    else if (key == "product") e.product_id = Hex16(value);
-    else if (key == "version") e.version = Hex16(value);
-    else if (key == "input") e.input_length = Dec16(value);
-    else if (key == "output") e.output_length = Dec16(value);
-    else if (key == "feature") e.feature_length = Dec16(value);
-    else if (key == "usage_page") e.usage_page = Hex16(value);
-    else if (key == "usage") e.usage = Hex16(value);
-    else if (key == "usage_min") e.usage_min = Dec16(value);
-    else if (key == "usage_max") e.usage_max = Dec16(value);
-    else if (key == "button_caps") e.button_caps = Dec16(value);
+    if (key == "class")
+      e.device_class = value == "usbprint" ? DeviceClass::UsbPrint : DeviceClass::Hid;
+    else if (key == "socket")
+      e.socket = value;
+    else if (key == "vendor")
+      e.vendor_id = Hex16(value);
+    else if (key == "product")
+      e.product_id = Hex16(value);
+    else if (key == "version")
+      e.version = Hex16(value);
+    else if (key == "input")
+      e.input_length = Dec16(value);
+    else if (key == "output")
+      e.output_length = Dec16(value);
+    else if (key == "feature")
+      e.feature_length = Dec16(value);
+    else if (key == "usage_page")
+      e.usage_page = Hex16(value);
+    else if (key == "usage")
+      e.usage = Hex16(value);
+    else if (key == "usage_min")
+      e.usage_min = Dec16(value);
+    else if (key == "usage_max")
+      e.usage_max = Dec16(value);
+    else if (key == "button_caps")
+      e.button_caps = Dec16(value);
   }
   return e;
 }
@@ -70,14 +88,18 @@ std::string GuidText(const GUID& g) {
   return text;
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t Lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 }  // namespace
 
 GUID InterfaceClassGuid(DeviceClass device_class) {
   switch (device_class) {
-    case DeviceClass::Hid: return kHidGuid;
-    case DeviceClass::UsbPrint: return GUID_DEVINTERFACE_USBPRINT;
+    case DeviceClass::Hid:
+      return kHidGuid;
+    case DeviceClass::UsbPrint:
+      return GUID_DEVINTERFACE_USBPRINT;
   }
   return kHidGuid;
 }

@@ -123,8 +123,10 @@ void Endpoint::Finish(Pending& pending, DWORD error, DWORD done) {
   pending.error = error;
   pending.done = done;
   pending.finished = true;
-  if (pending.overlapped) CompleteOverlapped(pending.overlapped, error, done);
-  else finished_.notify_all();
+  if (pending.overlapped)
+    CompleteOverlapped(pending.overlapped, error, done);
+  else
+    finished_.notify_all();
 }
 
 void Endpoint::Run() {
@@ -170,8 +172,10 @@ void Endpoint::Receive(std::vector<uint8_t>& buffer) {
     if (buffer[0] == kBulkIn) {
       data_.push_back(std::move(payload));
     } else if (buffer[0] == kControlReply) {
-      if (abandoned_replies_) --abandoned_replies_;
-      else replies_.push_back(std::move(payload));
+      if (abandoned_replies_)
+        --abandoned_replies_;
+      else
+        replies_.push_back(std::move(payload));
     }
   }
 }

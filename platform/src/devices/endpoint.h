@@ -9,6 +9,8 @@
 // ERROR_DEVICE_NOT_CONNECTED.
 #pragma once
 
+#include "files/file_object.h"
+
 #include <winplat/files.h>
 
 #include <condition_variable>
@@ -78,13 +80,38 @@ class Endpoint {
   std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<std::shared_ptr<Pending>> pending_;
-  std::deque<Packet> data_;      // transfers not yet read (Pipes: the front one maybe in part)
-  size_t data_offset_ = 0;       // how much of data_.front() a read has taken
-  std::deque<Packet> replies_;   // control replies not yet taken
-  int abandoned_replies_ = 0;    // replies still due to cancelled control requests
+  std::deque<Packet> data_;     // transfers not yet read (Pipes: the front one maybe in part)
+  size_t data_offset_ = 0;      // how much of data_.front() a read has taken
+  std::deque<Packet> replies_;  // control replies not yet taken
+  int abandoned_replies_ = 0;   // replies still due to cancelled control requests
   bool hung_up_ = false;
   bool stopping_ = false;
   std::thread thread_;
+};
+
+// A device file whose requests go to its endpoint; a file opened without read or write access
+// (a query of the device's description) has none.
+class EndpointFile : public FileObject {
+ public:
+  DWORD Cancel(DWORD threadId) override {
+    return endpoint_ ? endpoint_->Cancel(threadId) : ERROR_SUCCESS;
+  }
+
+ protected:
+  EndpointFile(const OpenRequest& request, std::unique_ptr<Endpoint> endpoint)
+      : request_(request), endpoint_(std::move(endpoint)) {}
+  // Whether the file was opened with this right and has an endpoint to use it on.
+  bool Allowed(DWORD right) const { return (request_.access & (right | GENERIC_ALL)) && endpoint_; }
+  bool HasEndpoint() const { return endpoint_ != nullptr; }
+  // Pends on a handle opened with FILE_FLAG_OVERLAPPED when given an OVERLAPPED.
+  DWORD Run(Endpoint::Request request, DWORD* done, OVERLAPPED* overlapped) {
+    const bool asynchronous = overlapped && (request_.flags & FILE_FLAG_OVERLAPPED);
+    return endpoint_->Submit(std::move(request), overlapped, asynchronous, done);
+  }
+
+ private:
+  OpenRequest request_;
+  std::unique_ptr<Endpoint> endpoint_;
 };
 
 }  // namespace winplat::devices

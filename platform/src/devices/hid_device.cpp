@@ -25,19 +25,6 @@ std::shared_ptr<HidDeviceFile> HidDeviceFile::Open(const std::u16string& path,
       new HidDeviceFile(std::move(*entry), request, std::move(endpoint)));
 }
 
-HidDeviceFile::HidDeviceFile(DeviceEntry entry, const OpenRequest& request,
-                             std::unique_ptr<Endpoint> endpoint)
-    : entry_(std::move(entry)), request_(request), endpoint_(std::move(endpoint)) {}
-
-bool HidDeviceFile::Allowed(DWORD right) const {
-  return (request_.access & (right | GENERIC_ALL)) && endpoint_;
-}
-
-DWORD HidDeviceFile::Run(Endpoint::Request request, DWORD* done, OVERLAPPED* overlapped) {
-  const bool asynchronous = overlapped && (request_.flags & FILE_FLAG_OVERLAPPED);
-  return endpoint_->Submit(std::move(request), overlapped, asynchronous, done);
-}
-
 DWORD HidDeviceFile::Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
   *done = 0;
   if (!Allowed(GENERIC_WRITE)) return ERROR_ACCESS_DENIED;
@@ -63,21 +50,18 @@ DWORD HidDeviceFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* ove
   return Run(std::move(request), done, overlapped);
 }
 
-DWORD HidDeviceFile::Cancel(DWORD threadId) {
-  return endpoint_ ? endpoint_->Cancel(threadId) : ERROR_SUCCESS;
-}
-
 namespace {
 
 // CreateFileW hands every HID interface path to the device list.
 [[maybe_unused]] const bool kRegistered = [] {
-  RegisterDevicePath(u"\\\\?\\hid#", [](std::u16string_view path, const OpenRequest& request)
-                                         -> std::shared_ptr<FileObject> {
-    DWORD error = ERROR_SUCCESS;
-    auto device = HidDeviceFile::Open(std::u16string(path), request, &error);
-    if (!device) SetLastError(error);
-    return device;
-  });
+  RegisterDevicePath(
+      u"\\\\?\\hid#",
+      [](std::u16string_view path, const OpenRequest& request) -> std::shared_ptr<FileObject> {
+        DWORD error = ERROR_SUCCESS;
+        auto device = HidDeviceFile::Open(std::u16string(path), request, &error);
+        if (!device) SetLastError(error);
+        return device;
+      });
   return true;
 }();
 

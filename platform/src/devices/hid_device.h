@@ -7,7 +7,6 @@
 
 #include "devices/device_list.h"
 #include "devices/endpoint.h"
-#include "files/file_object.h"
 
 #include <winplat/types.h>
 
@@ -15,12 +14,12 @@
 
 namespace winplat::devices {
 
-class HidDeviceFile : public FileObject {
+class HidDeviceFile : public EndpointFile {
  public:
   // Opens the listed device at path. Access without read or write (a query of attributes and
   // capabilities) needs no endpoint. Null with *error set on failure.
-  static std::shared_ptr<HidDeviceFile> Open(const std::u16string& path,
-                                             const OpenRequest& request, DWORD* error);
+  static std::shared_ptr<HidDeviceFile> Open(const std::u16string& path, const OpenRequest& request,
+                                             DWORD* error);
 
   const DeviceEntry& entry() const { return entry_; }
 
@@ -28,16 +27,12 @@ class HidDeviceFile : public FileObject {
   // gives at the input report length into a buffer of at least that length.
   DWORD Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;
   DWORD Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;
-  DWORD Cancel(DWORD threadId) override;
 
  private:
-  HidDeviceFile(DeviceEntry entry, const OpenRequest& request, std::unique_ptr<Endpoint> endpoint);
-  bool Allowed(DWORD right) const;
-  DWORD Run(Endpoint::Request request, DWORD* done, OVERLAPPED* overlapped);
+  HidDeviceFile(DeviceEntry entry, const OpenRequest& request, std::unique_ptr<Endpoint> endpoint)
+      : EndpointFile(request, std::move(endpoint)), entry_(std::move(entry)) {}
 
   DeviceEntry entry_;
-  OpenRequest request_;
-  std::unique_ptr<Endpoint> endpoint_;
 };
 
 }  // namespace winplat::devices

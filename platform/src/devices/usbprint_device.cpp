@@ -33,15 +33,6 @@ std::shared_ptr<UsbPrintDeviceFile> UsbPrintDeviceFile::Open(const std::u16strin
   return std::shared_ptr<UsbPrintDeviceFile>(new UsbPrintDeviceFile(request, std::move(endpoint)));
 }
 
-bool UsbPrintDeviceFile::Allowed(DWORD right) const {
-  return (request_.access & (right | GENERIC_ALL)) && endpoint_;
-}
-
-DWORD UsbPrintDeviceFile::Run(Endpoint::Request request, DWORD* done, OVERLAPPED* overlapped) {
-  const bool asynchronous = overlapped && (request_.flags & FILE_FLAG_OVERLAPPED);
-  return endpoint_->Submit(std::move(request), overlapped, asynchronous, done);
-}
-
 DWORD UsbPrintDeviceFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
   *done = 0;
   if (!Allowed(GENERIC_READ)) return ERROR_ACCESS_DENIED;
@@ -53,8 +44,7 @@ DWORD UsbPrintDeviceFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED
   return Run(std::move(request), done, overlapped);
 }
 
-DWORD UsbPrintDeviceFile::Write(const void* data, DWORD size, DWORD* done,
-                                OVERLAPPED* overlapped) {
+DWORD UsbPrintDeviceFile::Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
   *done = 0;
   if (!Allowed(GENERIC_WRITE)) return ERROR_ACCESS_DENIED;
   if (!data && size) return ERROR_INVALID_USER_BUFFER;
@@ -73,7 +63,7 @@ DWORD UsbPrintDeviceFile::Control(DWORD code, const void* in, DWORD inSize, void
                                   DWORD outSize, DWORD* done, OVERLAPPED* overlapped) {
   *done = 0;
   if (code != IOCTL_USBPRINT_VENDOR_GET_COMMAND) return ERROR_INVALID_FUNCTION;
-  if (!endpoint_) return ERROR_ACCESS_DENIED;
+  if (!HasEndpoint()) return ERROR_ACCESS_DENIED;
   if ((!in && inSize) || (!out && outSize) || outSize > 0xFFFF) return ERROR_INVALID_PARAMETER;
   Packet packet = {kControlRequest, static_cast<uint8_t>(outSize & 0xFF),
                    static_cast<uint8_t>(outSize >> 8)};
@@ -87,20 +77,17 @@ DWORD UsbPrintDeviceFile::Control(DWORD code, const void* in, DWORD inSize, void
   return Run(std::move(request), done, overlapped);
 }
 
-DWORD UsbPrintDeviceFile::Cancel(DWORD threadId) {
-  return endpoint_ ? endpoint_->Cancel(threadId) : ERROR_SUCCESS;
-}
-
 namespace {
 
 [[maybe_unused]] const bool kRegistered = [] {
-  RegisterDevicePath(u"\\\\?\\usb#", [](std::u16string_view path, const OpenRequest& request)
-                                         -> std::shared_ptr<FileObject> {
-    DWORD error = ERROR_SUCCESS;
-    auto device = UsbPrintDeviceFile::Open(std::u16string(path), request, &error);
-    if (!device) SetLastError(error);
-    return device;
-  });
+  RegisterDevicePath(
+      u"\\\\?\\usb#",
+      [](std::u16string_view path, const OpenRequest& request) -> std::shared_ptr<FileObject> {
+        DWORD error = ERROR_SUCCESS;
+        auto device = UsbPrintDeviceFile::Open(std::u16string(path), request, &error);
+        if (!device) SetLastError(error);
+        return device;
+      });
   return true;
 }();
 

@@ -7,13 +7,12 @@
 
 #include "devices/device_list.h"
 #include "devices/endpoint.h"
-#include "files/file_object.h"
 
 #include <memory>
 
 namespace winplat::devices {
 
-class UsbPrintDeviceFile : public FileObject {
+class UsbPrintDeviceFile : public EndpointFile {
  public:
   static std::shared_ptr<UsbPrintDeviceFile> Open(const std::u16string& path,
                                                   const OpenRequest& request, DWORD* error);
@@ -21,18 +20,12 @@ class UsbPrintDeviceFile : public FileObject {
   // A read takes what is left of the device's oldest transfer, at most size bytes.
   DWORD Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;
   DWORD Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;
-  DWORD Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
-                DWORD* done, OVERLAPPED* overlapped) override;
-  DWORD Cancel(DWORD threadId) override;
+  DWORD Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* done,
+                OVERLAPPED* overlapped) override;
 
  private:
   UsbPrintDeviceFile(const OpenRequest& request, std::unique_ptr<Endpoint> endpoint)
-      : request_(request), endpoint_(std::move(endpoint)) {}
-  bool Allowed(DWORD right) const;
-  DWORD Run(Endpoint::Request request, DWORD* done, OVERLAPPED* overlapped);
-
-  OpenRequest request_;
-  std::unique_ptr<Endpoint> endpoint_;
+      : EndpointFile(request, std::move(endpoint)) {}
 };
 
 }  // namespace winplat::devices

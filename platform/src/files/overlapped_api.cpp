@@ -13,8 +13,10 @@ namespace {
 void SetRecordEvent(HANDLE handle, bool signalled) {
   if (!handle) return;
   if (std::shared_ptr<Event> event = LookupHandleAs<Event>(handle)) {
-    if (signalled) event->Set();
-    else event->Reset();
+    if (signalled)
+      event->Set();
+    else
+      event->Reset();
   }
 }
 

@@ -47,7 +47,9 @@ Monitors& TheMonitors() {
 
 }  // namespace
 
-std::optional<PortEntry> LoadPort(std::u16string_view name) { return ReadPort(PortPath(name)); }
+std::optional<PortEntry> LoadPort(std::u16string_view name) {
+  return ReadPort(PortPath(name));
+}
 
 void SavePort(const PortEntry& port) {
   std::map<std::string, std::string> e = {{"name", ToUtf8(port.name)},

@@ -21,7 +21,7 @@ struct PortEntry {
   std::u16string name;
   std::u16string monitor;
   std::u16string description;
-  DWORD type = 0;  // PORT_TYPE_*
+  DWORD type = 0;                               // PORT_TYPE_*
   std::map<std::string, std::string> settings;  // the monitor's own, UTF-8
 };
 
@@ -33,9 +33,9 @@ std::vector<PortEntry> ListPorts();  // by name
 
 // Answers XcvDataW for one port: the status the caller receives (a Win32 error), with
 // *needed the size of the whole answer.
-using Transceiver = std::function<DWORD(const PortEntry& port, std::u16string_view dataName,
-                                        const BYTE* input, DWORD inputSize, BYTE* output,
-                                        DWORD outputSize, DWORD* needed)>;
+using Transceiver =
+    std::function<DWORD(const PortEntry& port, std::u16string_view dataName, const BYTE* input,
+                        DWORD inputSize, BYTE* output, DWORD outputSize, DWORD* needed)>;
 // Thread-safe; registering a monitor again replaces its transceiver.
 void RegisterPortMonitor(std::u16string name, Transceiver transceiver);
 Transceiver FindPortMonitor(std::u16string_view name);

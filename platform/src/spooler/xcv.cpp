@@ -34,7 +34,8 @@ std::optional<BOOL> OpenTransceiver(LPCWSTR name, LPHANDLE handle, ACCESS_MASK a
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  *handle = InsertHandle(std::make_shared<TransceiverHandle>(std::u16string(text), entry->name, access));
+  *handle =
+      InsertHandle(std::make_shared<TransceiverHandle>(std::u16string(text), entry->name, access));
   return TRUE;
 }
 

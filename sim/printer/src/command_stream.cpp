@@ -50,8 +50,8 @@ bool CommandStream::TakeUnit() {
     const uint64_t body = BodyLength(pending_);
     if (pending_[1] == kJobParameters && body == 8) {
       if (pending_.size() < kEscHead + 8) return false;
-      const bool ends = std::equal(std::begin(kJobEndBody), std::end(kJobEndBody),
-                                   pending_.begin() + kEscHead);
+      const bool ends =
+          std::equal(std::begin(kJobEndBody), std::end(kJobEndBody), pending_.begin() + kEscHead);
       pass(kEscHead + 8);
       if (ends) sink_.job_end();
       return true;

@@ -34,8 +34,9 @@ class Printer::State::CommandLink {
   CommandLink(Printer::State& state, std::function<bool(const Bytes& part)> send)
       : state_(state),
         send_(std::move(send)),
-        jobs_(state.config.job_dir, [&state] { return state.NextJobName(); },
-              [&state](const std::string& path) { state.JobEnded(path); }),
+        jobs_(
+            state.config.job_dir, [&state] { return state.NextJobName(); },
+            [&state](const std::string& path) { state.JobEnded(path); }),
         stream_({.command = [this](const Bytes& c) { open_ = open_ && Answer(c); },
                  .data = [this](const uint8_t* d, size_t n) { jobs_.Write(d, n); },
                  .job_end = [this] { jobs_.End(); }}) {}
@@ -82,7 +83,8 @@ void Printer::State::ServeUsb(int fd) {
       // The vendor get-command request: the identity block, as long as asked for. A control
       // transfer arrives whole, however slowly the printer sends it.
       const size_t asked = std::min<size_t>(packet[1] | (packet[2] << 8), config.identity.size());
-      ReplyPlan plan = Plan(Bytes(config.identity.begin(), config.identity.begin() + static_cast<long>(asked)));
+      ReplyPlan plan =
+          Plan(Bytes(config.identity.begin(), config.identity.begin() + static_cast<long>(asked)));
       if (plan.drop) return;
       if (plan.parts.empty()) continue;
       if (!Pause(plan.delay_ms + (plan.parts.size() > 1 ? config.split_ms : 0))) return;

@@ -106,8 +106,8 @@ void Printer::State::ServeUdp() {
   while (WaitReadable(udp_fd)) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    ssize_t n = ::recvfrom(udp_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                           &length);
+    ssize_t n =
+        ::recvfrom(udp_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) continue;
     Bytes request(buffer, buffer + n);
     {
@@ -151,9 +151,13 @@ void Printer::State::Accept(int listener, void (State::*serve)(int fd)) {
 
 Printer::Printer(PrinterConfig config) : state_(std::make_unique<State>(std::move(config))) {}
 
-Printer::~Printer() { Stop(); }
+Printer::~Printer() {
+  Stop();
+}
 
-const PrinterConfig& Printer::config() const { return state_->config; }
+const PrinterConfig& Printer::config() const {
+  return state_->config;
+}
 
 bool Printer::Start() {
   State& s = *state_;
@@ -161,8 +165,10 @@ bool Printer::Start() {
   s.udp_fd = ListenInet(SOCK_DGRAM, s.config.address, s.config.udp_port);
   s.tcp_fd = ListenInet(SOCK_STREAM, s.config.address, s.config.tcp_port);
   if (s.udp_fd < 0 || s.tcp_fd < 0) return false;
-  if (!s.config.usb_socket.empty() && (s.usb_fd = ListenUnix(s.config.usb_socket)) < 0) return false;
-  if (!s.config.hid_socket.empty() && (s.hid_fd = ListenUnix(s.config.hid_socket)) < 0) return false;
+  if (!s.config.usb_socket.empty() && (s.usb_fd = ListenUnix(s.config.usb_socket)) < 0)
+    return false;
+  if (!s.config.hid_socket.empty() && (s.hid_fd = ListenUnix(s.config.hid_socket)) < 0)
+    return false;
   s.servers.emplace_back([&s] { s.ServeUdp(); });
   s.servers.emplace_back([&s] { s.Accept(s.tcp_fd, &State::ServeTcp); });
   if (s.usb_fd >= 0) s.servers.emplace_back([&s] { s.Accept(s.usb_fd, &State::ServeUsb); });
@@ -191,7 +197,9 @@ void Printer::Stop() {
     if (!path.empty()) ::unlink(path.c_str());
 }
 
-void Printer::SetFault(Fault fault) { state_->fault = fault; }
+void Printer::SetFault(Fault fault) {
+  state_->fault = fault;
+}
 
 void Printer::QueueReply(Bytes reply) {
   std::lock_guard lock(state_->mutex);

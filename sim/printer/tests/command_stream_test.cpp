@@ -24,11 +24,11 @@ struct Collected {
   std::vector<Bytes> jobs{Bytes()};
 
   CommandStream Stream() {
-    return CommandStream({.command = [this](const Bytes& c) { commands.push_back(c); },
-                          .data = [this](const uint8_t* d, size_t n) {
-                            jobs.back().insert(jobs.back().end(), d, d + n);
-                          },
-                          .job_end = [this] { jobs.emplace_back(); }});
+    return CommandStream(
+        {.command = [this](const Bytes& c) { commands.push_back(c); },
+         .data = [this](const uint8_t* d,
+                        size_t n) { jobs.back().insert(jobs.back().end(), d, d + n); },
+         .job_end = [this] { jobs.emplace_back(); }});
   }
 };
 
@@ -66,14 +66,15 @@ TEST(SimCommandStream, BytesThatBeginNoKnownCommandArePrintData) {
 }
 
 TEST(SimJobWriter, WritesOneFilePerJob) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("v820sim-jobs-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("v820sim-jobs-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::vector<std::string> ended;
   int next = 0;
   {
-    JobWriter jobs(dir.string(), [&] { return "job-" + std::to_string(++next); },
-                   [&](const std::string& path) { ended.push_back(path); });
+    JobWriter jobs(
+        dir.string(), [&] { return "job-" + std::to_string(++next); },
+        [&](const std::string& path) { ended.push_back(path); });
     jobs.End();
     EXPECT_TRUE(ended.empty()) << "a job without data leaves no file";
     jobs.Write(reinterpret_cast<const uint8_t*>("ab"), 2);
@@ -101,9 +102,9 @@ TEST(SimReplyPlan, EachFaultChangesTheReplyItsWay) {
     bool drop;
     int delay;
   } cases[] = {
-      {Fault::None, {40}, false, 0},    {Fault::Silent, {}, false, 0},
-      {Fault::Late, {40}, false, 2500}, {Fault::Short, {20}, false, 0},
-      {Fault::Garbage, {40}, false, 0}, {Fault::Busy, {1}, false, 0},
+      {Fault::None, {40}, false, 0},      {Fault::Silent, {}, false, 0},
+      {Fault::Late, {40}, false, 2500},   {Fault::Short, {20}, false, 0},
+      {Fault::Garbage, {40}, false, 0},   {Fault::Busy, {1}, false, 0},
       {Fault::Split, {20, 20}, false, 0}, {Fault::Drop, {}, true, 0},
   };
   for (const Case& c : cases) {

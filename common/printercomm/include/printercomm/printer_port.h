@@ -65,13 +65,12 @@ class PrinterPort {
   // success; *kind on every result 1. A TCP/IP printer that answers an echo request but whose
   // connection or network interface cannot be reached gives 1 without a handle.
 #if defined(PRINTERCOMM_VARIANT_PLUGIN)
-  int OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, PortKind* kind,
-                        int networkMode);
+  int OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, PortKind* kind, int networkMode);
 #else
   // commandFlag 0 opens a TCP command connection to port 9100 on a TCP/IP port; otherwise
   // networkMode says what is done there instead.
-  int OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, PortKind* kind,
-                        int commandFlag, int networkMode);
+  int OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, PortKind* kind, int commandFlag,
+                        int networkMode);
 #endif
 
   // 1 with the spooler's record of the port of exactly this name, else 0. Its texts point
@@ -92,8 +91,8 @@ class PrinterPort {
                BYTE** reply, DWORD* replyLength);
   // Write, wait delayMs, read; the channel stays open (TCP: closed after a reply into the
   // caller's buffer). No TCP reply within 5000 ms gives -1.
-  int ExchangeAfterDelay(HANDLE* handle, PortKind kind, const BYTE* command,
-                         DWORD commandLength, BYTE** reply, DWORD* replyLength, DWORD delayMs);
+  int ExchangeAfterDelay(HANDLE* handle, PortKind kind, const BYTE* command, DWORD commandLength,
+                         BYTE** reply, DWORD* replyLength, DWORD delayMs);
   // Read one reply; the channel stays open. A failed read gives -1 (a USB time-out -2).
   int Read(HANDLE* handle, PortKind kind, BYTE** reply, DWORD* replyLength);
   // Read one reply, then close (on every path).
@@ -101,8 +100,7 @@ class PrinterPort {
   // Write; *written receives the count.
   int Write(HANDLE* handle, PortKind kind, const BYTE* data, DWORD length, DWORD* written);
   // Write, then close (on every path).
-  int WriteAndClose(HANDLE* handle, PortKind kind, const BYTE* data, DWORD length,
-                    DWORD* written);
+  int WriteAndClose(HANDLE* handle, PortKind kind, const BYTE* data, DWORD length, DWORD* written);
   // Ends a pending USB request and gives the overlapped record a fresh event.
   void CancelPendingIo(HANDLE file);
 #endif
@@ -117,18 +115,27 @@ class PrinterPort {
   // 0); -1 when a TCP/IP printer was found but both device queries failed; 0 otherwise.
   int ReadIdentityBlock(const WCHAR* printerName, BYTE* buffer, DWORD size, DWORD* length);
 
-  NetConfigClient& networkClient() { return network_; }
-  HidDeviceList& hidDevices() { return hid_; }
+  NetConfigClient& networkClient() {
+    return network_;
+  }
+  HidDeviceList& hidDevices() {
+    return hid_;
+  }
   // From the port monitors, by the last lookup.
-  const char* printerAddress() const { return printer_address_; }
-  DWORD hidVendorId() const { return hid_vendor_id_; }
-  DWORD hidProductId() const { return hid_product_id_; }
+  const char* printerAddress() const {
+    return printer_address_;
+  }
+  DWORD hidVendorId() const {
+    return hid_vendor_id_;
+  }
+  DWORD hidProductId() const {
+    return hid_product_id_;
+  }
 
  private:
   // OpenByPrinterName as this variant's identity read calls it.
   int OpenForQuery(const WCHAR* printerName, HANDLE* handle, PortKind* kind, int networkMode);
-  int OpenTcpIp(const PRINTER_INFO_2W& printer, HANDLE* handle, int commandFlag,
-                int networkMode);
+  int OpenTcpIp(const PRINTER_INFO_2W& printer, HANDLE* handle, int commandFlag, int networkMode);
   // The printer address from the TCP/IP port monitor, its transceiver opened with access.
   int ReadAddress(const PRINTER_INFO_2W& printer, ACCESS_MASK access);
   // "GetConfig" of the port's monitor into config (size bytes); 1 or 0.

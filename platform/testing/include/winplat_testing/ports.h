@@ -12,7 +12,7 @@ struct PortSpec {
   std::u16string name;
   std::u16string monitor;
   std::u16string description;
-  uint32_t type = 0x3;                         // PORT_TYPE_WRITE | PORT_TYPE_READ
+  uint32_t type = 0x3;                          // PORT_TYPE_WRITE | PORT_TYPE_READ
   std::map<std::string, std::string> settings;  // what the port's monitor keeps of it
 };
 

@@ -45,9 +45,9 @@ struct PrinterConfig {
   std::array<uint8_t, 6> mac = {0x00, 0x1B, 0x49, 0x82, 0x00, 0x01};
   std::string account_word = "tevul";
   std::array<uint8_t, 256> identity = DefaultIdentity();
-  size_t config_reply_length = 256;     // total length of the read-configuration reply
+  size_t config_reply_length = 256;      // total length of the read-configuration reply
   size_t device_info_reply_length = 64;  // total length of the device-information reply
-  std::string job_dir;  // where print jobs are written; empty: they are not kept
+  std::string job_dir;                   // where print jobs are written; empty: they are not kept
   Fault fault = Fault::None;
   int late_ms = 2500;
   int split_ms = 300;
