@@ -196,3 +196,32 @@ WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 // printer or a capability it does not declare. The port and the DEVMODE are not used.
 WINPLAT_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
                                     const DEVMODEW* devMode);
+
+// Ports of the local machine, as their monitors added them.
+#define PORT_TYPE_WRITE 0x0001
+#define PORT_TYPE_READ 0x0002
+#define PORT_TYPE_REDIRECTED 0x0004
+#define PORT_TYPE_NET_ATTACHED 0x0008
+
+typedef struct _PORT_INFO_1W {
+  LPWSTR pName;
+} PORT_INFO_1W, *PPORT_INFO_1W, *LPPORT_INFO_1W;
+
+typedef struct _PORT_INFO_2W {
+  LPWSTR pPortName;
+  LPWSTR pMonitorName;
+  LPWSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+} PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
+
+// Levels 1 and 2; the server name must be null or empty. A buffer too small gives FALSE,
+// ERROR_INSUFFICIENT_BUFFER and the size; no ports give TRUE, 0 ports and a size of 0.
+WINPLAT_API BOOL EnumPortsW(LPWSTR name, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
+                            LPDWORD returned);
+
+// Transceive with a port's monitor: OpenPrinterW of ",XcvPort <port name>" gives a handle
+// (ClosePrinter closes it) on which XcvDataW hands a named request to the monitor. TRUE when
+// the monitor was reached; its own result is in *status.
+WINPLAT_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize,
+                          PBYTE output, DWORD outputSize, PDWORD outputNeeded, PDWORD status);

@@ -4,6 +4,7 @@
 #include "spooler/info_writer.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
+#include "spooler/xcv.h"
 
 #include <cstring>
 #include <fstream>
@@ -37,12 +38,14 @@ BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW def
     return FALSE;
   }
   *printer = nullptr;
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if (printerName)
+    if (std::optional<BOOL> opened = OpenTransceiver(printerName, printer, access)) return *opened;
   auto entry = printerName ? LoadPrinter(printerName) : std::nullopt;
   if (!entry) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
   auto handle = std::make_shared<PrinterHandle>(entry->name, access);
   if (defaults && defaults->pDevMode) {
     const auto* dm = reinterpret_cast<const BYTE*>(defaults->pDevMode);
