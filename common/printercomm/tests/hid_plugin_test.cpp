@@ -45,7 +45,7 @@ TEST_F(HidPlugIn, ListsPrintersWithLongReportsOnly) {
 
 TEST_F(HidPlugIn, ExaminesTheFirstTwentyInterfacesOnly) {
   for (int i = 0; i < 25; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "d%02d", i);
     winplat::testing::AddHidDevice({.name = name, .socket = "/none", .input_length = 129});
   }
