@@ -48,3 +48,37 @@ function(v820_add_bench target)
   target_link_libraries(${target} PRIVATE v820_warnings winplat_testing benchmark::benchmark
                         ${ARG_LIBS})
 endfunction()
+
+# v820_add_resources(<target> MANIFEST <file>... [DEPENDS <file>...])
+# Carries the resources that the manifests list in the image of the module the target ends up
+# in, where FindResourceW finds them through the module's handle. A manifest line is
+# "<type> <name> <language> <file>": type and name a decimal id or a string of letters, digits
+# and '_', language a decimal id, the file relative to the manifest's folder; lines beginning
+# with '#' are comments. DEPENDS lists the data files, so that the table follows their
+# changes. The target is a shared library, a program or an object library whose objects go
+# into one; a module carries one table.
+set(V820_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/resource_table.cmake)
+function(v820_add_resources target)
+  cmake_parse_arguments(ARG "" "" "MANIFEST;DEPENDS" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  string(REPLACE ";" "|" manifests "${ARG_MANIFEST}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DTAG=${target} -DMANIFESTS=${manifests}
+            -P ${V820_RESOURCE_SCRIPT}
+    DEPENDS ${ARG_MANIFEST} ${ARG_DEPENDS} ${V820_RESOURCE_SCRIPT}
+    COMMENT "Resource table of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE winplat)
+  # A program exports the table's function too; an object library passes that on.
+  set(export "LINKER:--export-dynamic-symbol=WinplatModuleResources")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE ${export})
+  elseif(type STREQUAL "OBJECT_LIBRARY")
+    target_link_options(${target} INTERFACE ${export})
+  elseif(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "MODULE_LIBRARY")
+    # A static library would drop the table, which nothing refers to by name.
+    message(FATAL_ERROR "v820_add_resources: ${target} is a ${type}")
+  endif()
+endfunction()

@@ -10,6 +10,7 @@
 #include <winplat/bitmap.h>
 #include <winplat/files.h>
 #include <winplat/modules.h>
+#include <winplat/resources.h>
 #include <winplat/registry.h>
 #include <winplat/debug.h>
 #include <winplat/devmode.h>

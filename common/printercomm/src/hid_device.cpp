@@ -1,0 +1,141 @@
+#include "printercomm/hid_transport.h"
+
+#include "printercomm/variant.h"
+
+namespace printercomm {
+namespace {
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool HexDigits(const std::u16string& text, size_t at, USHORT* value) {
+  if (at + 4 > text.size()) return false;
+  USHORT v = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    char16_t c = text[i];
+    int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    if (digit < 0) return false;
+    v = static_cast<USHORT>(v * 16 + digit);
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+int ParseHidVidPid(const WCHAR* path, USHORT* productId, USHORT* vendorId) {
+  if (!path || !productId || !vendorId) return 0;
+  std::u16string upper(path);
+  for (char16_t& c : upper) c = Upper(c);
+  const size_t pid = upper.find(u"PID_"), vid = upper.find(u"VID_");
+  if (pid == std::u16string::npos || vid == std::u16string::npos) return 0;
+  USHORT p = 0, v = 0;
+  // Four characters that are not hexadecimal digits are no ids.
+  if (!HexDigits(upper, pid + 4, &p) || !HexDigits(upper, vid + 4, &v)) return 0;
+  *productId = static_cast<USHORT>(*productId + p);
+  *vendorId = static_cast<USHORT>(*vendorId + v);
+  return 1;
+}
+
+bool HidDevice::Open(const WCHAR* path, bool read, bool write, bool overlapped, bool shared) {
+  Close();
+  if (!path) return false;
+  path_ = path;
+  read_ = read;
+  write_ = write;
+  overlapped_ = overlapped;
+  shared_ = shared;
+  DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD flags = 0;
+  if constexpr (kVariant != Variant::PlugIn) {
+    // The full form opens every device for reading and writing, synchronously.
+    access = GENERIC_READ | GENERIC_WRITE;
+    flags = FILE_ATTRIBUTE_NORMAL;
+  }
+  handle_ = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    Close();
+    return false;
+  }
+  attributes_.Size = sizeof attributes_;
+  if (!HidD_GetPreparsedData(handle_, &preparsed_) || !HidD_GetAttributes(handle_, &attributes_) ||
+      HidP_GetCaps(preparsed_, &caps_) != HIDP_STATUS_SUCCESS) {
+    Close();
+    return false;
+  }
+  if constexpr (kVariant == Variant::PlugIn) {
+    bool vendor = false;
+    for (USHORT id : kPrinterVendorIds) vendor = vendor || attributes_.VendorID == id;
+    if (!vendor || (caps_.InputReportByteLength <= 65 && caps_.OutputReportByteLength <= 65)) {
+      Close();
+      return false;
+    }
+  }
+  if (!LoadCapsTables()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool HidDevice::LoadReportTables(HIDP_REPORT_TYPE type, USHORT length, USHORT buttons,
+                                 USHORT values) {
+  ReportTables& t = reports_[type];
+  t = ReportTables{};
+  t.buffer.assign(length, 0);
+  if (buttons) {
+    t.buttonCaps.resize(buttons);
+    USHORT n = buttons;
+    if (HidP_GetButtonCaps(type, t.buttonCaps.data(), &n, preparsed_) != HIDP_STATUS_SUCCESS)
+      return false;
+    t.buttonCaps.resize(n);
+  }
+  if (values) {
+    t.valueCaps.resize(values);
+    USHORT n = values;
+    if (HidP_GetValueCaps(type, t.valueCaps.data(), &n, preparsed_) != HIDP_STATUS_SUCCESS)
+      return false;
+    t.valueCaps.resize(n);
+  }
+  for (const HIDP_BUTTON_CAPS& b : t.buttonCaps) {
+    ULONG max = HidP_MaxUsageListLength(type, b.UsagePage, preparsed_);
+    t.entries.push_back({type, true, b.UsagePage, 0, std::vector<USAGE>(max, 0)});
+  }
+  for (const HIDP_VALUE_CAPS& v : t.valueCaps) {
+    if (!v.IsRange) {
+      t.entries.push_back({type, false, v.UsagePage, v.NotRange.Usage, {}});
+      continue;
+    }
+    if (v.Range.UsageMax < v.Range.UsageMin) return false;
+    for (unsigned u = v.Range.UsageMin; u <= v.Range.UsageMax; ++u)
+      t.entries.push_back({type, false, v.UsagePage, static_cast<USAGE>(u), {}});
+  }
+  return true;
+}
+
+bool HidDevice::LoadCapsTables() {
+  if (!preparsed_) return false;
+  return LoadReportTables(HidP_Input, caps_.InputReportByteLength, caps_.NumberInputButtonCaps,
+                          caps_.NumberInputValueCaps) &&
+         LoadReportTables(HidP_Output, caps_.OutputReportByteLength, caps_.NumberOutputButtonCaps,
+                          caps_.NumberOutputValueCaps) &&
+         LoadReportTables(HidP_Feature, caps_.FeatureReportByteLength,
+                          caps_.NumberFeatureButtonCaps, caps_.NumberFeatureValueCaps);
+}
+
+void HidDevice::CloseHandleOnly() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+void HidDevice::Close() {
+  CloseHandleOnly();
+  if (preparsed_) HidD_FreePreparsedData(preparsed_);
+  preparsed_ = nullptr;
+  path_.clear();
+  attributes_ = {};
+  caps_ = {};
+  for (ReportTables& t : reports_) t = ReportTables{};
+}
+
+}  // namespace printercomm

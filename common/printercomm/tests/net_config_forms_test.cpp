@@ -1,0 +1,67 @@
+// The status monitor's and the plug-ins' forms of the network-interface client.
+#include "printercomm/net_config_client.h"
+
+#include "net_test_support.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/net.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace printercomm {
+namespace {
+
+static_assert(kVariant != Variant::Utility);
+
+TEST(NetConfigRequest, EachKindHasItsLength) {
+  struct Case {
+    int kind;
+    bool prepared;
+    DWORD payloadBytes;  // payload bytes of 0x01 that enter the checksum
+  } cases[] = {{1, true, 0},  {2, true, 0},   {3, true, 0},  {4, true, 0},   {5, true, 65},
+               {6, true, 63}, {7, false, 0},  {8, true, 63}, {16, true, 0},  {19, true, 0},
+               {20, false, 0}};
+  const BYTE payload[80] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  NetConfigClient client;
+  for (const Case& c : cases) {
+    NetConfigRequestRecord request{};
+    for (int i = 0; i < 21; ++i) request.head[i] = static_cast<BYTE>(i);
+    request.payload = payload;
+    ASSERT_EQ(client.PrepareRequest(&request, c.kind), c.prepared) << c.kind;
+    if (!c.prepared) continue;
+    // The search carries bytes 1 and 2 of the head; the others all of bytes 1 to 20.
+    unsigned sum = c.kind == 1 ? 1 + 2 : 210;
+    EXPECT_EQ(request.checksum, static_cast<BYTE>(sum + c.payloadBytes)) << c.kind;
+  }
+}
+
+TEST(NetConfigForms, ReadConfigurationKeepsThePayload) {
+  winplat::testing::ScopedMachine machine;
+  winplat::testing::SetBroadcastAddress("127.63.9.1");
+  v820sim::PrinterConfig small;
+  small.address = "127.63.9.1";
+  small.config_reply_length = 69;
+  v820sim::PrinterConfig full;
+  full.address = "127.63.9.3";
+  auto a = testing::StartPrinter(small), b = testing::StartPrinter(full);
+  ASSERT_TRUE(a && b);
+  NetConfigClient client;
+  client.SetLocalAddress("127.63.9.2");
+  ASSERT_EQ(client.Search(), kNetConfigDone);
+  DiscoveryRecord record{};
+  while (!client.PopDiscoveryRecord(&record)) Sleep(5);
+  while (!client.IsIdle()) Sleep(5);
+  ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
+  EXPECT_EQ(client.Config().length, 65u);
+  EXPECT_EQ(0, std::memcmp(client.Config().payload, "V820 Network", 12));
+  // A reply longer than the 69 bytes waited for is none.
+  ASSERT_TRUE(client.SetTargetAddress("127.63.9.3"));
+  EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
+}
+
+}  // namespace
+}  // namespace printercomm

@@ -1,0 +1,89 @@
+#include "net_test_support.h"
+
+#include <cstring>
+
+namespace printercomm::testing {
+namespace {
+
+sockaddr_in At(const std::string& address, u_short port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = inet_addr(address.c_str());
+  return a;
+}
+
+SOCKET BoundUdp(const std::string& address, u_short port) {
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  sockaddr_in a = At(address, port);
+  if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+  if (s != INVALID_SOCKET) closesocket(s);
+  return INVALID_SOCKET;
+}
+
+}  // namespace
+
+std::vector<BYTE> DiscoveryBytes(const char* address, BYTE macLast) {
+  std::vector<BYTE> p(sizeof(DiscoveryRecord), 0);
+  p[0] = kNetConfigMarker;
+  p[1] = static_cast<BYTE>(p.size() - 3);
+  p[2] = kNetConfigSearch;
+  ULONG host = ntohl(inet_addr(address));
+  for (int i = 0; i < 4; ++i) p[5 + i] = static_cast<BYTE>(host >> (8 * i));
+  p[14] = macLast;
+  p.back() = NetConfigChecksum(p.data(), static_cast<DWORD>(p.size()));
+  return p;
+}
+
+FakeInterfaces::FakeInterfaces(std::string listen, std::vector<std::string> senders)
+    : listen_(std::move(listen)), senders_(std::move(senders)) {
+  thread_ = std::thread([this] { Serve(); });
+  while (!ready_) std::this_thread::yield();
+}
+
+FakeInterfaces::~FakeInterfaces() {
+  stop_ = true;
+  thread_.join();
+}
+
+void FakeInterfaces::AnswerWith(std::vector<BYTE> packet) {
+  answer_ = std::move(packet);
+  use_answer_ = true;
+}
+
+void FakeInterfaces::Serve() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET in = BoundUdp(listen_, kNetConfigPort);
+  std::vector<SOCKET> out;
+  for (const std::string& s : senders_)
+    out.push_back(s == listen_ ? in : BoundUdp(s, kNetConfigPort));
+  ready_ = true;
+  while (!stop_) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(in, &readable);
+    timeval tv = {0, 20000};
+    if (select(0, &readable, nullptr, nullptr, &tv) != 1) continue;
+    char request[512];
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    if (recvfrom(in, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) <
+        0)
+      continue;
+    for (size_t i = 0; i < out.size(); ++i) {
+      std::vector<BYTE> packet =
+          use_answer_ ? answer_ : DiscoveryBytes(senders_[i].c_str(), static_cast<BYTE>(i + 1));
+      sendto(out[i], reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()),
+             0, reinterpret_cast<sockaddr*>(&from), fromLength);
+      // Arrival follows the order of the senders.
+      Sleep(5);
+    }
+  }
+  for (SOCKET s : out)
+    if (s != in) closesocket(s);
+  closesocket(in);
+  WSACleanup();
+}
+
+}  // namespace printercomm::testing

@@ -1,0 +1,77 @@
+#include "net/net_settings.h"
+
+#include "core/machine.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace winplat::net {
+
+std::filesystem::path NetSettingsPath() { return MachineDir("net") / "settings"; }
+
+bool ParseIpv4(const std::string& text, uint32_t* address) {
+  uint32_t value = 0;
+  int parts = 0;
+  size_t i = 0;
+  while (parts < 4) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    uint32_t octet = 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4) {
+      octet = octet * 10 + static_cast<uint32_t>(text[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (octet > 255) return false;
+    value = (value << 8) | octet;
+    if (++parts < 4) {
+      if (i >= text.size() || text[i] != '.') return false;
+      ++i;
+    }
+  }
+  if (i != text.size()) return false;
+  *address = value;
+  return true;
+}
+
+std::string FormatIpv4(uint32_t address) {
+  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+         std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+NetSettings ReadNetSettings() {
+  NetSettings settings;
+  std::ifstream in(NetSettingsPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    uint32_t address = 0;
+    if (key == "host") {
+      settings.host_name = value;
+    } else if (key == "broadcast") {
+      settings.broadcast_address = ParseIpv4(value, &address) ? address : 0;
+    } else if (key == "local") {
+      settings.local_addresses.clear();
+      std::istringstream list(value);
+      std::string item;
+      while (std::getline(list, item, ','))
+        if (ParseIpv4(item, &address)) settings.local_addresses.push_back(address);
+    }
+  }
+  return settings;
+}
+
+void WriteNetSettings(const NetSettings& settings) {
+  std::ofstream out(NetSettingsPath(), std::ios::trunc);
+  out << "host=" << settings.host_name << "\n";
+  out << "local=";
+  for (size_t i = 0; i < settings.local_addresses.size(); ++i)
+    out << (i ? "," : "") << FormatIpv4(settings.local_addresses[i]);
+  out << "\n";
+  if (settings.broadcast_address)
+    out << "broadcast=" << FormatIpv4(settings.broadcast_address) << "\n";
+}
+
+}  // namespace winplat::net

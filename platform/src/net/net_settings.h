@@ -1,0 +1,27 @@
+// The simulated machine's network settings, a text file under the machine root
+// ("net/settings", lines key=value): the loopback address a broadcast goes to, the machine's
+// own addresses and its host name. Internal to winplat.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace winplat::net {
+
+struct NetSettings {
+  std::string host_name = "V820-PC";
+  std::vector<uint32_t> local_addresses = {0x7F000001};  // host byte order
+  uint32_t broadcast_address = 0;                        // 0: a broadcast reaches nobody
+};
+
+std::filesystem::path NetSettingsPath();
+NetSettings ReadNetSettings();
+void WriteNetSettings(const NetSettings& settings);
+
+// Dotted IPv4 text <-> host-order address; false for anything but four decimal octets.
+bool ParseIpv4(const std::string& text, uint32_t* address);
+std::string FormatIpv4(uint32_t address);
+
+}  // namespace winplat::net

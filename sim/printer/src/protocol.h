@@ -1,0 +1,36 @@
+// What the simulated printer answers, as pure functions of its configuration and a request.
+#pragma once
+
+#include "v820sim/printer.h"
+
+#include <random>
+
+namespace v820sim {
+
+uint8_t NetChecksum(const uint8_t* packet, size_t length);
+// Closes a packet: its length byte and its checksum.
+void FrameNetPacket(Bytes* packet);
+
+// The answer of the network interface to one datagram, or nullopt when it stays silent
+// (a bad frame, another interface's MAC address, a wrong account word).
+std::optional<Bytes> AnswerNetConfig(const PrinterConfig& config, const Bytes& request);
+
+// A reply as the fault mode changes it (Late is timing only: the bytes stay).
+Bytes ApplyFault(Fault fault, Bytes reply, std::mt19937* random);
+
+// Gathers a command from output reports; a complete command comes out whole.
+class HidCommandAssembler {
+ public:
+  explicit HidCommandAssembler(uint16_t output_length) : output_length_(output_length) {}
+  // False for a report that is not a framed output report.
+  bool Add(const Bytes& report, std::vector<Bytes>* complete);
+
+ private:
+  uint16_t output_length_;
+  Bytes pending_;
+};
+
+// The input reports that carry a reply; each holds at most input_length - 3 bytes of it.
+std::vector<Bytes> FrameInputReports(const Bytes& reply, uint16_t input_length);
+
+}  // namespace v820sim
