@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "winplat_testing/machine.h"
+#include "winplat_testing/system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,6 @@
 namespace {
 
 class System : public ::testing::Test {
- protected:
-  static void SetVersion(DWORD major, DWORD minor, const WCHAR* build) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"CurrentMajorVersionNumber", 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&major), sizeof major);
-    RegSetValueExW(key, u"CurrentMinorVersionNumber", 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&minor), sizeof minor);
-    RegSetValueExW(key, u"CurrentBuildNumber", 0, REG_SZ, reinterpret_cast<const BYTE*>(build),
-                   static_cast<DWORD>((std::u16string(build).size() + 1) * sizeof(WCHAR)));
-    RegCloseKey(key);
-  }
-
  private:
   winplat::testing::ScopedMachine machine_;
 };
@@ -38,7 +24,7 @@ TEST_F(System, VersionComesFromTheMachineAndNeedsAKnownStructureSize) {
   EXPECT_EQ(ex.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
   EXPECT_EQ(ex.wProductType, VER_NT_WORKSTATION);
 
-  SetVersion(5, 1, u"2600");
+  winplat::testing::SetWindowsVersion(5, 1, u"2600");
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   ASSERT_TRUE(GetVersionExW(&info));
