@@ -85,11 +85,13 @@ TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
   EXPECT_GE(elapsed, 500u);
   EXPECT_LT(elapsed, 2000u);
 
-  // A monitor that starts within that half second is reached.
+  // A monitor that starts within that half second is reached (in real time, so that starting
+  // it surely takes less).
+  winplat::testing::ScopedClockScale realTime(1);
   std::thread late([] {
-    Sleep(250);
+    Sleep(150);
     StatusMonitorStandIn monitor;
-    monitor.Messages(1);
+    EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ShowSM/V820/"});
   });
   EXPECT_EQ(SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No), 0);
   late.join();
