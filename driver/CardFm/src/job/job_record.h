@@ -5,8 +5,14 @@
 
 #include "job_records.h"
 
+#include <vector>
+
 // The outside colour library of one job.
 class ColorLibraryHolder;
+
+inline bool IsOpenHandle(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 // Planes of one card side: Y, M, C, K and two special panels; a card has two plane sets.
 inline constexpr int kPanelPlaneCount = 6;
@@ -20,6 +26,33 @@ enum JobState : BYTE {
   JobStateStrips = 3,  // at least one strip of the page accepted
   JobStatePageEnded = 4,
   JobStateDocumentEnded = 5,
+};
+
+// Values of CRibbon::LastError.
+enum JobError : WORD {
+  JobErrorNone = 0,
+  JobErrorOutOfOrder = 1,
+  JobErrorNoTempFiles = 2,   // panel temp files not created
+  JobErrorNoLineBuffer = 3,  // the page's buffers not allocated
+  JobErrorBadRecord = 4,     // a DocSettings or PageSettings out of range
+};
+
+// Values of CRibbon::OutputKind: which packets are being written, and so which of them the
+// copies file keeps.
+enum PacketKind : BYTE {
+  PacketKindDocumentStart = 1,
+  PacketKindDocumentEnd = 2,
+  PacketKindPageData = 3,
+  PacketKindEndOfPage = 4,
+};
+
+// Memory of a page, kept in the record and reused by later pages: a fresh multi-megabyte
+// buffer per page costs more than the page's own work.
+struct PageBuffers {
+  std::vector<BYTE> lines;    // storage of LineBuffer
+  std::vector<BYTE> plane;    // one plane read back from its panel file
+  std::vector<BYTE> packed;   // its LZO1X-1 form
+  std::vector<BYTE> lzoWork;  // LZO1X-1 work memory
 };
 
 // One job, owned by its thread from ZStartJob to ZEndJob and held by value in the JobMap. The
@@ -61,4 +94,5 @@ class CRibbon {
   DWORD LastSideSent = 0;
   SHORT FirstPrintedLine = 0;  // printed colour area of the page; -1 when none
   SHORT LastPrintedLine = 0;
+  PageBuffers Buffers;
 };

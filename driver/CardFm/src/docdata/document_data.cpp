@@ -1,0 +1,123 @@
+#include "docdata/document_data.h"
+
+#include <strsafe.h>
+#include <winspool.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr size_t kKeyNameChars = 260;
+constexpr size_t kValueNameChars = 16;
+constexpr const WCHAR* kFolderValue = TEXT("Overlayer_Dir");
+
+// A printer handle closed on every way out.
+class ManagedPrinter {
+ public:
+  explicit ManagedPrinter(const WCHAR* printerName) : handle_(OpenPrinterToManage(printerName)) {}
+  ~ManagedPrinter() {
+    if (IsOpen()) ClosePrinter(handle_);
+  }
+  ManagedPrinter(const ManagedPrinter&) = delete;
+  ManagedPrinter& operator=(const ManagedPrinter&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// "CE_Data\<document>"; false when it does not fit, which would name another document's key.
+bool KeyName(const WCHAR* documentName, WCHAR (&key)[kKeyNameChars]) {
+  return SUCCEEDED(StringCchPrintfW(key, kKeyNameChars, TEXT("CE_Data\\%s"), documentName));
+}
+
+bool PageValueName(WORD page, const WCHAR* suffix, WCHAR (&value)[kValueNameChars]) {
+  return SUCCEEDED(StringCchPrintfW(value, kValueNameChars, TEXT("%d_%s"), page, suffix));
+}
+
+// The value as a string ending at its first NUL or at the end of its data.
+bool ReadStringValue(HANDLE printer, const WCHAR* key, const WCHAR* value, std::u16string& out) {
+  DWORD type = 0;
+  DWORD needed = 0;
+  if (GetPrinterDataExW(printer, key, value, &type, nullptr, 0, &needed) != ERROR_MORE_DATA ||
+      needed == 0)
+    return false;
+  std::vector<BYTE> data;
+  try {
+    data.resize(needed);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (GetPrinterDataExW(printer, key, value, &type, data.data(), needed, &needed) != ERROR_SUCCESS)
+    return false;
+  const size_t chars = needed / sizeof(WCHAR);
+  const auto* text = reinterpret_cast<const WCHAR*>(data.data());
+  size_t length = 0;
+  while (length < chars && text[length] != 0) ++length;
+  out.assign(text, length);
+  return true;
+}
+
+template <size_t N>
+std::u16string FieldText(const WCHAR (&field)[N]) {
+  size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  return std::u16string(field, length);
+}
+
+}  // namespace
+
+HANDLE OpenPrinterToManage(const WCHAR* printerName) {
+  PRINTER_DEFAULTSW defaults = {
+      .pDatatype = nullptr, .pDevMode = nullptr, .DesiredAccess = PRINTER_ACCESS_ADMINISTER};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printerName, &printer, &defaults)) return INVALID_HANDLE_VALUE;
+  return printer;
+}
+
+bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, std::u16string& path, WORD page,
+                       const WCHAR* suffix) {
+  WCHAR key[kKeyNameChars];
+  WCHAR value[kValueNameChars];
+  if (printer == INVALID_HANDLE_VALUE || !KeyName(documentName, key) ||
+      !PageValueName(page, suffix, value))
+    return false;
+  return ReadStringValue(printer, key, value, path);
+}
+
+bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, std::u16string& folder) {
+  folder.clear();
+  WCHAR key[kKeyNameChars];
+  if (!KeyName(documentName, key)) return false;
+  ManagedPrinter printer(printerName);
+  return printer.IsOpen() && ReadStringValue(printer.get(), key, kFolderValue, folder);
+}
+
+bool DeleteDocumentPrinterData(const WCHAR* printerName, const WCHAR* documentName) {
+  WCHAR key[kKeyNameChars];
+  if (!KeyName(documentName, key)) return false;
+  ManagedPrinter printer(printerName);
+  return printer.IsOpen() && DeletePrinterKeyW(printer.get(), key) == ERROR_SUCCESS;
+}
+
+bool DeletePanelImageValue(const WCHAR* printerName, const WCHAR* documentName, WORD page,
+                           const WCHAR* suffix) {
+  WCHAR key[kKeyNameChars];
+  WCHAR value[kValueNameChars];
+  if (!KeyName(documentName, key) || !PageValueName(page, suffix, value)) return false;
+  ManagedPrinter printer(printerName);
+  return printer.IsOpen() && DeletePrinterDataExW(printer.get(), key, value) == ERROR_SUCCESS;
+}
+
+void RemoveDocumentData(const DocSettings& doc) {
+  const std::u16string document = FieldText(doc.DocumentName);
+  // Backslashes alone also name the parent key.
+  if (document.find_first_not_of(u'\\') == std::u16string::npos) return;
+  const std::u16string printer = FieldText(doc.PrinterName);
+  std::u16string folder;
+  GetOverlayFolder(printer.c_str(), document.c_str(), folder);
+  DeleteDocumentPrinterData(printer.c_str(), document.c_str());
+  DeleteOverlayFolder(folder);
+}

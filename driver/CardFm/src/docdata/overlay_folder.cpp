@@ -1,0 +1,85 @@
+#include "docdata/document_data.h"
+
+#include <vector>
+
+namespace {
+
+// The path's components with "." and ".." resolved and separators unified, in upper case;
+// the drive (or "" for a path without one) first.
+std::vector<std::u16string> Components(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  auto flush = [&] {
+    if (part == u"..") {
+      if (parts.size() > 1) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  size_t at = 0;
+  if (path.size() >= 2 && path[1] == u':') {
+    parts.push_back({towupper16(path[0]), u':'});
+    at = 2;
+  } else {
+    parts.push_back(u"");
+  }
+  for (; at < path.size(); ++at) {
+    WCHAR c = path[at];
+    if (c == u'\\' || c == u'/')
+      flush();
+    else
+      part += towupper16(c);
+  }
+  flush();
+  return parts;
+}
+
+bool SameFolder(const std::u16string& path, UINT (*folderOf)(LPWSTR, UINT)) {
+  WCHAR folder[MAX_PATH];
+  UINT length = folderOf(folder, MAX_PATH);
+  return length != 0 && length < MAX_PATH && Components(path) == Components(folder);
+}
+
+// A folder whose files must never be removed wholesale.
+bool IsProtectedFolder(const std::u16string& folder) {
+  return Components(folder).size() <= 1 || SameFolder(folder, GetWindowsDirectoryW) ||
+         SameFolder(folder, GetSystemDirectoryW);
+}
+
+std::string Narrow(const std::u16string& text) {
+  int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                  nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0)
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                        narrow.data(), bytes, nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace
+
+BOOL DeleteOverlayFolder(const std::u16string& folder) {
+  if (folder.empty() || IsProtectedFolder(folder)) return FALSE;
+  EmptyFolderTree(Narrow(folder));
+  return RemoveDirectoryW(folder.c_str());
+}
+
+int EmptyFolderTree(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder + "/*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    // A link is left alone: following it would empty a folder outside the tree.
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    const std::string path = folder + "/" + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      EmptyFolderTree(path);
+    else
+      DeleteFileA(path.c_str());
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return 0;
+}

@@ -1,0 +1,62 @@
+// A job against a fresh machine with one printer "V820" whose document is started: the tests
+// start the format library's job on it, fill the panel files as strip separation does, and
+// read back what reached the printer through the stream reader.
+#pragma once
+
+#include "format_library.h"
+#include "job/job_record.h"
+
+#include <winplat_testing/machine.h>
+#include <printer_stream/stream.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cardfm_testing {
+
+// A one-sided YMCK job of one copy on the given printer.
+DocSettings MakeDoc(const std::u16string& printer = u"V820");
+// A page of width x lines dots, every row SourceStride = width apart.
+PageSettings MakePage(WORD width, WORD lines);
+
+// The byte of a filled plane at row r, column x (value names the plane).
+inline BYTE PlaneByte(BYTE value, DWORD row, DWORD x) {
+  return static_cast<BYTE>(value + row * 7 + x);
+}
+
+// The packets as short names: "P0", "J", "J end", "T1", "R0", "D Yellow f1", "L", "E".
+std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packets);
+
+class JobFixture : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // ZStartJob and ZStartDoc with doc on the printer's handle.
+  void StartJob(const DocSettings& doc);
+  // ZStartPage, which must succeed.
+  void StartPage(const PageSettings& page);
+  // The calling thread's record.
+  CRibbon& Job();
+
+  // Appends rows rows of PlaneByte(value, row, x) to the panel file of (set, plane) and marks
+  // the plane used, as strip separation does; RowsWritten is raised to rows.
+  void Fill(int set, int plane, BYTE value, DWORD rows);
+  // Appends rows (whole plane rows) to the panel file of (set, plane) and marks the plane used.
+  void FillBytes(int set, int plane, const std::vector<BYTE>& rows);
+  // Every row of the page in the planes listed.
+  void FillPage(int set, const std::vector<int>& planes);
+
+  // Everything written to the printer so far, read as a stream.
+  std::vector<uint8_t> Output() const;
+  sim::stream::Stream Stream() const;
+  std::vector<std::string> Sequence() const { return Describe(Stream().packets); }
+
+  std::unique_ptr<winplat::testing::ScopedMachine> machine_;
+  HANDLE printer_ = nullptr;
+};
+
+}  // namespace cardfm_testing

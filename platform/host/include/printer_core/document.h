@@ -1,0 +1,85 @@
+// What the printer core stand-in prints: documents of pages, each a list of objects in the
+// pixels of the printable surface, drawn in order through the device's drawing functions.
+#pragma once
+
+#include <winddi.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace printer_core {
+
+// Colours are device colours, 0x00RRGGBB.
+struct Image {
+  LONG width = 0;
+  LONG height = 0;
+  int bitsPerPixel = 24;                   // 24 (B, G, R a pixel) or 1 (first pixel in the top bit)
+  std::vector<BYTE> bits;                  // rows top first, each Stride() bytes
+  ULONG colors[2] = {0x000000, 0xFFFFFF};  // 1 bit: the colours of 0 and 1
+
+  LONG Stride() const { return ((width * bitsPerPixel + 31) / 32) * 4; }
+  // A white 24-bit image.
+  static Image Blank(LONG width, LONG height);
+  void SetPixel(LONG x, LONG y, ULONG color);
+};
+
+// Reads a PNG file into a 24-bit image (alpha over white). Null with a message on failure.
+std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error);
+
+// Drawn with DrvCopyBits when `dest` has the image's size, DrvStretchBlt otherwise, and
+// DrvTransparentBlt when a transparent colour (a 24-bit colour, or a 1-bit index) is given.
+struct ImageObject {
+  Image image;
+  RECTL dest;
+  std::optional<ULONG> transparent;
+};
+
+// DrvTextOut: one glyph box for each character that is not a blank, `advance` apart.
+struct TextObject {
+  POINTL origin;  // top-left of the first glyph
+  std::u16string text;
+  ULONG color = 0;
+  SIZEL glyph = {20, 32};
+  LONG advance = 24;
+};
+
+// DrvBitBlt with a solid brush.
+struct RectObject {
+  RECTL rect;
+  ULONG color = 0;
+};
+
+// DrvLineTo for a width of 1, DrvStrokePath for wider lines.
+struct LineObject {
+  POINTL from;
+  POINTL to;
+  ULONG color = 0;
+  LONG width = 1;
+};
+
+// DrvFillPath, or DrvStrokeAndFillPath with an outline colour.
+struct PolygonObject {
+  std::vector<POINTL> points;
+  ULONG fill = 0;
+  std::optional<ULONG> outline;
+};
+
+using PageObject = std::variant<ImageObject, TextObject, RectObject, LineObject, PolygonObject>;
+
+struct Page {
+  std::vector<PageObject> objects;
+};
+
+struct Document {
+  std::u16string name = u"Card";
+  SIZEL pageSize = {1324, 2112};  // the printable surface in dots
+  std::vector<Page> pages;
+};
+
+// The object's bounds on the page, exclusive at right and bottom.
+RECTL BoundsOf(const PageObject& object);
+
+}  // namespace printer_core

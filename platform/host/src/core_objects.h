@@ -1,0 +1,39 @@
+// The engine objects the core makes for a drawing call; its own drawing functions read them
+// back from the DDI objects a plug-in passes on.
+#pragma once
+
+#include <winddi.h>
+
+#include <vector>
+
+namespace printer_core {
+
+// A path of closed polygons, in 28.4 fixed point.
+struct CorePath {
+  PATHOBJ object{};  // first: the PATHOBJ a drawing function gets is this path
+  std::vector<std::vector<POINTFIX>> polygons;
+};
+
+// Text whose glyphs are boxes of one size.
+struct CoreString {
+  STROBJ object{};  // first: the STROBJ a drawing function gets is this string
+  std::vector<GLYPHPOS> glyphs;
+  SIZEL glyph{};
+};
+
+inline CorePath* CorePathOf(PATHOBJ* path) {
+  return reinterpret_cast<CorePath*>(path);
+}
+inline CoreString* CoreStringOf(STROBJ* text) {
+  return reinterpret_cast<CoreString*>(text);
+}
+
+inline FIX ToFix(LONG value) {
+  return value * 16;
+}
+
+// The core's own functions of the driver interface, as the enable data it hands a plug-in's
+// EnablePDEV. Banding and ImageProcessing are the device's (core_device.cpp).
+const DRVFN* CoreDrawingFunctions(ULONG* count);
+
+}  // namespace printer_core
