@@ -11,11 +11,22 @@ class UniqueHandle {
   UniqueHandle() = default;
   explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
   ~UniqueHandle() { Reset(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
 
   HANDLE Get() const { return handle_; }
   explicit operator bool() const { return handle_ != Traits::Invalid(); }
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = Traits::Invalid();
+    return handle;
+  }
   void Reset() {
     if (handle_ != Traits::Invalid()) Traits::Close(handle_);
     handle_ = Traits::Invalid();
