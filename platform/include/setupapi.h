@@ -34,6 +34,11 @@ typedef struct _SP_DEVICE_INTERFACE_DETAIL_DATA_W {
 
 #define SPINT_ACTIVE 0x00000001
 
+// The class key SetupDiOpenClassRegKeyExW opens: of a device setup class or of a device
+// interface class.
+#define DIOCR_INSTALLER 0x00000001
+#define DIOCR_INTERFACE 0x00000002
+
 WINPLAT_API HDEVINFO SetupDiGetClassDevsW(const GUID* class_guid, PCWSTR enumerator,
                                           HWND parent, DWORD flags);
 WINPLAT_API BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
@@ -44,3 +49,8 @@ WINPLAT_API BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, PSP_DEVICE_INTER
                                                   PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
                                                   DWORD detail_size, PDWORD required_size,
                                                   PSP_DEVINFO_DATA device);
+// The class registry key of an interface class (DIOCR_INTERFACE) on the local machine, or
+// INVALID_HANDLE_VALUE (as an HKEY) with the last error set. The caller closes it with
+// RegCloseKey.
+WINPLAT_API HKEY SetupDiOpenClassRegKeyExW(const GUID* class_guid, REGSAM desired, DWORD flags,
+                                          PCWSTR machine_name, PVOID reserved);

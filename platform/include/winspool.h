@@ -74,19 +74,78 @@ typedef struct _DOC_INFO_1W {
   LPWSTR pDatatype;
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
 
+typedef struct _JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
+typedef struct _JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+} JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
+
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+
 // Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
 WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
 WINPLAT_API BOOL ClosePrinter(HANDLE printer);
 // Levels 1, 2 and 4. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size.
 WINPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 
-// Jobs: a document started on a handle receives that handle's writes until it ends.
+// Jobs: a document started on a handle receives that handle's writes until it ends. Its
+// DEVMODE is the one the handle was opened with, else the printer's default.
 WINPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
 WINPLAT_API BOOL StartPagePrinter(HANDLE printer);
 WINPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
 WINPLAT_API BOOL EndPagePrinter(HANDLE printer);
 WINPLAT_API BOOL EndDocPrinter(HANDLE printer);
 WINPLAT_API BOOL AbortPrinter(HANDLE printer);
+
+// A job of the handle's printer at levels 1 and 2; TotalPages counts the pages spooled so far.
+// A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size; an unknown job
+// ERROR_INVALID_PARAMETER.
+WINPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD size,
+                         LPDWORD needed);
+// Level 0 with JOB_CONTROL_DELETE or JOB_CONTROL_CANCEL removes the job and what it spooled;
+// further writes to a document in progress fail with ERROR_PRINT_CANCELLED. Other commands and
+// levels give ERROR_INVALID_PARAMETER or ERROR_INVALID_LEVEL.
+WINPLAT_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD command);
 
 // Printer data. Results are Win32 error codes. Writing and deleting need
 // PRINTER_ACCESS_ADMINISTER.
@@ -137,3 +196,32 @@ WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 // printer or a capability it does not declare. The port and the DEVMODE are not used.
 WINPLAT_API int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
                                     const DEVMODEW* devMode);
+
+// Ports of the local machine, as their monitors added them.
+#define PORT_TYPE_WRITE 0x0001
+#define PORT_TYPE_READ 0x0002
+#define PORT_TYPE_REDIRECTED 0x0004
+#define PORT_TYPE_NET_ATTACHED 0x0008
+
+typedef struct _PORT_INFO_1W {
+  LPWSTR pName;
+} PORT_INFO_1W, *PPORT_INFO_1W, *LPPORT_INFO_1W;
+
+typedef struct _PORT_INFO_2W {
+  LPWSTR pPortName;
+  LPWSTR pMonitorName;
+  LPWSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+} PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
+
+// Levels 1 and 2; the server name must be null or empty. A buffer too small gives FALSE,
+// ERROR_INSUFFICIENT_BUFFER and the size; no ports give TRUE, 0 ports and a size of 0.
+WINPLAT_API BOOL EnumPortsW(LPWSTR name, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
+                            LPDWORD returned);
+
+// Transceive with a port's monitor: OpenPrinterW of ",XcvPort <port name>" gives a handle
+// (ClosePrinter closes it) on which XcvDataW hands a named request to the monitor. TRUE when
+// the monitor was reached; its own result is in *status.
+WINPLAT_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize,
+                          PBYTE output, DWORD outputSize, PDWORD outputNeeded, PDWORD status);

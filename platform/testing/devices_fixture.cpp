@@ -2,6 +2,12 @@
 
 #include "core/text.h"
 #include "devices/device_list.h"
+#include "spooler/ports.h"
+
+#include <winspool.h>
+
+#include <cstdio>
+#include <stdexcept>
 
 namespace winplat::testing {
 
@@ -23,6 +29,40 @@ std::string AddHidDevice(const HidDeviceSpec& spec) {
   return ToUtf8(devices::InterfacePath(e));
 }
 
-void RemoveDevice(const std::string& name) { devices::RemoveDeviceEntry(name); }
+std::string AddUsbPrinter(const UsbPrinterSpec& spec) {
+  devices::DeviceEntry e;
+  e.name = spec.name;
+  e.device_class = devices::DeviceClass::UsbPrint;
+  e.socket = spec.socket;
+  e.vendor_id = spec.vendor_id;
+  e.product_id = spec.product_id;
+  devices::WriteDeviceEntry(e);
+  // The class driver keeps the port number below the interface's own key, named by its path
+  // with '#' for every backslash.
+  std::u16string key = devices::InterfacePath(e);
+  for (char16_t& c : key)
+    if (c == u'\\') c = u'#';
+  key = devices::InterfaceClassKey(e.device_class) + u"\\" + key + u"\\#\\Device Parameters";
+  HKEY parameters = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                      &parameters, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("no key for the port number");
+  DWORD number = spec.port_number;
+  LSTATUS status = RegSetValueExW(parameters, u"Port Number", 0, REG_DWORD,
+                                  reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegCloseKey(parameters);
+  if (status != ERROR_SUCCESS) throw std::runtime_error("port number not stored");
+  char port[16];
+  std::snprintf(port, sizeof port, "USB%03u", spec.port_number);
+  spooler::SavePort({.name = ToUtf16(port),
+                     .monitor = u"USB Monitor",
+                     .description = u"Virtual printer port for USB",
+                     .type = PORT_TYPE_WRITE | PORT_TYPE_READ});
+  return ToUtf8(devices::InterfacePath(e));
+}
+
+void RemoveDevice(const std::string& name) {
+  devices::RemoveDeviceEntry(name);
+}
 
 }  // namespace winplat::testing

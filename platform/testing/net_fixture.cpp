@@ -28,4 +28,11 @@ void SetLocalAddresses(const std::vector<std::string>& addresses) {
   net::WriteNetSettings(settings);
 }
 
+void SetSilentHosts(const std::vector<std::string>& addresses) {
+  net::NetSettings settings = net::ReadNetSettings();
+  settings.silent_hosts.clear();
+  for (const std::string& a : addresses) settings.silent_hosts.push_back(Parse(a));
+  net::WriteNetSettings(settings);
+}
+
 }  // namespace winplat::testing

@@ -132,7 +132,7 @@ TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {
   config.hid_socket = socket;
   v820sim::Printer printer(config);
   ASSERT_TRUE(printer.Start());
-  printer.QueueHidReply({0x1B, 0x2B});
+  printer.QueueReply({0x1B, 0x2B});
   std::u16string path = winplat::ToUtf16(winplat::testing::AddHidDevice({.name = "p", .socket = socket}));
 
   // The interface path is the device's whatever its letter case.
@@ -165,8 +165,8 @@ TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {
   EXPECT_EQ(input[2], 2);
   EXPECT_EQ(input[3], 0x1B);
   EXPECT_EQ(input[4], 0x2B);
-  ASSERT_EQ(printer.HidCommands().size(), 1u);
-  EXPECT_EQ(printer.HidCommands()[0], (v820sim::Bytes{0x1D, 0x01, 0x30}));
+  ASSERT_EQ(printer.Commands().size(), 1u);
+  EXPECT_EQ(printer.Commands()[0], (v820sim::Bytes{0x1D, 0x01, 0x30}));
   EXPECT_TRUE(CloseHandle(device));
 
   HANDLE queryOnly = Open(path, 0);

@@ -5,7 +5,9 @@
 namespace printercomm {
 namespace {
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Upper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool HexDigits(const std::u16string& text, size_t at, USHORT* value) {
   if (at + 4 > text.size()) return false;
@@ -48,12 +50,15 @@ bool HidDevice::Open(const WCHAR* path, bool read, bool write, bool overlapped, 
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   DWORD flags = 0;
   if constexpr (kVariant != Variant::PlugIn) {
-    // The full form opens every device for reading and writing, synchronously.
+    // The full form opens every device for reading and writing. Its transfers wait for their
+    // end, but for a bounded time: a printer that never answers must not hold the caller.
     access = GENERIC_READ | GENERIC_WRITE;
-    flags = FILE_ATTRIBUTE_NORMAL;
+    flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED;
+    overlapped_ = true;
+    transfer_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   }
   handle_ = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (handle_ == INVALID_HANDLE_VALUE) {
+  if (handle_ == INVALID_HANDLE_VALUE || (kVariant != Variant::PlugIn && !transfer_event_)) {
     Close();
     return false;
   }
@@ -126,6 +131,25 @@ bool HidDevice::LoadCapsTables() {
 void HidDevice::CloseHandleOnly() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
+  if (transfer_event_) CloseHandle(transfer_event_);
+  transfer_event_ = nullptr;
+}
+
+bool HidDevice::TransferReport(bool write, BYTE* report, DWORD length) {
+  if (!isOpen()) return false;
+  OVERLAPPED record{};
+  record.hEvent = transfer_event_;
+  DWORD done = 0;
+  const BOOL completed = write ? WriteFile(handle_, report, length, &done, &record)
+                               : ReadFile(handle_, report, length, &done, &record);
+  if (completed) return true;
+  if (GetLastError() != ERROR_IO_PENDING || !transfer_event_) return false;
+  if (WaitForSingleObject(transfer_event_, kHidTransferWaitMs) == WAIT_OBJECT_0)
+    return GetOverlappedResult(handle_, &record, &done, FALSE) != FALSE;
+  // Given up: the request ends before its record and report go out of use.
+  CancelIo(handle_);
+  GetOverlappedResult(handle_, &record, &done, TRUE);
+  return false;
 }
 
 void HidDevice::Close() {

@@ -88,8 +88,10 @@ bool HidDeviceList::IsOpenHandle(HANDLE handle) const {
 }
 
 int HidDeviceList::Enumerate() {
-  if constexpr (kVariant == Variant::PlugIn) Clear();
-  else paths_.clear();
+  if constexpr (kVariant == Variant::PlugIn)
+    Clear();
+  else
+    paths_.clear();
   InterfaceSet set;
   if (!set.valid()) return 0;
   int count = 0;
@@ -160,9 +162,7 @@ int HidDeviceList::WriteReports(HANDLE handle, const BYTE* data, DWORD length) {
     report[0] = kHidOutputReportId;
     PutU16Be(report.data() + 1, static_cast<WORD>(chunk));
     std::memcpy(report.data() + kHidFrameHead, data + sent, chunk);
-    DWORD written = 0;
-    if (!WriteFile(handle, report.data(), reportLength, &written, nullptr) ||
-        written != reportLength) {
+    if (!open_->TransferReport(true, report.data(), reportLength)) {
       CloseOpenDevice();
       return -1;
     }
@@ -177,8 +177,7 @@ int HidDeviceList::ReadReport(HANDLE handle, BYTE* buffer) {
   const USHORT reportLength = open_->caps().InputReportByteLength;
   if (reportLength <= kHidFrameHead || report.size() != reportLength) return -1;
   std::fill(report.begin(), report.end(), 0);
-  DWORD read = 0;
-  if (!ReadFile(handle, report.data(), reportLength, &read, nullptr)) return 0;
+  if (!open_->TransferReport(false, report.data(), reportLength)) return 0;
   const DWORD n = GetU16Be(report.data() + 1);
   if (n > kHidReplyLimit || n > static_cast<DWORD>(reportLength - kHidFrameHead)) return -1;
   std::memcpy(buffer, report.data() + kHidFrameHead, n);

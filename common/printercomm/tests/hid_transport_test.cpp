@@ -62,7 +62,7 @@ TEST_F(HidTransport, WritesACommandInFramedOutputReports) {
   Bytes command = {0x1C, 0x77, 0x13, 0x89, 122, 0, 0, 0};
   for (int i = 0; i < 122; ++i) command.push_back(static_cast<BYTE>(i));
   EXPECT_EQ(list.WriteReports(handle, command.data(), 0), 0);
-  hid.printer->QueueHidReply({0x45});
+  hid.printer->QueueReply({0x45});
   EXPECT_EQ(list.WriteReports(handle, command.data(), static_cast<DWORD>(command.size())), 130);
   // The reply comes once the printer has the whole command.
   BYTE reply[kHidReplyLimit];
@@ -75,7 +75,7 @@ TEST_F(HidTransport, WritesACommandInFramedOutputReports) {
     ASSERT_EQ(reports[i].size(), 65u);
     EXPECT_EQ(Bytes(reports[i].begin(), reports[i].begin() + 3), Bytes(heads[i], heads[i] + 3));
   }
-  EXPECT_EQ(hid.printer->HidCommands().front(), command);
+  EXPECT_EQ(hid.printer->Commands().front(), command);
 }
 
 TEST_F(HidTransport, ReadsOneReportWithinItsLimits) {
@@ -109,7 +109,7 @@ TEST_F(HidTransport, ReadsOneReportWithinItsLimits) {
     EXPECT_EQ(list.ReadReport(handle, buffer), c.result) << c.name;
   }
   // A reply is one report: a long one arrives cut to what a report holds.
-  hid.printer->QueueHidReply(v820sim::Bytes(100, 7));
+  hid.printer->QueueReply(v820sim::Bytes(100, 7));
   ASSERT_EQ(list.WriteReports(handle, post, sizeof post), 3);
   BYTE buffer[kHidReplyLimit];
   EXPECT_EQ(list.ReadReport(handle, buffer), 62);
@@ -143,7 +143,7 @@ TEST_F(HidTransport, FaultyRepliesEndAsTheReadsResult) {
     auto hid = StartHidPrinter(machine_.Root(), c.name, c.address, {});
     ASSERT_TRUE(hid.printer);
     hid.printer->SetFault(c.fault);
-    hid.printer->QueueHidReply(v820sim::Bytes(40, 1));
+    hid.printer->QueueReply(v820sim::Bytes(40, 1));
     HidDeviceList list;
     list.Enumerate();
     HANDLE handle = list.OpenByIds(0x0471, 0x0001);

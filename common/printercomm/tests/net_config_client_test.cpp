@@ -230,7 +230,7 @@ TEST_F(NetConfig, AUnicastReplyFromAnotherAddressIsIgnored) {
 
 TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
   v820sim::PrinterConfig config;
-  config.address = "127.63.10.1";
+  config.address = "127.63.20.1";
   config.account_word = "qwert";
   auto printer = StartPrinter(config);
   ASSERT_TRUE(printer);
@@ -245,7 +245,7 @@ TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
     RegCloseKey(key);
   };
   NetConfigClient client;
-  ASSERT_TRUE(client.SetTargetAddress("127.63.10.1"));
+  ASSERT_TRUE(client.SetTargetAddress("127.63.20.1"));
   DiscoveryRecord record{};
   std::memcpy(record.mac, printer->config().mac.data(), 6);
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply) << "the factory word";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace printercomm {
 namespace {
@@ -40,17 +41,19 @@ TEST(NetConfigRequest, EachKindHasItsLength) {
 }
 
 TEST(NetConfigForms, ReadConfigurationKeepsThePayload) {
+  // Each variant's test binary runs this test: each on addresses of its own.
+  const std::string net = kVariant == Variant::PlugIn ? "127.63.10." : "127.63.9.";
   winplat::testing::ScopedMachine machine;
-  winplat::testing::SetBroadcastAddress("127.63.9.1");
+  winplat::testing::SetBroadcastAddress(net + "1");
   v820sim::PrinterConfig small;
-  small.address = "127.63.9.1";
+  small.address = net + "1";
   small.config_reply_length = 69;
   v820sim::PrinterConfig full;
-  full.address = "127.63.9.3";
+  full.address = net + "3";
   auto a = testing::StartPrinter(small), b = testing::StartPrinter(full);
   ASSERT_TRUE(a && b);
   NetConfigClient client;
-  client.SetLocalAddress("127.63.9.2");
+  client.SetLocalAddress((net + "2").c_str());
   ASSERT_EQ(client.Search(), kNetConfigDone);
   DiscoveryRecord record{};
   while (!client.PopDiscoveryRecord(&record)) Sleep(5);
@@ -59,7 +62,7 @@ TEST(NetConfigForms, ReadConfigurationKeepsThePayload) {
   EXPECT_EQ(client.Config().length, 65u);
   EXPECT_EQ(0, std::memcmp(client.Config().payload, "V820 Network", 12));
   // A reply longer than the 69 bytes waited for is none.
-  ASSERT_TRUE(client.SetTargetAddress("127.63.9.3"));
+  ASSERT_TRUE(client.SetTargetAddress((net + "3").c_str()));
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
 }
 

@@ -89,6 +89,8 @@ BOOL HookEndDoc(SURFOBJ* pso, FLONG fl) {
     ClearPageCollection(pdev);
   }
   pdev.ObjectMap.Free();
+  // The next document on this device starts afresh.
+  pdev.Flags &= ~kDocumentStarted;
   auto unidrv = UnidrvFunction<PFN_DrvEndDoc>(pdev, kSlotEndDoc);
   return unidrv != nullptr ? unidrv(pso, fl) : FALSE;
 }

@@ -84,6 +84,8 @@ struct DocumentLibraries {
   FARPROC StartRGBProfile = nullptr;
   FARPROC ApplyRGBProfile = nullptr;
   FARPROC EndRGBProfile = nullptr;
+  // The format library holds a started job and document of this device.
+  bool FormatJobOpen = false;
 };
 
 inline constexpr int kDocumentNameChars = 64;

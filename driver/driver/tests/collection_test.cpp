@@ -311,10 +311,11 @@ TEST_F(BandTest, StartPageClosesTheCollectedPageAndOpensTheNext) {
   EXPECT_EQ(State().ObjectMap.Size(), 0u);
   EXPECT_TRUE(State().GeometryRecords.empty());
 
-  // The device's document has been started once: a second start is answered at once.
+  // The document has ended: a second document on the device starts afresh.
   ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device_->Surface(),
                                                                 const_cast<LPWSTR>(u"Again"), 8));
-  EXPECT_EQ(State().JobId, 7u);
+  EXPECT_EQ(State().JobId, 8u);
+  EXPECT_EQ(State().PageNumber, 0u);
   EXPECT_NE(State().ObjectMap.Size(), 0u);
 }
 

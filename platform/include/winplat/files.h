@@ -80,6 +80,20 @@ WINPLAT_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 WINPLAT_API BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 WINPLAT_API BOOL SetEndOfFile(HANDLE file);
 
+// Overlapped requests. A request pending on a handle opened with FILE_FLAG_OVERLAPPED fails
+// with ERROR_IO_PENDING; its record holds ERROR_IO_PENDING in Internal until it completes,
+// and its event is reset when it starts and set when it ends. GetOverlappedResult gives the
+// count and the request's error; with wait FALSE a pending request gives ERROR_IO_INCOMPLETE.
+// CancelIo ends the calling thread's pending requests on the handle with
+// ERROR_OPERATION_ABORTED before it returns.
+WINPLAT_API BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred,
+                                     BOOL wait);
+WINPLAT_API BOOL CancelIo(HANDLE file);
+// A control request to a device; ERROR_INVALID_FUNCTION for one the device does not know.
+WINPLAT_API BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer,
+                                 DWORD inBufferSize, LPVOID outBuffer, DWORD outBufferSize,
+                                 LPDWORD bytesReturned, LPOVERLAPPED overlapped);
+
 WINPLAT_API BOOL DeleteFileW(LPCWSTR fileName);
 WINPLAT_API BOOL DeleteFileA(LPCSTR fileName);
 WINPLAT_API BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);

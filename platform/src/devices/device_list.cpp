@@ -3,6 +3,8 @@
 #include "core/machine.h"
 #include "core/text.h"
 
+#include <usbprint.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,17 +14,20 @@
 namespace winplat::devices {
 namespace {
 
-constexpr GUID kHidGuid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-constexpr GUID kUsbPrintGuid = {
-    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+constexpr GUID kHidGuid = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 constexpr const char* kSuffix = ".device";
 
-std::filesystem::path DeviceDir() { return MachineDir("devices"); }
+std::filesystem::path DeviceDir() {
+  return MachineDir("devices");
+}
 
 const char* ClassName(DeviceClass c) {
   switch (c) {
-    case DeviceClass::Hid: return "hid";
-    case DeviceClass::UsbPrint: return "usbprint";
+    case DeviceClass::Hid:
+      return "hid";
+    case DeviceClass::UsbPrint:
+      return "usbprint";
   }
   return "hid";
 }
@@ -45,45 +50,72 @@ std::optional<DeviceEntry> ReadEntry(const std::filesystem::path& file) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "class") e.device_class = value == "usbprint" ? DeviceClass::UsbPrint : DeviceClass::Hid;
-    else if (key == "socket") e.socket = value;
-    else if (key == "vendor") e.vendor_id = Hex16(value);
-    else if (key == "product") e.product_id = Hex16(value);
-    else if (key == "version") e.version = Hex16(value);
-    else if (key == "input") e.input_length = Dec16(value);
-    else if (key == "output") e.output_length = Dec16(value);
-    else if (key == "feature") e.feature_length = Dec16(value);
-    else if (key == "usage_page") e.usage_page = Hex16(value);
-    else if (key == "usage") e.usage = Hex16(value);
-    else if (key == "usage_min") e.usage_min = Dec16(value);
-    else if (key == "usage_max") e.usage_max = Dec16(value);
-    else if (key == "button_caps") e.button_caps = Dec16(value);
+    if (key == "class")
+      e.device_class = value == "usbprint" ? DeviceClass::UsbPrint : DeviceClass::Hid;
+    else if (key == "socket")
+      e.socket = value;
+    else if (key == "vendor")
+      e.vendor_id = Hex16(value);
+    else if (key == "product")
+      e.product_id = Hex16(value);
+    else if (key == "version")
+      e.version = Hex16(value);
+    else if (key == "input")
+      e.input_length = Dec16(value);
+    else if (key == "output")
+      e.output_length = Dec16(value);
+    else if (key == "feature")
+      e.feature_length = Dec16(value);
+    else if (key == "usage_page")
+      e.usage_page = Hex16(value);
+    else if (key == "usage")
+      e.usage = Hex16(value);
+    else if (key == "usage_min")
+      e.usage_min = Dec16(value);
+    else if (key == "usage_max")
+      e.usage_max = Dec16(value);
+    else if (key == "button_caps")
+      e.button_caps = Dec16(value);
   }
   return e;
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+std::string GuidText(const GUID& g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.Data1,
+                g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+char16_t Lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 }  // namespace
 
 GUID InterfaceClassGuid(DeviceClass device_class) {
   switch (device_class) {
-    case DeviceClass::Hid: return kHidGuid;
-    case DeviceClass::UsbPrint: return kUsbPrintGuid;
+    case DeviceClass::Hid:
+      return kHidGuid;
+    case DeviceClass::UsbPrint:
+      return GUID_DEVINTERFACE_USBPRINT;
   }
   return kHidGuid;
 }
 
 std::u16string InterfacePath(const DeviceEntry& entry) {
-  const GUID g = InterfaceClassGuid(entry.device_class);
   char text[160];
-  std::snprintf(text, sizeof text,
-                "\\\\?\\%s#vid_%04x&pid_%04x#%s#{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+  std::snprintf(text, sizeof text, "\\\\?\\%s#vid_%04x&pid_%04x#%s#%s",
                 entry.device_class == DeviceClass::Hid ? "hid" : "usb", entry.vendor_id,
-                entry.product_id, entry.name.c_str(), g.Data1, g.Data2, g.Data3, g.Data4[0],
-                g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-                g.Data4[7]);
+                entry.product_id, entry.name.c_str(),
+                GuidText(InterfaceClassGuid(entry.device_class)).c_str());
   return ToUtf16(text);
+}
+
+std::u16string InterfaceClassKey(DeviceClass device_class) {
+  return ToUtf16("SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" +
+                 GuidText(InterfaceClassGuid(device_class)));
 }
 
 std::vector<DeviceEntry> ListDevices(DeviceClass device_class) {

@@ -36,6 +36,8 @@ struct DeviceEntry {
 // The interface path Windows would show, e.g. \\?\hid#vid_0471&pid_0055#<name>#{<class>}.
 std::u16string InterfacePath(const DeviceEntry& entry);
 GUID InterfaceClassGuid(DeviceClass device_class);
+// The class registry key of an interface class, below HKEY_LOCAL_MACHINE.
+std::u16string InterfaceClassKey(DeviceClass device_class);
 
 // The listed devices of a class, ordered by name.
 std::vector<DeviceEntry> ListDevices(DeviceClass device_class);

@@ -44,8 +44,8 @@ std::optional<devices::DeviceClass> ClassOf(const GUID& guid) {
 }  // namespace
 
 HDEVINFO SetupDiGetClassDevsW(const GUID* class_guid, PCWSTR, HWND, DWORD flags) {
-  constexpr DWORD kKnown = DIGCF_DEFAULT | DIGCF_PRESENT | DIGCF_ALLCLASSES | DIGCF_PROFILE |
-                           DIGCF_DEVICEINTERFACE;
+  constexpr DWORD kKnown =
+      DIGCF_DEFAULT | DIGCF_PRESENT | DIGCF_ALLCLASSES | DIGCF_PROFILE | DIGCF_DEVICEINTERFACE;
   if (flags & ~kKnown) {
     SetLastError(ERROR_INVALID_FLAGS);
     return INVALID_HANDLE_VALUE;
@@ -104,8 +104,8 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA, const GUID* 
 }
 
 BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA data,
-                                      PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
-                                      DWORD detail_size, PDWORD required_size, PSP_DEVINFO_DATA) {
+                                      PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detail_size,
+                                      PDWORD required_size, PSP_DEVINFO_DATA) {
   DevInfoSet* set = Lookup(handle);
   if (!set) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -132,7 +132,27 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA
     return FALSE;
   }
   // The path runs past the declared one-character array, into the caller's detail_size.
-  std::memcpy(reinterpret_cast<char*>(detail) + offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath),
-              path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  std::memcpy(
+      reinterpret_cast<char*>(detail) + offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath),
+      path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return TRUE;
+}
+
+HKEY SetupDiOpenClassRegKeyExW(const GUID* class_guid, REGSAM desired, DWORD flags,
+                               PCWSTR machine_name, PVOID) {
+  const HKEY invalid = static_cast<HKEY>(INVALID_HANDLE_VALUE);
+  std::optional<devices::DeviceClass> c = class_guid ? ClassOf(*class_guid) : std::nullopt;
+  if (flags != DIOCR_INTERFACE || machine_name || !c) {
+    SetLastError(flags != DIOCR_INTERFACE && flags != DIOCR_INSTALLER ? ERROR_INVALID_FLAGS
+                                                                      : ERROR_INVALID_PARAMETER);
+    return invalid;
+  }
+  HKEY key = nullptr;
+  LSTATUS status =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, devices::InterfaceClassKey(*c).c_str(), 0, desired, &key);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return invalid;
+  }
+  return key;
 }

@@ -34,6 +34,9 @@ std::u16string Canonical(std::u16string_view path) {
 
 }  // namespace
 
+DWORD FileObject::Control(DWORD, const void*, DWORD, void*, DWORD, DWORD*, OVERLAPPED*) {
+  return ERROR_INVALID_FUNCTION;
+}
 DWORD FileObject::Seek(LONGLONG, DWORD, ULONGLONG*) {
   return ERROR_INVALID_FUNCTION;
 }

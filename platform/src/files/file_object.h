@@ -3,8 +3,8 @@
 //
 // CreateFileW hands a path that begins with a registered prefix ("\\.\pipe\", "\\?\usb#") to
 // that prefix's opener; every other path is a file of the machine. ReadFile, WriteFile,
-// FlushFileBuffers, SetFilePointer(Ex), GetFileSize(Ex) and SetEndOfFile call the object's
-// virtual functions; CloseHandle drops the handle's reference.
+// DeviceIoControl, CancelIo, FlushFileBuffers, SetFilePointer(Ex), GetFileSize(Ex) and
+// SetEndOfFile call the object's virtual functions; CloseHandle drops the handle's reference.
 #pragma once
 
 #include "core/handles.h"
@@ -26,12 +26,30 @@ class FileObject : public KernelObject {
  public:
   virtual DWORD Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
   virtual DWORD Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
+  // DeviceIoControl.
+  virtual DWORD Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                        DWORD* done, OVERLAPPED* overlapped);
+  // CancelIo: ends the pending requests that thread `threadId` issued; none of them touches
+  // its record or buffer once this returns.
+  virtual DWORD Cancel(DWORD threadId) {
+    (void)threadId;
+    return ERROR_SUCCESS;
+  }
   virtual DWORD Flush() { return ERROR_SUCCESS; }
   // Moves the file pointer (FILE_BEGIN, FILE_CURRENT, FILE_END) and gives the new position.
   virtual DWORD Seek(LONGLONG distance, DWORD method, ULONGLONG* position);
   virtual DWORD Size(ULONGLONG* size);
   virtual DWORD SetEnd();
 };
+
+// The record of a request that goes on after its call returns: Internal ERROR_IO_PENDING,
+// InternalHigh 0, the event reset.
+void StartOverlapped(OVERLAPPED* overlapped);
+// Ends a request: its error and count into the record (the error last, so that a reader who
+// sees it complete sees the count too), then the record's event set. Any thread may call it.
+void CompleteOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD done);
+// The error a record holds now (ERROR_IO_PENDING while its request runs).
+DWORD OverlappedError(const OVERLAPPED* overlapped);
 
 // What CreateFileW was asked for.
 struct OpenRequest {

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -118,6 +119,12 @@ DWORD FromErrno(int e) {
 }
 
 int FailErrno() { return Fail(FromErrno(errno)); }
+
+// What a silent host sends never reaches a raw socket: it answers no echo request.
+bool IsSilentHost(uint32_t address) {
+  const std::vector<uint32_t> silent = ReadNetSettings().silent_hosts;
+  return std::find(silent.begin(), silent.end(), address) != silent.end();
+}
 
 std::shared_ptr<HostSocket> Find(uint64_t s) {
   Table& table = Sockets();
@@ -381,6 +388,7 @@ int RecvFrom(uint64_t s, void* buffer, int length, bool peek, Endpoint* from) {
   msg.msg_iovlen = 1;
   ssize_t n = ::recvmsg(socket->fd, &msg, peek ? MSG_PEEK : 0);
   if (n < 0) return FailErrno();
+  if (socket->type == SOCK_RAW && IsSilentHost(ntohl(a.sin_addr.s_addr))) return Fail(WSAEWOULDBLOCK);
   if (from) *from = FromHost(a);
   // A datagram longer than the buffer fills it and fails, as on Windows.
   if (msg.msg_flags & MSG_TRUNC) return Fail(WSAEMSGSIZE);

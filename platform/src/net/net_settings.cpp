@@ -52,12 +52,14 @@ NetSettings ReadNetSettings() {
       settings.host_name = value;
     } else if (key == "broadcast") {
       settings.broadcast_address = ParseIpv4(value, &address) ? address : 0;
-    } else if (key == "local") {
-      settings.local_addresses.clear();
+    } else if (key == "local" || key == "silent") {
+      std::vector<uint32_t>& addresses =
+          key == "local" ? settings.local_addresses : settings.silent_hosts;
+      addresses.clear();
       std::istringstream list(value);
       std::string item;
       while (std::getline(list, item, ','))
-        if (ParseIpv4(item, &address)) settings.local_addresses.push_back(address);
+        if (ParseIpv4(item, &address)) addresses.push_back(address);
     }
   }
   return settings;
@@ -66,10 +68,13 @@ NetSettings ReadNetSettings() {
 void WriteNetSettings(const NetSettings& settings) {
   std::ofstream out(NetSettingsPath(), std::ios::trunc);
   out << "host=" << settings.host_name << "\n";
-  out << "local=";
-  for (size_t i = 0; i < settings.local_addresses.size(); ++i)
-    out << (i ? "," : "") << FormatIpv4(settings.local_addresses[i]);
-  out << "\n";
+  auto list = [&out](const char* key, const std::vector<uint32_t>& addresses) {
+    out << key << "=";
+    for (size_t i = 0; i < addresses.size(); ++i) out << (i ? "," : "") << FormatIpv4(addresses[i]);
+    out << "\n";
+  };
+  list("local", settings.local_addresses);
+  list("silent", settings.silent_hosts);
   if (settings.broadcast_address)
     out << "broadcast=" << FormatIpv4(settings.broadcast_address) << "\n";
 }

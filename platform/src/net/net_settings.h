@@ -1,6 +1,6 @@
 // The simulated machine's network settings, a text file under the machine root
 // ("net/settings", lines key=value): the loopback address a broadcast goes to, the machine's
-// own addresses and its host name. Internal to winplat.
+// own addresses, its host name and the addresses that stay silent to an echo request. Internal to winplat.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ struct NetSettings {
   std::string host_name = "V820-PC";
   std::vector<uint32_t> local_addresses = {0x7F000001};  // host byte order
   uint32_t broadcast_address = 0;                        // 0: a broadcast reaches nobody
+  std::vector<uint32_t> silent_hosts;                    // answer no ICMP echo
 };
 
 std::filesystem::path NetSettingsPath();

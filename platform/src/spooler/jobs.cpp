@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 
 namespace winplat::spooler {
 namespace {
@@ -91,6 +92,12 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   job.user = UserName();
   job.submitted = Now();
   SaveJob(job);
+  const std::vector<BYTE> devMode =
+      handle->devMode.empty() ? ReadDefaultDevMode(job.printer) : handle->devMode;
+  if (!devMode.empty()) {
+    std::ofstream(JobDevModePath(job.id), std::ios::binary)
+        .write(reinterpret_cast<const char*>(devMode.data()), static_cast<std::streamsize>(devMode.size()));
+  }
   int fd = ::open(JobDataPath(job.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     SetLastError(ERROR_CANTWRITE);
@@ -132,6 +139,11 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
   auto entry = LoadPrinter(handle->Name());
   if (!entry) {
     SetLastError(ERROR_PRINTER_DELETED);
+    return FALSE;
+  }
+  std::error_code gone;
+  if (!std::filesystem::exists(JobDir(handle->job), gone)) {
+    SetLastError(ERROR_PRINT_CANCELLED);
     return FALSE;
   }
   struct stat st;

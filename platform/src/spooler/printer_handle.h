@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace winplat::spooler {
 
@@ -22,6 +23,8 @@ class PrinterHandle : public KernelObject {
   DWORD job = 0;
   bool pageOpen = false;
   int spoolFd = -1;
+  // The DEVMODE the handle was opened with; the jobs it starts carry it.
+  std::vector<BYTE> devMode;
 
  private:
   std::u16string name_;

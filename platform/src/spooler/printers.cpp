@@ -1,8 +1,10 @@
 #include <winspool.h>
 
 #include "core/text.h"
+#include "spooler/info_writer.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
+#include "spooler/xcv.h"
 
 #include <cstring>
 #include <fstream>
@@ -21,53 +23,11 @@ std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE printer) {
   return handle;
 }
 
-namespace {
-
-// Lays a PRINTER_INFO_n record out in a caller's buffer: the fixed part first, then the
-// strings and the DEVMODE it points to.
-class InfoWriter {
- public:
-  explicit InfoWriter(size_t fixedSize) : bytes_(fixedSize) {}
-
-  // Records a string; its pointer is filled in by Deliver.
-  void String(size_t fieldOffset, const std::u16string& text) {
-    strings_.push_back({fieldOffset, bytes_.size()});
-    const auto* p = reinterpret_cast<const BYTE*>(text.c_str());
-    bytes_.insert(bytes_.end(), p, p + (text.size() + 1) * sizeof(char16_t));
-  }
-  void Blob(size_t fieldOffset, const std::vector<BYTE>& blob) {
-    if (blob.empty()) return;
-    while (bytes_.size() % 8) bytes_.push_back(0);
-    strings_.push_back({fieldOffset, bytes_.size()});
-    bytes_.insert(bytes_.end(), blob.begin(), blob.end());
-  }
-  void Dword(size_t fieldOffset, DWORD value) { std::memcpy(&bytes_[fieldOffset], &value, 4); }
-
-  BOOL Deliver(LPBYTE buffer, DWORD size, LPDWORD needed) {
-    if (needed) *needed = static_cast<DWORD>(bytes_.size());
-    if (!buffer || size < bytes_.size()) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return FALSE;
-    }
-    std::memcpy(buffer, bytes_.data(), bytes_.size());
-    for (const auto& [field, at] : strings_) {
-      BYTE* target = buffer + at;
-      std::memcpy(buffer + field, &target, sizeof target);
-    }
-    return TRUE;
-  }
-
- private:
-  std::vector<BYTE> bytes_;
-  std::vector<std::pair<size_t, size_t>> strings_;
-};
-
 std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
   std::ifstream in(PrinterDir(printer) / "devmode.bin", std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace
 }  // namespace winplat::spooler
 
 using namespace winplat::spooler;
@@ -78,13 +38,20 @@ BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW def
     return FALSE;
   }
   *printer = nullptr;
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if (printerName)
+    if (std::optional<BOOL> opened = OpenTransceiver(printerName, printer, access)) return *opened;
   auto entry = printerName ? LoadPrinter(printerName) : std::nullopt;
   if (!entry) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
-  *printer = winplat::InsertHandle(std::make_shared<PrinterHandle>(entry->name, access));
+  auto handle = std::make_shared<PrinterHandle>(entry->name, access);
+  if (defaults && defaults->pDevMode) {
+    const auto* dm = reinterpret_cast<const BYTE*>(defaults->pDevMode);
+    handle->devMode.assign(dm, dm + defaults->pDevMode->dmSize + defaults->pDevMode->dmDriverExtra);
+  }
+  *printer = winplat::InsertHandle(std::move(handle));
   return TRUE;
 }
 

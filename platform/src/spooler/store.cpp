@@ -156,6 +156,7 @@ DWORD AllocateJobId() {
 
 fs::path JobDir(DWORD id) { return MachineDir("spooler/jobs") / std::to_string(id); }
 fs::path JobDataPath(DWORD id) { return JobDir(id) / "data.spl"; }
+fs::path JobDevModePath(DWORD id) { return JobDir(id) / "devmode.bin"; }
 
 std::optional<JobEntry> LoadJob(DWORD id) {
   fs::path file = JobDir(id) / "job.ini";

@@ -44,11 +44,15 @@ std::filesystem::path PrinterDir(std::u16string_view name);
 std::optional<PrinterEntry> LoadPrinter(std::u16string_view name);
 void SavePrinter(const PrinterEntry& printer);
 std::vector<PrinterEntry> ListPrinters();
+// The printer's default DEVMODE as it was set (empty when none was).
+std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer);
 
 // Job ids are unique on the machine, across processes.
 DWORD AllocateJobId();
 std::filesystem::path JobDir(DWORD id);
 std::filesystem::path JobDataPath(DWORD id);
+// The DEVMODE the job was started with (empty when it had none).
+std::filesystem::path JobDevModePath(DWORD id);
 std::optional<JobEntry> LoadJob(DWORD id);
 void SaveJob(const JobEntry& job);
 std::vector<JobEntry> ListJobs(std::u16string_view printer);  // in id order

@@ -14,13 +14,16 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: v820-printer --address 127.x.y.z [--hid-socket PATH] [--hid-input N]\n"
-               "                    [--hid-output N] [--mac aa:bb:cc:dd:ee:ff]\n"
-               "                    [--identity FILE] [--fault none|silent|late|short|garbage]\n");
+               "usage: v820-printer --address 127.x.y.z [--usb-socket PATH] [--hid-socket PATH]\n"
+               "                    [--hid-input N] [--hid-output N] [--mac aa:bb:cc:dd:ee:ff]\n"
+               "                    [--identity FILE] [--job-dir DIR]\n"
+               "                    [--fault none|silent|late|short|garbage|busy|split|drop]\n");
   return 2;
 }
 
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
     if (arg == "--address") {
       config.address = value;
       have_address = true;
+    } else if (arg == "--usb-socket") {
+      config.usb_socket = value;
+    } else if (arg == "--job-dir") {
+      config.job_dir = value;
     } else if (arg == "--hid-socket") {
       config.hid_socket = value;
     } else if (arg == "--hid-input") {

@@ -56,7 +56,8 @@ Bytes ConfigReply(const PrinterConfig& c) {
 
 Bytes DeviceInfoReply(const PrinterConfig& c) {
   Bytes p = Packet(kDeviceInfo, std::clamp<size_t>(c.device_info_reply_length, 4, 256));
-  std::copy(c.identity.begin(), c.identity.begin() + static_cast<long>(p.size() - 4), p.begin() + 3);
+  std::copy(c.identity.begin(), c.identity.begin() + static_cast<long>(p.size() - 4),
+            p.begin() + 3);
   FrameNetPacket(&p);
   return p;
 }
@@ -66,10 +67,10 @@ Bytes DeviceInfoReply(const PrinterConfig& c) {
 std::array<uint8_t, 256> PrinterConfig::DefaultIdentity() {
   std::array<uint8_t, 256> id{};
   std::memcpy(id.data(), "V820", 4);
-  id[10] = 1;     // ribbon code
-  id[14] = 0x01;  // duplex unit fitted
+  id[10] = 1;                                                    // ribbon code
+  id[14] = 0x01;                                                 // duplex unit fitted
   for (int i = 0; i < 4; ++i) id[20 + i] = i < 3 ? 0xFF : 0x1F;  // ribbons 0..28
-  id[33] = 0;     // no laminator
+  id[33] = 0;                                                    // no laminator
   return id;
 }
 
@@ -88,30 +89,62 @@ std::optional<Bytes> AnswerNetConfig(const PrinterConfig& c, const Bytes& reques
   if (!Framed(request)) return std::nullopt;
   if (request[2] == kSearch && request.size() == 4) return DiscoveryRecord(c);
   if (request.size() != kRequestLength) return std::nullopt;
-  if (!std::equal(c.mac.begin(), c.mac.end(), request.begin() + 3)) return std::nullopt;
+  // A request for the all-zero MAC address is one for whichever interface it reaches.
+  const bool anyInterface =
+      std::all_of(request.begin() + 3, request.begin() + 9, [](uint8_t b) { return b == 0; });
+  if (!anyInterface && !std::equal(c.mac.begin(), c.mac.end(), request.begin() + 3))
+    return std::nullopt;
   uint8_t word[6] = {};
   std::memcpy(word, c.account_word.data(), std::min<size_t>(c.account_word.size(), 5));
-  if (std::memcmp(request.data() + 9, word, 6) != 0 || std::memcmp(request.data() + 15, word, 6) != 0)
+  if (std::memcmp(request.data() + 9, word, 6) != 0 ||
+      std::memcmp(request.data() + 15, word, 6) != 0)
     return std::nullopt;
   if (request[2] == kReadConfig) return ConfigReply(c);
   if (request[2] == kDeviceInfo) return DeviceInfoReply(c);
   return std::nullopt;
 }
 
-Bytes ApplyFault(Fault fault, Bytes reply, std::mt19937* random) {
+ReplyPlan PlanReply(const PrinterConfig& config, Fault fault, Bytes reply, std::mt19937* random) {
+  ReplyPlan plan;
   switch (fault) {
     case Fault::None:
-    case Fault::Late:
+      plan.parts.push_back(std::move(reply));
+      break;
     case Fault::Silent:
-      return reply;
+      break;
+    case Fault::Late:
+      plan.delay_ms = config.late_ms;
+      plan.parts.push_back(std::move(reply));
+      break;
     case Fault::Short:
       reply.resize(reply.size() / 2);
-      return reply;
+      plan.parts.push_back(std::move(reply));
+      break;
     case Fault::Garbage:
       for (uint8_t& b : reply) b = static_cast<uint8_t>((*random)());
       if (!reply.empty()) reply[0] = 0x00;  // never a valid frame by chance
-      return reply;
+      plan.parts.push_back(std::move(reply));
+      break;
+    case Fault::Busy:
+      plan.parts.push_back({'E'});
+      break;
+    case Fault::Split: {
+      const auto half = static_cast<long>((reply.size() + 1) / 2);
+      plan.parts.emplace_back(reply.begin(), reply.begin() + half);
+      plan.parts.emplace_back(reply.begin() + half, reply.end());
+      break;
+    }
+    case Fault::Drop:
+      plan.drop = true;
+      break;
   }
+  return plan;
+}
+
+Bytes DefaultReply(const Bytes& command) {
+  Bytes reply(command.begin(),
+              command.begin() + static_cast<long>(std::min<size_t>(3, command.size())));
+  reply.resize(40, 0);
   return reply;
 }
 
@@ -200,7 +233,8 @@ bool ParseFault(const std::string& text, Fault* fault) {
     const char* name;
     Fault fault;
   } kFaults[] = {{"none", Fault::None},   {"silent", Fault::Silent},   {"late", Fault::Late},
-                 {"short", Fault::Short}, {"garbage", Fault::Garbage}};
+                 {"short", Fault::Short}, {"garbage", Fault::Garbage}, {"busy", Fault::Busy},
+                 {"split", Fault::Split}, {"drop", Fault::Drop}};
   for (const auto& f : kFaults)
     if (text == f.name) {
       *fault = f.fault;

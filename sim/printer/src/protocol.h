@@ -15,8 +15,17 @@ void FrameNetPacket(Bytes* packet);
 // (a bad frame, another interface's MAC address, a wrong account word).
 std::optional<Bytes> AnswerNetConfig(const PrinterConfig& config, const Bytes& request);
 
-// A reply as the fault mode changes it (Late is timing only: the bytes stay).
-Bytes ApplyFault(Fault fault, Bytes reply, std::mt19937* random);
+// What the printer sends for one reply as the fault mode changes it: the parts in order,
+// split_ms apart, after a pause of delay_ms; or nothing and the link dropped.
+struct ReplyPlan {
+  std::vector<Bytes> parts;
+  int delay_ms = 0;
+  bool drop = false;
+};
+ReplyPlan PlanReply(const PrinterConfig& config, Fault fault, Bytes reply, std::mt19937* random);
+
+// The answer to a command when no reply is queued.
+Bytes DefaultReply(const Bytes& command);
 
 // Gathers a command from output reports; a complete command comes out whole.
 class HidCommandAssembler {

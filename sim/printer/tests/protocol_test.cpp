@@ -74,6 +74,8 @@ TEST(SimNetworkInterface, AnswersOnlyWellFramedRequestsForItself) {
   EXPECT_EQ(info->size(), 64u);
   EXPECT_EQ((*info)[3 + 10], config.identity[10]);
   EXPECT_FALSE(AnswerNetConfig(config, request(0x06, {1, 2, 3, 4, 5, 6}, "tevul")));
+  EXPECT_TRUE(AnswerNetConfig(config, request(0x06, {0, 0, 0, 0, 0, 0}, "tevul")))
+      << "the all-zero MAC address names whichever interface the request reaches";
   EXPECT_FALSE(AnswerNetConfig(config, request(0x03, config.mac, "other")));
   EXPECT_FALSE(AnswerNetConfig(config, {0xFF, 0x01, 0x01, 0x03}));
 }

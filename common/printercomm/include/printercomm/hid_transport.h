@@ -22,6 +22,8 @@ inline constexpr BYTE kHidOutputReportId = 0x80;
 inline constexpr DWORD kHidReplyLimit = 1024;
 // The report id and the two length bytes; a report of this length or less carries nothing.
 inline constexpr USHORT kHidFrameHead = 3;
+// How long one report write or read may take before it is given up.
+inline constexpr DWORD kHidTransferWaitMs = 5000;
 
 // 1 when both "VID_" and "PID_" (any letter case) are followed by their four hexadecimal
 // digits in the path; their values are added to the out values, which callers pass as 0.
@@ -61,12 +63,16 @@ class HidDevice {
   ReportTables& report(HIDP_REPORT_TYPE type) { return reports_[type]; }
   // Closes the handle only; the description stays (the plug-ins' listing).
   void CloseHandleOnly();
+  // Writes or reads one whole report; false when it fails or takes longer than
+  // kHidTransferWaitMs (the request is then cancelled).
+  bool TransferReport(bool write, BYTE* report, DWORD length);
 
  private:
   bool LoadReportTables(HIDP_REPORT_TYPE type, USHORT length, USHORT buttons, USHORT values);
 
   std::u16string path_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  HANDLE transfer_event_ = nullptr;  // ends each overlapped report transfer
   bool read_ = false, write_ = false, overlapped_ = false, shared_ = false;
   PHIDP_PREPARSED_DATA preparsed_ = nullptr;
   HIDD_ATTRIBUTES attributes_{};

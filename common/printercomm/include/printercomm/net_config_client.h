@@ -77,7 +77,11 @@ class NetConfigClient {
 
   // The record the port lookup matched last (valid when has_matched_record()).
   void SetMatchedRecord(const DiscoveryRecord& record);
-  void ClearMatchedRecord() { has_matched_record_ = false; }
+  // Forgets the record: its bytes become zero.
+  void ClearMatchedRecord() {
+    matched_record_ = {};
+    has_matched_record_ = false;
+  }
   bool has_matched_record() const { return has_matched_record_; }
   const DiscoveryRecord& matched_record() const { return matched_record_; }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "job_records.h"
+#include "separation/separation_buffers.h"
 
 #include <vector>
 
@@ -95,4 +96,5 @@ class CRibbon {
   SHORT FirstPrintedLine = 0;  // printed colour area of the page; -1 when none
   SHORT LastPrintedLine = 0;
   PageBuffers Buffers;
+  SeparationBuffers Separation;
 };

@@ -24,6 +24,18 @@ struct HidDeviceSpec {
 
 // Lists the device on the machine; its interface path is returned (UTF-8).
 std::string AddHidDevice(const HidDeviceSpec& spec);
+
+struct UsbPrinterSpec {
+  std::string name;    // unique on the machine; part of the interface path
+  std::string socket;  // the endpoint that serves the device (SOCK_SEQPACKET)
+  uint16_t vendor_id = 0x0471;
+  uint16_t product_id = 0x0001;
+  uint32_t port_number = 1;  // the interface's "Port Number"; its spooler port is USB%03d
+};
+
+// Lists a USB printer-class device, its "Port Number" below the interface class's registry
+// key and its spooler port; its interface path is returned (UTF-8).
+std::string AddUsbPrinter(const UsbPrinterSpec& spec);
 void RemoveDevice(const std::string& name);
 
 }  // namespace winplat::testing

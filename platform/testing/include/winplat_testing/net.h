@@ -10,5 +10,7 @@ namespace winplat::testing {
 void SetBroadcastAddress(const std::string& address);
 // The machine's own addresses, as gethostbyname of its host name lists them.
 void SetLocalAddresses(const std::vector<std::string>& addresses);
+// Hosts that do not answer an ICMP echo request.
+void SetSilentHosts(const std::vector<std::string>& addresses);
 
 }  // namespace winplat::testing

@@ -1,0 +1,57 @@
+// The plug-ins' form of the identity read: a whole block asked for, no command link, the
+// vendor request on HID ports as on USB ones.
+#include "printercomm/printer_port.h"
+
+#include "port_test_support.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace printercomm {
+namespace {
+
+namespace wt = winplat::testing;
+
+TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
+  wt::ScopedMachine machine;
+  wt::ScopedClockScale fast(10);
+  v820sim::PrinterConfig config;
+  config.identity[10] = 7;
+  auto printer = testing::AttachPrinter(machine.Root(), "127.70.0.1", config);
+  ASSERT_TRUE(printer);
+  PrinterPort port;
+  struct Case {
+    const char16_t* printer;
+    int result;
+    DWORD length;
+  } cases[] = {{testing::kUsbPrinter, 1, 40},
+               {testing::kTcpPrinter, 1, 40},
+               // The HID class knows no vendor get-command request.
+               {testing::kHidPrinter, 0, 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> block(40, 0);
+    DWORD length = 99;
+    EXPECT_EQ(port.ReadIdentityBlock(c.printer, block.data(), 40, &length), c.result);
+    EXPECT_EQ(length, c.length);
+    if (c.result == 1) {
+      EXPECT_EQ(block[10], 7);
+    }
+  }
+  HANDLE handle = nullptr;
+  PortKind kind = PortKindNone;
+  EXPECT_EQ(port.OpenByPrinterName(testing::kTcpPrinter, &handle, &kind, kNetworkClearRecord), 1);
+  EXPECT_EQ(handle, nullptr) << "no command link";
+
+  printer->SetFault(v820sim::Fault::Silent);
+  std::vector<BYTE> block(256, 0);
+  DWORD length = 0;
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(port.ReadIdentityBlock(testing::kUsbPrinter, block.data(), 256, &length), 0);
+  EXPECT_LE(GetTickCount() - start, 6000u);
+}
+
+}  // namespace
+}  // namespace printercomm

@@ -1,0 +1,160 @@
+#include "printercomm/printer_port.h"
+
+#include "port_test_support.h"
+#include "printercomm/icmp_echo_client.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace printercomm {
+namespace {
+
+namespace wt = winplat::testing;
+using testing::AttachPrinter;
+
+bool EchoAvailable() {
+  return IcmpEchoClient().ready();
+}
+
+class PortLookup : public ::testing::Test {
+ protected:
+  // Opens as the utility does for a command link.
+  int Open(const char16_t* printer, HANDLE* handle, PortKind* kind, int commandFlag = 0,
+           int networkMode = kNetworkLocate) {
+    return port_.OpenByPrinterName(printer, handle, kind, commandFlag, networkMode);
+  }
+
+  wt::ScopedMachine machine_;
+  PrinterPort port_;
+};
+
+TEST_F(PortLookup, OpensEachKindOfAttachment) {
+  auto printer = AttachPrinter(machine_.Root(), "127.66.0.1");
+  ASSERT_TRUE(printer);
+  struct Case {
+    const char16_t* printer;
+    PortKind kind;
+  } cases[] = {{testing::kUsbPrinter, PortKindUsb},
+               {testing::kTcpPrinter, PortKindTcpIp},
+               {testing::kHidPrinter, PortKindHid}};
+  for (const Case& c : cases) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    PortKind kind = PortKindNone;
+    ASSERT_EQ(Open(c.printer, &handle, &kind), 1) << c.kind;
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE) << c.kind;
+    EXPECT_EQ(port_.Close(&handle, kind, 0), 1) << c.kind;
+    EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+    // A second close finds nothing to close.
+    EXPECT_EQ(port_.Close(&handle, kind, 0), kind == PortKindTcpIp ? -1 : 0) << c.kind;
+  }
+  EXPECT_STREQ(port_.printerAddress(), "127.66.0.1");
+  EXPECT_EQ(port_.hidVendorId(), 0x0471u);
+  EXPECT_EQ(port_.hidProductId(), testing::kHidProduct);
+}
+
+TEST_F(PortLookup, TheUsbPortNameNamesTheInterfaceByItsPortNumber) {
+  auto printer = AttachPrinter(machine_.Root(), "127.66.0.2");
+  ASSERT_TRUE(printer);
+  // Listed before the printer's own interface, with other numbers, and unplugged.
+  wt::AddUsbPrinter({.name = "a-other", .socket = "/nowhere", .port_number = 2});
+  wt::AddUsbPrinter(
+      {.name = "b-printer", .socket = printer->config().usb_socket, .port_number = 3});
+  wt::AddPrinter({.name = u"V820 third", .port = u"USB003"});
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  PortKind kind = PortKindNone;
+  ASSERT_EQ(Open(u"V820 third", &handle, &kind), 1);
+  EXPECT_EQ(kind, PortKindUsb);
+  port_.Close(&handle, kind, 0);
+  wt::AddPrinter({.name = u"V820 second", .port = u"USB002"});
+  EXPECT_EQ(Open(u"V820 second", &handle, &kind), 0) << "its device does not answer";
+  wt::AddPrinter({.name = u"V820 nowhere", .port = u"USB009"});
+  EXPECT_EQ(Open(u"V820 nowhere", &handle, &kind), 0) << "no interface has its number";
+}
+
+TEST_F(PortLookup, RefusesWhatItCannotReach) {
+  wt::AddPort({.name = u"IP_os",
+               .monitor = u"Standard TCP/IP Port",
+               .description = u"Standard TCP/IP Port"});
+  wt::AddHidPort(u"HID0", 0, 0x0055);
+  struct Case {
+    const char* name;
+    const char16_t* port;
+    int result;
+    HANDLE handle;  // what the handle variable holds afterwards
+    PortKind kind;  // what the kind variable holds afterwards
+  } cases[] = {
+      {"a parallel port", u"LPT1:", 0, INVALID_HANDLE_VALUE, PortKindCom},
+      {"a serial port", u"COM2:", 0, INVALID_HANDLE_VALUE, PortKindCom},
+      {"the system's own TCP/IP monitor", u"IP_os", 0, nullptr, PortKindCom},
+      {"a HID port without a vendor id", u"HID0", 0, nullptr, PortKindCom},
+      {"a port the spooler does not list", u"FILE:", 1, nullptr, PortKindNone},
+  };
+  for (const Case& c : cases) {
+    wt::AddPrinter({.name = u"V820", .port = c.port});
+    HANDLE handle = nullptr;
+    PortKind kind = PortKindCom;
+    EXPECT_EQ(Open(u"V820", &handle, &kind), c.result) << c.name;
+    EXPECT_EQ(handle, c.handle) << c.name;
+    EXPECT_EQ(kind, c.kind) << c.name;
+  }
+  HANDLE handle = nullptr;
+  PortKind kind = PortKindNone;
+  EXPECT_EQ(Open(nullptr, &handle, &kind), 0);
+  EXPECT_EQ(Open(u"no such printer", &handle, &kind), 0);
+}
+
+TEST_F(PortLookup, ATcpIpPrinterThatAnswersOnlyTheEchoIsFoundWithoutASocket) {
+  if (!EchoAvailable()) GTEST_SKIP() << "raw ICMP sockets need root here";
+  // Nothing listens on port 9100 of these addresses; the second answers no echo either.
+  wt::AddTcpIpPort(u"IP_echo", "127.66.0.3");
+  wt::AddTcpIpPort(u"IP_silent", "127.66.0.4");
+  wt::SetSilentHosts({"127.66.0.4"});
+  struct Case {
+    const char16_t* port;
+    int result;
+  } cases[] = {{u"IP_echo", 1}, {u"IP_silent", 0}};
+  for (const Case& c : cases) {
+    wt::AddPrinter({.name = u"V820", .port = c.port});
+    HANDLE handle = nullptr;
+    PortKind kind = PortKindNone;
+    EXPECT_EQ(Open(u"V820", &handle, &kind), c.result);
+    EXPECT_EQ(handle, nullptr) << "no socket is given";
+    EXPECT_EQ(kind, c.result ? PortKindTcpIp : PortKindNone);
+  }
+}
+
+TEST_F(PortLookup, WithoutACommandLinkATcpIpPrinterIsLocatedOrItsRecordCleared) {
+  wt::ScopedClockScale fast(10);
+  auto printer = AttachPrinter(machine_.Root(), "127.66.0.5");
+  ASSERT_TRUE(printer);
+  HANDLE handle = nullptr;
+  PortKind kind = PortKindNone;
+  ASSERT_EQ(Open(testing::kTcpPrinter, &handle, &kind, 1, kNetworkLocate), 1);
+  EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(kind, PortKindTcpIp);
+  ASSERT_TRUE(port_.networkClient().has_matched_record());
+  EXPECT_EQ(
+      std::memcmp(port_.networkClient().matched_record().mac, printer->config().mac.data(), 6), 0);
+
+  handle = nullptr;
+  ASSERT_EQ(Open(testing::kTcpPrinter, &handle, &kind, 1, kNetworkClearRecord), 1);
+  EXPECT_EQ(handle, nullptr) << "the handle stays as it was";
+  EXPECT_FALSE(port_.networkClient().has_matched_record());
+  EXPECT_EQ(port_.Close(&handle, kind, 1), 1) << "the network client's socket";
+}
+
+TEST_F(PortLookup, FindPortCopiesTheRecordOfThatExactName) {
+  wt::AddTcpIpPort(u"IP_a", "127.0.0.5");
+  PORT_INFO_2W info{};
+  ASSERT_EQ(port_.FindPort(u"IP_a", &info), 1);
+  EXPECT_EQ(std::u16string(info.pMonitorName), u"TELVORINE V820 TCP/IP Port Monitor");
+  EXPECT_EQ(port_.FindPort(u"IP_", &info), 0);
+  EXPECT_EQ(port_.FindPort(u"ip_a", &info), 0);
+}
+
+}  // namespace
+}  // namespace printercomm

@@ -1,0 +1,23 @@
+#include "special_panels/companion_image.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "docdata/document_data.h"
+
+namespace {
+
+// Value-name suffixes by layer index.
+constexpr LPCWSTR kLayerSuffixes[kLayerCount] = {TEXT("H_1"), TEXT("I_1"), TEXT("S_1"),
+                                                 TEXT("F_1")};
+
+}  // namespace
+
+bool FindCompanionImage(const CRibbon& job, int layer, std::u16string& path) {
+  if (layer < 0 || layer >= kLayerCount) return false;
+  // The caller's document name, cut at its field's end.
+  const WCHAR* name = job.Doc.DocumentName;
+  const std::u16string document(name, std::find(name, std::end(job.Doc.DocumentName), WCHAR{0}));
+  return GetPanelImagePath(job.PrinterHandle, document.c_str(), path,
+                           static_cast<WORD>(job.PageCount), kLayerSuffixes[layer]);
+}

@@ -1,0 +1,171 @@
+// Printing end to end: documents through the printer core stand-in, the real plug-in and the
+// real format library; the job's print data read back as the simulated printer reads it.
+#include <gtest/gtest.h>
+#include <printer_stream/stream.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "printer_core/printer_core.h"
+#include "private_devmode.h"
+
+namespace {
+
+using namespace printer_core;
+using sim::stream::Card;
+using sim::stream::Panel;
+using sim::stream::Side;
+
+constexpr SIZEL kCard = {1324, 2112};
+constexpr ULONG kBlack = 0x000000;
+constexpr ULONG kRed = 0xFF0000;
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winplat::testing::AddPrinter({});
+    std::string error;
+    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    ASSERT_NE(core_, nullptr) << error;
+  }
+
+  // Prints the pages and reads the job's stream back.
+  sim::stream::Stream Print(std::vector<Page> pages,
+                            std::function<void(DEVMODEW&, PrivateDevmode&)> edit = nullptr) {
+    JobOptions options;
+    options.configure = [edit](DEVMODEW& publicDm, BYTE* privateDm) {
+      publicDm.dmOrientation = DMORIENT_PORTRAIT;
+      publicDm.dmDuplex = DMDUP_SIMPLEX;
+      if (edit) edit(publicDm, *reinterpret_cast<PrivateDevmode*>(privateDm));
+    };
+    Document document{.name = u"Card", .pageSize = kCard, .pages = std::move(pages)};
+    const PrintResult result = printer_core::Print(*core_, document, options);
+    EXPECT_TRUE(result.ok) << result.failedCall;
+    const auto jobs = winplat::testing::PrinterJobs(u"V820");
+    sim::stream::Stream stream;
+    if (jobs.empty()) {
+      ADD_FAILURE() << "no job";
+      return stream;
+    }
+    sim::stream::Error error;
+    EXPECT_TRUE(sim::stream::ReadStream(jobs.back().data, stream, error))
+        << error.offset << ": " << error.message;
+    return stream;
+  }
+
+  winplat::testing::ScopedMachine machine_;
+  std::unique_ptr<PrinterCore> core_;
+};
+
+Page With(std::vector<PageObject> objects) { return Page{.objects = std::move(objects)}; }
+RectObject Block(RECTL rect, ULONG color) { return RectObject{rect, color}; }
+
+const Panel* PanelNamed(const Side& side, const char* name) {
+  for (const Panel& panel : side.panels)
+    if (panel.header.name == name) return &panel;
+  return nullptr;
+}
+
+// Dots of the panel with ink inside the rectangle of the page, which may have gone out turned
+// by 180 degrees: the larger of the two counts.
+long InkIn(const Panel* panel, RECTL r) {
+  if (panel == nullptr) return 0;
+  const LONG w = panel->header.width;
+  const LONG h = panel->header.height;
+  auto count = [&](RECTL a) {
+    long n = 0;
+    for (LONG y = std::max<LONG>(a.top, 0); y < std::min<LONG>(a.bottom, h); ++y)
+      for (LONG x = std::max<LONG>(a.left, 0); x < std::min<LONG>(a.right, w); ++x) {
+        const size_t at = static_cast<size_t>(y) * w + x;
+        if (at < panel->plane.size() && panel->plane[at] > 128) ++n;
+      }
+    return n;
+  };
+  return std::max(count(r), count({w - r.right, h - r.bottom, w - r.left, h - r.top}));
+}
+
+constexpr RECTL kTextArea = {200, 300, 200 + 10 * 24, 300 + 32};
+constexpr RECTL kBlockArea = {400, 900, 700, 1200};
+constexpr long kBlockDots = 300 * 300;
+constexpr RECTL kOtherArea = {100, 100, 300, 300};
+
+TEST_F(PrintTest, BlackTextLandsInKOnly) {
+  TextObject text{.origin = {kTextArea.left, kTextArea.top}, .text = u"BLACKTEXTS", .color = kBlack};
+  const auto stream = Print({With({text})});
+  ASSERT_EQ(stream.cards.size(), 1u);
+  ASSERT_FALSE(stream.cards[0].sides.empty());
+  const Side& side = stream.cards[0].sides[0];
+  EXPECT_GT(InkIn(PanelNamed(side, "Black"), kTextArea), 0);
+  for (const char* name : {"Yellow", "Magenta", "Cyan"})
+    EXPECT_EQ(InkIn(PanelNamed(side, name), kTextArea), 0) << name;
+}
+
+TEST_F(PrintTest, RedBlockLandsInMagentaAndYellow) {
+  const auto stream = Print({With({Block(kBlockArea, kRed)})});
+  ASSERT_EQ(stream.cards.size(), 1u);
+  ASSERT_FALSE(stream.cards[0].sides.empty());
+  const Side& side = stream.cards[0].sides[0];
+  EXPECT_GT(InkIn(PanelNamed(side, "Magenta"), kBlockArea), kBlockDots * 9 / 10);
+  EXPECT_GT(InkIn(PanelNamed(side, "Yellow"), kBlockArea), kBlockDots * 9 / 10);
+  EXPECT_LT(InkIn(PanelNamed(side, "Cyan"), kBlockArea), kBlockDots / 10);
+  EXPECT_EQ(InkIn(PanelNamed(side, "Black"), kBlockArea), 0);
+}
+
+// With the sides exchanged the first page goes on the back of the card.
+TEST_F(PrintTest, DuplexWithExchangedSidesPrintsOneCardOfTwoSides) {
+  const auto stream = Print({With({Block(kBlockArea, kBlack)}), With({Block(kOtherArea, kBlack)})},
+                            [](DEVMODEW& publicDm, PrivateDevmode& dm) {
+                              publicDm.dmDuplex = DMDUP_VERTICAL;
+                              dm.UseBack = 2;
+                            });
+  ASSERT_EQ(stream.cards.size(), 1u);
+  const Card& card = stream.cards[0];
+  ASSERT_EQ(card.sides.size(), 2u);
+  for (const Side& side : card.sides) {
+    const long ink = InkIn(PanelNamed(side, "Black"), kBlockArea);
+    if (side.face == 2)
+      EXPECT_GT(ink, kBlockDots / 2);
+    else
+      EXPECT_EQ(ink, 0);
+  }
+}
+
+struct CopiesCase {
+  const char* name;
+  SHORT collate;
+  std::vector<int> pageOfCard;  // 1 or 2, by the block each card carries
+};
+
+class CopiesTest : public PrintTest, public ::testing::WithParamInterface<CopiesCase> {};
+
+TEST_P(CopiesTest, ThreeCopiesComeOutInOrder) {
+  constexpr RECTL kTop = {200, 200, 500, 500};
+  constexpr RECTL kBottom = {200, 1600, 500, 1900};
+  const auto stream = Print({With({Block(kTop, kBlack)}), With({Block(kBottom, kBlack)})},
+                            [](DEVMODEW& publicDm, PrivateDevmode&) {
+                              publicDm.dmCopies = 3;
+                              publicDm.dmCollate = GetParam().collate;
+                            });
+  std::vector<int> pages;
+  for (const Card& card : stream.cards) {
+    if (!card.ejected || card.sides.empty()) continue;
+    const Panel* k = PanelNamed(card.sides[0], "Black");
+    // Both blocks are at the card's left; a turned page moves them right, so the page is told
+    // by which half of the card, top or bottom, holds ink in the left half.
+    const long top = InkIn(k, kTop);
+    const long bottom = InkIn(k, kBottom);
+    pages.push_back(top > 0 && bottom == 0 ? 1 : bottom > 0 && top == 0 ? 2 : 0);
+  }
+  EXPECT_EQ(pages, GetParam().pageOfCard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopiesTest,
+                         ::testing::Values(CopiesCase{"Collated", 1, {1, 2, 1, 2, 1, 2}},
+                                           CopiesCase{"NotCollated", 0, {1, 1, 1, 2, 2, 2}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace

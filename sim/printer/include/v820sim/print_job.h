@@ -1,0 +1,25 @@
+// What the simulated printer does with one job's data stream: it parses and checks every
+// packet and writes the cards it would print as PNG images.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "v820sim/card_images.h"
+
+namespace v820sim {
+
+struct JobResult {
+  bool ok = false;
+  std::string error;  // where and why the stream could not be printed
+  size_t cards = 0;
+  std::vector<CardImage> images;
+};
+
+// Prints one job's stream into `folder`. A stream that does not parse is an error and prints
+// nothing.
+JobResult PrintJob(std::span<const uint8_t> stream, const std::filesystem::path& folder);
+
+}  // namespace v820sim

@@ -1,0 +1,102 @@
+// The printer's stream links as a host reaches them: commands answered, print data kept.
+#include "v820sim/printer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace v820sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+int ConnectTcp(const std::string& address, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int ConnectUsb(const std::string& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+Bytes Job() {
+  Bytes job = {0x1B, 'P', 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes end = {0x1B, 0x80, 0, 0, 8, 0, 0, 0, 'T', 'H', 0, 'M', 'D', 1, 0, 0};
+  job.insert(job.end(), end.begin(), end.end());
+  return job;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
+  const fs::path dir = fs::temp_directory_path() / ("v820sim-links-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  PrinterConfig config;
+  config.address = "127.71.0.1";
+  config.usb_socket = (dir / "usb.sock").string();
+  config.job_dir = dir.string();
+  Printer printer(config);
+  ASSERT_TRUE(printer.Start());
+  const Bytes status = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const Bytes job = Job();
+  for (bool usb : {false, true}) {
+    int fd = usb ? ConnectUsb(config.usb_socket) : ConnectTcp(config.address, config.tcp_port);
+    ASSERT_GE(fd, 0);
+    Bytes stream = job;
+    stream.insert(stream.end(), status.begin(), status.end());
+    if (usb) stream.insert(stream.begin(), 'W');
+    ASSERT_EQ(::send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    uint8_t reply[128];
+    ssize_t n = ::recv(fd, reply, sizeof reply, 0);
+    ASSERT_EQ(n, usb ? 41 : 40);
+    EXPECT_EQ(reply[usb ? 1 : 0], 0x1C);
+    if (usb) {
+      const uint8_t request[] = {'V', 64, 0};
+      ASSERT_EQ(::send(fd, request, sizeof request, 0), 3);
+      EXPECT_EQ(::recv(fd, reply, sizeof reply, 0), 65);
+      EXPECT_EQ(reply[0], 'C');
+      EXPECT_EQ(reply[1 + 10], config.identity[10]);
+    }
+    ::close(fd);
+  }
+  for (int i = 0; i < 100 && printer.JobFiles().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(printer.JobFiles().size(), 2u);
+  for (const std::string& file : printer.JobFiles())
+    EXPECT_EQ(ReadFile(file), std::string(job.begin(), job.end()));
+  printer.Stop();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace v820sim

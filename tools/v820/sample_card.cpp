@@ -1,0 +1,106 @@
+#include "sample_card.h"
+
+// GCC 12 takes the moves of a growing vector of page objects for reads of uninitialised bytes.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <cmath>
+
+namespace {
+
+using namespace printer_core;
+
+constexpr SIZEL kCard = {1324, 2112};
+
+ULONG Rgb(int r, int g, int b) {
+  auto c = [](int v) { return static_cast<ULONG>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+// A landscape photo: a sky getting lighter towards the horizon, a sun, two rows of hills.
+Image Photo() {
+  Image image = Image::Blank(kCard.cx, kCard.cy);
+  const double horizon = kCard.cy * 0.55;
+  for (LONG y = 0; y < kCard.cy; ++y) {
+    for (LONG x = 0; x < kCard.cx; ++x) {
+      const double far = 1500 + 120 * std::sin(x / 170.0);
+      const double near = 1750 + 90 * std::sin(x / 95.0 + 1.3);
+      const double sun = std::hypot(x - 950.0, y - 520.0);
+      ULONG color;
+      if (y > near) {
+        color = Rgb(40 + (x % 37), 120 + static_cast<int>((y - near) / 8), 40);
+      } else if (y > far) {
+        color = Rgb(70, 150 - static_cast<int>((y - far) / 6), 70);
+      } else if (sun < 140) {
+        color = Rgb(255, 220, 60);
+      } else {
+        const double t = y / horizon;
+        color = Rgb(static_cast<int>(60 + 150 * t), static_cast<int>(110 + 120 * t), 235);
+      }
+      image.SetPixel(x, y, color);
+    }
+  }
+  return image;
+}
+
+// Code 39 patterns of a few characters: 1 wide, 0 narrow; bars and spaces alternate.
+struct Code39 {
+  char character;
+  const char* pattern;
+};
+constexpr Code39 kCode39[] = {
+    {.character = '*', .pattern = "010010100"}, {.character = 'V', .pattern = "110000100"},
+    {.character = '8', .pattern = "100100100"}, {.character = '2', .pattern = "001100001"},
+    {.character = '0', .pattern = "000110100"},
+};
+
+void AddBarCode(Page& page, const char* text, LONG left, LONG top, LONG height) {
+  constexpr LONG kNarrow = 6;
+  constexpr LONG kWide = 15;
+  LONG x = left;
+  for (const char* c = text; *c; ++c) {
+    for (const Code39& entry : kCode39) {
+      if (entry.character != *c) continue;
+      for (int i = 0; i < 9; ++i) {
+        const LONG width = entry.pattern[i] == '1' ? kWide : kNarrow;
+        if (i % 2 == 0) page.objects.push_back(RectObject{{x, top, x + width, top + height}, 0});
+        x += width;
+      }
+      x += kNarrow;  // the gap between characters
+    }
+  }
+}
+
+TextObject Line(LONG x, LONG y, std::u16string text, SIZEL glyph = {40, 64}, LONG advance = 48) {
+  return {.origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance};
+}
+
+ImageObject WholeCard(Image image) {
+  ImageObject object;
+  object.image = std::move(image);
+  object.dest = {0, 0, kCard.cx, kCard.cy};
+  return object;
+}
+
+}  // namespace
+
+printer_core::Document SampleCard() {
+  Document document{.name = u"Sample card", .pageSize = kCard, .pages = {}};
+  Page front;
+  front.objects.emplace_back(WholeCard(Photo()));
+  Page back;
+  back.objects.push_back(Line(120, 200, u"V820 SAMPLE CARD"));
+  back.objects.push_back(Line(120, 320, u"NAME   A SAMPLE", {32, 52}, 40));
+  back.objects.push_back(Line(120, 400, u"NUMBER 0820", {32, 52}, 40));
+  AddBarCode(back, "*V820*", 160, 1600, 260);
+  document.pages.push_back(std::move(front));
+  document.pages.push_back(std::move(back));
+  return document;
+}
+
+printer_core::Document ImageCard(printer_core::Image image, std::u16string name) {
+  Document document{.name = std::move(name), .pageSize = kCard, .pages = {}};
+  Page page;
+  page.objects.emplace_back(WholeCard(std::move(image)));
+  document.pages.push_back(std::move(page));
+  return document;
+}
