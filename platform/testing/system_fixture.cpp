@@ -14,7 +14,8 @@ void SetWindowsVersion(uint32_t major, uint32_t minor, const std::u16string& bui
                  reinterpret_cast<const BYTE*>(&values[0]), sizeof(DWORD));
   RegSetValueExW(key, u"CurrentMinorVersionNumber", 0, REG_DWORD,
                  reinterpret_cast<const BYTE*>(&values[1]), sizeof(DWORD));
-  RegSetValueExW(key, u"CurrentBuildNumber", 0, REG_SZ, reinterpret_cast<const BYTE*>(build.c_str()),
+  RegSetValueExW(key, u"CurrentBuildNumber", 0, REG_SZ,
+                 reinterpret_cast<const BYTE*>(build.c_str()),
                  static_cast<DWORD>((build.size() + 1) * sizeof(char16_t)));
   RegCloseKey(key);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::u16string Widen(const char* ascii) { return std::u16string(ascii, ascii + std::strlen(ascii)); }
+std::u16string Widen(const char* ascii) {
+  return std::u16string(ascii, ascii + std::strlen(ascii));
+}
 
 int Fail(const char* step) {
   std::cout << "error " << step << ' ' << GetLastError() << std::endl;
@@ -39,9 +41,9 @@ int Send(const char* name, const char* text) {
 }
 
 int Serve(const char* name) {
-  HANDLE pipe = CreateNamedPipeW(Widen(name).c_str(), PIPE_ACCESS_DUPLEX,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 4096, 4096, 0,
-                                 nullptr);
+  HANDLE pipe =
+      CreateNamedPipeW(Widen(name).c_str(), PIPE_ACCESS_DUPLEX,
+                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 4096, 4096, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return Fail("create");
   std::cout << "ready" << std::endl;
   for (std::string line; std::getline(std::cin, line);) {

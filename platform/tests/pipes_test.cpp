@@ -43,8 +43,8 @@ class Pipes : public ::testing::Test {
     return Keep(CreateNamedPipeW(kName, openMode, pipeMode, maxInstances, 4096, 4096, 0, nullptr));
   }
   HANDLE Client(const WCHAR* name = kName) {
-    return Keep(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr));
+    return Keep(
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   }
   static void MessageMode(HANDLE pipe) {
     DWORD mode = PIPE_READMODE_MESSAGE;
@@ -205,14 +205,13 @@ TEST_F(Pipes, RefusesWhatItCannotServe) {
        ERROR_INVALID_PARAMETER},
       {"no direction", kName, 0, kMessagePipe, 1, ERROR_INVALID_PARAMETER},
       {"no instances", kName, PIPE_ACCESS_DUPLEX, kMessagePipe, 0, ERROR_INVALID_PARAMETER},
-      {"too many instances", kName, PIPE_ACCESS_DUPLEX, kMessagePipe, 256,
-       ERROR_INVALID_PARAMETER},
+      {"too many instances", kName, PIPE_ACCESS_DUPLEX, kMessagePipe, 256, ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Keep(CreateNamedPipeW(c.name, c.openMode, c.pipeMode, c.maxInstances, 0, 0, 0,
-                                    nullptr)),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        Keep(CreateNamedPipeW(c.name, c.openMode, c.pipeMode, c.maxInstances, 0, 0, 0, nullptr)),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), c.error);
   }
 

@@ -23,8 +23,8 @@ bool LogFilePath(char (&path)[MAX_PATH]) {
   if (GetWindowsVersionClass() != 0) {
     DWORD n = GetEnvironmentVariableW(TEXT("PUBLIC"), folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return false;
-  } else if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr,
-                                     SHGFP_TYPE_CURRENT, folder))) {
+  } else if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT,
+                                     folder))) {
     return false;
   }
   if (FAILED(StringCchCatW(folder, MAX_PATH, TEXT("\\TELVORINE\\Config")))) return false;

@@ -29,13 +29,17 @@ struct PortText {
 };
 // Compared exactly, in this order.
 constexpr PortText kPortTexts[] = {
-    {.field = PortField::Monitor, .text = TEXT("TELVORINE V820 TCP/IP Port Monitor"),
+    {.field = PortField::Monitor,
+     .text = TEXT("TELVORINE V820 TCP/IP Port Monitor"),
      .kind = printercomm::PortKindTcpIp},
-    {.field = PortField::Description, .text = TEXT("TELVORINE V820 TCP/IP Port"),
+    {.field = PortField::Description,
+     .text = TEXT("TELVORINE V820 TCP/IP Port"),
      .kind = printercomm::PortKindTcpIp},
-    {.field = PortField::Monitor, .text = TEXT("V820 HID Port Monitor"),
+    {.field = PortField::Monitor,
+     .text = TEXT("V820 HID Port Monitor"),
      .kind = printercomm::PortKindHid},
-    {.field = PortField::Description, .text = TEXT("V820 HID Port"),
+    {.field = PortField::Description,
+     .text = TEXT("V820 HID Port"),
      .kind = printercomm::PortKindHid},
 };
 

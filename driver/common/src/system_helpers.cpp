@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsLowSurrogate(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsLowSurrogate(WCHAR c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -45,9 +47,9 @@ int GetProcessorArchitecture() {
   SYSTEM_INFO info{};
   using NativeSystemInfo = void(WINAPI*)(LPSYSTEM_INFO);
   HMODULE kernel = GetModuleHandleW(TEXT("kernel32.dll"));
-  auto native = kernel ? reinterpret_cast<NativeSystemInfo>(
-                             GetProcAddress(kernel, "GetNativeSystemInfo"))
-                       : nullptr;
+  auto native =
+      kernel ? reinterpret_cast<NativeSystemInfo>(GetProcAddress(kernel, "GetNativeSystemInfo"))
+             : nullptr;
   if (native) {
     native(&info);
   } else {

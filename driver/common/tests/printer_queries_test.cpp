@@ -32,12 +32,15 @@ class PrinterQueries : public ::testing::Test {
 };
 
 TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
-  AddPort({.name = u"LAN_1", .monitor = u"TELVORINE V820 TCP/IP Port Monitor",
+  AddPort({.name = u"LAN_1",
+           .monitor = u"TELVORINE V820 TCP/IP Port Monitor",
            .description = u"Network"});
-  AddPort({.name = u"LAN_2", .monitor = u"Local Port", .description = u"TELVORINE V820 TCP/IP Port"});
+  AddPort(
+      {.name = u"LAN_2", .monitor = u"Local Port", .description = u"TELVORINE V820 TCP/IP Port"});
   AddPort({.name = u"HID_1", .monitor = u"V820 HID Port Monitor", .description = u"HID"});
   AddPort({.name = u"HID_2", .monitor = u"Local Port", .description = u"V820 HID Port"});
-  AddPort({.name = u"IP_10.0.0.9", .monitor = u"Standard TCP/IP Port",
+  AddPort({.name = u"IP_10.0.0.9",
+           .monitor = u"Standard TCP/IP Port",
            .description = u"Standard TCP/IP Port"});
   AddPort({.name = u"usb002", .monitor = u"USB Monitor", .description = u"Virtual printer port"});
   struct Case {
@@ -45,15 +48,10 @@ TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
     int kind;
   } cases[] = {
       {u"USB001", 1},  // not in the port list: the prefix decides
-      {u"LPT1:", 2},
-      {u"COM3:", 3},
-      {u"LAN_1", 4},
-      {u"LAN_2", 4},
-      {u"HID_1", 5},
-      {u"HID_2", 5},
-      {u"IP_10.0.0.9", -1},
-      {u"usb002", -1},  // the prefix is compared in capitals: the monitor decides
-      {u"usb003", 0},   // nor is it in the list
+      {u"LPT1:", 2},  {u"COM3:", 3},        {u"LAN_1", 4},   {u"LAN_2", 4}, {u"HID_1", 5},
+      {u"HID_2", 5},  {u"IP_10.0.0.9", -1}, {u"usb002", -1},  // the prefix is compared in capitals:
+                                                              // the monitor decides
+      {u"usb003", 0},                                         // nor is it in the list
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
@@ -152,18 +150,54 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
     DWORD duplexUnit;
     SHORT dmDuplex;
   } cases[] = {
-      {"the printer's ribbon taken", {.laminators = 3}, u"V820", 1, 4, 0x1FFFFFFF, 1,
+      {"the printer's ribbon taken",
+       {.laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x1FFFFFFF,
+       1,
        DMDUP_VERTICAL},
-      {"the answer over the network", {.laminators = 3}, u"V820 TCP", 1, 4, 0x1FFFFFFF, 1,
+      {"the answer over the network",
+       {.laminators = 3},
+       u"V820 TCP",
+       1,
+       4,
+       0x1FFFFFFF,
+       1,
        DMDUP_VERTICAL},
-      {"the ribbon kept without AutoRbCheck", {.laminators = 3}, u"V820", 0, 0, 0x1FFFFFFF, 1,
+      {"the ribbon kept without AutoRbCheck",
+       {.laminators = 3},
+       u"V820",
+       0,
+       0,
+       0x1FFFFFFF,
+       1,
        DMDUP_VERTICAL},
-      {"a code above 28 keeps the ribbon", {.ribbon = 29, .laminators = 3}, u"V820", 1, 0,
-       0x1FFFFFFF, 1, DMDUP_VERTICAL},
-      {"no duplex unit makes the job simplex", {.duplex = 0, .laminators = 3}, u"V820", 1, 4,
-       0x1FFFFFFF, 0, DMDUP_SIMPLEX},
+      {"a code above 28 keeps the ribbon",
+       {.ribbon = 29, .laminators = 3},
+       u"V820",
+       1,
+       0,
+       0x1FFFFFFF,
+       1,
+       DMDUP_VERTICAL},
+      {"no duplex unit makes the job simplex",
+       {.duplex = 0, .laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x1FFFFFFF,
+       0,
+       DMDUP_SIMPLEX},
       {"no mask: the mask stays and a duplex unit is assumed",
-       {.duplex = 0, .mask = 0, .laminators = 3}, u"V820", 1, 4, 0x7, 1, DMDUP_VERTICAL},
+       {.duplex = 0, .mask = 0, .laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x7,
+       1,
+       DMDUP_VERTICAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

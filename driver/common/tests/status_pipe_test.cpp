@@ -50,9 +50,9 @@ TEST_F(StatusPipe, MessagesReachTheMonitorWhichAnswersTheQuestions) {
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820")), 0);
 
   std::vector<std::u16string> messages = monitor.Messages(6);
-  EXPECT_EQ(messages, (std::vector<std::u16string>{u"ShowSM/V820/", u"UnshowSM/Other/",
-                                                    u"ShowError/V820/", u"ShowError/V820/",
-                                                    u"UnknowRbn/V820/", u"ShowSM/V820"}));
+  EXPECT_EQ(messages,
+            (std::vector<std::u16string>{u"ShowSM/V820/", u"UnshowSM/Other/", u"ShowError/V820/",
+                                         u"ShowError/V820/", u"UnknowRbn/V820/", u"ShowSM/V820"}));
   EXPECT_EQ(monitor.ShowFlag(u"V820"), true);
   EXPECT_EQ(monitor.ShowFlag(u"Other"), false);
 }
@@ -161,7 +161,8 @@ TEST_F(StatusPipe, EveryOutcomeLeavesNothingOpen) {
   StatusMonitorStandIn monitor;
   monitor.Messages();
   descriptors = winplat::testing::OpenDescriptorCount();
-  const Answer answers[] = {{}, {.kind = Answer::Kind::NoReply},
+  const Answer answers[] = {{},
+                            {.kind = Answer::Kind::NoReply},
                             {.kind = Answer::Kind::CloseUnread},
                             {.kind = Answer::Kind::Reply, .reply = u"IDOKX"}};
   for (const Answer& answer : answers) {

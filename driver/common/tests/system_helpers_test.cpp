@@ -45,8 +45,8 @@ TEST_F(SystemHelpers, WideToNarrowStopsAtWholeCharactersWithinTheCapacity) {
   } cases[] = {
       {u"C:\\Users", 260, "C:\\Users"},
       {u"abc", 3, "ab"},
-      {u"a\u00e9", 3, "a"},              // é takes two bytes
-      {u"\U0001F600", 4, ""},           // one character of four bytes
+      {u"a\u00e9", 3, "a"},    // é takes two bytes
+      {u"\U0001F600", 4, ""},  // one character of four bytes
       {u"\U0001F600x", 5, "\xF0\x9F\x98\x80"},
       {u"abc", 1, ""},
   };

@@ -42,8 +42,7 @@
 // waits (0: 50 ms); the security attributes are accepted and not read.
 WINPLAT_API HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode,
                                     DWORD maxInstances, DWORD outBufferSize, DWORD inBufferSize,
-                                    DWORD defaultTimeOut,
-                                    LPSECURITY_ATTRIBUTES securityAttributes);
+                                    DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES securityAttributes);
 // Waits without limit for a client. FALSE with ERROR_PIPE_CONNECTED when a client connected
 // since the instance began to wait: that client is connected all the same.
 WINPLAT_API BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped);

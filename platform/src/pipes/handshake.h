@@ -26,9 +26,9 @@ enum VerdictAnswer : BYTE {
 #pragma pack(push, 1)
 
 struct PipeHello {
-  BYTE Kind;                  // 0 HelloKind
-  BYTE Reserved1[3];          // 1
-  WCHAR Name[kMaxPipePath];   // 4 the folded pipe name, NUL-terminated
+  BYTE Kind;                 // 0 HelloKind
+  BYTE Reserved1[3];         // 1
+  WCHAR Name[kMaxPipePath];  // 4 the folded pipe name, NUL-terminated
 };
 static_assert(offsetof(PipeHello, Kind) == 0);
 static_assert(offsetof(PipeHello, Reserved1) == 1);

@@ -84,6 +84,8 @@ DWORD PipeChannel::Flush() {
   }
 }
 
-void PipeChannel::Shutdown() { ::shutdown(socket_.Get(), SHUT_RDWR); }
+void PipeChannel::Shutdown() {
+  ::shutdown(socket_.Get(), SHUT_RDWR);
+}
 
 }  // namespace winplat::pipes

@@ -106,8 +106,8 @@ std::shared_ptr<FileObject> OpenPipe(std::u16string_view path, const OpenRequest
   rules.messageType = handshake.verdict.MessageType != 0;
   rules.canRead = request.access & (GENERIC_READ | GENERIC_ALL);
   rules.canWrite = request.access & (GENERIC_WRITE | GENERIC_ALL);
-  return std::make_shared<ClientEnd>(
-      rules, std::make_shared<PipeChannel>(std::move(handshake.socket)));
+  return std::make_shared<ClientEnd>(rules,
+                                     std::make_shared<PipeChannel>(std::move(handshake.socket)));
 }
 
 // CreateFileW hands every pipe path to the client side.

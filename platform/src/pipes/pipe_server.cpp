@@ -41,8 +41,10 @@ class PipeListener {
   std::mutex& mutex() { return mutex_; }
   std::condition_variable& changed() { return changed_; }
   // Both with mutex() held.
-  bool Full() const { return settings_.maxInstances != PIPE_UNLIMITED_INSTANCES &&
-                             instances_.size() >= settings_.maxInstances; }
+  bool Full() const {
+    return settings_.maxInstances != PIPE_UNLIMITED_INSTANCES &&
+           instances_.size() >= settings_.maxInstances;
+  }
   void Add(ServerInstance* instance) { instances_.push_back(instance); }
   void Remove(ServerInstance* instance) { std::erase(instances_, instance); }
 
@@ -117,8 +119,8 @@ std::shared_ptr<PipeListener> PipeListener::Start(const std::u16string& name,
     ::unlink(files.socket.c_str());
     return nullptr;
   }
-  return std::shared_ptr<PipeListener>(new PipeListener(name, files, settings, std::move(lock),
-                                                        std::move(socket), std::move(wake)));
+  return std::shared_ptr<PipeListener>(
+      new PipeListener(name, files, settings, std::move(lock), std::move(socket), std::move(wake)));
 }
 
 PipeListener::PipeListener(std::u16string name, PipeFiles files, Settings settings, Fd lock,

@@ -16,7 +16,9 @@
 namespace winplat::pipes {
 namespace {
 
-bool IsSlash(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSlash(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 // Reaches the folder through /proc/self/fd, which keeps the socket address short.
 template <class Call>
@@ -62,9 +64,13 @@ PipeFiles FilesOf(const std::u16string& name) {
   return {folder / (std::string(stem) + ".sock"), folder / (std::string(stem) + ".lock")};
 }
 
-Fd NewSocket() { return Fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0)); }
+Fd NewSocket() {
+  return Fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+}
 
-int BindTo(int fd, const std::filesystem::path& file) { return AtFolder(fd, file, ::bind); }
+int BindTo(int fd, const std::filesystem::path& file) {
+  return AtFolder(fd, file, ::bind);
+}
 
 int ConnectTo(int fd, const std::filesystem::path& file) {
   return AtFolder(fd, file, ::connect);

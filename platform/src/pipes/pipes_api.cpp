@@ -31,8 +31,8 @@ BOOL Result(DWORD error) {
 
 }  // namespace
 
-HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances,
-                        DWORD, DWORD, DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES) {
+HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD,
+                        DWORD, DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES) {
   std::optional<std::u16string> pipe = PipeNameOf(name ? std::u16string_view(name) : u"");
   if (!pipe) {
     SetLastError(ERROR_INVALID_NAME);

@@ -24,8 +24,8 @@ struct MachineVersion {
 
 DWORD ReadDword(HKEY key, const WCHAR* name, DWORD fallback) {
   DWORD value = 0, type = 0, size = sizeof value;
-  LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                                    &size);
+  LSTATUS status =
+      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : fallback;
 }
 
@@ -108,4 +108,6 @@ void GetNativeSystemInfo(LPSYSTEM_INFO info) {
   info->wProcessorLevel = 6;
 }
 
-void GetSystemInfo(LPSYSTEM_INFO info) { GetNativeSystemInfo(info); }
+void GetSystemInfo(LPSYSTEM_INFO info) {
+  GetNativeSystemInfo(info);
+}

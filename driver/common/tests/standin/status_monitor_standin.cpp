@@ -18,12 +18,18 @@ struct Word {
 
 // The monitor's words in the order it compares them (each over its own length).
 constexpr Word kWords[] = {
-    {u"UnshowSM", 1, Reply::Ok},         {u"ShowSM", 1, Reply::Ok},
-    {u"ShowError", 1, Reply::RibbonQuestion}, {u"UnknowRbn", 1, Reply::Ok},
-    {u"EncodingFailed", 2, Reply::Ok},   {u"ShowStatus", 4, Reply::None},
-    {u"UpdateStatus", 6, Reply::None},   {u"EndPrintJob", 2, Reply::None},
-    {u"PageEnd", 3, Reply::None},        {u"SetPtrInfo", 8, Reply::None},
-    {u"UpdataBKBoxStatus", 3, Reply::None}, {u"ExitStatus", 0, Reply::None},
+    {u"UnshowSM", 1, Reply::Ok},
+    {u"ShowSM", 1, Reply::Ok},
+    {u"ShowError", 1, Reply::RibbonQuestion},
+    {u"UnknowRbn", 1, Reply::Ok},
+    {u"EncodingFailed", 2, Reply::Ok},
+    {u"ShowStatus", 4, Reply::None},
+    {u"UpdateStatus", 6, Reply::None},
+    {u"EndPrintJob", 2, Reply::None},
+    {u"PageEnd", 3, Reply::None},
+    {u"SetPtrInfo", 8, Reply::None},
+    {u"UpdataBKBoxStatus", 3, Reply::None},
+    {u"ExitStatus", 0, Reply::None},
 };
 
 }  // namespace
@@ -43,13 +49,13 @@ StatusMonitorStandIn::~StatusMonitorStandIn() {
     script_.clear();
   }
   while (!Exited()) {
-    HANDLE client = CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE client =
+        CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (client != INVALID_HANDLE_VALUE) {
       std::u16string_view exit = kExitStatusMessage;
       DWORD done = 0;
-      WriteFile(client, exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)),
-                &done, nullptr);
+      WriteFile(client, exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)), &done,
+                nullptr);
       CloseHandle(client);
       break;
     }
@@ -175,8 +181,7 @@ StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const std::u16string& tex
     case Reply::Ok:
       return {std::u16string(kStatusReplyOk), false};
     case Reply::RibbonQuestion:
-      return {std::u16string(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk
-                                                               : kStatusReplyFail),
+      return {std::u16string(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk : kStatusReplyFail),
               false};
   }
   return {};
