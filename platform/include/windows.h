@@ -14,3 +14,5 @@
 #include <winplat/registry.h>
 #include <winplat/debug.h>
 #include <winplat/devmode.h>
+#include <winplat/pipes.h>
+#include <winplat/system.h>

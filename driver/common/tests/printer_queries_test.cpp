@@ -1,0 +1,269 @@
+#include "printer_queries.h"
+
+#include "private_devmode.h"
+#include "v820sim/printer.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/net.h"
+#include "winplat_testing/ports.h"
+#include "winplat_testing/process.h"
+#include "winplat_testing/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <winspool.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using winplat::testing::AddPort;
+using winplat::testing::AddPrinter;
+
+class PrinterQueries : public ::testing::Test {
+ protected:
+  static void AddPrinterOn(const std::u16string& name, const std::u16string& port) {
+    AddPrinter({.name = name, .port = port});
+  }
+
+  winplat::testing::ScopedMachine machine_;
+};
+
+TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
+  AddPort({.name = u"LAN_1",
+           .monitor = u"TELVORINE V820 TCP/IP Port Monitor",
+           .description = u"Network"});
+  AddPort(
+      {.name = u"LAN_2", .monitor = u"Local Port", .description = u"TELVORINE V820 TCP/IP Port"});
+  AddPort({.name = u"HID_1", .monitor = u"V820 HID Port Monitor", .description = u"HID"});
+  AddPort({.name = u"HID_2", .monitor = u"Local Port", .description = u"V820 HID Port"});
+  AddPort({.name = u"IP_10.0.0.9",
+           .monitor = u"Standard TCP/IP Port",
+           .description = u"Standard TCP/IP Port"});
+  AddPort({.name = u"usb002", .monitor = u"USB Monitor", .description = u"Virtual printer port"});
+  struct Case {
+    std::u16string port;
+    int kind;
+  } cases[] = {
+      {u"USB001", 1},  // not in the port list: the prefix decides
+      {u"LPT1:", 2},  {u"COM3:", 3},        {u"LAN_1", 4},   {u"LAN_2", 4}, {u"HID_1", 5},
+      {u"HID_2", 5},  {u"IP_10.0.0.9", -1}, {u"usb002", -1},  // the prefix is compared in capitals:
+                                                              // the monitor decides
+      {u"usb003", 0},                                         // nor is it in the list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
+    AddPrinterOn(u"P " + c.port, c.port);
+    EXPECT_EQ(GetPortKind((u"P " + c.port).c_str(), kOpenPrinterByName), c.kind);
+  }
+  EXPECT_EQ(GetPortKind(u"No such printer", kOpenPrinterByName), -1);
+  EXPECT_EQ(GetPortKind(nullptr, kOpenPrinterByName), -1);
+}
+
+TEST_F(PrinterQueries, AGivenPrinterHandleStaysOpen) {
+  AddPrinterOn(u"V820", u"USB001");
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+  EXPECT_EQ(GetPortKind(u"V820", printer), 1);
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER)) << "the handle was closed";
+  ClosePrinter(printer);
+}
+
+// A V820 on USB001 whose identity block the test sets.
+class RibbonQuery : public PrinterQueries {
+ protected:
+  struct Identity {
+    BYTE ribbon = 4;
+    DWORD duplex = 1;
+    DWORD mask = 0x1FFFFFFF;
+    BYTE laminators = 0;
+  };
+
+  // Attaches the printer over USB (printer "V820") and TCP/IP (printer "V820 TCP").
+  void StartPrinter(const Identity& identity, v820sim::Fault fault = v820sim::Fault::None,
+                    size_t networkReplyLength = 64) {
+    v820sim::PrinterConfig config;
+    config.address = address_;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    config.fault = fault;
+    config.device_info_reply_length = networkReplyLength;
+    config.identity[10] = identity.ribbon;
+    for (int i = 0; i < 4; ++i) {
+      config.identity[14 + i] = static_cast<uint8_t>(identity.duplex >> (8 * i));
+      config.identity[20 + i] = static_cast<uint8_t>(identity.mask >> (8 * i));
+    }
+    config.identity[33] = identity.laminators;
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
+    AddPrinterOn(u"V820", u"USB001");
+    winplat::testing::AddTcpIpPort(u"LAN_1", address_);
+    AddPrinterOn(u"V820 TCP", u"LAN_1");
+    // The search for the network interface is a broadcast.
+    winplat::testing::SetBroadcastAddress(address_);
+  }
+
+  void StopPrinter() {
+    printer_.reset();
+    winplat::testing::RemoveDevice("v820");
+    winplat::testing::RemovePrinter(u"V820");
+    winplat::testing::RemovePrinter(u"V820 TCP");
+  }
+
+  // Each test serves on an address of its own.
+  std::string address_ = "127.20.6.1";
+
+  // The job's records before the query.
+  static PrivateDevmode Record(DWORD autoCheck) {
+    PrivateDevmode record{};
+    record.Ribbon = 0;
+    record.AutoRbCheck = autoCheck;
+    record.PrinterRibbonMask = 0x7;
+    record.HasDuplexUnit = 5;
+    record.LaminatorConfig = 9;
+    return record;
+  }
+  static DEVMODEW Public() {
+    DEVMODEW dm{};
+    lstrcpynW(dm.dmDeviceName, u"V820", CCHDEVICENAME);
+    dm.dmDuplex = DMDUP_VERTICAL;
+    return dm;
+  }
+
+  // The network search waits for answers that do not come.
+  winplat::testing::ScopedClockScale clock_{20};
+  std::unique_ptr<v820sim::Printer> printer_;
+};
+
+TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
+  struct Case {
+    const char* what;
+    Identity identity;
+    const char16_t* printer;
+    DWORD autoCheck;
+    SHORT ribbon;
+    UINT64 mask;
+    DWORD duplexUnit;
+    SHORT dmDuplex;
+  } cases[] = {
+      {"the printer's ribbon taken",
+       {.laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x1FFFFFFF,
+       1,
+       DMDUP_VERTICAL},
+      {"the answer over the network",
+       {.laminators = 3},
+       u"V820 TCP",
+       1,
+       4,
+       0x1FFFFFFF,
+       1,
+       DMDUP_VERTICAL},
+      {"the ribbon kept without AutoRbCheck",
+       {.laminators = 3},
+       u"V820",
+       0,
+       0,
+       0x1FFFFFFF,
+       1,
+       DMDUP_VERTICAL},
+      {"a code above 28 keeps the ribbon",
+       {.ribbon = 29, .laminators = 3},
+       u"V820",
+       1,
+       0,
+       0x1FFFFFFF,
+       1,
+       DMDUP_VERTICAL},
+      {"no duplex unit makes the job simplex",
+       {.duplex = 0, .laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x1FFFFFFF,
+       0,
+       DMDUP_SIMPLEX},
+      {"no mask: the mask stays and a duplex unit is assumed",
+       {.duplex = 0, .mask = 0, .laminators = 3},
+       u"V820",
+       1,
+       4,
+       0x7,
+       1,
+       DMDUP_VERTICAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPrinter(c.identity);
+    PrivateDevmode record = Record(c.autoCheck);
+    DEVMODEW dm = Public();
+    ASSERT_EQ(QueryPrinterRibbon(&record, &dm, c.printer, kOpenPrinterByName), 1);
+    EXPECT_EQ(record.Ribbon, c.ribbon);
+    EXPECT_EQ(record.PrinterRibbonMask, c.mask);
+    EXPECT_EQ(record.HasDuplexUnit, c.duplexUnit);
+    EXPECT_EQ(record.LaminatorConfig, 3);
+    EXPECT_EQ(dm.dmDuplex, c.dmDuplex);
+    StopPrinter();
+  }
+}
+
+TEST_F(RibbonQuery, ALongPrinterNameIsAskedWhole) {
+  address_ = "127.20.6.2";
+  const std::u16string name(60, u'N');
+  StartPrinter({});
+  AddPrinterOn(name, u"USB001");
+  PrivateDevmode record = Record(1);
+  DEVMODEW dm = Public();
+  EXPECT_EQ(QueryPrinterRibbon(&record, &dm, name.c_str(), kOpenPrinterByName), 1);
+  EXPECT_EQ(record.Ribbon, 4);
+  EXPECT_EQ(dm.dmDuplex, DMDUP_VERTICAL);
+}
+
+TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
+  address_ = "127.20.6.3";
+  struct Case {
+    const char* what;
+    const char16_t* printer;
+    v820sim::Fault fault;
+    size_t networkReplyLength;
+  } cases[] = {
+      {"a block shorter than 40 bytes", u"V820 TCP", v820sim::Fault::None, 30},
+      {"no answer", u"V820", v820sim::Fault::Silent, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int descriptors = winplat::testing::OpenDescriptorCount();
+    StartPrinter({.ribbon = 4}, c.fault, c.networkReplyLength);
+    PrivateDevmode record = Record(1);
+    DEVMODEW dm = Public();
+    EXPECT_EQ(QueryPrinterRibbon(&record, &dm, c.printer, kOpenPrinterByName), 0);
+    EXPECT_EQ(record.Ribbon, 0);
+    EXPECT_EQ(record.PrinterRibbonMask, 0x7u);
+    EXPECT_EQ(record.HasDuplexUnit, 5u);
+    EXPECT_EQ(record.LaminatorConfig, 9);
+    EXPECT_EQ(dm.dmDuplex, DMDUP_VERTICAL);
+    StopPrinter();
+    EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors) << "left open";
+  }
+
+  // A HID printer answers nothing here; a port of another monitor is not asked.
+  winplat::testing::AddHidPort(u"HID_1", 0x0471, 0x0001);
+  AddPort({.name = u"IP_1", .monitor = u"Standard TCP/IP Port", .description = u"TCP"});
+  for (const char16_t* port : {u"HID_1", u"IP_1"}) {
+    AddPrinterOn(u"V820", port);
+    PrivateDevmode record = Record(1);
+    DEVMODEW dm = Public();
+    EXPECT_EQ(QueryPrinterRibbon(&record, &dm, kOpenPrinterByName), 0);
+    EXPECT_EQ(record.PrinterRibbonMask, 0x7u);
+    winplat::testing::RemovePrinter(u"V820");
+  }
+}
+
+}  // namespace

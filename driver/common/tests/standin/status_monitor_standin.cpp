@@ -1,0 +1,190 @@
+#include "status_monitor_standin.h"
+
+#include "status_monitor_services.h"
+
+#include <chrono>
+#include <string_view>
+
+namespace v820::testing {
+namespace {
+
+enum class Reply { None, Ok, RibbonQuestion };
+
+struct Word {
+  std::u16string_view word;
+  int fields;  // each ended by '/'
+  Reply reply;
+};
+
+// The monitor's words in the order it compares them (each over its own length).
+constexpr Word kWords[] = {
+    {u"UnshowSM", 1, Reply::Ok},
+    {u"ShowSM", 1, Reply::Ok},
+    {u"ShowError", 1, Reply::RibbonQuestion},
+    {u"UnknowRbn", 1, Reply::Ok},
+    {u"EncodingFailed", 2, Reply::Ok},
+    {u"ShowStatus", 4, Reply::None},
+    {u"UpdateStatus", 6, Reply::None},
+    {u"EndPrintJob", 2, Reply::None},
+    {u"PageEnd", 3, Reply::None},
+    {u"SetPtrInfo", 8, Reply::None},
+    {u"UpdataBKBoxStatus", 3, Reply::None},
+    {u"ExitStatus", 0, Reply::None},
+};
+
+}  // namespace
+
+StatusMonitorStandIn::StatusMonitorStandIn() {
+  pipe_ = CreateNamedPipeW(kStatusPipeName, PIPE_ACCESS_DUPLEX,
+                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS,
+                           PIPE_UNLIMITED_INSTANCES, kStatusPipeBufferSize, kStatusPipeBufferSize,
+                           0, nullptr);
+  if (pipe_ != INVALID_HANDLE_VALUE) server_ = std::thread([this] { Serve(); });
+}
+
+StatusMonitorStandIn::~StatusMonitorStandIn() {
+  if (!Started()) return;
+  {
+    std::lock_guard lock(mutex_);
+    script_.clear();
+  }
+  while (!Exited()) {
+    HANDLE client =
+        CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (client != INVALID_HANDLE_VALUE) {
+      std::u16string_view exit = kExitStatusMessage;
+      DWORD done = 0;
+      WriteFile(client, exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)), &done,
+                nullptr);
+      CloseHandle(client);
+      break;
+    }
+    if (GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(kStatusPipeName, NMPWAIT_WAIT_FOREVER);
+  }
+  server_.join();
+}
+
+void StatusMonitorStandIn::SetRibbonChoice(RibbonChoice choice) {
+  std::lock_guard lock(mutex_);
+  ribbonChoice_ = choice;
+}
+
+void StatusMonitorStandIn::Script(Answer answer) {
+  std::lock_guard lock(mutex_);
+  script_.push_back(std::move(answer));
+}
+
+std::vector<std::u16string> StatusMonitorStandIn::Messages(size_t count) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(5), [&] { return messages_.size() >= count; });
+  return messages_;
+}
+
+std::optional<bool> StatusMonitorStandIn::ShowFlag(const std::u16string& printer) {
+  std::lock_guard lock(mutex_);
+  auto it = showFlags_.find(printer);
+  return it == showFlags_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+int StatusMonitorStandIn::Connections() {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+bool StatusMonitorStandIn::Exited() {
+  std::lock_guard lock(mutex_);
+  return exited_;
+}
+
+void StatusMonitorStandIn::Serve() {
+  for (bool exit = false; !exit;) {
+    if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+      DisconnectNamedPipe(pipe_);
+      continue;
+    }
+    Answer answer;
+    {
+      std::lock_guard lock(mutex_);
+      if (!script_.empty()) {
+        answer = std::move(script_.front());
+        script_.pop_front();
+      }
+    }
+    WCHAR buffer[kStatusPipeBufferSize / sizeof(WCHAR)] = {};
+    DWORD done = 0;
+    if (answer.kind != Answer::Kind::CloseUnread &&
+        ReadFile(pipe_, buffer, kStatusPipeBufferSize, &done, nullptr) && done > 0) {
+      std::u16string text(buffer, done / sizeof(WCHAR));
+      text.resize(std::u16string_view(text.c_str()).size());
+      {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(text);
+      }
+      changed_.notify_all();
+      Sleep(answer.delayMs);
+      Action action = Act(text);
+      std::optional<std::u16string> reply;
+      switch (answer.kind) {
+        case Answer::Kind::Monitor:
+          reply = action.reply;
+          exit = action.exit;
+          break;
+        case Answer::Kind::Reply:
+          reply = answer.reply;
+          break;
+        case Answer::Kind::NoReply:
+        case Answer::Kind::CloseUnread:
+          break;
+      }
+      if (reply)
+        WriteFile(pipe_, reply->data(), static_cast<DWORD>(reply->size() * sizeof(WCHAR)), &done,
+                  nullptr);
+    } else {
+      Sleep(answer.delayMs);
+    }
+    FlushFileBuffers(pipe_);
+    DisconnectNamedPipe(pipe_);
+    if (exit) CloseHandle(pipe_);
+    std::lock_guard lock(mutex_);
+    ++connections_;
+    exited_ = exit;
+    changed_.notify_all();
+  }
+}
+
+StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const std::u16string& text) {
+  const Word* word = nullptr;
+  for (const Word& candidate : kWords) {
+    if (text.starts_with(candidate.word)) {
+      word = &candidate;
+      break;
+    }
+  }
+  if (!word) return {};
+  if (word->word == kExitStatusMessage) return {std::nullopt, true};
+  size_t slash = text.find(u'/', word->word.size());
+  std::vector<std::u16string> fields;
+  while (slash != text.npos && static_cast<int>(fields.size()) < word->fields) {
+    size_t end = text.find(u'/', slash + 1);
+    if (end == text.npos) return {};
+    fields.push_back(text.substr(slash + 1, end - slash - 1));
+    slash = end;
+  }
+  if (static_cast<int>(fields.size()) < word->fields) return {};
+
+  std::lock_guard lock(mutex_);
+  if (word->word == u"ShowSM" || word->word == u"UnshowSM")
+    showFlags_[fields[0]] = word->word == u"ShowSM";
+  switch (word->reply) {
+    case Reply::None:
+      return {};
+    case Reply::Ok:
+      return {std::u16string(kStatusReplyOk), false};
+    case Reply::RibbonQuestion:
+      return {std::u16string(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk : kStatusReplyFail),
+              false};
+  }
+  return {};
+}
+
+}  // namespace v820::testing

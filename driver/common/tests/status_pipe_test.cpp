@@ -1,0 +1,178 @@
+#include "status_pipe.h"
+
+#include "status_monitor_services.h"
+#include "status_monitor_standin.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using v820::testing::StatusMonitorStandIn;
+using Answer = StatusMonitorStandIn::Answer;
+
+class StatusPipe : public ::testing::Test {
+ protected:
+  // Simulated time runs fast: the waits of the client are seconds long.
+  winplat::testing::ScopedMachine machine_;
+  winplat::testing::ScopedClockScale clock_{50};
+};
+
+// Measures a call in simulated milliseconds.
+template <class Call>
+DWORD Elapsed(Call call) {
+  DWORD start = GetTickCount();
+  call();
+  return GetTickCount() - start;
+}
+
+// A client that connects and says nothing, so the monitor's one connection stays taken.
+HANDLE HoldPipe() {
+  return CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
+TEST_F(StatusPipe, MessagesReachTheMonitorWhichAnswersTheQuestions) {
+  StatusMonitorStandIn monitor;
+  ASSERT_TRUE(monitor.Started());
+  EXPECT_EQ(SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No), 0);
+  EXPECT_EQ(SendPipeMessage(TEXT("UnshowSM/Other/"), WantReply::Yes), 1);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 1);
+  monitor.SetRibbonChoice(StatusMonitorStandIn::RibbonChoice::Cancel);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 0);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("UnknowRbn/V820/")), 1);
+  // A message the monitor does not answer reads a closed pipe.
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820")), 0);
+
+  std::vector<std::u16string> messages = monitor.Messages(6);
+  EXPECT_EQ(messages,
+            (std::vector<std::u16string>{u"ShowSM/V820/", u"UnshowSM/Other/", u"ShowError/V820/",
+                                         u"ShowError/V820/", u"UnknowRbn/V820/", u"ShowSM/V820"}));
+  EXPECT_EQ(monitor.ShowFlag(u"V820"), true);
+  EXPECT_EQ(monitor.ShowFlag(u"Other"), false);
+}
+
+TEST_F(StatusPipe, OnlyAnExactIdokIsYes) {
+  struct Case {
+    const char* what;
+    std::u16string reply;
+    int result;
+  } cases[] = {
+      {"IDOK without a terminator", u"IDOK", 1},
+      {"IDOK with its terminator", std::u16string(u"IDOK\0", 5), 1},
+      {"a longer text beginning IDOK", u"IDOKX", 0},
+      {"FAIL", u"FAIL", 0},
+      {"an empty reply", u"", 0},
+      {"more than the client reads", std::u16string(200, u'I'), 0},
+  };
+  StatusMonitorStandIn monitor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    monitor.Script({.kind = Answer::Kind::Reply, .reply = c.reply});
+    EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), c.result);
+  }
+}
+
+TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
+  int result = -1;
+  DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(elapsed, 500u);
+  EXPECT_LT(elapsed, 2000u);
+
+  // A monitor that starts within that half second is reached (in real time, so that starting
+  // it surely takes less).
+  winplat::testing::ScopedClockScale realTime(1);
+  std::thread late([] {
+    Sleep(150);
+    StatusMonitorStandIn monitor;
+    EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ShowSM/V820/"});
+  });
+  EXPECT_EQ(SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No), 0);
+  late.join();
+}
+
+TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
+  StatusMonitorStandIn monitor;
+  HANDLE holder = HoldPipe();
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  int result = -1;
+  DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(elapsed, 20000u);
+  EXPECT_LT(elapsed, 25000u);
+
+  // Freed within the wait, the pipe takes the message.
+  std::thread release([&] {
+    Sleep(5000);
+    CloseHandle(holder);
+  });
+  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+  release.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_GE(elapsed, 5000u);
+  EXPECT_LT(elapsed, 20000u);
+}
+
+TEST_F(StatusPipe, ReplyIsAwaitedAsLongAsTheMonitorTakes) {
+  StatusMonitorStandIn monitor;
+  monitor.Script({.delayMs = 60000});
+  int result = -1;
+  DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+  EXPECT_EQ(result, 1);
+  EXPECT_GE(elapsed, 60000u);
+}
+
+TEST_F(StatusPipe, AMonitorThatHangsUpGivesNo) {
+  struct Case {
+    const char* what;
+    Answer answer;
+  } cases[] = {
+      {"reads and never answers", {.kind = Answer::Kind::NoReply}},
+      {"closes before reading", {.kind = Answer::Kind::CloseUnread}},
+      {"closes late before reading", {.kind = Answer::Kind::CloseUnread, .delayMs = 3000}},
+  };
+  StatusMonitorStandIn monitor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    monitor.Script(c.answer);
+    EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 0);
+  }
+}
+
+TEST_F(StatusPipe, ExitStatusEndsTheMonitor) {
+  StatusMonitorStandIn monitor;
+  EXPECT_EQ(SendPipeMessage(kExitStatusMessage, WantReply::No), 0);
+  EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ExitStatus"});
+  while (!monitor.Exited()) Sleep(10);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 0);
+}
+
+TEST_F(StatusPipe, EveryOutcomeLeavesNothingOpen) {
+  int descriptors = winplat::testing::OpenDescriptorCount();
+  SendPipeMessageWithReply(TEXT("ShowError/V820/"));
+  EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors) << "no monitor";
+
+  StatusMonitorStandIn monitor;
+  monitor.Messages();
+  descriptors = winplat::testing::OpenDescriptorCount();
+  const Answer answers[] = {{},
+                            {.kind = Answer::Kind::NoReply},
+                            {.kind = Answer::Kind::CloseUnread},
+                            {.kind = Answer::Kind::Reply, .reply = u"IDOKX"}};
+  for (const Answer& answer : answers) {
+    monitor.Script(answer);
+    SendPipeMessageWithReply(TEXT("ShowError/V820/"));
+    SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No);
+  }
+  // The monitor lets go of a connection only after the client has.
+  while (monitor.Connections() < 8) Sleep(1);
+  EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors);
+}
+
+}  // namespace
