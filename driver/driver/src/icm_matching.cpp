@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugin_module.h"
-#include "services_pending.h"
+#include "system_helpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "services_pending.h"
+#include "system_helpers.h"
 
 namespace {
 

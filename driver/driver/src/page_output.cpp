@@ -6,7 +6,7 @@
 #include "job_header.h"
 #include "page_conversion.h"
 #include "plugin_module.h"
-#include "services_pending.h"
+#include "system_helpers.h"
 
 namespace {
 

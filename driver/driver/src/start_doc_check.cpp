@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "printer_queries.h"
 #include "render_pdev.h"
 #include "ribbon_rules.h"
-#include "services_pending.h"
 #include "status_pipe.h"
 
 namespace {
@@ -66,7 +66,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   const WCHAR* printerName = info.pPrinterName != nullptr ? info.pPrinterName : u"";
 
   if (job.AutoRbCheck == 1) {
-    if (QueryJobPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) == 1 &&
+    if (QueryPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) == 1 &&
         copy.Ribbon != job.Ribbon) {
       if (copy.Ribbon == kRibbonYmckk) copy.RibbonMode = 1;
       const DEVMODEW rules = RulesDevmode(info, jobPublic);
@@ -82,7 +82,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   } else {
     for (;;) {
       copy.AutoRbCheck = 1;
-      if (QueryJobPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) != 1) break;
+      if (QueryPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) != 1) break;
       jobPublic.dmDuplex = publicCopy.dmDuplex;
       job.HasDuplexUnit = copy.HasDuplexUnit;
       if (job.Ribbon == copy.Ribbon) break;
