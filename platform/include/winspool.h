@@ -122,6 +122,9 @@ typedef struct _JOB_INFO_2W {
 #define JOB_CONTROL_RESTART 4
 #define JOB_CONTROL_DELETE 5
 
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_SPOOLING 0x00000008
+
 // Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
 WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
 WINPLAT_API BOOL ClosePrinter(HANDLE printer);
@@ -134,6 +137,11 @@ WINPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
 WINPLAT_API BOOL StartPagePrinter(HANDLE printer);
 WINPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
 WINPLAT_API BOOL EndPagePrinter(HANDLE printer);
+// Completes the job, then hands it to the device its port reaches, as the port's monitor
+// would: a USB port USBnnn to the USB printer-class device whose "Port Number" is nnn, a port
+// of the driver's TCP/IP monitor to its address on TCP 9100. A delivered job leaves the
+// queue; one that could not be delivered stays with JOB_STATUS_ERROR. Ports that reach no
+// device keep their jobs as spooled.
 WINPLAT_API BOOL EndDocPrinter(HANDLE printer);
 WINPLAT_API BOOL AbortPrinter(HANDLE printer);
 

@@ -37,15 +37,9 @@ std::string AddUsbPrinter(const UsbPrinterSpec& spec) {
   e.vendor_id = spec.vendor_id;
   e.product_id = spec.product_id;
   devices::WriteDeviceEntry(e);
-  // The class driver keeps the port number below the interface's own key, named by its path
-  // with '#' for every backslash.
-  std::u16string key = devices::InterfacePath(e);
-  for (char16_t& c : key)
-    if (c == u'\\') c = u'#';
-  key = devices::InterfaceClassKey(e.device_class) + u"\\" + key + u"\\#\\Device Parameters";
   HKEY parameters = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                      &parameters, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, devices::DeviceParametersKey(e).c_str(), 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &parameters, nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("no key for the port number");
   DWORD number = spec.port_number;
   LSTATUS status = RegSetValueExW(parameters, u"Port Number", 0, REG_DWORD,

@@ -118,6 +118,12 @@ std::u16string InterfaceClassKey(DeviceClass device_class) {
                  GuidText(InterfaceClassGuid(device_class)));
 }
 
+std::u16string DeviceParametersKey(const DeviceEntry& entry) {
+  std::u16string name = InterfacePath(entry);
+  std::replace(name.begin(), name.end(), u'\\', u'#');
+  return InterfaceClassKey(entry.device_class) + u"\\" + name + u"\\#\\Device Parameters";
+}
+
 std::vector<DeviceEntry> ListDevices(DeviceClass device_class) {
   std::vector<DeviceEntry> found;
   std::error_code ec;

@@ -38,6 +38,10 @@ std::u16string InterfacePath(const DeviceEntry& entry);
 GUID InterfaceClassGuid(DeviceClass device_class);
 // The class registry key of an interface class, below HKEY_LOCAL_MACHINE.
 std::u16string InterfaceClassKey(DeviceClass device_class);
+// The key of the interface's parameters below HKEY_LOCAL_MACHINE, where the USB printer class
+// keeps its "Port Number": below the class key, named by the interface path with '#' for
+// every backslash.
+std::u16string DeviceParametersKey(const DeviceEntry& entry);
 
 // The listed devices of a class, ordered by name.
 std::vector<DeviceEntry> ListDevices(DeviceClass device_class);

@@ -1,6 +1,7 @@
 #include <winspool.h>
 
 #include "core/text.h"
+#include "spooler/port_delivery.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
 
@@ -49,6 +50,23 @@ std::shared_ptr<PrinterHandle> LookupWithDocument(HANDLE printer) {
 void CloseSpool(PrinterHandle& handle) {
   if (handle.spoolFd >= 0) ::close(handle.spoolFd);
   handle.spoolFd = -1;
+}
+
+// A delivered job leaves the queue; one that could not be delivered stays, marked as failed.
+void DeliverJob(DWORD id) {
+  std::optional<JobEntry> job = LoadJob(id);
+  const std::optional<PrinterEntry> printer = job ? LoadPrinter(job->printer) : std::nullopt;
+  if (!printer) return;
+  const Delivery delivery = DeliverToPort(printer->port, JobDataPath(id));
+  if (!delivery.attempted) return;
+  if (delivery.error == ERROR_SUCCESS) {
+    std::error_code ec;
+    std::filesystem::remove_all(JobDir(id), ec);
+    return;
+  }
+  job->status |= JOB_STATUS_ERROR;
+  job->statusText = delivery.failure;
+  SaveJob(*job);
 }
 
 }  // namespace
@@ -171,7 +189,9 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
 BOOL EndDocPrinter(HANDLE printer) {
   auto handle = LookupWithDocument(printer);
   if (!handle) return FALSE;
+  const DWORD id = handle->job;
   FinishDocument(*handle);
+  DeliverJob(id);
   return TRUE;
 }
 

@@ -46,7 +46,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
   auto job = JobOfPrinter(*handle, jobId);
   if (!job) return FALSE;
   const PrinterEntry entry = LoadPrinter(job->printer).value_or(PrinterEntry{});
-  const DWORD status = job->complete ? 0 : 0x00000008;  // JOB_STATUS_SPOOLING
+  const DWORD status = job->status | (job->complete ? 0 : JOB_STATUS_SPOOLING);
   switch (level) {
     case 1: {
       InfoWriter w(sizeof(JOB_INFO_1W));
@@ -56,6 +56,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
       w.String(offsetof(JOB_INFO_1W, pUserName), job->user);
       w.String(offsetof(JOB_INFO_1W, pDocument), job->document);
       w.String(offsetof(JOB_INFO_1W, pDatatype), job->datatype);
+      if (!job->statusText.empty()) w.String(offsetof(JOB_INFO_1W, pStatus), job->statusText);
       w.Dword(offsetof(JOB_INFO_1W, Status), status);
       w.Dword(offsetof(JOB_INFO_1W, Priority), 1);
       w.Dword(offsetof(JOB_INFO_1W, Position), PositionOf(*job));
@@ -77,6 +78,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
       w.String(offsetof(JOB_INFO_2W, pParameters), u"");
       w.String(offsetof(JOB_INFO_2W, pDriverName), entry.driver);
       w.Blob(offsetof(JOB_INFO_2W, pDevMode), JobDevMode(job->id));
+      if (!job->statusText.empty()) w.String(offsetof(JOB_INFO_2W, pStatus), job->statusText);
       w.Dword(offsetof(JOB_INFO_2W, Status), status);
       w.Dword(offsetof(JOB_INFO_2W, Priority), 1);
       w.Dword(offsetof(JOB_INFO_2W, Position), PositionOf(*job));

@@ -169,6 +169,7 @@ std::optional<JobEntry> LoadJob(DWORD id) {
   j.user = ToUtf16(Get(e, "User"));
   j.datatype = ToUtf16(Get(e, "Datatype"));
   j.status = static_cast<DWORD>(GetNumber(e, "Status", 0));
+  j.statusText = ToUtf16(Get(e, "StatusText"));
   j.pagesPrinted = static_cast<DWORD>(GetNumber(e, "Pages", 0));
   j.complete = GetNumber(e, "Complete", 0) != 0;
   j.submitted = ParseTime(Get(e, "Submitted"));
@@ -186,6 +187,7 @@ void SaveJob(const JobEntry& j) {
                                     {"User", ToUtf8(j.user)},
                                     {"Datatype", ToUtf8(j.datatype)},
                                     {"Status", std::to_string(j.status)},
+                                    {"StatusText", ToUtf8(j.statusText)},
                                     {"Pages", std::to_string(j.pagesPrinted)},
                                     {"Complete", j.complete ? "1" : "0"},
                                     {"Submitted", FormatTime(j.submitted)}});

@@ -32,7 +32,8 @@ struct JobEntry {
   std::u16string document;
   std::u16string user;
   std::u16string datatype;
-  DWORD status = 0;
+  DWORD status = 0;             // JOB_STATUS_*
+  std::u16string statusText;    // why it stopped, as pStatus shows it
   DWORD pagesPrinted = 0;
   uint64_t size = 0;
   bool complete = false;
