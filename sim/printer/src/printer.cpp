@@ -97,8 +97,11 @@ std::string Printer::State::NextJobName() {
 }
 
 void Printer::State::JobEnded(const std::string& path) {
-  std::lock_guard lock(mutex);
-  job_files.push_back(path);
+  {
+    std::lock_guard lock(mutex);
+    job_files.push_back(path);
+  }
+  job_ended.notify_all();
 }
 
 void Printer::State::ServeUdp() {
@@ -228,6 +231,13 @@ std::vector<Bytes> Printer::UdpRequests() const {
 
 std::vector<std::string> Printer::JobFiles() const {
   std::lock_guard lock(state_->mutex);
+  return state_->job_files;
+}
+
+std::vector<std::string> Printer::WaitForJobFiles(size_t count, int timeout_ms) const {
+  std::unique_lock lock(state_->mutex);
+  state_->job_ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [this, count] { return state_->job_files.size() >= count; });
   return state_->job_files;
 }
 

@@ -43,6 +43,7 @@ struct Printer::State {
   std::vector<Bytes> hid_reports;
   std::vector<Bytes> udp_requests;
   std::vector<std::string> job_files;
+  mutable std::condition_variable job_ended;
   int next_job = 1;
   std::mt19937 random{820};
 

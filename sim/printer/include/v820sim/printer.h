@@ -81,6 +81,9 @@ class Printer {
   std::vector<Bytes> UdpRequests() const;
   // The files of the jobs that have ended, in order.
   std::vector<std::string> JobFiles() const;
+  // The files of the jobs that have ended, once there are at least `count` or `timeout_ms`
+  // (real time) has passed.
+  std::vector<std::string> WaitForJobFiles(size_t count, int timeout_ms) const;
   // Links (TCP connections, USB and HID clients) open now.
   int OpenLinks() const;
 
