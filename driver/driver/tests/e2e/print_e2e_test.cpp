@@ -1,17 +1,25 @@
 // Printing end to end: documents through the printer core stand-in, the real plug-in and the
-// real format library; the job's print data read back as the simulated printer reads it.
+// real format library, delivered by the spooler over USB to the simulated printer; the print
+// data it received read back as it reads it.
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/devices.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "printer_core/printer_core.h"
 #include "private_devmode.h"
+#include "status_monitor_standin.h"
+#include "v820sim/printer.h"
 
 namespace {
 
@@ -23,19 +31,41 @@ using sim::stream::Side;
 constexpr SIZEL kCard = {1324, 2112};
 constexpr ULONG kBlack = 0x000000;
 constexpr ULONG kRed = 0xFF0000;
+constexpr BYTE kRibbonYmck = 0;
+constexpr BYTE kRibbonKo = 4;
+constexpr size_t kIdentityRibbon = 10;  // the ribbon code's byte in the identity block
 
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartPrinter(kRibbonYmck);
+    winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
     winplat::testing::AddPrinter({});
     std::string error;
     core_ = PrinterCore::Load(u"TLV820.dll", &error);
     ASSERT_NE(core_, nullptr) << error;
   }
 
-  // Prints the pages and reads the job's stream back.
-  sim::stream::Stream Print(std::vector<Page> pages,
-                            std::function<void(DEVMODEW&, PrivateDevmode&)> edit = nullptr) {
+  std::string UsbSocket() const { return (machine_.Root() / "usb.sock").string(); }
+
+  // The printer on USB001 holding `ribbon`, in place of the one before. It serves no network
+  // port that another test could want.
+  void StartPrinter(BYTE ribbon) {
+    printer_.reset();
+    v820sim::PrinterConfig config;
+    config.address = "127.82.1.1";
+    config.udp_port = 0;
+    config.tcp_port = 0;
+    config.usb_socket = UsbSocket();
+    config.job_dir = (machine_.Root() / "printed").string();
+    config.identity[kIdentityRibbon] = ribbon;
+    std::filesystem::create_directories(config.job_dir);
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+  }
+
+  static PrintResult Run(PrinterCore& core, std::vector<Page> pages,
+                         std::function<void(DEVMODEW&, PrivateDevmode&)> edit) {
     JobOptions options;
     options.configure = [edit](DEVMODEW& publicDm, BYTE* privateDm) {
       publicDm.dmOrientation = DMORIENT_PORTRAIT;
@@ -43,21 +73,36 @@ class PrintTest : public ::testing::Test {
       if (edit) edit(publicDm, *reinterpret_cast<PrivateDevmode*>(privateDm));
     };
     Document document{.name = u"Card", .pageSize = kCard, .pages = std::move(pages)};
-    const PrintResult result = printer_core::Print(*core_, document, options);
-    EXPECT_TRUE(result.ok) << result.failedCall;
-    const auto jobs = winplat::testing::PrinterJobs(u"V820");
+    return printer_core::Print(core, document, options);
+  }
+
+  // The stream of the job the printer received, which has left the spooler's queue.
+  sim::stream::Stream Received() {
     sim::stream::Stream stream;
-    if (jobs.empty()) {
-      ADD_FAILURE() << "no job";
+    EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty()) << "the job was not delivered";
+    const std::vector<std::string> files = printer_->WaitForJobFiles(1, 5000);
+    if (files.size() != 1) {
+      ADD_FAILURE() << files.size() << " jobs reached the printer";
       return stream;
     }
+    std::ifstream in(files[0], std::ios::binary);
+    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
     sim::stream::Error error;
-    EXPECT_TRUE(sim::stream::ReadStream(jobs.back().data, stream, error))
-        << error.offset << ": " << error.message;
+    EXPECT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.offset << ": " << error.message;
     return stream;
   }
 
+  // Prints the pages and reads back what reached the printer.
+  sim::stream::Stream Print(std::vector<Page> pages,
+                            std::function<void(DEVMODEW&, PrivateDevmode&)> edit = nullptr) {
+    const PrintResult result = Run(*core_, std::move(pages), edit);
+    EXPECT_TRUE(result.ok) << result.failedCall;
+    return Received();
+  }
+
   winplat::testing::ScopedMachine machine_;
+  std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
 };
 
@@ -132,6 +177,43 @@ TEST_F(PrintTest, DuplexWithExchangedSidesPrintsOneCardOfTwoSides) {
     else
       EXPECT_EQ(ink, 0);
   }
+}
+
+// With the ribbon not adopted, the user is asked to change it; once the printer holds the
+// job's ribbon the card prints.
+TEST_F(PrintTest, RibbonMismatchAnsweredOkPrintsOnceTheRibbonMatches) {
+  StartPrinter(kRibbonKo);
+  v820::testing::StatusMonitorStandIn monitor;
+  ASSERT_TRUE(monitor.Started());
+  // The device's "ShowSM" comes first; the ribbon question's answer leaves time to change
+  // the ribbon.
+  using Answer = v820::testing::StatusMonitorStandIn::Answer;
+  monitor.Script({});
+  monitor.Script({.kind = Answer::Kind::Monitor, .delayMs = 1000});
+  auto printed = std::async(std::launch::async, [this] {
+    return Run(*core_, {With({Block(kBlockArea, kBlack)})}, [](DEVMODEW&, PrivateDevmode& dm) {
+      dm.AutoRbCheck = 0;
+      dm.Ribbon = kRibbonYmck;
+    });
+  });
+  const std::vector<std::u16string> asked = monitor.Messages(2);
+  // Changed whatever was asked, so that a failing job cannot ask for ever.
+  StartPrinter(kRibbonYmck);
+  const PrintResult result = printed.get();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], u"ShowError/V820/");
+  ASSERT_TRUE(result.ok) << result.failedCall;
+  const std::vector<std::u16string> messages = monitor.Messages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::u16string& m) { return m.starts_with(u"ShowError/"); }),
+            1);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::u16string& m) { return m.starts_with(u"UnknowRbn/"); }),
+            0);
+  const auto stream = Received();
+  ASSERT_EQ(stream.cards.size(), 1u);
+  ASSERT_FALSE(stream.cards[0].sides.empty());
+  EXPECT_GT(InkIn(PanelNamed(stream.cards[0].sides[0], "Black"), kBlockArea), kBlockDots / 2);
 }
 
 struct CopiesCase {
