@@ -8,13 +8,22 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <winspool.h>
+
 #include "printer_core/printer_core.h"
+#include "private_devmode.h"
 #include "sample_card.h"
 #include "v820sim/print_job.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/net.h"
+#include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
+constexpr char kPrinterAddress[] = "127.0.0.1";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 // The deliverables a print needs, beside this program when it is built.
 constexpr const char* kPackageFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
@@ -103,31 +113,93 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Print(Options& options, const printer_core::Document& document, bool duplex) {
+// How the printer "V820" reaches the simulated printer.
+enum class Link { Usb, TcpIp };
+
+// Adds the printer "V820" on a port of that link; what the screen says of it.
+std::string AddPrinterOn(Link link, const std::string& usbSocket) {
+  switch (link) {
+    case Link::Usb:
+      winplat::testing::AddUsbPrinter({.name = "v820", .socket = usbSocket, .port_number = 1});
+      winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
+      return "USB port USB001";
+    case Link::TcpIp:
+      winplat::testing::AddTcpIpPort(u"LAN_1", kPrinterAddress);
+      // The search for the printer's network interface is a broadcast.
+      winplat::testing::SetBroadcastAddress(kPrinterAddress);
+      winplat::testing::AddPrinter({.name = kPrinterName, .port = u"LAN_1", .driver = u"V820"});
+      return std::string("TCP/IP port LAN_1, ") + kPrinterAddress + ":9100";
+  }
+  return {};
+}
+
+std::string ToNarrow(const WCHAR* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string narrow(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  narrow.pop_back();
+  return narrow;
+}
+
+// Why the spooler still holds the job: it could not hand it to the port. Empty once the job
+// has left the queue.
+std::string UndeliveredReason(DWORD jobId) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(kPrinterName, &printer, nullptr)) return "the printer has gone";
+  DWORD needed = 0;
+  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  std::string reason;
+  if (needed >= sizeof(JOB_INFO_1W) &&
+      GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    if (info->pStatus != nullptr) reason = ToNarrow(info->pStatus);
+    if (reason.empty()) reason = "the job is still spooled";
+  }
+  ClosePrinter(printer);
+  return reason;
+}
+
+int Print(Options& options, const printer_core::Document& document, Link link) {
   std::string error;
   if (!Install(options.root, error)) return Fail(error);
-  winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
-  v820sim::Printer printer({});
-  if (!printer.Start()) return Fail("the simulated printer cannot start on 127.0.0.1");
-  std::printf("v820: machine %s, printer \"V820\" on 127.0.0.1\n", options.root.c_str());
+  v820sim::PrinterConfig config;
+  config.address = kPrinterAddress;
+  config.usb_socket = (options.root / "v820-usb.sock").string();
+  config.job_dir = (options.root / "printer-jobs").string();
+  std::error_code ec;
+  fs::create_directories(config.job_dir, ec);
+  v820sim::Printer printer(config);
+  if (!printer.Start()) return Fail(std::string("the simulated printer cannot start on ") + kPrinterAddress);
+  const std::string port = AddPrinterOn(link, config.usb_socket);
+  std::printf("v820: machine %s, printer \"V820\" on %s\n", options.root.c_str(), port.c_str());
 
   auto core = printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
   if (!core) return Fail("cannot load the rendering plug-in: " + error);
   printer_core::JobOptions job;
-  job.configure = [duplex](DEVMODEW& publicDm, BYTE*) {
+  const bool duplex = document.pages.size() > 1;
+  job.configure = [duplex](DEVMODEW& publicDm, BYTE* privateDm) {
     publicDm.dmOrientation = DMORIENT_PORTRAIT;
     publicDm.dmDuplex = duplex ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
+    auto& dm = *reinterpret_cast<PrivateDevmode*>(privateDm);
+    dm.Duplex = duplex ? 1 : 0;
+    dm.HasDuplexUnit = 1;
   };
   Progress progress(document.pages.size());
   const printer_core::PrintResult result = printer_core::Print(*core, document, job, &progress);
   if (!result.ok) return Fail("printing stopped in " + result.failedCall);
+  if (const std::string reason = UndeliveredReason(result.jobId); !reason.empty())
+    return Fail("the job did not reach the printer: " + reason);
 
-  const auto jobs = winplat::testing::PrinterJobs(kPrinterName);
-  if (jobs.empty() || jobs.back().data.empty()) return Fail("no print data reached the printer");
-  const v820sim::JobResult printed = v820sim::PrintJob(jobs.back().data, options.out);
+  const std::vector<std::string> files = printer.WaitForJobFiles(1, 10000);
+  if (files.empty()) return Fail("no print data reached the printer");
+  std::ifstream in(files.front(), std::ios::binary);
+  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  const v820sim::JobResult printed = v820sim::PrintJob(data, options.out);
   if (!printed.ok) return Fail("the printer refused the job: " + printed.error);
-  std::printf("v820: %zu card(s) printed, %zu bytes of print data\n", printed.cards,
-              jobs.back().data.size());
+  std::printf("v820: %zu card(s) printed, %zu bytes of print data\n", printed.cards, data.size());
   for (const v820sim::CardImage& image : printed.images)
     std::printf("  card %d %-5s %-8s %s\n", image.card, image.side.c_str(), image.panel.c_str(),
                 fs::absolute(image.file).c_str());
@@ -140,10 +212,11 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
   if (!MakeMachine(options)) return Fail("cannot make the machine folder");
-  if (options.command == "demo") return Print(options, SampleCard(), true);
+  if (options.command == "demo") return Print(options, SampleCard(), Link::Usb);
 
   std::string error;
   auto image = printer_core::ReadPng(options.image, &error);
   if (!image) return Fail(error);
-  return Print(options, ImageCard(std::move(*image), options.image.filename().u16string()), false);
+  return Print(options, ImageCard(std::move(*image), options.image.filename().u16string()),
+               Link::TcpIp);
 }
