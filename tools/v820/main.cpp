@@ -1,7 +1,8 @@
 // v820: makes a simulated machine, installs the package into its driver folder, starts the
 // simulated printer and prints a card through the rendering plug-in.
-//   v820 print [--root DIR] [--out DIR] IMAGE.png   one side: the image over the whole card
-//   v820 demo [--root DIR] [--out DIR]              the sample card, both sides
+//   v820 print [--root DIR] [--out DIR] IMAGE.png   one side, the image over the whole card,
+//                                                   delivered over TCP/IP
+//   v820 demo [--root DIR] [--out DIR]              the sample card, both sides, over USB
 #include <stdlib.h>
 #include <unistd.h>
 
