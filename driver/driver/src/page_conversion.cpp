@@ -182,8 +182,8 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
   const size_t cardSize = static_cast<size_t>(h) * cardRowBytes + 1;
   BOOL result = TRUE;
 
-  // The page's buffers; all freed when the conversion ends.
-  std::unique_ptr<BYTE[]> placed, turned, turnedMap, strip, stripMap;
+  // The page's buffers are the document's scratch, reused from page to page.
+  PageScratch& scratch = pdev.Scratch;
   IcmMatching matching;
   auto endPage = [&] {
     pdev.ObjectMap.Fill(kObjectMapEmpty);
@@ -192,11 +192,11 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
     return result;
   };
 
-  placed = Allocate(cardSize);
   DWORD written = 0;
-  if (placed) std::memset(placed.get(), 0xFF, cardSize);
+  const bool placed = cardSize <= UINT32_MAX && scratch.Placed.Allocate(static_cast<DWORD>(cardSize));
+  if (placed) scratch.Placed.Fill(0xFF);
   if (!placed || !CropToPrintableArea(pdev.BandHeader.biWidth, rows, w, h, bits, sourceRowBytes,
-                                      cardRowBytes, page, size, placed.get(),
+                                      cardRowBytes, page, size, scratch.Placed.Data(),
                                       static_cast<DWORD>(cardSize), &written)) {
     result = FALSE;
     return endPage();
@@ -222,30 +222,33 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
   if (pdev.CallbackId < kFirstRowCallback) return endPage();
 
   const int pixelBytes = bits / 8;
-  const BYTE* image = placed.get();
+  const BYTE* image = scratch.Placed.Data();
   DWORD imageRowBytes = cardRowBytes;
   BYTE* map = pdev.ObjectMap.Data();
   if (turn) {
     const DWORD turnedRowBytes = static_cast<DWORD>((static_cast<int64_t>(h) * bits + 7) / 8);
-    turned = Allocate(static_cast<size_t>(w) * turnedRowBytes + 1);
-    turnedMap = Allocate(static_cast<size_t>(h) * w + 1);
-    if (!turned || !turnedMap || pdev.ObjectMap.Size() < static_cast<DWORD>(w * h)) return endPage();
-    TurnQuarter(placed.get(), cardRowBytes, map, w, h, pixelBytes, turned.get(), turnedRowBytes,
-                turnedMap.get());
-    image = turned.get();
+    if (!scratch.Turned.Allocate(static_cast<DWORD>(w) * turnedRowBytes + 1) ||
+        !scratch.TurnedMap.Allocate(static_cast<DWORD>(h) * w + 1) ||
+        pdev.ObjectMap.Size() < static_cast<DWORD>(w * h))
+      return endPage();
+    TurnQuarter(scratch.Placed.Data(), cardRowBytes, map, w, h, pixelBytes, scratch.Turned.Data(),
+                turnedRowBytes, scratch.TurnedMap.Data());
+    image = scratch.Turned.Data();
     imageRowBytes = turnedRowBytes;
-    map = turnedMap.get();
+    map = scratch.TurnedMap.Data();
   } else if (pdev.ObjectMap.Size() < static_cast<DWORD>(w * h)) {
     return endPage();
   }
 
   const SideSettings& side = header.Side;
   const bool grey = side.Monochrome == 1 && side.BlackSettingsOn == 1;
-  const size_t stripBytes = static_cast<size_t>(pageHeight) * pageWidth * (grey ? 1 : 3) + 1;
-  strip = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[stripBytes]());
-  stripMap = Allocate(static_cast<size_t>(pageWidth) * pageHeight + 1);
-  if (!strip || !stripMap) return endPage();
-  std::memset(stripMap.get(), kObjectMapEmpty, static_cast<size_t>(pageWidth) * pageHeight + 1);
+  // The pixel pass writes every byte of both but the last, which is never handed over.
+  const DWORD stripBytes = static_cast<DWORD>(pageHeight) * pageWidth * (grey ? 1 : 3) + 1;
+  const DWORD stripMapBytes = static_cast<DWORD>(pageWidth) * pageHeight + 1;
+  if (!scratch.Strip.Allocate(stripBytes) || !scratch.StripMap.Allocate(stripMapBytes))
+    return endPage();
+  scratch.Strip.Data()[stripBytes - 1] = 0;
+  scratch.StripMap.Data()[stripMapBytes - 1] = kObjectMapEmpty;
 
   if (publicDm.dmICMMethod == DMICMMETHOD_DRIVER) matching.Open();
   const bool evenPage = (pdev.PageNumber & 1) == 0;
@@ -265,10 +268,11 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
                           .width = pageWidth,
                           .height = pageHeight,
                           .mirror = mirror != 0,
-                          .strip = strip.get(),
-                          .stripMap = stripMap.get()};
+                          .strip = scratch.Strip.Data(),
+                          .stripMap = scratch.StripMap.Data()};
   if (RunPixels(pass, rules))
-    libraries.ZOutputStrip(strip.get(), 0, static_cast<UINT32>(pageHeight), stripMap.get(), nullptr);
+    libraries.ZOutputStrip(scratch.Strip.Data(), 0, static_cast<UINT32>(pageHeight),
+                           scratch.StripMap.Data(), nullptr);
   matching.Close();
   return endPage();
 }

@@ -26,10 +26,13 @@ std::vector<float> GaussianKernel(float sigma, DWORD maxHalfWidth) {
 namespace {
 
 // The three steps of one row. Each inner loop runs over a whole row of contiguous values
-// (restrict: the buffers never overlap) so that the compiler vectorises it.
+// (restrict: the buffers never overlap) so that the compiler vectorises it, in a version for
+// each vector width, picked at load time. Every version does the same operations on each value
+// in the same order (no contraction into fused multiply-adds), so all give the same bytes.
+#define V820_VECTOR_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
 
 // column[i] = sum of weight[k] * rows[k][i] for k in -half..half.
-void BlurDown(const BYTE* const* rows, const float* weight, size_t half, float* __restrict column,
+V820_VECTOR_CLONES void BlurDown(const BYTE* const* rows, const float* weight, size_t half, float* __restrict column,
               size_t count) {
   const BYTE* __restrict centre = rows[0];
   for (size_t i = 0; i < count; ++i) column[i] = weight[0] * centre[i];
@@ -43,7 +46,7 @@ void BlurDown(const BYTE* const* rows, const float* weight, size_t half, float* 
 
 // blur[i] = sum of weight[k] * column[i + 3k] for k in -half..half: along the line a pixel's
 // neighbours of the same channel are 3 values apart.
-void BlurAcross(const float* __restrict column, const float* weight, size_t half,
+V820_VECTOR_CLONES void BlurAcross(const float* __restrict column, const float* weight, size_t half,
                 float* __restrict blur, size_t count) {
   for (size_t i = 0; i < count; ++i) blur[i] = weight[0] * column[i];
   for (size_t k = 1; k <= half; ++k) {
@@ -54,7 +57,7 @@ void BlurAcross(const float* __restrict column, const float* weight, size_t half
   }
 }
 
-void Sharpen(const BYTE* __restrict source, const float* __restrict blur, BYTE* __restrict out,
+V820_VECTOR_CLONES void Sharpen(const BYTE* __restrict source, const float* __restrict blur, BYTE* __restrict out,
              size_t count, float amount, float threshold) {
   for (size_t i = 0; i < count; ++i) {
     const float v = source[i];
