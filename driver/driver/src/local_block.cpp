@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Makes room for `room` bytes, keeping the block's bytes.
 bool LocalBlock::Reserve(DWORD room) {
   if (room <= room_) return true;
   auto* grown = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, room));

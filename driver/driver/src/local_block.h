@@ -18,6 +18,9 @@ class LocalBlock {
   // it must grow. False, with the old block kept, when it cannot be had or its size would pass
   // 32 bits.
   bool Grow(DWORD extra);
+  // Room for `room` bytes, the block's bytes kept. False, the block unchanged, when it cannot
+  // be had.
+  bool Reserve(DWORD room);
   // A block of the other's size holding its bytes; no block when the other has none.
   bool CopyFrom(const LocalBlock& other);
   void Fill(BYTE value);
@@ -31,8 +34,6 @@ class LocalBlock {
   bool Empty() const { return size_ == 0; }
 
  private:
-  bool Reserve(DWORD room);
-
   BYTE* data_ = nullptr;
   DWORD size_ = 0;
   DWORD room_ = 0;

@@ -192,14 +192,24 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
     return result;
   };
 
-  DWORD written = 0;
-  const bool placed = cardSize <= UINT32_MAX && scratch.Placed.Allocate(static_cast<DWORD>(cardSize));
-  if (placed) scratch.Placed.Fill(0xFF);
-  if (!placed || !CropToPrintableArea(pdev.BandHeader.biWidth, rows, w, h, bits, sourceRowBytes,
-                                      cardRowBytes, page, size, scratch.Placed.Data(),
-                                      static_cast<DWORD>(cardSize), &written)) {
-    result = FALSE;
-    return endPage();
+  // A page that fills the card row for row is its own placed image.
+  const bool fillsCard = (bits == 24 || bits == 8) && pdev.BandHeader.biWidth == w && rows == h &&
+                         sourceRowBytes == cardRowBytes &&
+                         size >= static_cast<uint64_t>(h) * cardRowBytes;
+  const BYTE* placed = page;
+  if (!fillsCard) {
+    DWORD written = 0;
+    const bool allocated =
+        cardSize <= UINT32_MAX && scratch.Placed.Allocate(static_cast<DWORD>(cardSize));
+    if (allocated) scratch.Placed.Fill(0xFF);
+    if (!allocated || !CropToPrintableArea(pdev.BandHeader.biWidth, rows, w, h, bits,
+                                           sourceRowBytes, cardRowBytes, page, size,
+                                           scratch.Placed.Data(), static_cast<DWORD>(cardSize),
+                                           &written)) {
+      result = FALSE;
+      return endPage();
+    }
+    placed = scratch.Placed.Data();
   }
 
   const bool turn = w > h;
@@ -222,7 +232,7 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
   if (pdev.CallbackId < kFirstRowCallback) return endPage();
 
   const int pixelBytes = bits / 8;
-  const BYTE* image = scratch.Placed.Data();
+  const BYTE* image = placed;
   DWORD imageRowBytes = cardRowBytes;
   BYTE* map = pdev.ObjectMap.Data();
   if (turn) {
@@ -231,7 +241,7 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
         !scratch.TurnedMap.Allocate(static_cast<DWORD>(h) * w + 1) ||
         pdev.ObjectMap.Size() < static_cast<DWORD>(w * h))
       return endPage();
-    TurnQuarter(scratch.Placed.Data(), cardRowBytes, map, w, h, pixelBytes, scratch.Turned.Data(),
+    TurnQuarter(placed, cardRowBytes, map, w, h, pixelBytes, scratch.Turned.Data(),
                 turnedRowBytes, scratch.TurnedMap.Data());
     image = scratch.Turned.Data();
     imageRowBytes = turnedRowBytes;
