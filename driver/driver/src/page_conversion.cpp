@@ -103,7 +103,9 @@ bool RunPixels(const PixelPass& pass, const PixelRules& rules) {
     const LONG sourceY = pass.mirror ? pass.height - 1 - y : y;
     const BYTE* in = pass.image + static_cast<size_t>(sourceY) * pass.imageRowBytes;
     BYTE* map = pass.map + static_cast<size_t>(sourceY) * w;
-    // The row in output order, white reset and adjusted.
+    // The row in output order, white reset and adjusted: straight into the strip when nothing
+    // else is done to it.
+    BYTE* const pixels = rules.grey || matching ? row.get() : out;
     for (LONG x = 0; x < w; ++x) {
       const LONG sourceX = pass.mirror ? w - 1 - x : x;
       const BYTE* p = in + sourceX * 3;
@@ -111,27 +113,27 @@ bool RunPixels(const PixelPass& pass, const PixelRules& rules) {
       if (p[2] > rules.blackLevelR && p[1] > rules.blackLevelG && p[0] > rules.blackLevelB &&
           m != kObjectMarks)
         m = kObjectMapEmpty;
-      BYTE* q = row.get() + x * 3;
+      BYTE* q = pixels + x * 3;
       q[0] = p[0];
       q[1] = p[1];
       q[2] = p[2];
       if (adjusting) Adjust(rules.adjust, rules.adjustment, q);
       outMap[x] = m;
     }
-    const BYTE* pixels = row.get();
+    const BYTE* result = pixels;
     if (matching) {
-      rules.matching->TransformRow(row.get(), matched.get(), static_cast<DWORD>(w));
-      pixels = matched.get();
+      BYTE* to = rules.grey ? matched.get() : out;
+      rules.matching->TransformRow(pixels, to, static_cast<DWORD>(w));
+      result = to;
     }
     if (rules.grey) {
       for (LONG x = 0; x < w; ++x) {
-        const BYTE* q = pixels + x * 3;
+        const BYTE* q = result + x * 3;
         const bool toBlack = rules.marksToBlack && (outMap[x] & kObjectMarks) != 0;
         out[x] = toBlack ? 0 : static_cast<BYTE>((601 * q[1] + 117 * q[0] + 306 * q[2]) >> 10);
       }
       out += w;
     } else {
-      std::memcpy(out, pixels, static_cast<size_t>(w) * 3);
       out += static_cast<size_t>(w) * 3;
     }
     outMap += w;
