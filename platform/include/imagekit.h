@@ -24,6 +24,11 @@ class WINPLAT_API KitImage {
   bool CreateFromPixels(const BYTE* pixels, DWORD width, DWORD height, WORD bitsPerPixel,
                         DWORD rowLength);
 
+  // Reads an uncompressed 8- or 24-bit bitmap file (rows stored either way up; an 8-bit
+  // file's colour table becomes the palette). False, with the image as it was, for a file that
+  // cannot be read or is not such a bitmap.
+  bool Load(const WCHAR* path);
+
   // Replaces the first count (at most 256) palette entries. A 24-bit image has no palette and
   // ignores it.
   void SetPalette(const RGBQUAD* colours, DWORD count);

@@ -1,11 +1,17 @@
+#include "auxiliary/image_file_plane.h"
 #include "auxiliary/lab_converter.h"
 #include "auxiliary/plane_file_writer.h"
 
 #include <winplat_testing/machine.h>
 
+#include "separation_support.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +121,112 @@ TEST(LabConverter, GreyLevelsAndRoundTrip) {
     EXPECT_NEAR(back.green, rgb.green, 1);
     EXPECT_NEAR(back.blue, rgb.blue, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using separation_test::MakeBmp;
+using separation_test::WriteTempFile;
+
+// Pixel (x, y) from the top-left corner: red 10 y + x, green and blue apart from it.
+DWORD Numbered(LONG x, LONG y) {
+  return DWORD(10 * y + x) << 16 | 0x00C0A0;
+}
+
+class ImageFilePlane : public ::testing::Test {
+ protected:
+  winplat::testing::ScopedMachine machine_;
+};
+
+TEST_F(ImageFilePlane, CopiesTheRedOfEachPixelWhereTheImageLands) {
+  const std::u16string rgb = WriteTempFile(u"rgb.bmp", MakeBmp(6, 4, 24, {}, Numbered));
+  std::vector<DWORD> palette(256);
+  for (DWORD i = 0; i < 256; ++i) palette[i] = Numbered(LONG(i % 10), LONG(i / 10));
+  const std::u16string indexed = WriteTempFile(
+      u"indexed.bmp", MakeBmp(6, 4, 8, palette, [](LONG x, LONG y) { return DWORD(10 * y + x); }));
+  struct Case {
+    const char* name;
+    const std::u16string& path;
+    UINT32 width, height;
+    bool invert;
+    // The image pixel plane pixel (x, y) takes; false where the plane keeps its 0x55.
+    bool (*source)(UINT32 x, UINT32 y, LONG& ix, LONG& iy);
+  } cases[] = {
+      {"24 bits, same size", rgb, 6, 4, false,
+       [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) { return ix = LONG(x), iy = LONG(y), true; }},
+      {"8 bits through the palette", indexed, 6, 4, false,
+       [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) { return ix = LONG(x), iy = LONG(y), true; }},
+      {"inverted", rgb, 6, 4, true,
+       [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) { return ix = LONG(x), iy = LONG(y), true; }},
+      {"centred in a larger plane", rgb, 10, 6, false,
+       [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) {
+         ix = LONG(x) - 2, iy = LONG(y) - 1;
+         return ix >= 0 && ix < 6 && iy >= 0 && iy < 4;
+       }},
+      {"turned for a plane of the other orientation", rgb, 4, 6, false,
+       [](UINT32 x, UINT32 y, LONG& ix, LONG& iy) { return ix = 5 - LONG(y), iy = LONG(x), true; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> plane(size_t{c.width} * c.height, 0x55);
+    ASSERT_EQ(LoadImageFileToPlane(c.path.c_str(), plane.data(), c.width, c.height, c.invert), 1)
+        << c.name;
+    for (UINT32 y = 0; y < c.height; ++y) {
+      for (UINT32 x = 0; x < c.width; ++x) {
+        LONG ix = 0, iy = 0;
+        BYTE expected = 0x55;
+        if (c.source(x, y, ix, iy)) expected = BYTE(Numbered(ix, iy) >> 16) ^ (c.invert ? 255 : 0);
+        ASSERT_EQ(plane[y * c.width + x], expected) << c.name << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST_F(ImageFilePlane, ReadsATopDownFile) {
+  std::vector<BYTE> file = MakeBmp(3, 2, 24, {}, Numbered);
+  // Stored top row first: swap the two rows and mark the height negative.
+  const size_t pixels = 54, row = 12;
+  std::swap_ranges(file.begin() + pixels, file.begin() + pixels + row, file.begin() + pixels + row);
+  const LONG height = -2;
+  std::memcpy(file.data() + 22, &height, sizeof height);
+  const std::u16string path = WriteTempFile(u"top-down.bmp", file);
+  std::vector<BYTE> plane(6, 0);
+  ASSERT_EQ(LoadImageFileToPlane(path.c_str(), plane.data(), 3, 2, false), 1);
+  EXPECT_EQ(plane, (std::vector<BYTE>{0, 1, 2, 10, 11, 12}));
+}
+
+TEST_F(ImageFilePlane, AFileTheKitCannotLoadLeavesThePlaneAlone) {
+  const std::vector<BYTE> good = MakeBmp(3, 2, 24, {}, Numbered);
+  struct Case {
+    const char* name;
+    void (*spoil)(std::vector<BYTE>& file);
+  } cases[] = {
+      {"not a bitmap", [](std::vector<BYTE>& f) { f[0] = 'X'; }},
+      {"rows cut short", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }},
+      {"compressed", [](std::vector<BYTE>& f) { f[30] = 1; }},
+      {"4 bits", [](std::vector<BYTE>& f) { f[28] = 4; }},
+      {"pixels before the headers end", [](std::vector<BYTE>& f) { f[10] = 20; }},
+      {"a width that overflows the rows",
+       [](std::vector<BYTE>& f) {
+         const LONG width = 0x7FFFFFFF, height = 0x7FFFFFFF;
+         std::memcpy(f.data() + 18, &width, sizeof width);
+         std::memcpy(f.data() + 22, &height, sizeof height);
+       }},
+      {"only the file header", [](std::vector<BYTE>& f) { f.resize(14); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> file = good;
+    c.spoil(file);
+    const std::u16string path = WriteTempFile(u"spoilt.bmp", file);
+    std::vector<BYTE> plane(6, 0x55);
+    EXPECT_EQ(LoadImageFileToPlane(path.c_str(), plane.data(), 3, 2, false), 0) << c.name;
+    EXPECT_EQ(plane, std::vector<BYTE>(6, 0x55)) << c.name;
+  }
+  std::vector<BYTE> plane(6, 0x55);
+  EXPECT_EQ(LoadImageFileToPlane(u"C:\\missing.bmp", plane.data(), 3, 2, false), 0);
+  EXPECT_EQ(LoadImageFileToPlane(nullptr, plane.data(), 3, 2, false), 0);
+  EXPECT_EQ(LoadImageFileToPlane(u"C:\\missing.bmp", plane.data(), 0, 2, false), 0);
 }
 
 }  // namespace

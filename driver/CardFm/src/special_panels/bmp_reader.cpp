@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "special_panels/bmp_format.h"
+#include "special_panels/image_placement.h"
 
 namespace {
 
@@ -120,44 +121,15 @@ int BmpReader::Place(const BYTE* file, size_t size, BYTE* dst, UINT32 width, UIN
                      int mirror) {
   const std::optional<CheckedBmp> bmp = CheckBmp(file, size);
   if (!bmp || dst == nullptr) return 0;
-  const INT64 w = bmp->width, h = bmp->height;
-  const INT64 W = width, H = height;
   try {
-    span_.resize(static_cast<size_t>(std::max(W, H)));
+    span_.resize(std::max(width, height));
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  BYTE* span = span_.data();
-  // The file's rows run bottom-up: source row k lands on plane row H - 1 - (its row).
-  auto planeRow = [&](INT64 row) { return dst + (H - 1 - row) * W; };
-
-  if ((w >= h && W >= H) || (w <= h && W <= H)) {
-    const INT64 dx = (w - W) / 2, dy = (h - H) / 2;
-    const INT64 srcCol = std::max<INT64>(dx, 0), srcRow = std::max<INT64>(dy, 0);
-    const INT64 dstCol = std::max<INT64>(-dx, 0), dstRow = std::max<INT64>(-dy, 0);
-    const INT64 rows = std::min(h, H), cols = std::min(w, W);
-    for (INT64 i = 0; i < rows; ++i) {
-      BYTE* out = planeRow(dstRow + i) + dstCol;
-      if (mirror) {
-        DecodeSpan(*bmp, h - 1 - srcRow - i, w - srcCol - cols, cols, span);
-        std::reverse_copy(span, span + cols, out);
-      } else {
-        DecodeSpan(*bmp, srcRow + i, srcCol, cols, out);
-      }
-    }
-    return 1;
-  }
-
-  // A quarter turn: plane row i + bOff takes source column bSrc + i, plane column j + aOff takes
-  // source row h - 1 - aSrc - j.
-  const INT64 a = (h - W) / 2, b = (w - H) / 2;
-  const INT64 aSrc = std::max<INT64>(a, 0), aOff = std::max<INT64>(-a, 0);
-  const INT64 bSrc = std::max<INT64>(b, 0), bOff = std::max<INT64>(-b, 0);
-  const INT64 count = std::min(w, H), lines = std::min(h, W);
-  for (INT64 j = 0; j < lines; ++j) {
-    DecodeSpan(*bmp, h - 1 - aSrc - j, bSrc, count, span);
-    for (INT64 i = 0; i < count; ++i) planeRow(i + bOff)[j + aOff] = span[i];
-  }
+  special_panels::PlaceImage(bmp->width, bmp->height, dst, width, height, mirror != 0, span_.data(),
+                             [&](INT64 row, INT64 first, INT64 count, BYTE* out) {
+                               DecodeSpan(*bmp, row, first, count, out);
+                             });
   return 1;
 }
 
