@@ -4,7 +4,9 @@
 //   hooks (arg 1: the core's own rasterising left out, so only the hooks' marking remains);
 // - BM_PrintStages: each side as the plug-in collected it, run again through the plug-in's
 //   collection, sharpening and hand-over with the real libraries, every stage timed (arg 1:
-//   without colour matching, so that the difference is the matching's);
+//   without colour matching, so that the difference is the matching's). Its device lives for
+//   the whole run, so its buffers are warm: what the whole path takes beyond the stages and
+//   the drawing is mostly the first touch of each document's fresh memory;
 // - BM_ConvertSide: the plug-in's conversion of a side alone, plain, with colour adjustment,
 //   with colour matching.
 // The format library's steps have their own benchmark (format_bench) with their floors.
