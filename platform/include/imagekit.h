@@ -10,6 +10,14 @@
 
 class WINPLAT_API KitImage {
  public:
+  KitImage() = default;
+  // Leaves its pixel store to the next image made on the thread.
+  ~KitImage();
+  KitImage(const KitImage&) = default;
+  KitImage& operator=(const KitImage&) = default;
+  KitImage(KitImage&&) = default;
+  KitImage& operator=(KitImage&&) = default;
+
   // Copies height rows of rowLength bytes each from pixels, in their stored order. Accepts 8
   // and 24 bits per pixel; an 8-bit image starts with the grey ramp as its palette. False for
   // another depth, a zero size, rows too short for width pixels, or no memory.

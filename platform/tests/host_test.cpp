@@ -131,6 +131,28 @@ TEST(CoreRaster, BlitsStretchTranslateAndSkipTheTransparentIndex) {
   EXPECT_EQ(transparent.At(1, 0), 0xFFFFFFu);
 }
 
+TEST(CoreRaster, CopiesTakeTheSourceOneForOneAndLeaveWhatLiesOffIt) {
+  // A 3 x 2 source of 24 bits whose every pixel is its own colour.
+  Canvas source(3, 2);
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 3; ++x) WriteColor(source.Surface(), x, y, 0x100 * (y + 1) + x + 1);
+  // From source column 1 onto columns 1..4 of rows 1..3: source columns 3 and 4 and row 2 lie
+  // off the source; the clip leaves out column 1.
+  Canvas canvas(6, 4);
+  RECTL to = {1, 1, 5, 4};
+  POINTL from = {1, 0};
+  CLIPOBJ clip = {.rclBounds = {2, 0, 6, 4}, .iDComplexity = DC_RECT};
+  ASSERT_TRUE(Core<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(canvas.Surface(), source.Surface(), &clip,
+                                                       nullptr, &to, &from));
+  const ULONG white = 0xFFFFFF;
+  const ULONG expected[4][6] = {{white, white, white, white, white, white},
+                                {white, white, 0x103, white, white, white},
+                                {white, white, 0x203, white, white, white},
+                                {white, white, white, white, white, white}};
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 6; ++x) EXPECT_EQ(canvas.At(x, y), expected[y][x]) << x << ", " << y;
+}
+
 TEST(CoreRaster, TextIsGlyphBoxesInsideTheClip) {
   Canvas canvas(10, 4);
   CoreString text;

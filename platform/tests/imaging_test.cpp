@@ -1,5 +1,7 @@
 #include <imagekit.h>
 
+#include "imaging/unsharp_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +166,30 @@ TEST(KitImage, UnsharpMaskMatchesTheDefinitionUpToTheEdges) {
         DirectUnsharp(rows, kWidth, kHeight, kRowLength, radius, 0.7);
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_NEAR(image.Pixels()[i], expected[i], 1) << "radius " << radius << " byte " << i;
+  }
+}
+
+TEST(UnsharpFilter, EveryVectorWidthGivesTheSameBytes) {
+  // Rows of 411 values: whole blocks of every width and a tail for the plain form. A faint
+  // texture under a large amount, so that a sum rounded otherwise shows in the bytes.
+  constexpr DWORD kWidth = 137, kHeight = 40, kRowLength = 412;
+  constexpr float kAmount = 60.0f;
+  std::mt19937 random(11);
+  std::vector<BYTE> rows(kRowLength * kHeight);
+  for (BYTE& b : rows) b = static_cast<BYTE>(120 + random() % 8);
+  const std::vector<float> kernel = winplat::imaging::GaussianKernel(5.0f, kHeight);
+  std::vector<BYTE> plain = rows;
+  winplat::imaging::UnsharpMaskRgb24(plain.data(), kWidth, kHeight, kRowLength, kernel, kAmount,
+                                     0, winplat::imaging::VectorWidth::Plain);
+  for (const auto width :
+       {winplat::imaging::VectorWidth::Avx2, winplat::imaging::VectorWidth::Avx512}) {
+    std::vector<BYTE> vectors = rows;
+    winplat::imaging::UnsharpMaskRgb24(vectors.data(), kWidth, kHeight, kRowLength, kernel,
+                                       kAmount, 0, width);
+    const auto differing = std::mismatch(vectors.begin(), vectors.end(), plain.begin());
+    EXPECT_EQ(differing.first, vectors.end())
+        << "width " << static_cast<int>(width) << ", first at byte "
+        << (differing.first - vectors.begin());
   }
 }
 

@@ -88,6 +88,8 @@ BOOL HookEndDoc(SURFOBJ* pso, FLONG fl) {
     FreeDocumentLibraries(pdev);
     ClearPageCollection(pdev);
   }
+  pdev.PageBuffer.Free();
+  pdev.Scratch.Free();
   pdev.ObjectMap.Free();
   // The next document on this device starts afresh.
   pdev.Flags &= ~kDocumentStarted;

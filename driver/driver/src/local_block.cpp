@@ -1,13 +1,28 @@
 #include "local_block.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+bool LocalBlock::Reserve(DWORD room) {
+  if (room <= room_) return true;
+  auto* grown = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, room));
+  if (grown == nullptr) return false;
+  if (size_ > 0) std::memcpy(grown, data_, size_);
+  if (data_ != nullptr) LocalFree(data_);
+  data_ = grown;
+  room_ = room;
+  return true;
+}
+
 bool LocalBlock::Allocate(DWORD bytes) {
-  Free();
-  if (bytes == 0) return true;
-  data_ = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes));
-  if (data_ == nullptr) return false;
+  if (bytes == 0) {
+    Free();
+    return true;
+  }
+  size_ = 0;
+  if (bytes > room_) Free();
+  if (!Reserve(bytes)) return false;
   size_ = bytes;
   return true;
 }
@@ -16,11 +31,10 @@ bool LocalBlock::Grow(DWORD extra) {
   if (extra == 0) return true;
   if (extra > UINT32_MAX - size_) return false;
   const DWORD bytes = size_ + extra;
-  auto* grown = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, bytes));
-  if (grown == nullptr) return false;
-  if (size_ > 0) std::memcpy(grown, data_, size_);
-  Free();
-  data_ = grown;
+  if (bytes > room_) {
+    const DWORD doubled = room_ > UINT32_MAX / 2 ? UINT32_MAX : room_ * 2;
+    if (!Reserve(std::max(bytes, doubled)) && !Reserve(bytes)) return false;
+  }
   size_ = bytes;
   return true;
 }
@@ -39,4 +53,5 @@ void LocalBlock::Free() {
   if (data_ != nullptr) LocalFree(data_);
   data_ = nullptr;
   size_ = 0;
+  room_ = 0;
 }

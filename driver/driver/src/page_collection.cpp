@@ -1,6 +1,7 @@
 // Band collection and the page records.
 #include "page_collection.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -65,6 +66,13 @@ HRESULT CollectBand(PDEVOBJ devobj, PBYTE bits, const BITMAPINFOHEADER* header, 
     if (!BuildPalette(*pdev, callbackId)) {
       ClearPageCollection(*pdev);
       return E_FAIL;
+    }
+    // Room for a page of the card's height at once, so that the bands are not copied again
+    // as it grows; a page that needs more still grows.
+    if (header->biHeight > 0) {
+      const uint64_t page = static_cast<uint64_t>(CardSizeOf(devobj).Height) *
+                            (header->biSizeImage / static_cast<DWORD>(header->biHeight));
+      if (page <= UINT32_MAX) pdev->PageBuffer.Reserve(static_cast<DWORD>(page));
     }
   }
   // The buffer and its counters change together, so a failed band leaves no page behind.

@@ -103,7 +103,9 @@ bool RunPixels(const PixelPass& pass, const PixelRules& rules) {
     const LONG sourceY = pass.mirror ? pass.height - 1 - y : y;
     const BYTE* in = pass.image + static_cast<size_t>(sourceY) * pass.imageRowBytes;
     BYTE* map = pass.map + static_cast<size_t>(sourceY) * w;
-    // The row in output order, white reset and adjusted.
+    // The row in output order, white reset and adjusted: straight into the strip when nothing
+    // else is done to it.
+    BYTE* const pixels = rules.grey || matching ? row.get() : out;
     for (LONG x = 0; x < w; ++x) {
       const LONG sourceX = pass.mirror ? w - 1 - x : x;
       const BYTE* p = in + sourceX * 3;
@@ -111,27 +113,27 @@ bool RunPixels(const PixelPass& pass, const PixelRules& rules) {
       if (p[2] > rules.blackLevelR && p[1] > rules.blackLevelG && p[0] > rules.blackLevelB &&
           m != kObjectMarks)
         m = kObjectMapEmpty;
-      BYTE* q = row.get() + x * 3;
+      BYTE* q = pixels + x * 3;
       q[0] = p[0];
       q[1] = p[1];
       q[2] = p[2];
       if (adjusting) Adjust(rules.adjust, rules.adjustment, q);
       outMap[x] = m;
     }
-    const BYTE* pixels = row.get();
+    const BYTE* result = pixels;
     if (matching) {
-      rules.matching->TransformRow(row.get(), matched.get(), static_cast<DWORD>(w));
-      pixels = matched.get();
+      BYTE* to = rules.grey ? matched.get() : out;
+      rules.matching->TransformRow(pixels, to, static_cast<DWORD>(w));
+      result = to;
     }
     if (rules.grey) {
       for (LONG x = 0; x < w; ++x) {
-        const BYTE* q = pixels + x * 3;
+        const BYTE* q = result + x * 3;
         const bool toBlack = rules.marksToBlack && (outMap[x] & kObjectMarks) != 0;
         out[x] = toBlack ? 0 : static_cast<BYTE>((601 * q[1] + 117 * q[0] + 306 * q[2]) >> 10);
       }
       out += w;
     } else {
-      std::memcpy(out, pixels, static_cast<size_t>(w) * 3);
       out += static_cast<size_t>(w) * 3;
     }
     outMap += w;
@@ -182,8 +184,8 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
   const size_t cardSize = static_cast<size_t>(h) * cardRowBytes + 1;
   BOOL result = TRUE;
 
-  // The page's buffers; all freed when the conversion ends.
-  std::unique_ptr<BYTE[]> placed, turned, turnedMap, strip, stripMap;
+  // The page's buffers are the document's scratch, reused from page to page.
+  PageScratch& scratch = pdev.Scratch;
   IcmMatching matching;
   auto endPage = [&] {
     pdev.ObjectMap.Fill(kObjectMapEmpty);
@@ -192,14 +194,24 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
     return result;
   };
 
-  placed = Allocate(cardSize);
-  DWORD written = 0;
-  if (placed) std::memset(placed.get(), 0xFF, cardSize);
-  if (!placed || !CropToPrintableArea(pdev.BandHeader.biWidth, rows, w, h, bits, sourceRowBytes,
-                                      cardRowBytes, page, size, placed.get(),
-                                      static_cast<DWORD>(cardSize), &written)) {
-    result = FALSE;
-    return endPage();
+  // A page that fills the card row for row is its own placed image.
+  const bool fillsCard = (bits == 24 || bits == 8) && pdev.BandHeader.biWidth == w && rows == h &&
+                         sourceRowBytes == cardRowBytes &&
+                         size >= static_cast<uint64_t>(h) * cardRowBytes;
+  const BYTE* placed = page;
+  if (!fillsCard) {
+    DWORD written = 0;
+    const bool allocated =
+        cardSize <= UINT32_MAX && scratch.Placed.Allocate(static_cast<DWORD>(cardSize));
+    if (allocated) scratch.Placed.Fill(0xFF);
+    if (!allocated || !CropToPrintableArea(pdev.BandHeader.biWidth, rows, w, h, bits,
+                                           sourceRowBytes, cardRowBytes, page, size,
+                                           scratch.Placed.Data(), static_cast<DWORD>(cardSize),
+                                           &written)) {
+      result = FALSE;
+      return endPage();
+    }
+    placed = scratch.Placed.Data();
   }
 
   const bool turn = w > h;
@@ -222,30 +234,33 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
   if (pdev.CallbackId < kFirstRowCallback) return endPage();
 
   const int pixelBytes = bits / 8;
-  const BYTE* image = placed.get();
+  const BYTE* image = placed;
   DWORD imageRowBytes = cardRowBytes;
   BYTE* map = pdev.ObjectMap.Data();
   if (turn) {
     const DWORD turnedRowBytes = static_cast<DWORD>((static_cast<int64_t>(h) * bits + 7) / 8);
-    turned = Allocate(static_cast<size_t>(w) * turnedRowBytes + 1);
-    turnedMap = Allocate(static_cast<size_t>(h) * w + 1);
-    if (!turned || !turnedMap || pdev.ObjectMap.Size() < static_cast<DWORD>(w * h)) return endPage();
-    TurnQuarter(placed.get(), cardRowBytes, map, w, h, pixelBytes, turned.get(), turnedRowBytes,
-                turnedMap.get());
-    image = turned.get();
+    if (!scratch.Turned.Allocate(static_cast<DWORD>(w) * turnedRowBytes + 1) ||
+        !scratch.TurnedMap.Allocate(static_cast<DWORD>(h) * w + 1) ||
+        pdev.ObjectMap.Size() < static_cast<DWORD>(w * h))
+      return endPage();
+    TurnQuarter(placed, cardRowBytes, map, w, h, pixelBytes, scratch.Turned.Data(),
+                turnedRowBytes, scratch.TurnedMap.Data());
+    image = scratch.Turned.Data();
     imageRowBytes = turnedRowBytes;
-    map = turnedMap.get();
+    map = scratch.TurnedMap.Data();
   } else if (pdev.ObjectMap.Size() < static_cast<DWORD>(w * h)) {
     return endPage();
   }
 
   const SideSettings& side = header.Side;
   const bool grey = side.Monochrome == 1 && side.BlackSettingsOn == 1;
-  const size_t stripBytes = static_cast<size_t>(pageHeight) * pageWidth * (grey ? 1 : 3) + 1;
-  strip = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[stripBytes]());
-  stripMap = Allocate(static_cast<size_t>(pageWidth) * pageHeight + 1);
-  if (!strip || !stripMap) return endPage();
-  std::memset(stripMap.get(), kObjectMapEmpty, static_cast<size_t>(pageWidth) * pageHeight + 1);
+  // The pixel pass writes every byte of both but the last, which is never handed over.
+  const DWORD stripBytes = static_cast<DWORD>(pageHeight) * pageWidth * (grey ? 1 : 3) + 1;
+  const DWORD stripMapBytes = static_cast<DWORD>(pageWidth) * pageHeight + 1;
+  if (!scratch.Strip.Allocate(stripBytes) || !scratch.StripMap.Allocate(stripMapBytes))
+    return endPage();
+  scratch.Strip.Data()[stripBytes - 1] = 0;
+  scratch.StripMap.Data()[stripMapBytes - 1] = kObjectMapEmpty;
 
   if (publicDm.dmICMMethod == DMICMMETHOD_DRIVER) matching.Open();
   const bool evenPage = (pdev.PageNumber & 1) == 0;
@@ -265,10 +280,11 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
                           .width = pageWidth,
                           .height = pageHeight,
                           .mirror = mirror != 0,
-                          .strip = strip.get(),
-                          .stripMap = stripMap.get()};
+                          .strip = scratch.Strip.Data(),
+                          .stripMap = scratch.StripMap.Data()};
   if (RunPixels(pass, rules))
-    libraries.ZOutputStrip(strip.get(), 0, static_cast<UINT32>(pageHeight), stripMap.get(), nullptr);
+    libraries.ZOutputStrip(scratch.Strip.Data(), 0, static_cast<UINT32>(pageHeight),
+                           scratch.StripMap.Data(), nullptr);
   matching.Close();
   return endPage();
 }

@@ -87,16 +87,26 @@ void SharpenCollectedPage(PDEVOBJ devobj) {
     return;
 
   const DWORD size = pdev.PageBuffer.Size();
-  HGLOBAL result = nullptr;
+  const LONG rows = pdev.BandRows();
+  const WORD bits = pdev.BandHeader.biBitCount;
+  // The document's result block is handed back for the next page when it holds the packed
+  // bitmap of this one (header, an 8-bit page's colour table, rows padded to 32 bits).
+  const uint64_t packedSize = sizeof(BITMAPINFOHEADER) + (bits == 8 ? kPaletteBytes : 0) +
+                              (static_cast<uint64_t>(pdev.BandHeader.biWidth) * bits + 31) / 32 *
+                                  4 * static_cast<uint64_t>(rows);
+  HGLOBAL& kept = pdev.Scratch.Sharpened;
+  if (kept != nullptr && GlobalSize(kept) < packedSize) kept = GlobalFree(kept);
+  HGLOBAL result = kept;
   int resultSize = 0;
   const int done = pdev.Libraries.UnsharpMaskImg(
-      pdev.BandHeader.biWidth, static_cast<UINT32>(pdev.BandRows()), pdev.BandHeader.biBitCount,
-      size / static_cast<DWORD>(pdev.BandRows()), pdev.PageBuffer.Data(), size, &result,
-      &resultSize, kSharpenRadius, static_cast<float>(sharpness) / 10.0f);
-  if (done == 0 || resultSize <= 0 || result == nullptr) {
-    if (result != nullptr) GlobalFree(result);
-    return;
+      pdev.BandHeader.biWidth, static_cast<UINT32>(rows), bits, size / static_cast<DWORD>(rows),
+      pdev.PageBuffer.Data(), size, &result, &resultSize, kSharpenRadius,
+      static_cast<float>(sharpness) / 10.0f);
+  if (result != nullptr && result != kept) {
+    if (kept != nullptr) GlobalFree(kept);
+    kept = result;
   }
+  if (done == 0 || resultSize <= 0 || result == nullptr) return;
   const auto* packed = static_cast<const BYTE*>(GlobalLock(result));
   BITMAPINFOHEADER header = {};
   bool usable = packed != nullptr && static_cast<DWORD>(resultSize) >= sizeof header;
@@ -107,13 +117,11 @@ void SharpenCollectedPage(PDEVOBJ devobj) {
            bitsAt + header.biSizeImage <= static_cast<uint64_t>(resultSize);
   if (usable) {
     pdev.BandHeader = header;
-    pdev.PageBuffer.Free();
     pdev.Palette.Free();
     if (pdev.PageBuffer.Allocate(header.biSizeImage))
       std::memcpy(pdev.PageBuffer.Data(), packed + bitsAt, header.biSizeImage);
   }
   GlobalUnlock(result);
-  GlobalFree(result);
 }
 
 BOOL ProcessCollectedPage(PDEVOBJ devobj, int lastPage) {

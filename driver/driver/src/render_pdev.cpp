@@ -58,9 +58,19 @@ bool CarryRenderPdev(const RenderPdev& from, RenderPdev& to) {
          to.Palette.CopyFrom(from.Palette);
 }
 
+void PageScratch::Free() {
+  Placed.Free();
+  Turned.Free();
+  TurnedMap.Free();
+  Strip.Free();
+  StripMap.Free();
+  if (Sharpened != nullptr) GlobalFree(Sharpened);
+  Sharpened = nullptr;
+}
+
 void ClearPageCollection(RenderPdev& pdev) {
   pdev.PageBuffer.Fill(0xFF);
-  pdev.PageBuffer.Free();
+  pdev.PageBuffer.Clear();
   pdev.Palette.Free();
   pdev.HeaderRecorded = 0;
   pdev.CallbackId = 0;

@@ -88,6 +88,23 @@ struct DocumentLibraries {
   bool FormatJobOpen = false;
 };
 
+// The buffers of a page's hand-over, kept from page to page of a document and released at its
+// end: on these machines a fresh multi-megabyte block per page costs more than the page's work.
+struct PageScratch {
+  LocalBlock Placed;     // the page placed on the card
+  LocalBlock Turned;     // the placed page turned upright, for a card wider than high
+  LocalBlock TurnedMap;  // the object map turned with it
+  LocalBlock Strip;      // the rows handed to ZOutputStrip
+  LocalBlock StripMap;   // the object map bytes handed with them
+  HGLOBAL Sharpened = nullptr;  // UnsharpMaskImg's result block, handed back to it
+
+  PageScratch() = default;
+  ~PageScratch() { Free(); }
+  PageScratch(const PageScratch&) = delete;
+  PageScratch& operator=(const PageScratch&) = delete;
+  void Free();
+};
+
 inline constexpr int kDocumentNameChars = 64;
 inline constexpr int kPrinterNameChars = 511;
 
@@ -114,6 +131,7 @@ struct RenderPdev {
   LONG PrintableLeft = 0;  // the printable surface's place on the card, in dots
   LONG PrintableTop = 0;
   DocumentLibraries Libraries;
+  PageScratch Scratch;
 
   DWORD PaletteCount() const { return Palette.Size() / 4; }
   LONG BandRows() const { return BandHeader.biHeight; }
@@ -139,5 +157,6 @@ RenderPdev* CreateRenderPdev(PDEVOBJ devobj, PCWSTR printerName, const GDIINFO* 
                              DEVINFO* devInfo, const DRVENABLEDATA* unidrv);
 // ResetPDEV: the document and page of `from` go on in `to`, with buffers of their own.
 bool CarryRenderPdev(const RenderPdev& from, RenderPdev& to);
-// Frees the page collection (buffer, palette, header, counters).
+// Clears the page collection (palette, header, counters); the page buffer, whitened, keeps its
+// room for the next page of the document, which DrvEndDoc releases.
 void ClearPageCollection(RenderPdev& pdev);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace printer_core {
@@ -124,6 +125,32 @@ LONG LineWidth(const LINEATTRS* attributes) {
   return std::max<LONG>(1, attributes->elWidth.l);
 }
 
+// A blit that copies 24-bit source pixels one for one onto a 24-bit target: its rows are
+// copied whole, which gives the bytes of the pixel-by-pixel form.
+bool IsPlainCopy(const SURFOBJ* target, const SURFOBJ* source, const XLATEOBJ* xlate,
+                 const RECTL& dest, const RECTL* sourceRect, BYTE rop3, const ULONG* transparent) {
+  return rop3 == kSrcCopy && transparent == nullptr && source != nullptr &&
+         source->pvScan0 != nullptr && sourceRect != nullptr &&
+         BytesPerPixel(source) == 3 && BytesPerPixel(target) == 3 &&
+         (xlate == nullptr || (xlate->flXlate & XO_TABLE) == 0) &&
+         sourceRect->right - sourceRect->left == dest.right - dest.left &&
+         sourceRect->bottom - sourceRect->top == dest.bottom - dest.top;
+}
+
+// The rows of `area` from the source, leaving out what falls outside the source.
+void CopyRows(SURFOBJ* target, const SURFOBJ* source, const RECTL& area, const RECTL& dest,
+              const RECTL& sourceRect) {
+  const LONG dx = sourceRect.left - dest.left, dy = sourceRect.top - dest.top;
+  const LONG left = std::max(area.left, -dx);
+  const LONG right = std::min(area.right, source->sizlBitmap.cx - dx);
+  if (left >= right) return;
+  const LONG top = std::max(area.top, -dy);
+  const LONG bottom = std::min(area.bottom, source->sizlBitmap.cy - dy);
+  for (LONG y = top; y < bottom; ++y)
+    std::memcpy(PixelAddress(target, left, y), PixelAddress(source, left + dx, y + dy),
+                static_cast<size_t>(right - left) * 3);
+}
+
 // Every blit: the destination rectangle scaled from the source rectangle (nearest pixel), the
 // raster operation applied, source pixels equal to `transparent` left out.
 BOOL Blit(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, const RECTL& dest,
@@ -138,6 +165,10 @@ BOOL Blit(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, cons
   const LONG destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
   if (destWidth <= 0 || destHeight <= 0) return TRUE;
   const RECTL area = Intersect(DrawArea(target, clip), dest);
+  if (IsPlainCopy(target, source, xlate, dest, sourceRect, rop3, transparent)) {
+    CopyRows(target, source, area, dest, *sourceRect);
+    return TRUE;
+  }
   for (LONG y = area.top; y < area.bottom; ++y) {
     for (LONG x = area.left; x < area.right; ++x) {
       ULONG sourceColor = 0;

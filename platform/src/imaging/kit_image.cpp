@@ -70,17 +70,36 @@ void MapToPalette(const BYTE* rgb, DWORD rgbRowLength, BYTE* out, DWORD outRowLe
   }
 }
 
+// The pixel store of the thread's last image destroyed, for the next one made on the thread:
+// images are made and destroyed page after page, and a fresh multi-megabyte store each time
+// costs more than the work done on it.
+std::vector<BYTE>& SpareStore() {
+  thread_local std::vector<BYTE> spare;
+  return spare;
+}
+
 }  // namespace
+
+KitImage::~KitImage() {
+  std::vector<BYTE>& spare = SpareStore();
+  if (pixels_.capacity() > spare.capacity()) spare.swap(pixels_);
+}
 
 bool KitImage::CreateFromPixels(const BYTE* pixels, DWORD width, DWORD height, WORD bitsPerPixel,
                                 DWORD rowLength) {
+  std::vector<BYTE> store = std::move(pixels_);
   *this = KitImage();
   if (!pixels || width == 0 || height == 0 || (bitsPerPixel != 8 && bitsPerPixel != 24))
     return false;
   const uint64_t used = static_cast<uint64_t>(width) * (bitsPerPixel / 8);
   const uint64_t padded = PaddedRowLength(width, bitsPerPixel);
   if (rowLength < used || !FitsPacked(padded, height, bitsPerPixel)) return false;
-  // Built row by row so that each byte is written once.
+  // Built row by row so that each byte is written once, into the room of the image's old
+  // store or of the thread's spare one.
+  if (store.capacity() < padded * height && SpareStore().capacity() > store.capacity())
+    store.swap(SpareStore());
+  store.clear();
+  pixels_ = std::move(store);
   try {
     pixels_.reserve(padded * height);
   } catch (const std::bad_alloc&) {

@@ -13,10 +13,16 @@ namespace winplat::imaging {
 // Throws std::bad_alloc.
 std::vector<float> GaussianKernel(float sigma, DWORD maxHalfWidth);
 
+// The widest vectors the filter uses; every width gives the same bytes.
+enum class VectorWidth { Plain, Avx2, Avx512 };
+// The widest this processor has.
+VectorWidth WidestVectors();
+
 // Sharpens height rows of width 24-bit pixels, rowLength bytes apart, in place (the padding
 // bytes of each row are left as they are). Edge pixels are repeated beyond the image for the
-// blur. Throws std::bad_alloc.
+// blur. Vectors no wider than `vectors` and the processor's. Throws std::bad_alloc.
 void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
-                      std::span<const float> kernel, float amount, int threshold);
+                      std::span<const float> kernel, float amount, int threshold,
+                      VectorWidth vectors = VectorWidth::Avx512);
 
 }  // namespace winplat::imaging
