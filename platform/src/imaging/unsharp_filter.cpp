@@ -32,7 +32,6 @@ namespace {
 // for AVX2 and AVX-512 beside their plain form, the mask left to the compiler (restrict: the
 // buffers never overlap). Every version does the same operations on each value in the same
 // order (no contraction into fused multiply-adds), so all give the same bytes.
-#define V820_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 
 // column[i] = sum of weight[k] * rows[k][i] for k in -half..half, for i from `first` on.
 void BlurDownPlain(const BYTE* const* rows, const float* weight, size_t half,
@@ -43,15 +42,14 @@ void BlurDownPlain(const BYTE* const* rows, const float* weight, size_t half,
     const BYTE* __restrict below = rows[-static_cast<ptrdiff_t>(k)];
     const BYTE* __restrict above = rows[k];
     const float w = weight[k];
-    for (size_t i = first; i < count; ++i)
-      column[i] += w * static_cast<float>(below[i] + above[i]);
+    for (size_t i = first; i < count; ++i) column[i] += w * static_cast<float>(below[i] + above[i]);
   }
 }
 
 // The same sums, blocks of values held in registers while every row in reach is added: the
 // plain form stores and reloads each sum once per row. BlurAcross likewise.
-[[gnu::target("avx2")]] void BlurDownAvx2(const BYTE* const* rows, const float* weight,
-                                          size_t half, float* __restrict column, size_t count) {
+[[gnu::target("avx2")]] void BlurDownAvx2(const BYTE* const* rows, const float* weight, size_t half,
+                                          float* __restrict column, size_t count) {
   constexpr size_t kLanes = 8, kSums = 4;
 #define widen(at) _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)))
   size_t i = 0;
@@ -106,11 +104,44 @@ void BlurDownPlain(const BYTE* const* rows, const float* weight, size_t half,
 #pragma GCC diagnostic pop
 
 // The two blurs of one vector width.
+// The mask, left to the compiler for each width: the same body compiled three times. (No
+// target_clones: their ifunc resolvers run before a sanitizer's runtime is ready.)
+[[gnu::always_inline]] inline void SharpenPlain(const BYTE* __restrict source,
+                                                const float* __restrict blur, BYTE* __restrict out,
+                                                size_t count, float amount, float threshold) {
+  for (size_t i = 0; i < count; ++i) {
+    const float v = source[i];
+    const float d = v - blur[i];
+    const float step = amount * d;
+    const float sharp = v + (std::fabs(d) >= threshold ? step : 0.0f);
+    const float low = sharp > 0.0f ? sharp : 0.0f;
+    const float limited = low < 255.0f ? low : 255.0f;
+    out[i] = static_cast<BYTE>(static_cast<int>(limited + 0.5f));
+  }
+}
+
+void SharpenAny(const BYTE* source, const float* blur, BYTE* out, size_t count, float amount,
+                float threshold) {
+  SharpenPlain(source, blur, out, count, amount, threshold);
+}
+
+[[gnu::target("avx2")]] void SharpenAvx2(const BYTE* source, const float* blur, BYTE* out,
+                                         size_t count, float amount, float threshold) {
+  SharpenPlain(source, blur, out, count, amount, threshold);
+}
+
+[[gnu::target("avx512f,avx512bw")]] void SharpenAvx512(const BYTE* source, const float* blur,
+                                                       BYTE* out, size_t count, float amount,
+                                                       float threshold) {
+  SharpenPlain(source, blur, out, count, amount, threshold);
+}
+
 struct Blurs {
   void (*down)(const BYTE* const* rows, const float* weight, size_t half, float* column,
                size_t count);
-  void (*across)(const float* column, const float* weight, size_t half, float* blur,
-                 size_t count);
+  void (*across)(const float* column, const float* weight, size_t half, float* blur, size_t count);
+  void (*sharpen)(const BYTE* source, const float* blur, BYTE* out, size_t count, float amount,
+                  float threshold);
 };
 
 void BlurDownAny(const BYTE* const* rows, const float* weight, size_t half, float* column,
@@ -131,8 +162,8 @@ void BlurAcrossPlain(const float* __restrict column, const float* weight, size_t
   }
 }
 
-[[gnu::target("avx2")]] void BlurAcrossAvx2(const float* column, const float* weight,
-                                            size_t half, float* blur, size_t count) {
+[[gnu::target("avx2")]] void BlurAcrossAvx2(const float* column, const float* weight, size_t half,
+                                            float* blur, size_t count) {
   constexpr size_t kLanes = 8, kSums = 4;
   size_t i = 0;
   for (; i + kLanes * kSums <= count; i += kLanes * kSums) {
@@ -145,8 +176,8 @@ void BlurAcrossPlain(const float* __restrict column, const float* weight, size_t
       const float* right = column + i + 3 * k;
       const __m256 w = _mm256_set1_ps(weight[k]);
       for (size_t s = 0; s < kSums; ++s) {
-        const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(left + s * kLanes),
-                                          _mm256_loadu_ps(right + s * kLanes));
+        const __m256 pair =
+            _mm256_add_ps(_mm256_loadu_ps(left + s * kLanes), _mm256_loadu_ps(right + s * kLanes));
         sum[s] = _mm256_add_ps(sum[s], _mm256_mul_ps(w, pair));
       }
     }
@@ -171,8 +202,8 @@ void BlurAcrossPlain(const float* __restrict column, const float* weight, size_t
       const float* right = column + i + 3 * k;
       const __m512 w = _mm512_set1_ps(weight[k]);
       for (size_t s = 0; s < kSums; ++s) {
-        const __m512 pair = _mm512_add_ps(_mm512_loadu_ps(left + s * kLanes),
-                                          _mm512_loadu_ps(right + s * kLanes));
+        const __m512 pair =
+            _mm512_add_ps(_mm512_loadu_ps(left + s * kLanes), _mm512_loadu_ps(right + s * kLanes));
         sum[s] = _mm512_add_ps(sum[s], _mm512_mul_ps(w, pair));
       }
     }
@@ -190,26 +221,13 @@ void BlurAcrossAny(const float* column, const float* weight, size_t half, float*
 Blurs BlursFor(VectorWidth width) {
   switch (width) {
     case VectorWidth::Plain:
-      return {BlurDownAny, BlurAcrossAny};
+      return {BlurDownAny, BlurAcrossAny, SharpenAny};
     case VectorWidth::Avx2:
-      return {BlurDownAvx2, BlurAcrossAvx2};
+      return {BlurDownAvx2, BlurAcrossAvx2, SharpenAvx2};
     case VectorWidth::Avx512:
-      return {BlurDownAvx512, BlurAcrossAvx512};
+      return {BlurDownAvx512, BlurAcrossAvx512, SharpenAvx512};
   }
-  return {BlurDownAny, BlurAcrossAny};
-}
-
-V820_VECTOR_CLONES void Sharpen(const BYTE* __restrict source, const float* __restrict blur, BYTE* __restrict out,
-             size_t count, float amount, float threshold) {
-  for (size_t i = 0; i < count; ++i) {
-    const float v = source[i];
-    const float d = v - blur[i];
-    const float step = amount * d;
-    const float sharp = v + (std::fabs(d) >= threshold ? step : 0.0f);
-    const float low = sharp > 0.0f ? sharp : 0.0f;
-    const float limited = low < 255.0f ? low : 255.0f;
-    out[i] = static_cast<BYTE>(static_cast<int>(limited + 0.5f));
-  }
+  return {BlurDownAny, BlurAcrossAny, SharpenAny};
 }
 
 }  // namespace
@@ -220,7 +238,8 @@ V820_VECTOR_CLONES void Sharpen(const BYTE* __restrict source, const float* __re
 // rows in reach are touched, so they stay in cache.
 VectorWidth WidestVectors() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return VectorWidth::Avx512;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    return VectorWidth::Avx512;
   if (__builtin_cpu_supports("avx2")) return VectorWidth::Avx2;
   return VectorWidth::Plain;
 }
@@ -254,7 +273,7 @@ void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
       std::copy_n(column + count - 3, 3, column + count - 3 + 3 * p);
     }
     blurs.across(column, weight, half, blurred.data(), count);
-    Sharpen(original(y), blurred.data(), row, count, amount, static_cast<float>(threshold));
+    blurs.sharpen(original(y), blurred.data(), row, count, amount, static_cast<float>(threshold));
   }
 }
 
