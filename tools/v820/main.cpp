@@ -1,8 +1,9 @@
 // v820: makes a simulated machine, installs the package into its driver folder, starts the
 // simulated printer and prints a card through the rendering plug-in.
-//   v820 print [--root DIR] [--out DIR] IMAGE.png   one side, the image over the whole card,
-//                                                   delivered over TCP/IP
-//   v820 demo [--root DIR] [--out DIR]              the sample card, both sides, over USB
+//   v820 print [OPTIONS] IMAGE.png   one side, the image over the whole card, over TCP/IP
+//   v820 demo [OPTIONS]              the sample card, both sides, over USB
+// OPTIONS: --root DIR (the machine), --out DIR (the card images), --address A.B.C.D (the
+// simulated printer's loopback address, 127.0.0.1 unless given)
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
-constexpr char kPrinterAddress[] = "127.0.0.1";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 // The deliverables a print needs, beside this program when it is built.
 constexpr const char* kPackageFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
@@ -43,13 +43,24 @@ struct Options {
   fs::path root;
   fs::path out = "v820-cards";
   fs::path image;
+  std::string address = "127.0.0.1";
 };
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: v820 demo [--root DIR] [--out DIR]\n"
-               "       v820 print [--root DIR] [--out DIR] IMAGE.png\n");
+               "usage: v820 demo [--root DIR] [--out DIR] [--address 127.X.Y.Z]\n"
+               "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n");
   return 2;
+}
+
+// The simulated printer serves only on the machine's own loopback network.
+bool IsLoopback(const std::string& address) {
+  unsigned parts[4];
+  char end = 0;
+  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                  &end) != 4)
+    return false;
+  return parts[0] == 127 && parts[1] <= 255 && parts[2] <= 255 && parts[3] <= 255;
 }
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -59,11 +70,14 @@ bool Parse(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     if ((arg == "--root" || arg == "--out") && i + 1 < argc)
       (arg == "--root" ? options.root : options.out) = argv[++i];
+    else if (arg == "--address" && i + 1 < argc)
+      options.address = argv[++i];
     else if (arg.rfind("--", 0) != 0 && options.image.empty())
       options.image = arg;
     else
       return false;
   }
+  if (!IsLoopback(options.address)) return false;
   if (options.command == "print") return !options.image.empty();
   return options.command == "demo" && options.image.empty();
 }
@@ -118,18 +132,18 @@ int Fail(const std::string& message) {
 enum class Link { Usb, TcpIp };
 
 // Adds the printer "V820" on a port of that link; what the screen says of it.
-std::string AddPrinterOn(Link link, const std::string& usbSocket) {
+std::string AddPrinterOn(Link link, const std::string& usbSocket, const std::string& address) {
   switch (link) {
     case Link::Usb:
       winplat::testing::AddUsbPrinter({.name = "v820", .socket = usbSocket, .port_number = 1});
       winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
       return "USB port USB001";
     case Link::TcpIp:
-      winplat::testing::AddTcpIpPort(u"LAN_1", kPrinterAddress);
+      winplat::testing::AddTcpIpPort(u"LAN_1", address);
       // The search for the printer's network interface is a broadcast.
-      winplat::testing::SetBroadcastAddress(kPrinterAddress);
+      winplat::testing::SetBroadcastAddress(address);
       winplat::testing::AddPrinter({.name = kPrinterName, .port = u"LAN_1", .driver = u"V820"});
-      return std::string("TCP/IP port LAN_1, ") + kPrinterAddress + ":9100";
+      return "TCP/IP port LAN_1, " + address + ":9100";
   }
   return {};
 }
@@ -152,8 +166,7 @@ std::string UndeliveredReason(DWORD jobId) {
   GetJobW(printer, jobId, 1, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
   std::string reason;
-  if (needed >= sizeof(JOB_INFO_1W) &&
-      GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
+  if (needed >= sizeof(JOB_INFO_1W) && GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
     if (info->pStatus != nullptr) reason = ToNarrow(info->pStatus);
     if (reason.empty()) reason = "the job is still spooled";
@@ -166,17 +179,18 @@ int Print(Options& options, const printer_core::Document& document, Link link) {
   std::string error;
   if (!Install(options.root, error)) return Fail(error);
   v820sim::PrinterConfig config;
-  config.address = kPrinterAddress;
+  config.address = options.address;
   config.usb_socket = (options.root / "v820-usb.sock").string();
   config.job_dir = (options.root / "printer-jobs").string();
   std::error_code ec;
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail(std::string("the simulated printer cannot start on ") + kPrinterAddress);
-  const std::string port = AddPrinterOn(link, config.usb_socket);
+  if (!printer.Start()) return Fail("the simulated printer cannot start on " + options.address);
+  const std::string port = AddPrinterOn(link, config.usb_socket, options.address);
   std::printf("v820: machine %s, printer \"V820\" on %s\n", options.root.c_str(), port.c_str());
 
-  auto core = printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
+  auto core =
+      printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
   if (!core) return Fail("cannot load the rendering plug-in: " + error);
   printer_core::JobOptions job;
   const bool duplex = document.pages.size() > 1;
