@@ -8,7 +8,7 @@
 
 #include "format_library.h"
 #include "job/job_map.h"
-#include "special_panels/special_panels.h"
+#include "layer_panels/layer_panels.h"
 #include "winplat_testing/machine.h"
 
 namespace {

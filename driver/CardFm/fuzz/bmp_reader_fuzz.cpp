@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "special_panels/bmp_reader.h"
+#include "layer_panels/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "separation_support.h"
-#include "special_panels/bmp_format.h"
-#include "special_panels/bmp_reader.h"
+#include "layer_panels/bmp_format.h"
+#include "layer_panels/bmp_reader.h"
 #include "winplat_testing/machine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "format_library.h"
 #include "job/job_map.h"
-#include "special_panels/bmp_format.h"
+#include "layer_panels/bmp_format.h"
 #include "winplat_testing/spooler.h"
 
 namespace separation_test {

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // Copies the red component of each pixel of the bitmap file at path (255 minus it when invert
-// is set) into plane, width x height bytes, placed as special_panels::PlaceImage places an
+// is set) into plane, width x height bytes, placed as layer_panels::PlaceImage places an
 // image: centred or turned by a quarter turn, the image's bottom row on the plane's last row.
 // Bytes the image does not cover keep their values. 1 when placed; 0, with the plane
 // unchanged, for a null path or plane, an empty plane, or a file the kit cannot load.

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "special_panels/bmp_reader.h"
+#include "layer_panels/bmp_reader.h"
 
 struct SeparationBuffers {
   std::vector<BYTE> special[2];  // special planes P and Q, LineWidth x LineCount

@@ -8,7 +8,7 @@
 #include "job/job_map.h"
 #include "ribbon_type.h"
 #include "separation/strip_internal.h"
-#include "special_panels/special_panels.h"
+#include "layer_panels/layer_panels.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "halftone/halftoner.h"
-#include "special_panels/companion_image.h"
-#include "special_panels/path_field.h"
-#include "special_panels/special_panels.h"
+#include "layer_panels/companion_image.h"
+#include "layer_panels/path_field.h"
+#include "layer_panels/layer_panels.h"
 
 namespace {
 

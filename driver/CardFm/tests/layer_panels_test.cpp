@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "separation_support.h"
-#include "special_panels/special_panels.h"
+#include "layer_panels/layer_panels.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 

@@ -1,4 +1,4 @@
-#include "special_panels/companion_image.h"
+#include "layer_panels/companion_image.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <new>
 
-#include "special_panels/path_field.h"
-#include "special_panels/special_panels.h"
+#include "layer_panels/path_field.h"
+#include "layer_panels/layer_panels.h"
 
 namespace {
 

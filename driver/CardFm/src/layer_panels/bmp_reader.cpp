@@ -1,12 +1,12 @@
-#include "special_panels/bmp_reader.h"
+#include "layer_panels/bmp_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#include "special_panels/bmp_format.h"
-#include "special_panels/image_placement.h"
+#include "layer_panels/bmp_format.h"
+#include "layer_panels/image_placement.h"
 
 namespace {
 
@@ -126,10 +126,10 @@ int BmpReader::Place(const BYTE* file, size_t size, BYTE* dst, UINT32 width, UIN
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  special_panels::PlaceImage(bmp->width, bmp->height, dst, width, height, mirror != 0, span_.data(),
-                             [&](INT64 row, INT64 first, INT64 count, BYTE* out) {
-                               DecodeSpan(*bmp, row, first, count, out);
-                             });
+  layer_panels::PlaceImage(bmp->width, bmp->height, dst, width, height, mirror != 0, span_.data(),
+                           [&](INT64 row, INT64 first, INT64 count, BYTE* out) {
+                             DecodeSpan(*bmp, row, first, count, out);
+                           });
   return 1;
 }
 

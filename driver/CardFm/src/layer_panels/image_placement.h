@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace special_panels {
+namespace layer_panels {
 
 // decode(row, first, count, out) writes the values of columns first .. first + count - 1 of
 // image row `row` to out. span holds max(W, H) bytes. Only the area the image covers is
@@ -47,4 +47,4 @@ void PlaceImage(INT64 w, INT64 h, BYTE* dst, INT64 W, INT64 H, bool mirror, BYTE
   }
 }
 
-}  // namespace special_panels
+}  // namespace layer_panels
