@@ -35,11 +35,6 @@ int AtFolder(int fd, const std::filesystem::path& file, Call call) {
 
 }  // namespace
 
-void Fd::Reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 std::optional<std::u16string> PipeNameOf(std::u16string_view path) {
   constexpr std::u16string_view kPrefix = u"\\\\.\\PIPE\\";
   if (path.size() <= kPrefix.size() || path.size() > kMaxPipePath) return std::nullopt;

@@ -3,6 +3,8 @@
 
 #include <winplat/types.h>
 
+#include "core/fd.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,33 +12,7 @@
 
 namespace winplat::pipes {
 
-// Owns a host descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.Release();
-    }
-    return *this;
-  }
-
-  int Get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset();
-
- private:
-  int fd_ = -1;
-};
+using winplat::Fd;
 
 // The folded name of a pipe path "\\.\pipe\NAME" (either slash), or nullopt when the path
 // names no pipe or is longer than a pipe path may be.

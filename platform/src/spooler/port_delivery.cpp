@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/fd.h"
 #include "core/text.h"
 #include "devices/device_list.h"
 #include "kernel/clock.h"
@@ -14,7 +15,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -96,20 +96,6 @@ Delivery WriteToUsbPrinter(DWORD portNumber, const std::filesystem::path& data) 
                 "no USB printer with port number " + std::to_string(portNumber) + " is connected");
 }
 
-class SocketOwner {
- public:
-  explicit SocketOwner(int fd) : fd_(fd) {}
-  ~SocketOwner() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SocketOwner(const SocketOwner&) = delete;
-  SocketOwner& operator=(const SocketOwner&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Whether the socket became ready for `events` (or failed) before the deadline.
 bool WaitFor(int fd, short events, clock::RealClock::time_point deadline) {
   pollfd entry = {.fd = fd, .events = events, .revents = 0};
@@ -172,15 +158,15 @@ Delivery SendToTcpPrinter(const std::string& addressText, const std::filesystem:
     return Failed(ERROR_BAD_NETPATH, "the port names no IPv4 address: \"" + addressText + "\"");
   if (address >> 24 != 127)
     return Failed(ERROR_NETWORK_UNREACHABLE, where + " is outside the machine's loopback network");
-  SocketOwner socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (socket.get() < 0) return Failed(ERROR_NETWORK_UNREACHABLE, "no socket for " + where);
-  DWORD error = Connect(socket.get(), address);
+  Fd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (socket.Get() < 0) return Failed(ERROR_NETWORK_UNREACHABLE, "no socket for " + where);
+  DWORD error = Connect(socket.Get(), address);
   if (error != ERROR_SUCCESS) return Failed(error, "no printer answers at " + where);
   error = ForEachChunk(data, [&socket](const char* bytes, size_t count) {
-    return SendAll(socket.get(), bytes, count);
+    return SendAll(socket.Get(), bytes, count);
   });
   if (error != ERROR_SUCCESS) return Failed(error, "sending to " + where + " failed");
-  AwaitClose(socket.get());
+  AwaitClose(socket.Get());
   return {.attempted = true, .error = ERROR_SUCCESS};
 }
 
@@ -192,8 +178,7 @@ Delivery DeliverToPort(std::u16string_view port, const std::filesystem::path& da
   const std::optional<PortEntry> entry = LoadPort(port);
   if (!entry || entry->monitor != portmon::kTcpIpMonitor) return {};
   const auto address = entry->settings.find(portmon::kAddressSetting);
-  return SendToTcpPrinter(address == entry->settings.end() ? std::string() : address->second,
-                          data);
+  return SendToTcpPrinter(address == entry->settings.end() ? std::string() : address->second, data);
 }
 
 }  // namespace winplat::spooler
