@@ -1,42 +1,23 @@
 // v820: makes a simulated machine, installs the package into its driver folder, starts the
 // simulated printer and prints a card through the rendering plug-in.
-//   v820 print [OPTIONS] IMAGE.png   one side, the image over the whole card, over TCP/IP
+//   v820 print [OPTIONS] IMAGE.png   one side, the image fitted to a portrait page, or to a
+//                                    landscape one when it is wider than tall, over TCP/IP
 //   v820 demo [OPTIONS]              the sample card, both sides, over USB
 // OPTIONS: --root DIR (the machine), --out DIR (the card images), --address A.B.C.D (the
 // simulated printer's loopback address, 127.0.0.1 unless given)
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include <windows.h>
-#include <winspool.h>
-
-#include "printer_core/printer_core.h"
-#include "private_devmode.h"
+#include "card_print.h"
 #include "sample_card.h"
-#include "v820sim/print_job.h"
-#include "v820sim/printer.h"
-#include "winplat_testing/devices.h"
-#include "winplat_testing/net.h"
-#include "winplat_testing/ports.h"
-#include "winplat_testing/spooler.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char16_t kPrinterName[] = u"V820";
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-// The deliverables a print needs, beside this program when it is built.
-constexpr const char* kPackageFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
-                                         "TLV820CMS.dat", "pn820cl.dll"};
 
 struct Options {
   std::string command;
@@ -82,12 +63,15 @@ bool Parse(int argc, char** argv, Options& options) {
   return options.command == "demo" && options.image.empty();
 }
 
-// A new machine root, unless one was named; the stand-in finds it through V820_ROOT.
-bool MakeMachine(Options& options) {
+// The machine root: the one named, else a new one in the temp folder, which is the tool's own
+// (`made`). The stand-in finds it through V820_ROOT.
+bool MakeMachine(Options& options, bool& made) {
+  made = false;
   if (options.root.empty()) {
     std::string pattern = (fs::temp_directory_path() / "v820-machine-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return false;
     options.root = pattern;
+    made = true;
   }
   std::error_code ec;
   fs::create_directories(options.root, ec);
@@ -95,128 +79,18 @@ bool MakeMachine(Options& options) {
   return !ec && ::setenv("V820_ROOT", options.root.c_str(), 1) == 0;
 }
 
-// Copies the package into the machine's driver folder (drive C: is the root's "c").
-bool Install(const fs::path& root, std::string& error) {
-  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path to = root / "c/Windows/System32/spool/drivers/x64/3";
-  std::error_code ec;
-  fs::create_directories(to, ec);
-  for (const char* file : kPackageFiles) {
-    fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      error = "cannot install " + (from / file).string() + ": " + ec.message();
-      return false;
-    }
-  }
-  return true;
-}
-
-class Progress : public printer_core::PageObserver {
- public:
-  explicit Progress(size_t pages) : pages_(pages) {}
-  void PageSent(printer_core::CoreDevice&, int page) override {
-    std::printf("v820: page %d of %zu rendered\n", page, pages_);
-    std::fflush(stdout);
-  }
-
- private:
-  size_t pages_;
-};
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "v820: %s\n", message.c_str());
   return 1;
 }
 
-// How the printer "V820" reaches the simulated printer.
-enum class Link { Usb, TcpIp };
-
-// Adds the printer "V820" on a port of that link; what the screen says of it.
-std::string AddPrinterOn(Link link, const std::string& usbSocket, const std::string& address) {
-  switch (link) {
-    case Link::Usb:
-      winplat::testing::AddUsbPrinter({.name = "v820", .socket = usbSocket, .port_number = 1});
-      winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
-      return "USB port USB001";
-    case Link::TcpIp:
-      winplat::testing::AddTcpIpPort(u"LAN_1", address);
-      // The search for the printer's network interface is a broadcast.
-      winplat::testing::SetBroadcastAddress(address);
-      winplat::testing::AddPrinter({.name = kPrinterName, .port = u"LAN_1", .driver = u"V820"});
-      return "TCP/IP port LAN_1, " + address + ":9100";
-  }
-  return {};
-}
-
-std::string ToNarrow(const WCHAR* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();
-  return narrow;
-}
-
-// Why the spooler still holds the job: it could not hand it to the port. Empty once the job
-// has left the queue.
-std::string UndeliveredReason(DWORD jobId) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(kPrinterName, &printer, nullptr)) return "the printer has gone";
-  DWORD needed = 0;
-  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  std::string reason;
-  if (needed >= sizeof(JOB_INFO_1W) && GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    if (info->pStatus != nullptr) reason = ToNarrow(info->pStatus);
-    if (reason.empty()) reason = "the job is still spooled";
-  }
-  ClosePrinter(printer);
-  return reason;
-}
-
-int Print(Options& options, const printer_core::Document& document, Link link) {
-  std::string error;
-  if (!Install(options.root, error)) return Fail(error);
-  v820sim::PrinterConfig config;
-  config.address = options.address;
-  config.usb_socket = (options.root / "v820-usb.sock").string();
-  config.job_dir = (options.root / "printer-jobs").string();
-  std::error_code ec;
-  fs::create_directories(config.job_dir, ec);
-  v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail("the simulated printer cannot start on " + options.address);
-  const std::string port = AddPrinterOn(link, config.usb_socket, options.address);
-  std::printf("v820: machine %s, printer \"V820\" on %s\n", options.root.c_str(), port.c_str());
-
-  auto core =
-      printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
-  if (!core) return Fail("cannot load the rendering plug-in: " + error);
-  printer_core::JobOptions job;
-  const bool duplex = document.pages.size() > 1;
-  job.configure = [duplex](DEVMODEW& publicDm, BYTE* privateDm) {
-    publicDm.dmOrientation = DMORIENT_PORTRAIT;
-    publicDm.dmDuplex = duplex ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
-    auto& dm = *reinterpret_cast<PrivateDevmode*>(privateDm);
-    dm.Duplex = duplex ? 1 : 0;
-    dm.HasDuplexUnit = 1;
-  };
-  Progress progress(document.pages.size());
-  const printer_core::PrintResult result = printer_core::Print(*core, document, job, &progress);
-  if (!result.ok) return Fail("printing stopped in " + result.failedCall);
-  if (const std::string reason = UndeliveredReason(result.jobId); !reason.empty())
-    return Fail("the job did not reach the printer: " + reason);
-
-  const std::vector<std::string> files = printer.WaitForJobFiles(1, 10000);
-  if (files.empty()) return Fail("no print data reached the printer");
-  std::ifstream in(files.front(), std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  const v820sim::JobResult printed = v820sim::PrintJob(data, options.out);
-  if (!printed.ok) return Fail("the printer refused the job: " + printed.error);
-  std::printf("v820: %zu card(s) printed, %zu bytes of print data\n", printed.cards, data.size());
-  for (const v820sim::CardImage& image : printed.images)
-    std::printf("  card %d %-5s %-8s %s\n", image.card, image.side.c_str(), image.panel.c_str(),
+int Report(const v820::CardResult& result) {
+  if (!result.ok) return Fail(result.error);
+  std::printf("v820: %zu card(s) printed, %zu bytes of print data\n", result.cards, result.bytes);
+  for (const v820sim::CardImage& image : result.images)
+    std::printf("  card %d %-5s %-8s %-31s %s\n", image.card, image.side.c_str(),
+                image.panel.c_str(),
+                image.asReceived ? "as received" : "as the finished card shows it",
                 fs::absolute(image.file).c_str());
   return 0;
 }
@@ -226,12 +100,38 @@ int Print(Options& options, const printer_core::Document& document, Link link) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
-  if (!MakeMachine(options)) return Fail("cannot make the machine folder");
-  if (options.command == "demo") return Print(options, SampleCard(), Link::Usb);
 
-  std::string error;
-  auto image = printer_core::ReadPng(options.image, &error);
-  if (!image) return Fail(error);
-  return Print(options, ImageCard(std::move(*image), options.image.filename().u16string()),
-               Link::TcpIp);
+  // The image is read before anything is made for it.
+  std::optional<printer_core::Document> document;
+  if (options.command == "demo") {
+    document = SampleCard();
+  } else {
+    std::string error;
+    auto image = printer_core::ReadPng(options.image, &error);
+    if (!image) return Fail(error);
+    document = ImageCard(std::move(*image), options.image.filename().u16string());
+  }
+
+  bool made = false;
+  if (!MakeMachine(options, made)) {
+    std::error_code ec;
+    if (made) fs::remove_all(options.root, ec);
+    return Fail("cannot make the machine folder");
+  }
+  const v820::CardResult result =
+      v820::PrintCard({.root = options.root,
+                       .out = options.out,
+                       .address = options.address,
+                       .link = options.command == "demo" ? v820::Link::Usb : v820::Link::TcpIp,
+                       .settings = nullptr},
+                      *document);
+  if (result.ok) return Report(result);
+
+  Report(result);
+  std::error_code ec;
+  if (made && fs::remove_all(options.root, ec) != static_cast<std::uintmax_t>(-1) && !ec)
+    std::fprintf(stderr, "v820: the machine %s is removed\n", options.root.c_str());
+  else
+    std::fprintf(stderr, "v820: the machine is left at %s\n", options.root.c_str());
+  return 1;
 }

@@ -3,7 +3,9 @@
 // GCC 12 takes the moves of a growing vector of page objects for reads of uninitialised bytes.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -71,7 +73,8 @@ void AddBarCode(Page& page, const char* text, LONG left, LONG top, LONG height) 
 }
 
 TextObject Line(LONG x, LONG y, std::u16string text, SIZEL glyph = {40, 64}, LONG advance = 48) {
-  return {.origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance};
+  return {
+      .origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance};
 }
 
 ImageObject WholeCard(Image image) {
@@ -97,10 +100,33 @@ printer_core::Document SampleCard() {
   return document;
 }
 
+RECTL FitRect(SIZEL image, SIZEL page) {
+  if (image.cx <= 0 || image.cy <= 0) return {0, 0, 0, 0};
+  // The larger scale that keeps the whole image on the page, rounded to whole dots.
+  const bool byWidth =
+      static_cast<int64_t>(page.cx) * image.cy <= static_cast<int64_t>(page.cy) * image.cx;
+  const LONG width =
+      byWidth ? page.cx
+              : static_cast<LONG>((static_cast<int64_t>(image.cx) * page.cy * 2 + image.cy) /
+                                  (2 * image.cy));
+  const LONG height =
+      byWidth ? static_cast<LONG>((static_cast<int64_t>(image.cy) * page.cx * 2 + image.cx) /
+                                  (2 * image.cx))
+              : page.cy;
+  const LONG left = (page.cx - width) / 2;
+  const LONG top = (page.cy - height) / 2;
+  return {left, top, left + std::max<LONG>(width, 1), top + std::max<LONG>(height, 1)};
+}
+
 printer_core::Document ImageCard(printer_core::Image image, std::u16string name) {
-  Document document{.name = std::move(name), .pageSize = kCard, .pages = {}};
+  const bool landscape = image.width > image.height;
+  const SIZEL pageSize = landscape ? SIZEL{kCard.cy, kCard.cx} : kCard;
+  Document document{.name = std::move(name), .pageSize = pageSize, .pages = {}};
+  ImageObject object;
+  object.dest = FitRect({image.width, image.height}, pageSize);
+  object.image = std::move(image);
   Page page;
-  page.objects.emplace_back(WholeCard(std::move(image)));
+  page.objects.emplace_back(std::move(object));
   document.pages.push_back(std::move(page));
   return document;
 }

@@ -67,16 +67,18 @@ bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::p
         height = std::max<int>(height, panel.header.height);
       }
       if (width <= 0 || height <= 0) continue;
+      // The transfer's turn of this face (see card_images.h).
+      const bool turned = side.face != 2;
       std::vector<uint8_t> preview(static_cast<size_t>(width) * height * 3, 255);
-      auto emit = [&](const std::string& panelName, int channels, const std::vector<uint8_t>& px,
-                      int w, int h) {
+      auto emit = [&](const std::string& panelName, bool asReceived, int channels,
+                      const std::vector<uint8_t>& px, int w, int h) {
         const auto file = folder / ("card" + std::to_string(c + 1) + "-" + sideName + "-" +
-                                    panelName + ".png");
+                                    panelName + (asReceived ? "-as-received" : "") + ".png");
         if (!WritePng(file, w, h, channels, px)) {
           error = "cannot write " + file.string();
           return false;
         }
-        written.push_back({static_cast<int>(c + 1), sideName, panelName, file});
+        written.push_back({static_cast<int>(c + 1), sideName, panelName, asReceived, file});
         return true;
       };
       for (const auto& panel : side.panels) {
@@ -89,15 +91,18 @@ bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::p
             const uint8_t ink = InkAt(panel, x, y);
             grey[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(255 - ink);
             if (channel < 0 || ink == 0) continue;
-            uint8_t* p = preview.data() + (static_cast<size_t>(y) * width + x) * 3;
+            const int px = turned ? width - 1 - x : x;
+            const int py = turned ? height - 1 - y : y;
+            uint8_t* p = preview.data() + (static_cast<size_t>(py) * width + px) * 3;
             for (int k = 0; k < 3; ++k)
-              if (channel == 3 || channel == k) p[k] = static_cast<uint8_t>(p[k] * (255 - ink) / 255);
+              if (channel == 3 || channel == k)
+                p[k] = static_cast<uint8_t>(p[k] * (255 - ink) / 255);
           }
         }
-        if (!emit(panel.header.name.empty() ? "panel" : panel.header.name, 1, grey, w, h))
+        if (!emit(panel.header.name.empty() ? "panel" : panel.header.name, true, 1, grey, w, h))
           return false;
       }
-      if (!emit("preview", 3, preview, width, height)) return false;
+      if (!emit("preview", false, 3, preview, width, height)) return false;
     }
   }
   return true;

@@ -1,0 +1,42 @@
+// One card job end to end on a machine: the package installed into its driver folder, the
+// simulated printer started, the printer "V820" added on a port of the chosen link, the
+// document printed through the rendering plug-in, and the job the printer received written
+// as card images.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "printer_core/document.h"
+#include "private_devmode.h"
+#include "v820sim/card_images.h"
+
+namespace v820 {
+
+// How the printer "V820" reaches the simulated printer.
+enum class Link { Usb, TcpIp };
+
+struct CardJob {
+  std::filesystem::path root;  // the machine, its V820_ROOT already pointing there
+  std::filesystem::path out;   // where the card images go
+  std::string address;         // the simulated printer's loopback address
+  Link link = Link::Usb;
+  // Changes the job's private settings after the tool's own (tests set the turn option).
+  std::function<void(PrivateDevmode&)> settings;
+};
+
+struct CardResult {
+  bool ok = false;
+  std::string error;  // why the card was not printed
+  size_t cards = 0;
+  size_t bytes = 0;  // of print data the printer received
+  std::vector<v820sim::CardImage> images;
+};
+
+// Prints the document: portrait or landscape by its page size, two-sided when it has more
+// than one page. Progress goes to the standard output.
+CardResult PrintCard(const CardJob& job, const printer_core::Document& document);
+
+}  // namespace v820

@@ -1,0 +1,247 @@
+// The cards `v820` prints, as a user looks at them: the previews upright as the finished card
+// shows each side, a landscape image on a landscape page with its proportions kept.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <winplat_testing/machine.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "card_print.h"
+#include "sample_card.h"
+
+namespace {
+
+using printer_core::Image;
+
+enum class Way { Upright, Turned, Unclear };
+
+const char* Name(Way way) {
+  return way == Way::Upright ? "upright" : way == Way::Turned ? "turned" : "unclear";
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const Image& image, LONG x, LONG y) {
+  const BYTE* p = image.bits.data() + static_cast<size_t>(y) * image.Stride() + x * 3;
+  return {p[2], p[1], p[0]};
+}
+
+double RowLight(const Image& image, LONG y) {
+  double sum = 0;
+  for (LONG x = 0; x < image.width; ++x) {
+    const Rgb c = At(image, x, y);
+    sum += c.r + c.g + c.b;
+  }
+  return sum / image.width;
+}
+
+// The sample photo: its sky (the light rows) above the hills, the sun in the top-right
+// quarter; both the other way round when the side is turned by 180 degrees.
+Way PhotoWay(const Image& image) {
+  const LONG third = image.height / 3;
+  double top = 0, bottom = 0;
+  for (LONG y = 0; y < third; ++y) {
+    top += RowLight(image, y);
+    bottom += RowLight(image, image.height - 1 - y);
+  }
+  long sun[2][2] = {};  // [bottom half][right half]
+  for (LONG y = 0; y < image.height; ++y)
+    for (LONG x = 0; x < image.width; ++x) {
+      const Rgb c = At(image, x, y);
+      if (c.r > 180 && c.g > 150 && c.b < 130) ++sun[y >= image.height / 2][x >= image.width / 2];
+    }
+  const long all = sun[0][0] + sun[0][1] + sun[1][0] + sun[1][1];
+  if (all < 1000) return Way::Unclear;
+  if (top > bottom && sun[0][1] > all * 9 / 10) return Way::Upright;
+  if (bottom > top && sun[1][0] > all * 9 / 10) return Way::Turned;
+  return Way::Unclear;
+}
+
+// The sample back: lines of text, then a bar code, the tallest block of dark rows.
+Way BackWay(const Image& image) {
+  struct Run {
+    LONG top, rows;
+  };
+  std::vector<Run> runs;
+  for (LONG y = 0; y < image.height; ++y) {
+    bool dark = false;
+    for (LONG x = 0; x < image.width && !dark; ++x) dark = At(image, x, y).g < 100;
+    if (!dark) continue;
+    if (!runs.empty() && runs.back().top + runs.back().rows == y)
+      ++runs.back().rows;
+    else
+      runs.push_back({y, 1});
+  }
+  if (runs.size() < 2) return Way::Unclear;
+  const auto bars = std::max_element(runs.begin(), runs.end(),
+                                     [](const Run& a, const Run& b) { return a.rows < b.rows; });
+  if (bars == runs.end() - 1) return Way::Upright;
+  if (bars == runs.begin()) return Way::Turned;
+  return Way::Unclear;
+}
+
+// Prints on the machine of the calling test (one machine a print).
+v820::CardResult Print(const winplat::testing::ScopedMachine& machine,
+                       const printer_core::Document& document, const std::string& address,
+                       v820::Link link = v820::Link::Usb, SHORT rotate = 0) {
+  v820::CardJob job{.root = machine.Root(),
+                    .out = machine.Root() / "cards",
+                    .address = address,
+                    .link = link,
+                    .settings = [rotate](PrivateDevmode& dm) { dm.Rotate = rotate; }};
+  return v820::PrintCard(job, document);
+}
+
+std::optional<Image> Picture(const v820::CardResult& result, const std::string& side,
+                             const std::string& panel) {
+  for (const v820sim::CardImage& image : result.images) {
+    if (image.side != side || image.panel != panel) continue;
+    std::string error;
+    auto read = printer_core::ReadPng(image.file, &error);
+    EXPECT_TRUE(read) << error;
+    return read;
+  }
+  ADD_FAILURE() << "no " << side << " " << panel << " picture";
+  return std::nullopt;
+}
+
+struct TurnCase {
+  const char* name;
+  bool twoSided;
+  SHORT rotate;  // the private turn option
+  Way front;
+  std::optional<Way> back;  // checked when given
+  const char* address;
+};
+
+TEST(CardPictures, PreviewsShowEachSideAsTheCardShowsIt) {
+  const TurnCase cases[] = {
+      {"one-sided", false, 0, Way::Upright, std::nullopt, "127.70.32.1"},
+      {"two-sided", true, 0, Way::Upright, Way::Upright, "127.70.32.2"},
+      {"one-sided, front turned on request", false, 1, Way::Turned, std::nullopt, "127.70.32.3"},
+      {"two-sided, front turned on request", true, 1, Way::Turned, std::nullopt, "127.70.32.4"},
+  };
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const winplat::testing::ScopedMachine machine;
+    printer_core::Document card = SampleCard();
+    if (!c.twoSided) card.pages.resize(1);
+    const v820::CardResult result = Print(machine, card, c.address, v820::Link::Usb, c.rotate);
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto front = Picture(result, "front", "preview");
+    ASSERT_TRUE(front);
+    EXPECT_STREQ(Name(PhotoWay(*front)), Name(c.front));
+    if (c.back) {
+      const auto back = Picture(result, "back", "preview");
+      ASSERT_TRUE(back);
+      EXPECT_STREQ(Name(BackWay(*back)), Name(*c.back));
+    }
+  }
+}
+
+// The panel pictures are the planes the printer received: the front's went out turned.
+TEST(CardPictures, PanelPicturesStayAsReceived) {
+  const winplat::testing::ScopedMachine machine;
+  const v820::CardResult result = Print(machine, SampleCard(), "127.70.32.5");
+  ASSERT_TRUE(result.ok) << result.error;
+  for (const v820sim::CardImage& image : result.images) {
+    EXPECT_EQ(image.asReceived, image.panel != "preview") << image.file;
+    EXPECT_EQ(image.file.filename().string().ends_with("-as-received.png"), image.asReceived)
+        << image.file;
+  }
+  // The front's preview is its Yellow panel turned by 180 degrees: where the panel is light
+  // the preview keeps its blue.
+  const auto yellow = Picture(result, "front", "Yellow");
+  const auto preview = Picture(result, "front", "preview");
+  ASSERT_TRUE(yellow && preview);
+  ASSERT_EQ(yellow->width, preview->width);
+  ASSERT_EQ(yellow->height, preview->height);
+  long turned = 0, straight = 0, samples = 0;
+  for (LONG y = 0; y < yellow->height; y += 7)
+    for (LONG x = 0; x < yellow->width; x += 7, ++samples) {
+      const int ink = At(*yellow, x, y).b;
+      turned += ink == At(*preview, preview->width - 1 - x, preview->height - 1 - y).b;
+      straight += ink == At(*preview, x, y).b;
+    }
+  EXPECT_GT(turned, samples * 99 / 100);
+  EXPECT_LT(straight, samples / 2);
+}
+
+// A bounding box of the pixels that pass `keep`, exclusive at right and bottom.
+template <class Keep>
+RECTL Box(const Image& image, Keep keep) {
+  RECTL box = {image.width, image.height, 0, 0};
+  for (LONG y = 0; y < image.height; ++y)
+    for (LONG x = 0; x < image.width; ++x)
+      if (keep(At(image, x, y))) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
+// The card as a user holds it in landscape: the portrait card turned a quarter to the left.
+Image HeldInLandscape(const Image& card) {
+  Image view = Image::Blank(card.height, card.width);
+  for (LONG y = 0; y < view.height; ++y)
+    for (LONG x = 0; x < view.width; ++x) {
+      const Rgb c = At(card, card.width - 1 - y, x);
+      view.SetPixel(x, y, static_cast<ULONG>((c.r << 16) | (c.g << 8) | c.b));
+    }
+  return view;
+}
+
+TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
+  const winplat::testing::ScopedMachine machine;
+  // 640 x 400, blue, with a red square in its top-left corner.
+  constexpr LONG kWidth = 640, kHeight = 400, kMarker = 64;
+  std::vector<BYTE> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (LONG y = 0; y < kHeight; ++y)
+    for (LONG x = 0; x < kWidth; ++x) {
+      BYTE* p = rgb.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+      const bool marker = x < kMarker && y < kMarker;
+      p[0] = marker ? 220 : 40;
+      p[1] = marker ? 30 : 90;
+      p[2] = marker ? 30 : 200;
+    }
+  const auto file = machine.Root() / "landscape.png";
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = kWidth;
+  png.height = kHeight;
+  png.format = PNG_FORMAT_RGB;
+  ASSERT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr));
+  std::string error;
+  auto image = printer_core::ReadPng(file, &error);
+  ASSERT_TRUE(image) << error;
+
+  const printer_core::Document document = ImageCard(std::move(*image), u"landscape.png");
+  EXPECT_GT(document.pageSize.cx, document.pageSize.cy);
+  const v820::CardResult result = Print(machine, document, "127.70.32.6", v820::Link::TcpIp);
+  ASSERT_TRUE(result.ok) << result.error;
+  const auto card = Picture(result, "front", "preview");
+  ASSERT_TRUE(card);
+  ASSERT_LT(card->width, card->height);  // a card lies portrait in the printer
+  const Image view = HeldInLandscape(*card);
+
+  const RECTL content = Box(view, [](Rgb c) { return c.r < 240 || c.g < 240 || c.b < 240; });
+  const LONG width = content.right - content.left, height = content.bottom - content.top;
+  EXPECT_EQ(width, view.width);  // fitted to the page's width
+  EXPECT_NEAR(height, width * kHeight / kWidth, 1);
+  EXPECT_NEAR(content.top, view.height - content.bottom, 1);  // centred, white above and below
+
+  const RECTL marker = Box(view, [](Rgb c) { return c.r > 150 && c.g < 100 && c.b < 100; });
+  const LONG side = width * kMarker / kWidth;
+  EXPECT_NEAR(marker.left, content.left, 1);
+  EXPECT_NEAR(marker.top, content.top, 1);
+  EXPECT_NEAR(marker.right - marker.left, side, 1);
+  EXPECT_NEAR(marker.bottom - marker.top, side, 1);
+}
+
+}  // namespace
