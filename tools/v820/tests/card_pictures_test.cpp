@@ -5,8 +5,10 @@
 #include <winplat_testing/machine.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "card_print.h"
 #include "sample_card.h"
@@ -87,12 +89,13 @@ Way BackWay(const Image& image) {
 // Prints on the machine of the calling test (one machine a print).
 v820::CardResult Print(const winplat::testing::ScopedMachine& machine,
                        const printer_core::Document& document, const std::string& address,
-                       v820::Link link = v820::Link::Usb, SHORT rotate = 0) {
+                       v820::Link link = v820::Link::Usb,
+                       std::function<void(PrivateDevmode&)> settings = nullptr) {
   v820::CardJob job{.root = machine.Root(),
                     .out = machine.Root() / "cards",
                     .address = address,
                     .link = link,
-                    .settings = [rotate](PrivateDevmode& dm) { dm.Rotate = rotate; }};
+                    .settings = std::move(settings)};
   return v820::PrintCard(job, document);
 }
 
@@ -109,36 +112,63 @@ std::optional<Image> Picture(const v820::CardResult& result, const std::string& 
   return std::nullopt;
 }
 
+// What one side of the card shows: the sample's photo page or its text page, and which way.
+struct Shows {
+  const char* side;
+  bool photo;
+  Way way;
+};
+
 struct TurnCase {
   const char* name;
   bool twoSided;
-  SHORT rotate;  // the private turn option
-  Way front;
-  std::optional<Way> back;  // checked when given
+  SHORT rotate;   // the private turn option
+  SHORT useBack;  // the private choice of faces
+  std::vector<Shows> sides;
   const char* address;
 };
 
 TEST(CardPictures, PreviewsShowEachSideAsTheCardShowsIt) {
   const TurnCase cases[] = {
-      {"one-sided", false, 0, Way::Upright, std::nullopt, "127.70.32.1"},
-      {"two-sided", true, 0, Way::Upright, Way::Upright, "127.70.32.2"},
-      {"one-sided, front turned on request", false, 1, Way::Turned, std::nullopt, "127.70.32.3"},
-      {"two-sided, front turned on request", true, 1, Way::Turned, std::nullopt, "127.70.32.4"},
+      {"one-sided", false, 0, 0, {{"front", true, Way::Upright}}, "127.70.32.1"},
+      {"two-sided",
+       true,
+       0,
+       0,
+       {{"front", true, Way::Upright}, {"back", false, Way::Upright}},
+       "127.70.32.2"},
+      {"one-sided on the back", false, 0, 1, {{"back", true, Way::Upright}}, "127.70.32.3"},
+      // The photo goes to the back, which the ribbon prints in black: only the text is told.
+      {"two-sided, sides exchanged", true, 0, 2, {{"front", false, Way::Upright}}, "127.70.32.4"},
+      {"one-sided, front turned on request",
+       false,
+       1,
+       0,
+       {{"front", true, Way::Turned}},
+       "127.70.32.7"},
+      {"two-sided, front turned on request",
+       true,
+       1,
+       0,
+       {{"front", true, Way::Turned}},
+       "127.70.32.8"},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.name);
     const winplat::testing::ScopedMachine machine;
     printer_core::Document card = SampleCard();
     if (!c.twoSided) card.pages.resize(1);
-    const v820::CardResult result = Print(machine, card, c.address, v820::Link::Usb, c.rotate);
+    const v820::CardResult result =
+        Print(machine, card, c.address, v820::Link::Usb, [&c](PrivateDevmode& dm) {
+          dm.Rotate = c.rotate;
+          dm.UseBack = c.useBack;
+        });
     ASSERT_TRUE(result.ok) << result.error;
-    const auto front = Picture(result, "front", "preview");
-    ASSERT_TRUE(front);
-    EXPECT_STREQ(Name(PhotoWay(*front)), Name(c.front));
-    if (c.back) {
-      const auto back = Picture(result, "back", "preview");
-      ASSERT_TRUE(back);
-      EXPECT_STREQ(Name(BackWay(*back)), Name(*c.back));
+    for (const Shows& shows : c.sides) {
+      SCOPED_TRACE(shows.side);
+      const auto preview = Picture(result, shows.side, "preview");
+      ASSERT_TRUE(preview);
+      EXPECT_STREQ(Name(shows.photo ? PhotoWay(*preview) : BackWay(*preview)), Name(shows.way));
     }
   }
 }
