@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ struct Shows {
 };
 
 struct TurnCase {
-  const char* name;
+  const char* name;  // of the test
   bool twoSided;
   SHORT rotate;   // the private turn option
   SHORT useBack;  // the private choice of faces
@@ -128,50 +129,57 @@ struct TurnCase {
   const char* address;
 };
 
-TEST(CardPictures, PreviewsShowEachSideAsTheCardShowsIt) {
-  const TurnCase cases[] = {
-      {"one-sided", false, 0, 0, {{"front", true, Way::Upright}}, "127.70.32.1"},
-      {"two-sided",
-       true,
-       0,
-       0,
-       {{"front", true, Way::Upright}, {"back", false, Way::Upright}},
-       "127.70.32.2"},
-      {"one-sided on the back", false, 0, 1, {{"back", true, Way::Upright}}, "127.70.32.3"},
-      // The photo goes to the back, which the ribbon prints in black: only the text is told.
-      {"two-sided, sides exchanged", true, 0, 2, {{"front", false, Way::Upright}}, "127.70.32.4"},
-      {"one-sided, front turned on request",
-       false,
-       1,
-       0,
-       {{"front", true, Way::Turned}},
-       "127.70.32.7"},
-      {"two-sided, front turned on request",
-       true,
-       1,
-       0,
-       {{"front", true, Way::Turned}},
-       "127.70.32.8"},
-  };
-  for (const TurnCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const winplat::testing::ScopedMachine machine;
-    printer_core::Document card = SampleCard();
-    if (!c.twoSided) card.pages.resize(1);
-    const v820::CardResult result =
-        Print(machine, card, c.address, v820::Link::Usb, [&c](PrivateDevmode& dm) {
-          dm.Rotate = c.rotate;
-          dm.UseBack = c.useBack;
-        });
-    ASSERT_TRUE(result.ok) << result.error;
-    for (const Shows& shows : c.sides) {
-      SCOPED_TRACE(shows.side);
-      const auto preview = Picture(result, shows.side, "preview");
-      ASSERT_TRUE(preview);
-      EXPECT_STREQ(Name(shows.photo ? PhotoWay(*preview) : BackWay(*preview)), Name(shows.way));
-    }
+void PrintTo(const TurnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PreviewTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(PreviewTurn, ShowsEachSideAsTheCardShowsIt) {
+  const TurnCase& c = GetParam();
+  const winplat::testing::ScopedMachine machine;
+  printer_core::Document card = SampleCard();
+  if (!c.twoSided) card.pages.resize(1);
+  const v820::CardResult result =
+      Print(machine, card, c.address, v820::Link::Usb, [&c](PrivateDevmode& dm) {
+        dm.Rotate = c.rotate;
+        dm.UseBack = c.useBack;
+      });
+  ASSERT_TRUE(result.ok) << result.error;
+  for (const Shows& shows : c.sides) {
+    SCOPED_TRACE(shows.side);
+    const auto preview = Picture(result, shows.side, "preview");
+    ASSERT_TRUE(preview);
+    EXPECT_STREQ(Name(shows.photo ? PhotoWay(*preview) : BackWay(*preview)), Name(shows.way));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CardPictures, PreviewTurn,
+    ::testing::Values(
+        TurnCase{"OneSided", false, 0, 0, {{"front", true, Way::Upright}}, "127.70.32.1"},
+        TurnCase{"TwoSided",
+                 true,
+                 0,
+                 0,
+                 {{"front", true, Way::Upright}, {"back", false, Way::Upright}},
+                 "127.70.32.2"},
+        TurnCase{"OneSidedOnTheBack", false, 0, 1, {{"back", true, Way::Upright}}, "127.70.32.3"},
+        // The photo goes to the back, which the ribbon prints in black: only the text is told.
+        TurnCase{"SidesExchanged", true, 0, 2, {{"front", false, Way::Upright}}, "127.70.32.4"},
+        TurnCase{"OneSidedFrontTurnedOnRequest",
+                 false,
+                 1,
+                 0,
+                 {{"front", true, Way::Turned}},
+                 "127.70.32.7"},
+        TurnCase{"TwoSidedFrontTurnedOnRequest",
+                 true,
+                 1,
+                 0,
+                 {{"front", true, Way::Turned}},
+                 "127.70.32.8"}),
+    [](const ::testing::TestParamInfo<TurnCase>& param) { return std::string(param.param.name); });
 
 // The panel pictures are the planes the printer received: the front's went out turned.
 TEST(CardPictures, PanelPicturesStayAsReceived) {
