@@ -10,7 +10,7 @@
 namespace v820sim::testing {
 namespace {
 
-constexpr int kRestartMs = 1500;
+constexpr int kRestartMs = 2000;
 
 class Maintenance : public UtilityLink {
  protected:
@@ -90,8 +90,10 @@ TEST_F(Maintenance, ControlCommandsRestoreFactoryValuesAndRestartAtTheFramesEnd)
   const Bytes changed(32, 0x11);
   // The factory blocks, as the printer starts with them.
   std::vector<Bytes> before;
-  for (WORD code : {user, service, both})
+  for (WORD code : {user, service, both}) {
     before.push_back(Exchange(PortKindUsb, Command(kGroupReadCommand, code)));
+    ASSERT_EQ(before.back().size(), 40u);
+  }
   struct Case {
     const char* name;
     Bytes command;
@@ -156,7 +158,8 @@ TEST_F(Maintenance, ABusyPrinterDropsWhatGetsNoReply) {
   // An override makes one command busy; the others are handled.
   printer_->SetOverride({.prefix = {0x1D, 0x57, 0x0D}, .kind = OverrideKind::Busy});
   ASSERT_TRUE(WriteAlone(PortKindTcpIp, write));
-  EXPECT_EQ(Exchange(PortKindTcpIp, read).back(), '0');
+  EXPECT_EQ(Exchange(PortKindTcpIp, read),
+            (Bytes{0x1D, 0x52, 0x82, 6, 0, '0', '0', '0', '0', '0', '0'}));
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST(SimProgram, TakesItsSettingsFromTheCommandLineAndKeepsItsState) {
   // The state file holds the password now; the override is gone with the program.
   printer = Launch({"--address", address, "--state", state});
   ASSERT_NE(printer.pid, -1) << printer.output;
-  EXPECT_EQ(ExchangeTcp(address, password).back(), '9');
+  EXPECT_EQ(ExchangeTcp(address, password),
+            (Bytes{0x1D, 0x52, 0x82, 6, 0, '3', '1', '4', '1', '5', '9'}));
   EXPECT_EQ(ExchangeTcp(address, group).size(), 40u);
   EXPECT_EQ(Stop(printer), 0);
 

@@ -243,6 +243,7 @@ TEST_F(UtilityCommands, AFullReadAndWriteLeaveNothingUnreadOnTheLink) {
         step(Command(kDataReadCommand, 0x83));
       }
       const Bytes reply = step(GroupRead(code));
+      ASSERT_GE(reply.size(), 40u);
       blocks.emplace_back(reply.begin() + 8, reply.end());
       if (code == 0x4D04) step(Command(kDataRead88Command));
     }

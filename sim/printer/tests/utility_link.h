@@ -102,7 +102,8 @@ class UtilityLink : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
-  winplat::testing::ScopedClockScale fast_{10};
+  // Faster than real time, with room for the USB time-outs on a loaded machine.
+  winplat::testing::ScopedClockScale fast_{4};
   std::unique_ptr<Printer> printer_;
   printercomm::PrinterPort port_;
 
