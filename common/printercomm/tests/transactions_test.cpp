@@ -17,8 +17,7 @@ namespace wt = winplat::testing;
 using Bytes = std::vector<BYTE>;
 using v820sim::Fault;
 
-// The status read: the simulated printer answers it with its first three bytes and zeros,
-// 40 bytes in all.
+// The status read: the simulated printer answers it with its status block, 40 bytes in all.
 const Bytes kCommand = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr int kReplyLength = 40;
 
@@ -83,7 +82,7 @@ TEST_F(Transactions, ExchangeDeliversTheReplyIntoANewBufferOrTheCallersAndCloses
     EXPECT_EQ(port_.Exchange(&handle, kind, kCommand.data(), 8, &buffer, &length), kReplyLength);
     EXPECT_EQ(length, 16u);
     EXPECT_EQ(small[0], 0x1C);
-    EXPECT_EQ(small[15], 0);
+    EXPECT_NE(small[15], 0xEE);
     EXPECT_EQ(small[16], 0xEE) << kind;
   }
   EXPECT_EQ(printer_->Commands().size(), 6u);

@@ -48,7 +48,9 @@ class Printer::State::CommandLink {
 
  private:
   bool Answer(const Bytes& command) {
-    ReplyPlan plan = state_.Plan(state_.TakeReply(command).bytes);
+    Reply reply = state_.TakeReply(command);
+    if (reply.none) return true;
+    ReplyPlan plan = state_.Plan(std::move(reply.bytes));
     if (plan.drop || !state_.Pause(plan.delay_ms)) return false;
     for (size_t i = 0; i < plan.parts.size(); ++i)
       if ((i && !state_.Pause(state_.config.split_ms)) || !send_(plan.parts[i])) return false;
@@ -82,9 +84,9 @@ void Printer::State::ServeUsb(int fd) {
     } else if (packet[0] == kControlRequest && n >= 3) {
       // The vendor get-command request: the identity block, as long as asked for. A control
       // transfer arrives whole, however slowly the printer sends it.
-      const size_t asked = std::min<size_t>(packet[1] | (packet[2] << 8), config.identity.size());
-      ReplyPlan plan =
-          Plan(Bytes(config.identity.begin(), config.identity.begin() + static_cast<long>(asked)));
+      const std::array<uint8_t, 256> identity = Identity();
+      const size_t asked = std::min<size_t>(packet[1] | (packet[2] << 8), identity.size());
+      ReplyPlan plan = Plan(Bytes(identity.begin(), identity.begin() + static_cast<long>(asked)));
       if (plan.drop) return;
       if (plan.parts.empty()) continue;
       if (!Pause(plan.delay_ms + (plan.parts.size() > 1 ? config.split_ms : 0))) return;
@@ -112,6 +114,7 @@ void Printer::State::ServeHid(int fd) {
     if (!assembler.Add(whole, &complete)) continue;
     for (const Bytes& command : complete) {
       Reply reply = TakeReply(command);
+      if (reply.none) continue;
       if (reply.framed) {
         if (!SendAll(fd, reply.bytes)) return;
         continue;

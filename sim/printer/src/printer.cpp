@@ -56,6 +56,19 @@ int ListenUnix(const std::string& path) {
   return fd;
 }
 
+int OpenUdp(const PrinterConfig& c) {
+  return ListenInet(SOCK_DGRAM, c.address, c.udp_port);
+}
+int OpenTcp(const PrinterConfig& c) {
+  return ListenInet(SOCK_STREAM, c.address, c.tcp_port);
+}
+int OpenUsb(const PrinterConfig& c) {
+  return ListenUnix(c.usb_socket);
+}
+int OpenHid(const PrinterConfig& c) {
+  return ListenUnix(c.hid_socket);
+}
+
 }  // namespace
 
 bool Printer::State::Pause(int milliseconds) {
@@ -75,13 +88,72 @@ bool Printer::State::WaitReadable(int fd) {
   return false;
 }
 
-Printer::State::Reply Printer::State::TakeReply(const Bytes& command) {
+Printer::State::Wake Printer::State::WaitServer(int fd) {
+  pollfd fds[3] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}, {restart_wake[0], POLLIN, 0}};
+  while (!stopping.load()) {
+    if (::poll(fds, 3, -1) < 0) continue;
+    if (fds[1].revents) return Wake::Stop;
+    if (fds[2].revents) {
+      std::lock_guard lock(mutex);
+      // Once the restart has ended its byte is gone.
+      if (restarting) return Wake::Restart;
+    }
+    if (fds[0].revents) return Wake::Readable;
+  }
+  return Wake::Stop;
+}
+
+bool Printer::State::SitOutRestart(int* fd, int (*open)(const PrinterConfig&)) {
+  ::close(*fd);
+  *fd = -1;
+  {
+    std::unique_lock lock(mutex);
+    ++servers_down;
+    stopped.notify_all();
+    stopped.wait(lock, [this] { return stopping.load() || !restarting; });
+  }
+  while (!stopping.load() && (*fd = open(config)) < 0)
+    if (!Pause(100)) return false;
   std::lock_guard lock(mutex);
-  commands.push_back(command);
-  if (replies.empty()) return {DefaultReply(command), false};
-  Reply reply = std::move(replies.front());
-  replies.pop_front();
-  return reply;
+  --servers_down;
+  stopped.notify_all();
+  return !stopping.load();
+}
+
+void Printer::State::BeginRestart() {
+  if (restarting) return;
+  restarting = restart_requested = true;
+  ++restarts;
+  handler.Restarted();
+  restart_forever = restart_ms == kRestartNever;
+  restart_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(restart_ms);
+  // Each link reads what it has received and then finds its end.
+  for (Link& link : links)
+    if (link.fd >= 0) ::shutdown(link.fd, SHUT_RD);
+  (void)!::write(restart_wake[1], "r", 1);
+  stopped.notify_all();
+}
+
+void Printer::State::ServeRestarts() {
+  std::unique_lock lock(mutex);
+  while (!stopping.load()) {
+    stopped.wait(lock, [this] { return stopping.load() || restart_requested; });
+    if (stopping.load()) return;
+    restart_requested = false;
+    // Every server is down before the restart can end.
+    stopped.wait(lock, [this] { return stopping.load() || servers_down == server_count; });
+    auto over = [this] { return stopping.load(); };
+    if (restart_forever)
+      stopped.wait(lock, over);
+    else
+      stopped.wait_until(lock, restart_end, over);
+    if (stopping.load()) return;
+    char drain[16];
+    while (::read(restart_wake[0], drain, sizeof drain) > 0) {
+    }
+    restarting = false;
+    stopped.notify_all();
+  }
 }
 
 ReplyPlan Printer::State::Plan(Bytes reply) {
@@ -106,7 +178,11 @@ void Printer::State::JobEnded(const std::string& path) {
 
 void Printer::State::ServeUdp() {
   uint8_t buffer[2048];
-  while (WaitReadable(udp_fd)) {
+  for (Wake w; (w = WaitServer(udp_fd)) != Wake::Stop;) {
+    if (w == Wake::Restart) {
+      if (!SitOutRestart(&udp_fd, OpenUdp)) return;
+      continue;
+    }
     sockaddr_in from{};
     socklen_t length = sizeof from;
     ssize_t n =
@@ -117,7 +193,7 @@ void Printer::State::ServeUdp() {
       std::lock_guard lock(mutex);
       udp_requests.push_back(request);
     }
-    std::optional<Bytes> reply = AnswerNetConfig(config, request);
+    std::optional<Bytes> reply = AnswerNetConfig(config, Identity(), request);
     if (!reply) continue;
     ReplyPlan plan = Plan(std::move(*reply));
     if (!Pause(plan.delay_ms)) return;
@@ -129,11 +205,21 @@ void Printer::State::ServeUdp() {
   }
 }
 
-void Printer::State::Accept(int listener, void (State::*serve)(int fd)) {
-  while (WaitReadable(listener)) {
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+void Printer::State::Accept(int* listener, int (*open)(const PrinterConfig&),
+                            void (State::*serve)(int fd)) {
+  for (Wake w; (w = WaitServer(*listener)) != Wake::Stop;) {
+    if (w == Wake::Restart) {
+      if (!SitOutRestart(listener, open)) return;
+      continue;
+    }
+    int fd = ::accept4(*listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     std::lock_guard lock(mutex);
+    // A restart has begun since the poll: the link is dropped with the others.
+    if (restarting) {
+      ::close(fd);
+      continue;
+    }
     // Links that have ended are joined as new ones come.
     for (auto it = links.begin(); it != links.end();) {
       if (!it->done.load()) {
@@ -144,8 +230,13 @@ void Printer::State::Accept(int listener, void (State::*serve)(int fd)) {
       it = links.erase(it);
     }
     Link& link = links.emplace_back();
+    link.fd = fd;
     link.thread = std::thread([this, serve, fd, &link] {
       (this->*serve)(fd);
+      {
+        std::lock_guard guard(mutex);
+        link.fd = -1;
+      }
       ::close(fd);
       link.done = true;
     });
@@ -164,18 +255,22 @@ const PrinterConfig& Printer::config() const {
 
 bool Printer::Start() {
   State& s = *state_;
-  if (::pipe2(s.wake, O_CLOEXEC) < 0) return false;
-  s.udp_fd = ListenInet(SOCK_DGRAM, s.config.address, s.config.udp_port);
-  s.tcp_fd = ListenInet(SOCK_STREAM, s.config.address, s.config.tcp_port);
+  if (!s.Load()) return false;
+  if (::pipe2(s.wake, O_CLOEXEC) < 0 || ::pipe2(s.restart_wake, O_CLOEXEC | O_NONBLOCK) < 0)
+    return false;
+  s.udp_fd = OpenUdp(s.config);
+  s.tcp_fd = OpenTcp(s.config);
   if (s.udp_fd < 0 || s.tcp_fd < 0) return false;
-  if (!s.config.usb_socket.empty() && (s.usb_fd = ListenUnix(s.config.usb_socket)) < 0)
-    return false;
-  if (!s.config.hid_socket.empty() && (s.hid_fd = ListenUnix(s.config.hid_socket)) < 0)
-    return false;
+  if (!s.config.usb_socket.empty() && (s.usb_fd = OpenUsb(s.config)) < 0) return false;
+  if (!s.config.hid_socket.empty() && (s.hid_fd = OpenHid(s.config)) < 0) return false;
+  s.server_count = 2 + (s.usb_fd >= 0) + (s.hid_fd >= 0);
+  s.restarter = std::thread([&s] { s.ServeRestarts(); });
   s.servers.emplace_back([&s] { s.ServeUdp(); });
-  s.servers.emplace_back([&s] { s.Accept(s.tcp_fd, &State::ServeTcp); });
-  if (s.usb_fd >= 0) s.servers.emplace_back([&s] { s.Accept(s.usb_fd, &State::ServeUsb); });
-  if (s.hid_fd >= 0) s.servers.emplace_back([&s] { s.Accept(s.hid_fd, &State::ServeHid); });
+  s.servers.emplace_back([&s] { s.Accept(&s.tcp_fd, OpenTcp, &State::ServeTcp); });
+  if (s.usb_fd >= 0)
+    s.servers.emplace_back([&s] { s.Accept(&s.usb_fd, OpenUsb, &State::ServeUsb); });
+  if (s.hid_fd >= 0)
+    s.servers.emplace_back([&s] { s.Accept(&s.hid_fd, OpenHid, &State::ServeHid); });
   return true;
 }
 
@@ -189,10 +284,12 @@ void Printer::Stop() {
   if (s.wake[1] >= 0) (void)!::write(s.wake[1], "x", 1);
   for (std::thread& t : s.servers) t.join();
   s.servers.clear();
+  if (s.restarter.joinable()) s.restarter.join();
   // Accepting has ended: the list of links no longer grows.
   for (State::Link& link : s.links) link.thread.join();
   s.links.clear();
-  for (int* fd : {&s.udp_fd, &s.tcp_fd, &s.usb_fd, &s.hid_fd, &s.wake[0], &s.wake[1]}) {
+  for (int* fd : {&s.udp_fd, &s.tcp_fd, &s.usb_fd, &s.hid_fd, &s.wake[0], &s.wake[1],
+                  &s.restart_wake[0], &s.restart_wake[1]}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }

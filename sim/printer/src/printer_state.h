@@ -1,9 +1,11 @@
 // The simulated printer's shared state and the servers of its links. Private to v820sim.
 #pragma once
 
+#include "command_handler.h"
 #include "protocol.h"
 #include "v820sim/printer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -14,17 +16,26 @@
 namespace v820sim {
 
 struct Printer::State {
-  explicit State(PrinterConfig c) : config(std::move(c)), fault(config.fault) {}
+  explicit State(PrinterConfig c)
+      : config(std::move(c)),
+        fault(config.fault),
+        handler(config),
+        overrides(config.overrides),
+        restart_ms(config.restart_ms) {}
 
   struct Reply {
     Bytes bytes;
-    bool framed;  // a HID input report as it stands
+    bool framed = false;  // a HID input report as it stands
+    bool none = false;    // nothing is sent
   };
-  // A link's thread; done once it has returned, so that it can be joined.
+  // A link's thread; done once it has returned, so that it can be joined. fd is -1 once the
+  // link's socket is being closed.
   struct Link {
     std::thread thread;
+    int fd = -1;
     std::atomic<bool> done{false};
   };
+  enum class Wake { Readable, Restart, Stop };
 
   PrinterConfig config;
   std::atomic<Fault> fault;
@@ -46,13 +57,42 @@ struct Printer::State {
   mutable std::condition_variable job_ended;
   int next_job = 1;
   std::mt19937 random{820};
+  // The printer's memory and protocol; overrides and restarts. Guarded by mutex.
+  CommandHandler handler;
+  std::vector<ReplyOverride> overrides;
+  int restart_ms;
+  bool restarting = false;
+  bool restart_requested = false;  // for the restarter thread
+  int restarts = 0;
+  std::chrono::steady_clock::time_point restart_end;
+  bool restart_forever = false;
+  int server_count = 0;  // the servers (UDP, TCP, USB, HID) that a restart takes down
+  int servers_down = 0;
+  int restart_wake[2] = {-1, -1};  // readable while a restart keeps the servers down
+  std::thread restarter;
 
   // Sleeps; false when the printer stops meanwhile.
   bool Pause(int milliseconds);
   // Waits until fd is readable; false when the printer stops.
   bool WaitReadable(int fd);
-  // Records a command and takes the reply it gets: the queued one or the default.
+  // As WaitReadable, for a server's socket, which a restart closes.
+  Wake WaitServer(int fd);
+  // Closes a server's socket for the restart and opens it again once the printer is back;
+  // false when the printer stops meanwhile.
+  bool SitOutRestart(int* fd, int (*open)(const PrinterConfig&));
+  // Records a command, handles it and takes the reply it gets: the queued one, else the
+  // printer's.
   Reply TakeReply(const Bytes& command);
+  // With mutex held.
+  Reply Handle(const Bytes& command);
+  const ReplyOverride* FindOverride(const Bytes& command) const;
+  void BeginRestart();
+  // The state file: read (or, when missing, written) at Start; written on every change.
+  bool Load();
+  void Save();
+  // The restarter: ends each restart after restart_ms.
+  void ServeRestarts();
+  std::array<uint8_t, 256> Identity() const;
   // The plan for a reply under the current fault mode.
   ReplyPlan Plan(Bytes reply);
   std::string NextJobName();
@@ -63,7 +103,7 @@ struct Printer::State {
 
   void ServeUdp();
   // Accepts links on a listening socket and serves each on a thread of its own.
-  void Accept(int listener, void (State::*serve)(int fd));
+  void Accept(int* listener, int (*open)(const PrinterConfig&), void (State::*serve)(int fd));
   void ServeTcp(int fd);
   void ServeUsb(int fd);
   void ServeHid(int fd);

@@ -54,10 +54,9 @@ Bytes ConfigReply(const PrinterConfig& c) {
   return p;
 }
 
-Bytes DeviceInfoReply(const PrinterConfig& c) {
+Bytes DeviceInfoReply(const PrinterConfig& c, const std::array<uint8_t, 256>& identity) {
   Bytes p = Packet(kDeviceInfo, std::clamp<size_t>(c.device_info_reply_length, 4, 256));
-  std::copy(c.identity.begin(), c.identity.begin() + static_cast<long>(p.size() - 4),
-            p.begin() + 3);
+  std::copy(identity.begin(), identity.begin() + static_cast<long>(p.size() - 4), p.begin() + 3);
   FrameNetPacket(&p);
   return p;
 }
@@ -85,7 +84,9 @@ void FrameNetPacket(Bytes* packet) {
   packet->back() = NetChecksum(packet->data(), packet->size());
 }
 
-std::optional<Bytes> AnswerNetConfig(const PrinterConfig& c, const Bytes& request) {
+std::optional<Bytes> AnswerNetConfig(const PrinterConfig& c,
+                                     const std::array<uint8_t, 256>& identity,
+                                     const Bytes& request) {
   if (!Framed(request)) return std::nullopt;
   if (request[2] == kSearch && request.size() == 4) return DiscoveryRecord(c);
   if (request.size() != kRequestLength) return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<Bytes> AnswerNetConfig(const PrinterConfig& c, const Bytes& reques
       std::memcmp(request.data() + 15, word, 6) != 0)
     return std::nullopt;
   if (request[2] == kReadConfig) return ConfigReply(c);
-  if (request[2] == kDeviceInfo) return DeviceInfoReply(c);
+  if (request[2] == kDeviceInfo) return DeviceInfoReply(c, identity);
   return std::nullopt;
 }
 

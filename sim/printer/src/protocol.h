@@ -13,7 +13,9 @@ void FrameNetPacket(Bytes* packet);
 
 // The answer of the network interface to one datagram, or nullopt when it stays silent
 // (a bad frame, another interface's MAC address, a wrong account word).
-std::optional<Bytes> AnswerNetConfig(const PrinterConfig& config, const Bytes& request);
+std::optional<Bytes> AnswerNetConfig(const PrinterConfig& config,
+                                     const std::array<uint8_t, 256>& identity,
+                                     const Bytes& request);
 
 // What the printer sends for one reply as the fault mode changes it: the parts in order,
 // split_ms apart, after a pause of delay_ms; or nothing and the link dropped.

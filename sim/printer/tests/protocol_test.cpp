@@ -65,19 +65,20 @@ TEST(SimNetworkInterface, AnswersOnlyWellFramedRequestsForItself) {
     FrameNetPacket(&p);
     return p;
   };
-  auto search = AnswerNetConfig(config, {0xFF, 0x01, 0x01, 0x02});
+  auto search = AnswerNetConfig(config, config.identity, {0xFF, 0x01, 0x01, 0x02});
   ASSERT_TRUE(search);
   ASSERT_EQ(search->size(), 36u);
   EXPECT_EQ((Bytes(search->begin() + 5, search->begin() + 9)), (Bytes{9, 0, 0, 127}));
-  auto info = AnswerNetConfig(config, request(0x06, config.mac, "tevul"));
+  auto info = AnswerNetConfig(config, config.identity, request(0x06, config.mac, "tevul"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->size(), 64u);
   EXPECT_EQ((*info)[3 + 10], config.identity[10]);
-  EXPECT_FALSE(AnswerNetConfig(config, request(0x06, {1, 2, 3, 4, 5, 6}, "tevul")));
-  EXPECT_TRUE(AnswerNetConfig(config, request(0x06, {0, 0, 0, 0, 0, 0}, "tevul")))
+  EXPECT_FALSE(
+      AnswerNetConfig(config, config.identity, request(0x06, {1, 2, 3, 4, 5, 6}, "tevul")));
+  EXPECT_TRUE(AnswerNetConfig(config, config.identity, request(0x06, {0, 0, 0, 0, 0, 0}, "tevul")))
       << "the all-zero MAC address names whichever interface the request reaches";
-  EXPECT_FALSE(AnswerNetConfig(config, request(0x03, config.mac, "other")));
-  EXPECT_FALSE(AnswerNetConfig(config, {0xFF, 0x01, 0x01, 0x03}));
+  EXPECT_FALSE(AnswerNetConfig(config, config.identity, request(0x03, config.mac, "other")));
+  EXPECT_FALSE(AnswerNetConfig(config, config.identity, {0xFF, 0x01, 0x01, 0x03}));
 }
 
 }  // namespace

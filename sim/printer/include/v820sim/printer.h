@@ -4,11 +4,21 @@
 // SOCK_SEQPACKET Unix socket (the USB one carries its pipes as tagged packets, the HID one one
 // report per packet). Its own threads run from Start to Stop (or destruction).
 //
-// Over TCP, the USB bulk pipes and HID reports it takes commands and answers each with one
-// reply: the next queued one, else the command's first three bytes and zeros, 40 bytes in
-// all. The USB vendor get-command request gets the identity block. Print data (ESC packets
-// and any bytes that are no command) goes to one file per job: a job ends with its closing
-// job-parameter packet or with the connection. Fault modes make every failure path reachable.
+// Over TCP, the USB bulk pipes and HID reports it takes commands. It keeps every parameter
+// group, information block and data record of the printer utility's commands, its service
+// password and customer characters, and answers those commands as the printer does; the
+// commands the utility only writes get no reply. Any other command is answered with its first
+// three bytes and zeros, 40 bytes in all. A queued reply answers the next command in place of
+// all that. The USB vendor get-command request and the network interface's device query get
+// the identity block. Print data (ESC packets and any bytes that are no command) goes to one
+// file per job: a job ends with its closing job-parameter packet or with the connection.
+//
+// Mode packets 1 and 2 frame maintenance printer-wide. After the post-write command, a new
+// print head's serial number, and a control command (at the end of its frame), the printer
+// restarts: it handles the bytes its links have received, drops every link and answers nothing
+// on TCP, USB, HID and UDP for restart_ms. Fault modes and reply overrides make every failure
+// path reachable; they change replies only, and a busy printer drops a command that gets no
+// reply unapplied.
 #pragma once
 
 #include <array>
@@ -29,10 +39,31 @@ enum class Fault {
   Garbage,  // answers with random bytes
   Busy,     // answers every command with the single byte 'E'
   Split,    // answers in two parts, split_ms apart
-  Drop,     // drops the link when a command (or a request) arrives
+  Drop,     // drops the link when a command that gets a reply (or a request) arrives
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// The fields of the printer's 32-byte status block.
+struct PrinterStatus {
+  uint32_t main_status = 0x4D000000;
+  uint32_t error_status = 0x45000000;    // no error
+  uint32_t warning_status = 0x57000000;  // no warning
+  int16_t head_temp = 2550;              // 1/100 degree Celsius
+  int16_t heater_roller_temp = 17000;
+  int16_t chassis_temp = 2630;
+};
+
+// The commands that begin with `prefix` are answered otherwise: with `reply`, with nothing, or
+// as by a busy printer.
+enum class OverrideKind { Reply, Silence, Busy };
+struct ReplyOverride {
+  Bytes prefix;
+  OverrideKind kind = OverrideKind::Reply;
+  Bytes reply;
+};
+
+inline constexpr int kRestartNever = -1;
 
 struct PrinterConfig {
   std::string address = "127.0.0.1";  // serves UDP port 1901 and TCP port 9100 here
@@ -51,6 +82,11 @@ struct PrinterConfig {
   Fault fault = Fault::None;
   int late_ms = 2500;
   int split_ms = 300;
+  // The printer's memory, loaded at Start and saved on every change; empty: not kept.
+  std::string state_file;
+  std::string password = "000000";  // the service password of a printer fresh from the factory
+  int restart_ms = 2000;            // how long a restart keeps the links down; kRestartNever
+  std::vector<ReplyOverride> overrides;
 
   // Ribbon 1, a duplex unit, every ribbon accepted, no laminator.
   static std::array<uint8_t, 256> DefaultIdentity();
@@ -63,14 +99,14 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Binds the endpoints and starts serving; false with a message on stderr when a socket
-  // cannot be made.
+  // Loads the state file, binds the endpoints and starts serving; false with a message on
+  // stderr when the state file cannot be read or a socket cannot be made.
   bool Start();
   void Stop();
 
   void SetFault(Fault fault);
   // The next command, on any link, is answered with these bytes (over HID in as many input
-  // reports as needed).
+  // reports as needed) and not otherwise handled.
   void QueueReply(Bytes reply);
   // The next command is answered with this HID input report as it stands.
   void QueueHidReport(Bytes report);
@@ -87,6 +123,25 @@ class Printer {
   // Links (TCP connections, USB and HID clients) open now.
   int OpenLinks() const;
 
+  // Replaces the override of the same prefix.
+  void SetOverride(ReplyOverride rule);
+  void ClearOverrides();
+  void SetStatus(const PrinterStatus& status);
+  void SetStatusBlock(const std::array<uint8_t, 32>& block);
+  // Also makes group 5200 tell the identity's ribbon.
+  void SetIdentity(const std::array<uint8_t, 256>& identity);
+  // False, changing nothing, unless `digits` is six decimal digits.
+  bool SetPassword(const std::string& digits);
+  void SetRestartMs(int milliseconds);
+
+  // What broke the protocol so far: a control or post-write command outside mode packets 1
+  // and 2, a group write of the wrong size.
+  std::vector<std::string> ProtocolErrors() const;
+  int Restarts() const;
+  bool Restarting() const;
+  // True once the printer answers again, false after timeout_ms (real time).
+  bool WaitUntilAnswering(int timeout_ms) const;
+
   const PrinterConfig& config() const;
 
  private:
@@ -99,5 +154,7 @@ class Printer {
 std::optional<size_t> CommandLength(const Bytes& head);
 
 bool ParseFault(const std::string& text, Fault* fault);
+// "PREFIX=REPLY", "PREFIX=silent" or "PREFIX=busy", the bytes in hexadecimal.
+bool ParseOverride(const std::string& text, ReplyOverride* rule);
 
 }  // namespace v820sim
