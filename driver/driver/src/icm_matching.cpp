@@ -63,7 +63,8 @@ bool IcmMatching::Open() {
   const std::string devicePath = DeviceProfilePath();
   cmsHPROFILE device = devicePath.empty() ? nullptr : OpenProfile(devicePath);
   if (device == nullptr) return false;
-  transform_ = cmsCreateTransform(srgb_, TYPE_BGR_8, device, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+  transform_ = cmsCreateTransform(srgb_, TYPE_BGR_8, device, TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                  cmsFLAGS_NOCACHE);
   cmsCloseProfile(device);
   return transform_ != nullptr;
 }
