@@ -143,8 +143,9 @@ TEST(ThreadPool, WorkNeedsACallbackAndTheDefaultPool) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   alignas(8) BYTE environment[64] = {};
   SetLastError(0);
-  EXPECT_EQ(CreateThreadpoolWork(Count, nullptr, reinterpret_cast<PTP_CALLBACK_ENVIRON>(environment)),
-            nullptr);
+  EXPECT_EQ(
+      CreateThreadpoolWork(Count, nullptr, reinterpret_cast<PTP_CALLBACK_ENVIRON>(environment)),
+      nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 

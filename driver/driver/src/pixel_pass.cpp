@@ -80,13 +80,12 @@ ColorAdjustment AdjustmentOf(const SideSettings& side) {
   a.contrast = static_cast<signed char>(side.Contrast & 0xFF);
   a.saturation = static_cast<signed char>(side.Saturation & 0xFF);
   auto inRange = [](signed char v) { return v >= -100 && v <= 100; };
-  a.active = (a.brightness != 0 || a.contrast != 0 || a.saturation != 0) &&
-             inRange(a.brightness) && inRange(a.contrast) && inRange(a.saturation);
+  a.active = (a.brightness != 0 || a.contrast != 0 || a.saturation != 0) && inRange(a.brightness) &&
+             inRange(a.contrast) && inRange(a.saturation);
   return a;
 }
 
-void AdjustPixels(PFN_ColorAdjustmentN adjust, const ColorAdjustment& a, BYTE* bgr,
-                  DWORD pixels) {
+void AdjustPixels(PFN_ColorAdjustmentN adjust, const ColorAdjustment& a, BYTE* bgr, DWORD pixels) {
   // The library adjusts each pixel by itself alone, so the row's adjusted pixels go to it
   // together, in R, G, B order, and come back to their places.
   constexpr DWORD kChunk = 2048;  // a card row at 600 dpi

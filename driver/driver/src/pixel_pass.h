@@ -17,8 +17,7 @@ ColorAdjustment AdjustmentOf(const SideSettings& side);
 
 // Adjusts `pixels` pixels of B, G, R in place with one call of the library for all of them
 // that are neither pure white nor pure black.
-void AdjustPixels(PFN_ColorAdjustmentN adjust, const ColorAdjustment& a, BYTE* bgr,
-                  DWORD pixels);
+void AdjustPixels(PFN_ColorAdjustmentN adjust, const ColorAdjustment& a, BYTE* bgr, DWORD pixels);
 
 // What the pixel pass reads and writes for one page.
 struct PixelPass {

@@ -36,15 +36,15 @@ DWORD RowBandsFor(LONG rows, size_t rowBytes) {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
   const uint64_t worth = static_cast<uint64_t>(rows) * rowBytes / kBandBytes;
-  return static_cast<DWORD>(std::clamp<uint64_t>(
-      std::min<uint64_t>(worth, static_cast<uint64_t>(rows)), 1,
-      std::max<DWORD>(info.dwNumberOfProcessors, 1)));
+  return static_cast<DWORD>(
+      std::clamp<uint64_t>(std::min<uint64_t>(worth, static_cast<uint64_t>(rows)), 1,
+                           std::max<DWORD>(info.dwNumberOfProcessors, 1)));
 }
 
 void ForEachRowBand(LONG rows, DWORD bands, const std::function<void(LONG first, LONG end)>& run) {
   if (rows <= 0) return;
-  Bands work{.rows = rows, .count = std::clamp<DWORD>(bands, 1, static_cast<DWORD>(rows)),
-             .run = &run};
+  Bands work{
+      .rows = rows, .count = std::clamp<DWORD>(bands, 1, static_cast<DWORD>(rows)), .run = &run};
   // The pool's threads help with the bands; without them this thread runs them all.
   PTP_WORK pool = work.count > 1 ? CreateThreadpoolWork(RunBands, &work, nullptr) : nullptr;
   if (pool != nullptr)

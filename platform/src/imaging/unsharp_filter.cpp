@@ -254,7 +254,7 @@ constexpr uint64_t kBandValues = 1 << 18;
 // rows next to the band (which other bands are sharpening meanwhile) from `edges`, copied
 // before any band starts, and the rows below it in the band from the image itself.
 struct Band {
-  ptrdiff_t first, end;  // rows first..end-1
+  ptrdiff_t first, end;     // rows first..end-1
   std::vector<BYTE> edges;  // rows first-half..first-1, then end..end+half-1 (those in the image)
   std::vector<float> line;
   std::vector<float> blurred;
@@ -303,9 +303,8 @@ struct Filter {
       BYTE* row = pixels + static_cast<size_t>(y) * rowLength;
       std::copy_n(row, count, original(y));
       for (size_t j = 0; j < band.reach.size(); ++j) {
-        const ptrdiff_t from =
-            std::clamp<ptrdiff_t>(y + static_cast<ptrdiff_t>(j) - static_cast<ptrdiff_t>(half), 0,
-                                  limit);
+        const ptrdiff_t from = std::clamp<ptrdiff_t>(
+            y + static_cast<ptrdiff_t>(j) - static_cast<ptrdiff_t>(half), 0, limit);
         const BYTE* at;
         if (from < band.first)
           at = &band.edges[static_cast<size_t>(from - (band.first - static_cast<ptrdiff_t>(half))) *

@@ -122,12 +122,11 @@ struct Parts {
 
 void RunParts(DWORD count, const std::function<void(DWORD part)>& run) {
   Parts parts{.run = &run, .count = count};
-  PTP_WORK work = count > 1 ? CreateThreadpoolWork(
-                                  [](PTP_CALLBACK_INSTANCE, PVOID context, PTP_WORK) {
-                                    static_cast<Parts*>(context)->RunAll();
-                                  },
-                                  &parts, nullptr)
-                            : nullptr;
+  PTP_WORK work =
+      count > 1 ? CreateThreadpoolWork([](PTP_CALLBACK_INSTANCE, PVOID context,
+                                          PTP_WORK) { static_cast<Parts*>(context)->RunAll(); },
+                                       &parts, nullptr)
+                : nullptr;
   if (work != nullptr)
     for (DWORD i = 1; i < count; ++i) SubmitThreadpoolWork(work);
   parts.RunAll();
