@@ -123,4 +123,24 @@ TEST(PixelPass, RowsAreAdjustedAsPixelByPixel) {
   }
 }
 
+TEST(IcmMatching, RowGivesEachPixelTheTransformOfItsOwn) {
+  winplat::testing::ScopedMachine machine;
+  IcmMatching matching;
+  ASSERT_TRUE(matching.Open());
+  // Runs of one colour of every length around the shortest one transformed once, between
+  // random pixels, at the row's start and at its end.
+  std::mt19937 random(5);
+  std::vector<BYTE> row;
+  for (const int run : {20, 1, 15, 16, 17, 3, 40}) {
+    const BYTE colour[3] = {static_cast<BYTE>(random()), 0xFF, static_cast<BYTE>(random())};
+    for (int i = 0; i < run; ++i) row.insert(row.end(), colour, colour + 3);
+    for (int i = 0; i < 3 * (run % 4); ++i) row.push_back(static_cast<BYTE>(random()));
+  }
+  const auto pixels = static_cast<DWORD>(row.size() / 3);
+  std::vector<BYTE> whole(row.size()), single(row.size());
+  matching.TransformRow(row.data(), whole.data(), pixels);
+  for (DWORD x = 0; x < pixels; ++x) matching.TransformRow(&row[x * 3], &single[x * 3], 1);
+  EXPECT_EQ(whole, single);
+}
+
 }  // namespace
