@@ -1,5 +1,6 @@
 // The whole print path of a duplex card, DrvStartDoc to the last byte at the port, per card
-// side; beside it the same card taken apart, so that a slow print shows where its time goes:
+// side, on a machine as a user has it (the status monitor serves its pipe), with the peak
+// memory of the process while the job prints; beside it the same card taken apart, so that a slow print shows where its time goes:
 // - BM_CoreDrawing: the printer core drawing each side's bands through the plug-in's drawing
 //   hooks (arg 1: the core's own rasterising left out, so only the hooks' marking remains);
 // - BM_PrintStages: each side as the plug-in collected it, run again through the plug-in's
@@ -15,7 +16,9 @@
 #include <winplat_testing/spooler.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "page_conversion.h"
 #include "page_output.h"
 #include "printer_core/printer_core.h"
+#include "status_monitor_standin.h"
 
 namespace {
 
@@ -57,21 +61,43 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The process's peak resident memory since the last ResetPeakMemory, in MB (0 when the
+// system does not tell).
+double PeakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void BM_PrintDuplexCard(benchmark::State& state) {
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({});
+  v820::testing::StatusMonitorStandIn monitor;
+  if (!monitor.Started()) {
+    state.SkipWithError("the status monitor did not start");
+    return;
+  }
   auto core = LoadCore(state);
   if (!core) return;
   const Document document = bench_card::DuplexCard();
   const JobOptions options = bench_card::DuplexOptions();
+  double peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    ResetPeakMemory();
+    state.ResumeTiming();
     if (!Print(*core, document, options).ok) state.SkipWithError("the print failed");
     state.PauseTiming();
+    peak = std::max(peak, PeakMemoryMb());
     winplat::testing::RemovePrinter(u"V820");
     winplat::testing::AddPrinter({});
     state.ResumeTiming();
   }
   state.counters["side"] = SecondsPerSide(state);
+  state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_PrintDuplexCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 

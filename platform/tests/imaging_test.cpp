@@ -193,6 +193,36 @@ TEST(UnsharpFilter, EveryVectorWidthGivesTheSameBytes) {
   }
 }
 
+TEST(UnsharpFilter, EveryBandSplitGivesTheSameBytes) {
+  // Odd sizes, bands shorter than the blur's reach, more bands than rows; 0 lets the filter
+  // split the large image over the machine's processors.
+  struct Case {
+    DWORD width, height, rowLength;
+    float radius;
+  };
+  constexpr Case kCases[] = {
+      {137, 40, 412, 5.0f}, {61, 97, 184, 5.0f}, {5, 3, 16, 1.2f}, {33, 250, 100, 1.2f},
+      {701, 401, 2104, 5.0f}};
+  for (const Case& c : kCases) {
+    std::mt19937 random(c.width);
+    std::vector<BYTE> rows(static_cast<size_t>(c.rowLength) * c.height);
+    for (BYTE& b : rows) b = static_cast<BYTE>(random());
+    const std::vector<float> kernel = winplat::imaging::GaussianKernel(c.radius, c.height);
+    std::vector<BYTE> whole = rows;
+    winplat::imaging::UnsharpMaskRgb24(whole.data(), c.width, c.height, c.rowLength, kernel, 3.0f,
+                                       0, winplat::imaging::VectorWidth::Avx512, 1);
+    for (const DWORD bands : {0u, 2u, 3u, 8u}) {
+      std::vector<BYTE> split = rows;
+      winplat::imaging::UnsharpMaskRgb24(split.data(), c.width, c.height, c.rowLength, kernel,
+                                         3.0f, 0, winplat::imaging::VectorWidth::Avx512, bands);
+      const auto differing = std::mismatch(split.begin(), split.end(), whole.begin());
+      EXPECT_EQ(differing.first, split.end())
+          << c.width << " x " << c.height << " in " << bands << " bands, first at byte "
+          << (differing.first - split.begin());
+    }
+  }
+}
+
 TEST(KitImage, ThresholdLeavesSmallDifferencesAlone) {
   // A faint step of 6 levels beside a strong one of 100.
   std::vector<BYTE> rows(32 * 3, 100);

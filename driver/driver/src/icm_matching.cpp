@@ -3,6 +3,7 @@
 #include <icm.h>
 #include <lcms2.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,31 @@ bool IcmMatching::Open() {
   const std::string devicePath = DeviceProfilePath();
   cmsHPROFILE device = devicePath.empty() ? nullptr : OpenProfile(devicePath);
   if (device == nullptr) return false;
-  transform_ = cmsCreateTransform(srgb_, TYPE_BGR_8, device, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+  transform_ = cmsCreateTransform(srgb_, TYPE_BGR_8, device, TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                  cmsFLAGS_NOCACHE);
   cmsCloseProfile(device);
   return transform_ != nullptr;
 }
 
 void IcmMatching::TransformRow(const BYTE* in, BYTE* out, DWORD pixels) const {
-  if (transform_ != nullptr) cmsDoTransform(transform_, in, out, pixels);
+  if (transform_ == nullptr) return;
+  // Without the cache every pixel is worked out, so a run of one colour (a card is mostly
+  // white) is transformed once and its result repeated; the rest goes in one call.
+  constexpr DWORD kRun = 16;
+  const auto same = [&](DWORD a, DWORD b) { return std::memcmp(in + a * 3, in + b * 3, 3) == 0; };
+  DWORD mixed = 0;  // the first pixel not transformed yet
+  for (DWORD x = 0; x < pixels;) {
+    DWORD end = x + 1;
+    while (end < pixels && same(end, x)) ++end;
+    if (end - x >= kRun) {
+      if (x > mixed) cmsDoTransform(transform_, in + mixed * 3, out + mixed * 3, x - mixed);
+      cmsDoTransform(transform_, in + x * 3, out + x * 3, 1);
+      for (DWORD i = x + 1; i < end; ++i) std::memcpy(out + i * 3, out + x * 3, 3);
+      mixed = end;
+    }
+    x = end;
+  }
+  if (pixels > mixed) cmsDoTransform(transform_, in + mixed * 3, out + mixed * 3, pixels - mixed);
 }
 
 void IcmMatching::Close() {

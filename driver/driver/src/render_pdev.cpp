@@ -66,6 +66,7 @@ void PageScratch::Free() {
   StripMap.Free();
   if (Sharpened != nullptr) GlobalFree(Sharpened);
   Sharpened = nullptr;
+  Matching.Close();
 }
 
 void ClearPageCollection(RenderPdev& pdev) {

@@ -14,6 +14,7 @@
 
 #include "card_size.h"
 #include "format_library.h"
+#include "icm_matching.h"
 #include "local_block.h"
 #include "private_devmode.h"
 
@@ -97,6 +98,7 @@ struct PageScratch {
   LocalBlock Strip;      // the rows handed to ZOutputStrip
   LocalBlock StripMap;   // the object map bytes handed with them
   HGLOBAL Sharpened = nullptr;  // UnsharpMaskImg's result block, handed back to it
+  IcmMatching Matching;         // the colour transform, made for the first matched page
 
   PageScratch() = default;
   ~PageScratch() { Free(); }

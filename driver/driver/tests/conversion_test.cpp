@@ -162,6 +162,22 @@ TEST_F(ConversionTest, DriverMatchingChangesColoursAndOnlyWhenChosen) {
   EXPECT_EQ(StripPixel(9, 9), StripPixel(1000, 2000));
 }
 
+TEST_F(ConversionTest, DriverMatchingKeepsOneTransformForTheDocument) {
+  public_.dmICMMethod = DMICMMETHOD_DRIVER;
+  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_TRUE(Convert());
+  ASSERT_TRUE(pdev_.Scratch.Matching.IsOpen());
+  const ULONG first = StripPixel(9, 9);
+  record_ = {};
+  pdev_.PageNumber = 2;
+  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_TRUE(Convert());
+  EXPECT_EQ(StripPixel(9, 9), first);
+  // The end of the document releases it.
+  pdev_.Scratch.Free();
+  EXPECT_FALSE(pdev_.Scratch.Matching.IsOpen());
+}
+
 TEST_F(ConversionTest, PagesWithoutRowsAreStartedAndEnded) {
   CollectPage(kCardWidth, kCardHeight, Where, 3, 8);
   EXPECT_TRUE(Convert(1));

@@ -1,11 +1,15 @@
 #include "imaging/unsharp_filter.h"
 
+#include <winplat/system.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include <immintrin.h>
+
+#include "kernel/thread_pool.h"
 
 namespace winplat::imaging {
 
@@ -232,10 +236,6 @@ Blurs BlursFor(VectorWidth width) {
 
 }  // namespace
 
-// Row by row, in place: the vertical blur of the row's reach into a line padded with the edge
-// pixels, the horizontal blur along that line, then the mask. The rows above the current one
-// are already sharpened, so the reach reads their originals from a ring kept beside; only the
-// rows in reach are touched, so they stay in cache.
 VectorWidth WidestVectors() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
@@ -244,37 +244,128 @@ VectorWidth WidestVectors() {
   return VectorWidth::Plain;
 }
 
+namespace {
+
+// The values a band is worth starting a thread for.
+constexpr uint64_t kBandValues = 1 << 18;
+
+// What one band works with. Its rows are sharpened in place, so the reach of a row reads
+// originals from three places: the rows above it in the band from a ring kept beside, the
+// rows next to the band (which other bands are sharpening meanwhile) from `edges`, copied
+// before any band starts, and the rows below it in the band from the image itself.
+struct Band {
+  ptrdiff_t first, end;     // rows first..end-1
+  std::vector<BYTE> edges;  // rows first-half..first-1, then end..end+half-1 (those in the image)
+  std::vector<float> line;
+  std::vector<float> blurred;
+  std::vector<BYTE> ring;
+  std::vector<const BYTE*> reach;
+};
+
+struct Filter {
+  BYTE* pixels;
+  size_t rowLength;
+  ptrdiff_t height;
+  size_t count;  // values a row
+  size_t half;
+  const float* weight;
+  float amount;
+  float threshold;
+  Blurs blurs;
+
+  const BYTE* Row(ptrdiff_t y) const { return pixels + static_cast<size_t>(y) * rowLength; }
+
+  void Prepare(Band& band) const {
+    const size_t pad = half * 3;
+    band.edges.resize(2 * half * count);
+    for (size_t k = 0; k < half; ++k) {
+      const ptrdiff_t above = band.first - static_cast<ptrdiff_t>(half - k);
+      const ptrdiff_t below = band.end + static_cast<ptrdiff_t>(k);
+      if (above >= 0) std::copy_n(Row(above), count, &band.edges[k * count]);
+      if (below < height) std::copy_n(Row(below), count, &band.edges[(half + k) * count]);
+    }
+    band.line.resize(count + 2 * pad);
+    band.blurred.resize(count);
+    band.ring.resize((half + 1) * count);
+    band.reach.resize(2 * half + 1);
+  }
+
+  // Row by row: the vertical blur of the row's reach into a line padded with the edge pixels,
+  // the horizontal blur along that line, then the mask. Only the rows in reach are touched,
+  // so they stay in cache.
+  void Sharpen(Band& band) const {
+    float* column = band.line.data() + half * 3;
+    const ptrdiff_t limit = height - 1;
+    const auto original = [&](ptrdiff_t y) {
+      return &band.ring[static_cast<size_t>(y) % (half + 1) * count];
+    };
+    for (ptrdiff_t y = band.first; y < band.end; ++y) {
+      BYTE* row = pixels + static_cast<size_t>(y) * rowLength;
+      std::copy_n(row, count, original(y));
+      for (size_t j = 0; j < band.reach.size(); ++j) {
+        const ptrdiff_t from = std::clamp<ptrdiff_t>(
+            y + static_cast<ptrdiff_t>(j) - static_cast<ptrdiff_t>(half), 0, limit);
+        const BYTE* at;
+        if (from < band.first)
+          at = &band.edges[static_cast<size_t>(from - (band.first - static_cast<ptrdiff_t>(half))) *
+                           count];
+        else if (from <= y)
+          at = original(from);
+        else if (from < band.end)
+          at = Row(from);
+        else
+          at = &band.edges[(half + static_cast<size_t>(from - band.end)) * count];
+        band.reach[j] = at;
+      }
+      blurs.down(band.reach.data() + half, weight, half, column, count);
+      for (size_t p = 1; p <= half; ++p) {
+        std::copy_n(column, 3, column - 3 * p);
+        std::copy_n(column + count - 3, 3, column + count - 3 + 3 * p);
+      }
+      blurs.across(column, weight, half, band.blurred.data(), count);
+      blurs.sharpen(original(y), band.blurred.data(), row, count, amount, threshold);
+    }
+  }
+};
+
+DWORD AutomaticBands(uint64_t values, DWORD height) {
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  const uint64_t worth = std::max<uint64_t>(values / kBandValues, 1);
+  return static_cast<DWORD>(
+      std::min<uint64_t>({worth, std::max<DWORD>(info.dwNumberOfProcessors, 1), height}));
+}
+
+}  // namespace
+
 void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
                       std::span<const float> kernel, float amount, int threshold,
-                      VectorWidth vectors) {
-  const Blurs blurs = BlursFor(std::min(vectors, WidestVectors()));
+                      VectorWidth vectors, DWORD bands) {
+  if (width == 0 || height == 0) return;
   const size_t count = static_cast<size_t>(width) * 3;
   const size_t half = kernel.size() / 2;
-  const size_t pad = half * 3;
-  const float* weight = kernel.data() + half;
-  std::vector<float> line(count + 2 * pad);
-  std::vector<float> blurred(count);
-  std::vector<BYTE> originals((half + 1) * count);
-  std::vector<const BYTE*> reach(kernel.size());
-  float* column = line.data() + pad;
-  const auto limit = static_cast<ptrdiff_t>(height) - 1;
-  const auto original = [&](ptrdiff_t y) { return &originals[(y % (half + 1)) * count]; };
-
-  for (ptrdiff_t y = 0; y <= limit; ++y) {
-    BYTE* row = pixels + static_cast<size_t>(y) * rowLength;
-    std::copy_n(row, count, original(y));
-    for (size_t j = 0; j < reach.size(); ++j) {
-      const ptrdiff_t from = std::clamp<ptrdiff_t>(y + static_cast<ptrdiff_t>(j - half), 0, limit);
-      reach[j] = from <= y ? original(from) : pixels + static_cast<size_t>(from) * rowLength;
-    }
-    blurs.down(reach.data() + half, weight, half, column, count);
-    for (size_t p = 1; p <= half; ++p) {
-      std::copy_n(column, 3, column - 3 * p);
-      std::copy_n(column + count - 3, 3, column + count - 3 + 3 * p);
-    }
-    blurs.across(column, weight, half, blurred.data(), count);
-    blurs.sharpen(original(y), blurred.data(), row, count, amount, static_cast<float>(threshold));
+  const Filter filter = {.pixels = pixels,
+                         .rowLength = rowLength,
+                         .height = static_cast<ptrdiff_t>(height),
+                         .count = count,
+                         .half = half,
+                         .weight = kernel.data() + half,
+                         .amount = amount,
+                         .threshold = static_cast<float>(threshold),
+                         .blurs = BlursFor(std::min(vectors, WidestVectors()))};
+  if (bands == 0) bands = AutomaticBands(static_cast<uint64_t>(count) * height, height);
+  bands = std::min(bands, height);
+  // Every band's edges are copied before any band changes a row.
+  std::vector<Band> split(bands);
+  for (DWORD b = 0; b < bands; ++b) {
+    split[b].first = static_cast<ptrdiff_t>(static_cast<uint64_t>(height) * b / bands);
+    split[b].end = static_cast<ptrdiff_t>(static_cast<uint64_t>(height) * (b + 1) / bands);
+    filter.Prepare(split[b]);
   }
+  if (bands == 1)
+    filter.Sharpen(split[0]);
+  else
+    winplat::RunParts(bands, [&](DWORD b) { filter.Sharpen(split[b]); });
 }
 
 }  // namespace winplat::imaging

@@ -20,9 +20,11 @@ VectorWidth WidestVectors();
 
 // Sharpens height rows of width 24-bit pixels, rowLength bytes apart, in place (the padding
 // bytes of each row are left as they are). Edge pixels are repeated beyond the image for the
-// blur. Vectors no wider than `vectors` and the processor's. Throws std::bad_alloc.
+// blur. Vectors no wider than `vectors` and the processor's. The rows are split into `bands`
+// run on the thread pool (0: one per processor, one for a small image); every split gives the
+// same bytes. Throws std::bad_alloc.
 void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
                       std::span<const float> kernel, float amount, int threshold,
-                      VectorWidth vectors = VectorWidth::Avx512);
+                      VectorWidth vectors = VectorWidth::Avx512, DWORD bands = 0);
 
 }  // namespace winplat::imaging
