@@ -1,5 +1,7 @@
 #include "winplat_testing/process.h"
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -19,5 +21,20 @@ int CountEntries(const char* dir) {
 
 int OpenDescriptorCount() { return CountEntries("/proc/self/fd") - 1; }  // less the listing's own
 int ThreadCount() { return CountEntries("/proc/self/task"); }
+
+ScopedNoNewDescriptors::ScopedNoNewDescriptors() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  saved_ = limit.rlim_cur;
+  limit.rlim_cur = 3;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+ScopedNoNewDescriptors::~ScopedNoNewDescriptors() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(saved_);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 }  // namespace winplat::testing

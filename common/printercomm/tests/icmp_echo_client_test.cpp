@@ -3,10 +3,12 @@
 #include "icmp_packet.h"
 
 #include "winplat_testing/machine.h"
+#include "winplat_testing/process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace printercomm {
@@ -92,6 +94,23 @@ TEST_F(IcmpEcho, WithoutAResultItOnlySends) {
   DWORD start = GetTimestampMs();
   EXPECT_EQ(client_.Ping(inet_addr("127.64.0.2"), nullptr), 1);
   EXPECT_LT(GetTimestampMs() - start, 100u);
+}
+
+// No descriptor left for the socket: the client says so on the standard error stream.
+TEST(IcmpEchoSocket, AFailedSocketIsReportedAsTheTextReads) {
+  winplat::testing::ScopedMachine machine;
+  ::testing::internal::CaptureStderr();
+  bool ready = true;
+  {
+    winplat::testing::ScopedNoNewDescriptors full;
+    IcmpEchoClient client;
+    ready = client.ready();
+  }
+  const std::string text = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ready);
+  EXPECT_NE(text.find("WSASocket() failed:" + std::to_string(WSAEMFILE) + "\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -173,6 +173,13 @@ void PipeListener::Admit(Fd client) {
            static_cast<ssize_t>(sizeof verdict);
   };
 
+  // The hello is read before any verdict: a socket closed with it unread would reset the
+  // link, and the client would see that instead of its refusal.
+  PipeHello hello{};
+  if (!WaitReadable(client.Get(), kHelloWaitMs) ||
+      ::recv(client.Get(), &hello, sizeof hello, MSG_DONTWAIT) !=
+          static_cast<ssize_t>(sizeof hello))
+    return;
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(client.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
@@ -180,11 +187,6 @@ void PipeListener::Admit(Fd client) {
     answer(kVerdictDenied);
     return;
   }
-  PipeHello hello{};
-  if (!WaitReadable(client.Get(), kHelloWaitMs) ||
-      ::recv(client.Get(), &hello, sizeof hello, MSG_DONTWAIT) !=
-          static_cast<ssize_t>(sizeof hello))
-    return;
   hello.Name[kMaxPipePath - 1] = 0;
   if (name_ != hello.Name) {
     answer(kVerdictUnknown);
