@@ -1,4 +1,5 @@
 #include "pipes/pipe_server.h"
+#include "core/machine.h"
 
 #include "pipes/handshake.h"
 #include "pipes/pipe_socket.h"
@@ -95,7 +96,7 @@ DWORD BindError(int error) {
 std::shared_ptr<PipeListener> PipeListener::Start(const std::u16string& name,
                                                   const PipeFiles& files, Settings settings,
                                                   DWORD* error) {
-  Fd lock(::open(files.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  Fd lock(OpenNoLinks(files.lock, O_RDWR | O_CREAT, 0600));
   if (!lock) {
     *error = BindError(errno);
     return nullptr;

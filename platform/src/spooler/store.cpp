@@ -142,7 +142,7 @@ std::vector<PrinterEntry> ListPrinters() {
 
 DWORD AllocateJobId() {
   fs::path counter = MachineDir("spooler") / "next_job_id";
-  int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = OpenNoLinks(counter, O_RDWR | O_CREAT, 0600);
   if (fd < 0) return 0;
   ::flock(fd, LOCK_EX);
   char text[32] = {};
