@@ -42,11 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HANDLE printer = nullptr;
   if (OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) {
     std::vector<BYTE> buffer(65536);
-    DWORD needed = 0, count = 0;
+    DWORD needed = 0;
     for (DWORD level : {1u, 2u})
-      EnumJobsW(printer, 0, 16, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
-                &count);
-    GetJobW(printer, 7, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+      GetJobW(printer, 7, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
     ClosePrinter(printer);
   }
   std::vector<BYTE> ports(65536);

@@ -1,6 +1,8 @@
 #include "winplat_testing/process.h"
 
-#include <sys/resource.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -22,19 +24,15 @@ int CountEntries(const char* dir) {
 int OpenDescriptorCount() { return CountEntries("/proc/self/fd") - 1; }  // less the listing's own
 int ThreadCount() { return CountEntries("/proc/self/task"); }
 
-ScopedNoNewDescriptors::ScopedNoNewDescriptors() {
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  saved_ = limit.rlim_cur;
-  limit.rlim_cur = 3;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-ScopedNoNewDescriptors::~ScopedNoNewDescriptors() {
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(saved_);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+void DropRawSockets() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return;
+  const unsigned bit = 1u << (CAP_NET_RAW % 32);
+  data[CAP_NET_RAW / 32].effective &= ~bit;
+  data[CAP_NET_RAW / 32].permitted &= ~bit;
+  data[CAP_NET_RAW / 32].inheritable &= ~bit;
+  (void)::syscall(SYS_capset, &header, data);
 }
 
 }  // namespace winplat::testing

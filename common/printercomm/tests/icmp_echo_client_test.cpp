@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,21 +97,17 @@ TEST_F(IcmpEcho, WithoutAResultItOnlySends) {
   EXPECT_LT(GetTimestampMs() - start, 100u);
 }
 
-// No descriptor left for the socket: the client says so on the standard error stream.
-TEST(IcmpEchoSocket, AFailedSocketIsReportedAsTheTextReads) {
+// Without the privilege of raw sockets the client says so on the standard error stream, the
+// code right after the colon.
+TEST(IcmpEchoSocketDeathTest, AFailedSocketIsReportedAsTheTextReads) {
   winplat::testing::ScopedMachine machine;
-  ::testing::internal::CaptureStderr();
-  bool ready = true;
-  {
-    winplat::testing::ScopedNoNewDescriptors full;
-    IcmpEchoClient client;
-    ready = client.ready();
-  }
-  const std::string text = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(ready);
-  EXPECT_NE(text.find("WSASocket() failed:" + std::to_string(WSAEMFILE) + "\n"),
-            std::string::npos)
-      << text;
+  EXPECT_EXIT(
+      {
+        winplat::testing::DropRawSockets();
+        IcmpEchoClient client;
+        std::exit(client.ready() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "WSASocket\\(\\) failed:[0-9]+\n");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ std::string Unsafe(int fd) {
   if (!S_ISDIR(st.st_mode)) return "it is not a folder";
   if (st.st_uid != ::geteuid())
     return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+  // The user's own group may have been let in by a umask of 002; another group may not.
+  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid())) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
     return std::string("other users may write to it (mode ") + mode + ")";

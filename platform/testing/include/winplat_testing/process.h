@@ -5,18 +5,9 @@ namespace winplat::testing {
 
 int OpenDescriptorCount();
 
-// While it lives, the process can open no new descriptor beyond the standard streams, so
-// that every call that needs one fails as on a process that has used up its handles.
-class ScopedNoNewDescriptors {
- public:
-  ScopedNoNewDescriptors();
-  ~ScopedNoNewDescriptors();
-  ScopedNoNewDescriptors(const ScopedNoNewDescriptors&) = delete;
-  ScopedNoNewDescriptors& operator=(const ScopedNoNewDescriptors&) = delete;
-
- private:
-  unsigned long long saved_ = 0;
-};
+// The process gives up the privilege of raw sockets for the rest of its life (for a death
+// test's child); a process without it stays as it is.
+void DropRawSockets();
 int ThreadCount();
 
 }  // namespace winplat::testing
