@@ -25,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += publicBytes;
     size -= publicBytes;
   }
-  // The private input: exactly the rest, however long the record claims to be.
+  // The private input: exactly the rest, however long the record claims to be, where the
+  // public record's dmDriverExtra tells the block's size. Without a public record nothing
+  // does, and the block is a whole record's.
   std::vector<BYTE> in(data, data + size);
-  if (in.size() < sizeof(DWORD) * 3) in.resize(sizeof(DWORD) * 3, 0);
+  const size_t least = withPublic ? sizeof(DWORD) * 3 : sizeof(PrivateDevmode);
+  if (in.size() < least) in.resize(least, 0);
   if (withPublic) publicIn.dmDriverExtra = static_cast<WORD>(std::min<size_t>(in.size(), 0xFFFF));
   auto out = std::make_unique<PrivateDevmode>();
   SetPrivateDevmodeDefaults(nullptr, out.get());

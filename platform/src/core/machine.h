@@ -3,9 +3,9 @@
 //
 // Nothing below the root is reached through a symbolic link: folders are made and opened one
 // component at a time without following links, and files are opened the same way. The root
-// and its folders must belong to the user and be closed to others (group and other users may
-// not write them); one that is not is refused with a message on standard error, and the
-// process ends, rather than used.
+// and its folders must belong to the user and be closed to others (no other user, and no group
+// but the user's own, may write them; what is open is then closed to 0700); one that is not is
+// refused with a message on standard error, and the process ends, rather than used.
 #pragma once
 
 #include <sys/types.h>
