@@ -38,6 +38,26 @@ function(v820_add_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
+# v820_add_fuzz(<target> SOURCES ... [LIBS ...] [INCLUDES ...])
+# A libFuzzer target (-DV820_FUZZ=ON, clang) whose kept inputs are in corpus/<target> beside
+# the calling CMakeLists.txt. The test <target>_kept_inputs (label "fuzz") runs each of them
+# once; target v820_fuzz_targets builds every fuzz target.
+function(v820_add_fuzz target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT V820_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing ${ARG_LIBS})
+  add_dependencies(v820_fuzz_targets ${target})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
+  add_test(NAME ${target}_kept_inputs COMMAND ${target} -runs=0 ${corpus})
+  set_tests_properties(${target}_kept_inputs PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
 # v820_add_bench(<target> SOURCES ... [LIBS ...])
 function(v820_add_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -8,6 +8,9 @@
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -122,6 +125,41 @@ TEST_F(Devices, DescribesAnOpenHidDevice) {
   EXPECT_TRUE(HidD_FreePreparsedData(preparsed));
   EXPECT_TRUE(CloseHandle(device));
   EXPECT_FALSE(HidD_GetAttributes(device, &attributes));
+}
+
+// Reports that came and were not read (the late part of an earlier reply) are dropped; the
+// next read gets what comes after.
+TEST_F(Devices, FlushQueueDropsTheReportsNotYetRead) {
+  const std::string path = (machine_.Root() / "raw.sock").string();
+  int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const std::u16string device =
+      winplat::ToUtf16(winplat::testing::AddHidDevice({.name = "raw", .socket = path}));
+  HANDLE file = Open(device, GENERIC_READ | GENERIC_WRITE);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  const int endpoint = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(endpoint, 0);
+  auto sendReport = [&](BYTE mark) {
+    std::vector<BYTE> report(65, 0);
+    report[1] = mark;
+    ASSERT_EQ(::send(endpoint, report.data(), report.size(), 0), 65);
+  };
+  sendReport(0xA1);
+  sendReport(0xA2);
+  EXPECT_TRUE(HidD_FlushQueue(file));
+  sendReport(0xC3);
+  std::vector<BYTE> input(65, 0);
+  DWORD done = 0;
+  ASSERT_TRUE(ReadFile(file, input.data(), 65, &done, nullptr));
+  EXPECT_EQ(input[1], 0xC3);
+  CloseHandle(file);
+  ::close(endpoint);
+  ::close(listener);
+  EXPECT_FALSE(HidD_FlushQueue(INVALID_HANDLE_VALUE));
 }
 
 TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {

@@ -6,7 +6,9 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 
@@ -206,7 +208,51 @@ TEST(PngImage, ReadsColourAndAlphaOverWhite) {
   const std::filesystem::path text = machine.Root() / "not.png";
   std::ofstream(text) << "not a picture";
   EXPECT_FALSE(ReadPng(text, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find(text.string()), std::string::npos) << error;
+}
+
+uint32_t Crc32(const char* bytes, size_t count) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < count; ++i) {
+    crc ^= static_cast<uint8_t>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A file's header claims the size: a small file may claim more than any memory holds.
+TEST(PngImage, RefusesImagesLargerThanTheCoreDrawsNamingTheFile) {
+  winplat::testing::ScopedMachine machine;
+  const struct {
+    const char* name;
+    png_uint_32 width, height;
+  } cases[] = {{"wide.png", 1000000, 1000000}, {"tall.png", 1, kMaxImageSide + 1},
+               {"edge.png", kMaxImageSide + 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A 1 x 1 image whose header is made to claim the size (its check sum made to match).
+    const std::filesystem::path file = machine.Root() / c.name;
+    WritePng(file, 1, 1, PNG_FORMAT_RGB, {0, 0, 0});
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // IHDR follows the 8-byte signature and its length and type: width, height big-endian.
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = static_cast<char>(c.width >> (24 - 8 * i));
+      bytes[20 + i] = static_cast<char>(c.height >> (24 - 8 * i));
+    }
+    const uint32_t crc = Crc32(bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::string error;
+    EXPECT_FALSE(ReadPng(file, &error));
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(ReadPng(machine.Root() / "missing.png", &error));
+  EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,8 +34,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 class PortDelivery : public ::testing::Test {
  protected:
   // A printer at `address` with a USB endpoint, listed as the device of port USB003.
-  void StartPrinter(const std::string& address) {
+  void StartPrinter(const std::string& address, v820sim::Fault fault = v820sim::Fault::None) {
     v820sim::PrinterConfig config;
+    config.fault = fault;
     config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.job_dir = (machine_.Root() / "printed").string();
@@ -117,6 +119,32 @@ TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
     ClosePrinter(printer);
   }
   EXPECT_TRUE(printer_->JobFiles().empty());
+}
+
+// A printer that stops reading in the middle of a job (here: it drops the link at a command
+// among the data) has not printed it, over either link.
+TEST_F(PortDelivery, AJobThePrinterStoppedReadingStaysMarkedFailed) {
+  StartPrinter("127.82.2.4", v820sim::Fault::Drop);
+  winplat::testing::AddTcpIpPort(u"LAN_1", "127.82.2.4");
+  std::vector<uint8_t> bytes = JobBytes();
+  const uint8_t status[] = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::copy(std::begin(status), std::end(status), bytes.begin() + 30000);
+  for (const std::u16string port : {u"USB003", u"LAN_1"}) {
+    SCOPED_TRACE(std::string(port.begin(), port.end()));
+    const DWORD id = PrintOn(port, bytes);
+    const auto jobs = winplat::testing::PrinterJobs(u"V820");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].data, bytes);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+    std::vector<BYTE> buffer(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status,
+              static_cast<DWORD>(JOB_STATUS_ERROR));
+    SetJobW(printer, id, 0, nullptr, JOB_CONTROL_DELETE);
+    ClosePrinter(printer);
+  }
 }
 
 }  // namespace

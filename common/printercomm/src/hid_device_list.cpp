@@ -171,6 +171,10 @@ int HidDeviceList::WriteReports(HANDLE handle, const BYTE* data, DWORD length) {
   return static_cast<int>(sent);
 }
 
+void HidDeviceList::DropUnread(HANDLE handle) {
+  if (IsOpenHandle(handle)) HidD_FlushQueue(handle);
+}
+
 int HidDeviceList::ReadReport(HANDLE handle, BYTE* buffer) {
   if (!buffer || !IsOpenHandle(handle)) return -1;
   std::vector<BYTE>& report = open_->report(HidP_Input).buffer;

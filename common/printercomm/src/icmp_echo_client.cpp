@@ -91,7 +91,7 @@ IcmpEchoClient::IcmpEchoClient() {
   socket_ = WSASocketW(AF_INET, SOCK_RAW, IPPROTO_ICMP, nullptr, 0, 0);
   if (socket_ == INVALID_SOCKET) {
     if constexpr (kVariant != Variant::PlugIn)
-      std::fprintf(stderr, "WSASocket() failed: %d\n", WSAGetLastError());
+      std::fprintf(stderr, "WSASocket() failed:%d\n", WSAGetLastError());
     return;
   }
   if (event_ == WSA_INVALID_EVENT || WSAEventSelect(socket_, event_, FD_READ) == SOCKET_ERROR)

@@ -232,8 +232,8 @@ bool NetConfigClient::ReceivePacket(DWORD size) {
                      static_cast<int>(size), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n == SOCKET_ERROR) {
       int error = WSAGetLastError();
-      // A datagram too long for the reply is no reply of this request.
-      if (error != WSAEWOULDBLOCK && error != WSAEMSGSIZE) break;
+      // A datagram too long for the reply buffer ends the wait as no reply.
+      if (error != WSAEWOULDBLOCK) break;
     } else if (Accepts(from, reply_buffer_.data(), static_cast<DWORD>(n))) {
       reply_length_ = static_cast<DWORD>(n);
       received = true;

@@ -21,8 +21,15 @@ PrinterPort::Received PrinterPort::TcpReceive(HANDLE handle, DWORD pauseMs, DWOR
   }
 }
 
+void PrinterPort::TcpDropUnread(HANDLE handle) {
+  // The socket does not block: a read that would wait ends the loop, as does a closed link.
+  while (recv(SocketOf(handle), reinterpret_cast<char*>(receive_), kReceiveLimit, 0) > 0) {
+  }
+}
+
 int PrinterPort::TcpExchange(HANDLE* handle, const BYTE* command, DWORD length, BYTE** reply,
                              DWORD* replyLength) {
+  TcpDropUnread(*handle);
   DWORD count = 0;
   const bool sent = send(SocketOf(*handle), reinterpret_cast<const char*>(command),
                          static_cast<int>(length), 0) != SOCKET_ERROR;
@@ -36,6 +43,7 @@ int PrinterPort::TcpExchange(HANDLE* handle, const BYTE* command, DWORD length, 
 
 int PrinterPort::TcpExchangeAfterDelay(HANDLE* handle, const BYTE* command, DWORD length,
                                        BYTE** reply, DWORD* replyLength, DWORD delayMs) {
+  TcpDropUnread(*handle);
   if (send(SocketOf(*handle), reinterpret_cast<const char*>(command), static_cast<int>(length),
            0) == SOCKET_ERROR) {
     const int error = WSAGetLastError();
@@ -90,6 +98,7 @@ int PrinterPort::Exchange(HANDLE* handle, PortKind kind, const BYTE* command, DW
       return TcpExchange(handle, command, commandLength, reply, replyLength);
     case PortKindHid: {
       if (IsInvalidHandle(*handle)) return -1;
+      hid_.DropUnread(*handle);
       DWORD written = 0;
       if (HidWrite(handle, command, commandLength, &written) < 0) {
         Close(handle, kind, 0);
@@ -115,6 +124,7 @@ int PrinterPort::ExchangeAfterDelay(HANDLE* handle, PortKind kind, const BYTE* c
     case PortKindTcpIp:
       return TcpExchangeAfterDelay(handle, command, commandLength, reply, replyLength, delayMs);
     case PortKindHid: {
+      if (!IsInvalidHandle(*handle)) hid_.DropUnread(*handle);
       DWORD written = 0;
       if (HidWrite(handle, command, commandLength, &written) < 0) return 0;
       return HidRead(handle, reply, replyLength);

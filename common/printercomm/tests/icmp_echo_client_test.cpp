@@ -3,10 +3,13 @@
 #include "icmp_packet.h"
 
 #include "winplat_testing/machine.h"
+#include "winplat_testing/process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace printercomm {
@@ -92,6 +95,19 @@ TEST_F(IcmpEcho, WithoutAResultItOnlySends) {
   DWORD start = GetTimestampMs();
   EXPECT_EQ(client_.Ping(inet_addr("127.64.0.2"), nullptr), 1);
   EXPECT_LT(GetTimestampMs() - start, 100u);
+}
+
+// Without the privilege of raw sockets the client says so on the standard error stream, the
+// code right after the colon.
+TEST(IcmpEchoSocketDeathTest, AFailedSocketIsReportedAsTheTextReads) {
+  winplat::testing::ScopedMachine machine;
+  EXPECT_EXIT(
+      {
+        winplat::testing::DropRawSockets();
+        IcmpEchoClient client;
+        std::exit(client.ready() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "WSASocket\\(\\) failed:[0-9]+\n");
 }
 
 }  // namespace

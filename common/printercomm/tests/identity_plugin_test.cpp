@@ -20,7 +20,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   wt::ScopedClockScale fast(10);
   v820sim::PrinterConfig config;
   config.identity[10] = 7;
-  auto printer = testing::AttachPrinter(machine.Root(), "127.70.0.1", config);
+  auto printer = testing::AttachPrinter(machine.Root(), "127.72.0.1", config);
   ASSERT_TRUE(printer);
   PrinterPort port;
   struct Case {

@@ -61,9 +61,12 @@ TEST(NetConfigForms, ReadConfigurationKeepsThePayload) {
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   EXPECT_EQ(client.Config().length, 65u);
   EXPECT_EQ(0, std::memcmp(client.Config().payload, "V820 Network", 12));
-  // A reply longer than the 69 bytes waited for is none.
+  // A reply longer than the 69 bytes waited for is none, and ends the wait at once rather
+  // than after the second's time-out.
   ASSERT_TRUE(client.SetTargetAddress((net + "3").c_str()));
+  const DWORD start = GetTickCount();
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
+  EXPECT_LT(GetTickCount() - start, 500u);
 }
 
 }  // namespace

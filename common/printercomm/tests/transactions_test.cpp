@@ -146,6 +146,33 @@ TEST_F(Transactions, ATcpReplyIntoTheCallersBufferClosesTheSocket) {
             -3);
 }
 
+// A reply longer than one read leaves its rest on a kept connection: the next command's reply
+// is its own, not that rest.
+TEST_F(Transactions, AKeptTcpChannelDropsWhatAnEarlierReplyLeft) {
+  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.6"));
+  HANDLE handle = Open(PortKindTcpIp);
+  printer_->QueueReply(Bytes(1500, 0x77));
+  BYTE* reply = nullptr;
+  DWORD length = 0;
+  ASSERT_EQ(port_.ExchangeAfterDelay(&handle, PortKindTcpIp, kCommand.data(), 8, &reply, &length,
+                                     0),
+            static_cast<int>(kReceiveLimit));
+  delete[] reply;
+  reply = nullptr;
+  // The rest has come.
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(reinterpret_cast<SOCKET>(handle), &readable);
+  timeval limit = {5, 0};
+  ASSERT_EQ(select(0, &readable, nullptr, nullptr, &limit), 1);
+  ASSERT_EQ(
+      port_.ExchangeAfterDelay(&handle, PortKindTcpIp, kCommand.data(), 8, &reply, &length, 0),
+      kReplyLength);
+  EXPECT_EQ(Bytes(reply, reply + 3), Bytes(kCommand.begin(), kCommand.begin() + 3));
+  delete[] reply;
+  port_.Close(&handle, PortKindTcpIp, 0);
+}
+
 TEST_F(Transactions, KindsWithoutAChannelDoNothing) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   BYTE* reply = nullptr;

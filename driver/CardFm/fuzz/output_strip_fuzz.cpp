@@ -12,6 +12,7 @@
 
 #include "format_library.h"
 #include "job/job_map.h"
+#include "separation/strip_separation.h"
 #include "winplat_testing/machine.h"
 
 namespace {
@@ -82,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page.Mirror = (flags >> 4) & 1;
   page.Orientation = (flags >> 5) & 1 ? 2 : 1;
   const UINT32 firstRow = in.Byte() % 72, rowCount = in.Byte() % 72;
-  SideSettings& side = (flags >> 3) & 1 ? job->BackSide : job->FrontSide;
+  job->PageCount = (flags >> 3) & 1 ? 2 : 1;
+  // The side the library separates with, by its own rule.
+  SideSettings& side = const_cast<SideSettings&>(SideInForce(*job));
   in.Fill(&side, sizeof side);
   page.Side = side;
 
-  job->PageCount = (flags >> 3) & 1 ? 2 : 1;
   job->JobState = JobStatePageStarted;
   job->ImageWidth = page.ImageWidth;
   job->ImageHeight = page.ImageHeight;

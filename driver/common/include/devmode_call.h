@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <prcomoem.h>
 
+#include <cstddef>
+
 #include "private_devmode.h"
 
 // The DevMode handler of both plug-ins. S_OK; E_FAIL with ERROR_INVALID_PARAMETER and
@@ -15,6 +17,9 @@ HRESULT HandleOemDevMode(DWORD mode, POEMDMPARAM param);
 // current header; a record of another signature gives out the defaults. 0 when a record is
 // missing, else 1.
 int ConvertPrivateDevmode(HANDLE printer, const PrivateDevmode* in, PrivateDevmode* out);
+// The same, reading no more than inBlockBytes of the input, whatever its Size says.
+int ConvertPrivateDevmode(HANDLE printer, const PrivateDevmode* in, PrivateDevmode* out,
+                          size_t inBlockBytes);
 
 // Replaces every out-of-range value in place. S_OK, or kNullRecordError for a null record.
 HRESULT ValidatePrivateDevmode(PrivateDevmode* dm);

@@ -1,6 +1,7 @@
 #include "devmode_call.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "card_forms.h"
@@ -88,12 +89,20 @@ void SyncPrivateWithPublic(DEVMODEW& out, PrivateDevmode& dm) {
 }  // namespace
 
 int ConvertPrivateDevmode(HANDLE printer, const PrivateDevmode* in, PrivateDevmode* out) {
+  return ConvertPrivateDevmode(printer, in, out, kPrivateDevmodeSize);
+}
+
+int ConvertPrivateDevmode(HANDLE printer, const PrivateDevmode* in, PrivateDevmode* out,
+                          size_t inBlockBytes) {
   if (in == nullptr || out == nullptr) return 0;
-  if (out->Signature != in->Signature) {
+  // A block too short for the header carries no record of ours.
+  constexpr size_t kHeaderBytes = offsetof(PrivateDevmode, Version) + sizeof(DWORD);
+  if (inBlockBytes < kHeaderBytes || out->Signature != in->Signature) {
     SetPrivateDevmodeDefaults(printer, out);
     return 1;
   }
-  const size_t bytes = std::min({in->Size, out->Size, kPrivateDevmodeSize});
+  const size_t bytes = std::min({size_t{in->Size}, size_t{out->Size}, size_t{kPrivateDevmodeSize},
+                                 inBlockBytes});
   std::memmove(out, in, bytes);
   out->Size = kPrivateDevmodeSize;
   out->Signature = kPrivateDevmodeSignature;
@@ -119,6 +128,20 @@ int SetPublicDevmodeDefaults(HANDLE printer, DEVMODEW* dm) {
   return 0;
 }
 
+namespace {
+
+// What the caller's private input block holds: the room the public input gives its private
+// part, and no more than the block the caller gave for the output.
+size_t InputBlockBytes(const OEMDMPARAM& param) {
+  size_t bytes = kPrivateDevmodeSize;
+  if (param.pPublicDMIn != nullptr && param.pPublicDMIn->dmDriverExtra != 0)
+    bytes = std::min<size_t>(bytes, param.pPublicDMIn->dmDriverExtra);
+  if (param.cbBufSize != 0) bytes = std::min<size_t>(bytes, param.cbBufSize);
+  return bytes;
+}
+
+}  // namespace
+
 HRESULT HandleOemDevMode(DWORD mode, POEMDMPARAM param) {
   if (param == nullptr || mode < OEMDM_SIZE || mode > OEMDM_MERGE) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -139,11 +162,11 @@ HRESULT HandleOemDevMode(DWORD mode, POEMDMPARAM param) {
       SetPublicDevmodeDefaults(param->hPrinter, param->pPublicDMIn);
       break;
     case OEMDM_CONVERT:
-      ConvertPrivateDevmode(param->hPrinter, privateIn, privateOut);
+      ConvertPrivateDevmode(param->hPrinter, privateIn, privateOut, InputBlockBytes(*param));
       break;
     case OEMDM_MERGE:
       ValidatePrivateDevmode(privateIn);
-      ConvertPrivateDevmode(param->hPrinter, privateIn, privateOut);
+      ConvertPrivateDevmode(param->hPrinter, privateIn, privateOut, InputBlockBytes(*param));
       if (privateOut && param->pPublicDMOut && privateOut->OrientationLocked)
         param->pPublicDMOut->dmOrientation = privateOut->LockedOrientation;
       break;
@@ -152,5 +175,7 @@ HRESULT HandleOemDevMode(DWORD mode, POEMDMPARAM param) {
   if (param->pPublicDMIn == nullptr || param->pPublicDMOut == nullptr) return S_OK;
   MergePublicFields(*param->pPublicDMIn, *param->pPublicDMOut);
   if (privateOut) SyncPrivateWithPublic(*param->pPublicDMOut, *privateOut);
+  // The areas' limits depend on the resolution the output now has.
+  if (privateOut && mode == OEMDM_MERGE) ValidatePrivateDevmode(privateOut);
   return S_OK;
 }

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Laminator configurations: 0 none, 1 one, 2 or 3 two.
+constexpr BYTE kMaxLaminatorConfig = 3;
+
 struct PortPrefix {
   const WCHAR* prefix;
   int kind;
@@ -97,6 +100,8 @@ int QueryPrinterRibbon(PrivateDevmode* record, DEVMODEW* publicDm, const WCHAR* 
       printerName, reinterpret_cast<BYTE*>(&block), sizeof block, &length);
   if (result != 1) return result;
   if (length < printercomm::kIdentityBlockMinimum) return 0;
+  // A block whose ribbon or laminators no printer reports is not an answer.
+  if (block.ribbonType >= kRibbonTypeCount || block.laminators > kMaxLaminatorConfig) return 0;
 
   const DWORD mask = GetU32Le(block.ribbonMask);
   if (mask != 0) record->PrinterRibbonMask = mask;
@@ -109,8 +114,7 @@ int QueryPrinterRibbon(PrivateDevmode* record, DEVMODEW* publicDm, const WCHAR* 
     record->HasDuplexUnit = 1;
   }
   record->LaminatorConfig = block.laminators;
-  if (record->AutoRbCheck == 1 && block.ribbonType != rememberedRibbon &&
-      block.ribbonType < kRibbonTypeCount)
+  if (record->AutoRbCheck == 1 && block.ribbonType != rememberedRibbon)
     record->Ribbon = block.ribbonType;
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
@@ -321,6 +322,51 @@ INSTANTIATE_TEST_SUITE_P(
                       CustomSizeCase{"FormPaperLeavesThePairAlone", 2, 700, 900, u"CR80", 560, 890,
                                      700, 900, 560, 890, u"CR80"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A merged record is valid at the resolution the merge gave it: an area that fits a card at
+// 1200 dpi does not fit one at 600.
+TEST(DevModeCall, MergeValidatesAtTheMergedResolution) {
+  auto in = Defaults();
+  in->Resolution = 1200;
+  in->FrontSide.BlackArea.Width = 4000;
+  auto out = Defaults();
+  DEVMODEW publicIn = PublicIn();
+  publicIn.dmFields = 0;
+  DEVMODEW publicOut = PublicOut();
+  OEMDMPARAM param = {.pPublicDMIn = &publicIn,
+                      .pPublicDMOut = &publicOut,
+                      .pOEMDMIn = in.get(),
+                      .pOEMDMOut = out.get()};
+  ASSERT_EQ(HandleOemDevMode(OEMDM_MERGE, &param), S_OK);
+  EXPECT_EQ(out->Resolution, 600);
+  EXPECT_EQ(out->FrontSide.BlackArea.Width, 2112);
+}
+
+// The record's own Size cannot make the call read past the block the caller holds.
+TEST(DevModeCall, ConvertReadsNoMoreThanTheCallersBlock) {
+  auto out = Defaults();
+  std::memset(out.get(), 0x5A, sizeof(*out));
+  auto in = Defaults();
+  out->Signature = in->Signature;
+  constexpr size_t kBlock = 64;
+  // The input's block ends after 64 bytes: a guarded copy of them, its Size claiming all.
+  std::vector<BYTE> block(kBlock);
+  std::memcpy(block.data(), in.get(), kBlock);
+  DEVMODEW publicIn = PublicIn();
+  publicIn.dmFields = 0;
+  publicIn.dmDriverExtra = kBlock;
+  DEVMODEW publicOut = PublicOut();
+  OEMDMPARAM param = {.pPublicDMIn = &publicIn,
+                      .pPublicDMOut = &publicOut,
+                      .pOEMDMIn = block.data(),
+                      .pOEMDMOut = out.get(),
+                      .cbBufSize = kPrivateDevmodeSize};
+  ASSERT_EQ(HandleOemDevMode(OEMDM_CONVERT, &param), S_OK);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(out.get()) + 12, block.data() + 12, kBlock - 12),
+            0);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(out.get())[kBlock], 0x5A);
+  EXPECT_EQ(out->Size, kPrivateDevmodeSize);
+}
 
 TEST(DevModeCall, LockedOrientationWins) {
   auto dm = Defaults();

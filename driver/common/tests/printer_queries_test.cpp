@@ -174,14 +174,6 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
        0x1FFFFFFF,
        1,
        DMDUP_VERTICAL},
-      {"a code above 28 keeps the ribbon",
-       {.ribbon = 29, .laminators = 3},
-       u"V820",
-       1,
-       0,
-       0x1FFFFFFF,
-       1,
-       DMDUP_VERTICAL},
       {"no duplex unit makes the job simplex",
        {.duplex = 0, .laminators = 3},
        u"V820",
@@ -233,14 +225,19 @@ TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
     const char16_t* printer;
     v820sim::Fault fault;
     size_t networkReplyLength;
+    Identity identity = {.ribbon = 4};
   } cases[] = {
       {"a block shorter than 40 bytes", u"V820 TCP", v820sim::Fault::None, 30},
       {"no answer", u"V820", v820sim::Fault::Silent, 64},
+      // A block no printer sends: codes outside their ranges.
+      {"a ribbon code above 28", u"V820", v820sim::Fault::None, 64, {.ribbon = 29}},
+      {"200 laminators", u"V820", v820sim::Fault::None, 64, {.laminators = 200}},
+      {"four laminators", u"V820 TCP", v820sim::Fault::None, 64, {.laminators = 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int descriptors = winplat::testing::OpenDescriptorCount();
-    StartPrinter({.ribbon = 4}, c.fault, c.networkReplyLength);
+    StartPrinter(c.identity, c.fault, c.networkReplyLength);
     PrivateDevmode record = Record(1);
     DEVMODEW dm = Public();
     EXPECT_EQ(QueryPrinterRibbon(&record, &dm, c.printer, kOpenPrinterByName), 0);

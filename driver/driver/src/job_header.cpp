@@ -16,6 +16,12 @@ constexpr int kUserNameChars = 255;
 
 bool IsOneOf(SHORT value, SHORT a, SHORT b) { return value == a || value == b; }
 
+// The public copies as the public fields are read: 1..999, anything else is one copy.
+SHORT CopiesOf(const DEVMODEW& publicDm) {
+  const SHORT copies = publicDm.dmCopies;
+  return copies >= 1 && copies <= 999 ? copies : SHORT{1};
+}
+
 // The public device name, which fills its field without a terminator when it is full.
 std::u16string DeviceNameOf(const DEVMODEW& publicDm) {
   const WCHAR* name = publicDm.dmDeviceName;
@@ -30,9 +36,9 @@ void FillDocSettings(DocSettings& doc, PDEVOBJ devobj, const PRINTER_INFO_2W* in
   lstrcpynW(doc.DocumentName, pdev.DocumentName, kDocumentNameChars + 1);
   DWORD userChars = kUserNameChars + 1;
   if (!GetUserNameW(doc.UserName, &userChars)) doc.UserName[0] = 0;
-  doc.Duplex = static_cast<WORD>(dm.DuplexOverrideOn != 0 ? dm.DuplexOverride : publicDm.dmDuplex);
+  doc.Duplex = DocDuplexOf(dm, publicDm);
   doc.ColorFlag = dm.ColorMode == 2 ? 1 : 0;
-  doc.Copies = static_cast<WORD>(publicDm.dmCopies);
+  doc.Copies = static_cast<WORD>(CopiesOf(publicDm));
   doc.Collate = static_cast<WORD>(publicDm.dmCollate);
   doc.UseBack = static_cast<WORD>(dm.UseBack);
   doc.TotalPages = pdev.TotalPages;
@@ -54,6 +60,10 @@ void FillDocSettings(DocSettings& doc, PDEVOBJ devobj, const PRINTER_INFO_2W* in
 }
 
 }  // namespace
+
+WORD DocDuplexOf(const PrivateDevmode& dm, const DEVMODEW& publicDm) {
+  return static_cast<WORD>(dm.DuplexOverrideOn != 0 ? dm.DuplexOverride : publicDm.dmDuplex);
+}
 
 SideChoice ChooseJobSide(const PrivateDevmode& dm, const DEVMODEW& publicDm, WORD docDuplex,
                          DWORD pageNumber) {
@@ -100,7 +110,7 @@ void BuildJobHeader(JobHeader* header, PDEVOBJ devobj) {
   header->DocumentNameLength = static_cast<DWORD>(lstrlenW(header->Doc.DocumentName));
   header->CardType = dm.CardType;
   header->Landscape = publicDm.dmOrientation != DMORIENT_PORTRAIT ? 1 : 0;
-  header->Copies = publicDm.dmCopies;
+  header->Copies = CopiesOf(publicDm);
   header->Collate = publicDm.dmCollate;
   header->PaperWidth = TenthsMmToDots(publicDm.dmPaperWidth);
   header->PaperLength = TenthsMmToDots(publicDm.dmPaperLength);

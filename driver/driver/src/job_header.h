@@ -15,6 +15,10 @@ struct SideChoice {
 SideChoice ChooseJobSide(const PrivateDevmode& dm, const DEVMODEW& publicDm, WORD docDuplex,
                          DWORD pageNumber);
 
+// The document's duplex as the header carries it: the private override when it is on, else
+// the public dmDuplex.
+WORD DocDuplexOf(const PrivateDevmode& dm, const DEVMODEW& publicDm);
+
 // 0.1 mm in 600-dpi dots, rounded to the nearest dot.
 INT32 TenthsMmToDots(SHORT tenths);
 

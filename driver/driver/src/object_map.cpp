@@ -1,5 +1,7 @@
 #include "object_map.h"
 
+#include "job_header.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -22,11 +24,15 @@ SHORT BlackFlag(const SideSettings& side, ObjectKind kind) {
 
 }  // namespace
 
+// The side block the page's job header hands over, so that a page is marked by the settings
+// it is separated with; a page whose header carries no block is marked by none.
 const SideSettings& DrawingSide(PDEVOBJ devobj) {
-  const PrivateDevmode* dm = PrivateOf(devobj);
-  const RenderPdev* pdev = PdevOf(devobj);
-  const bool front = devobj->pPublicDM->dmDuplex < 2 || (pdev->PageNumber & 1) != 0;
-  return front ? dm->FrontSide : dm->BackSide;
+  static const SideSettings kNoSide{};
+  const PrivateDevmode& dm = *PrivateOf(devobj);
+  const DEVMODEW& publicDm = *devobj->pPublicDM;
+  const SideChoice choice =
+      ChooseJobSide(dm, publicDm, DocDuplexOf(dm, publicDm), PdevOf(devobj)->PageNumber);
+  return choice.side != nullptr ? *choice.side : kNoSide;
 }
 
 BandMarker::BandMarker(PDEVOBJ devobj, SURFOBJ* surface)

@@ -64,8 +64,8 @@ class BandMarker {
   bool canMark_;
 };
 
-// The side whose settings the drawing hooks use: the front on a one-sided job and on odd
-// pages, the back on the even pages of a two-sided one.
+// The side whose settings the drawing hooks use: the one the page's job header carries (the
+// duplex, the page's parity and UseBack decide).
 const SideSettings& DrawingSide(PDEVOBJ devobj);
 
 // Walks the pixels of a rectangle that is already cut to the surface.

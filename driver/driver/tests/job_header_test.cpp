@@ -47,6 +47,20 @@ TEST_F(JobHeaderTest, CarriesTheDocumentAndItsMagic) {
   EXPECT_EQ(Build().PageRecordCount, 3);
 }
 
+TEST_F(JobHeaderTest, CopiesOutsideOneTo999AreOneCopy) {
+  const struct {
+    SHORT given;
+    int copies;
+  } cases[] = {{1, 1}, {999, 999}, {0, 1}, {-5, 1}, {1000, 1}, {32767, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    public_.dmCopies = c.given;
+    const JobHeader header = Build();
+    EXPECT_EQ(header.Copies, c.copies);
+    EXPECT_EQ(header.Doc.Copies, c.copies);
+  }
+}
+
 TEST_F(JobHeaderTest, PrinterNameFallsBackToTheDeviceName) {
   ClosePrinter(printer_);
   printer_ = nullptr;

@@ -162,6 +162,29 @@ const MapCase kDuplexCase = {
     [](PrivateDevmode& dm) { dm.BackSide.BlackObjectText = 1; },
     DMDUP_VERTICAL};
 
+// Exchanged sides: the first page is the back, as the job header hands it over; a dmDuplex of 0
+// is two-sided, only 1 is one-sided.
+const MapCase kExchangedCases[] = {
+    {"ExchangedSidesMarkTheFirstPageWithTheBack",
+     [](SideSettings&) {},
+     {{Text(100, 100, kBlack)}, {Text(100, 100, kBlack)}},
+     {{1, 105, 105, 0xE1, kBlack}, {2, 105, 105, 0xF1, kBlack}},
+     [](PrivateDevmode& dm) {
+       dm.UseBack = 2;
+       dm.BackSide.BlackObjectText = 1;
+     },
+     0},
+    {"ExchangedSidesOfAOneSidedJobMarkWithTheFront",
+     [](SideSettings&) {},
+     {{Text(100, 100, kBlack)}, {Text(100, 100, kBlack)}},
+     {{1, 105, 105, 0xE1, kBlack}, {2, 105, 105, 0xE1, kBlack}},
+     [](PrivateDevmode& dm) {
+       dm.UseBack = 3;
+       dm.FrontSide.BlackObjectText = 1;
+     },
+     DMDUP_SIMPLEX},
+};
+
 void PrintTo(const MapCase& c, std::ostream* out) {
   *out << c.name;
 }
@@ -219,6 +242,7 @@ TEST_P(ObjectMapTest, MapBytesOfDrawnObjects) {
 std::vector<MapCase> AllMapCases() {
   std::vector<MapCase> cases(std::begin(kMapCases), std::end(kMapCases));
   cases.push_back(kDuplexCase);
+  cases.insert(cases.end(), std::begin(kExchangedCases), std::end(kExchangedCases));
   return cases;
 }
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace winplat::devices {
@@ -41,8 +41,9 @@ uint16_t Dec16(const std::string& text) {
 }
 
 std::optional<DeviceEntry> ReadEntry(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
+  std::string text;
+  if (!ReadFileNoLinks(file, &text)) return std::nullopt;
+  std::istringstream in(text);
   DeviceEntry e;
   e.name = file.stem().string();
   std::string line;
@@ -150,7 +151,7 @@ std::optional<DeviceEntry> FindDeviceByPath(const std::u16string& path) {
 }
 
 void WriteDeviceEntry(const DeviceEntry& e) {
-  std::ofstream out(DeviceDir() / (e.name + kSuffix), std::ios::trunc);
+  std::ostringstream out;
   char ids[96];
   std::snprintf(ids, sizeof ids, "vendor=%04x\nproduct=%04x\nversion=%04x\n", e.vendor_id,
                 e.product_id, e.version);
@@ -164,6 +165,7 @@ void WriteDeviceEntry(const DeviceEntry& e) {
   out << usage << "usage_min=" << e.usage_min << "\n"
       << "usage_max=" << e.usage_max << "\n"
       << "button_caps=" << e.button_caps << "\n";
+  WriteFileNoLinks(DeviceDir() / (e.name + kSuffix), out.str());
 }
 
 void RemoveDeviceEntry(const std::string& name) {

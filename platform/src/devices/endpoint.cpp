@@ -42,6 +42,7 @@ struct Endpoint::Pending {
   OVERLAPPED* overlapped = nullptr;  // an asynchronous request's record
   DWORD thread = 0;
   size_t sent = 0;  // packets of request.send gone out
+  size_t acked = 0;  // of those, acknowledged by the device (Awaits::Acks)
   bool finished = false;
   DWORD error = ERROR_SUCCESS;
   DWORD done = 0;
@@ -113,10 +114,19 @@ DWORD Endpoint::Cancel(DWORD threadId) {
     }
     // A reply to a request that went out is still on its way: it must not answer the next.
     if (p.request.awaits == Awaits::ControlReply && p.AllSent()) ++abandoned_replies_;
+    if (p.request.awaits == Awaits::Acks) abandoned_acks_ += p.sent - p.acked;
     Finish(p, ERROR_OPERATION_ABORTED, 0);
     it = pending_.erase(it);
   }
   return ERROR_SUCCESS;
+}
+
+void Endpoint::DropReceived() {
+  std::vector<uint8_t> buffer(kReceiveLimit);
+  std::lock_guard lock(mutex_);
+  if (!hung_up_) Receive(buffer);
+  data_.clear();
+  data_offset_ = 0;
 }
 
 void Endpoint::Finish(Pending& pending, DWORD error, DWORD done) {
@@ -169,7 +179,12 @@ void Endpoint::Receive(std::vector<uint8_t>& buffer) {
       continue;
     }
     Packet payload(buffer.begin() + 1, buffer.begin() + n);
-    if (buffer[0] == kBulkIn) {
+    if (buffer[0] == kBulkAck) {
+      if (abandoned_acks_)
+        --abandoned_acks_;
+      else
+        ++acks_;
+    } else if (buffer[0] == kBulkIn) {
       data_.push_back(std::move(payload));
     } else if (buffer[0] == kControlReply) {
       if (abandoned_replies_)
@@ -201,10 +216,19 @@ void Endpoint::Deliver() {
     Pending& p = **it;
     const Request& r = p.request;
     bool finished = true;
-    if (!p.AllSent()) {
+    if (r.awaits == Awaits::Acks) {
+      // Acknowledgements come in the order the packets went out.
+      const size_t credit = std::min(acks_, p.sent - p.acked);
+      p.acked += credit;
+      acks_ -= credit;
+    }
+    if (r.awaits == Awaits::Acks && p.acked < r.send.size()) {
       finished = hung_up_;
       if (finished) Finish(p, ERROR_DEVICE_NOT_CONNECTED, 0);
-    } else if (r.awaits == Awaits::Nothing) {
+    } else if (!p.AllSent()) {
+      finished = hung_up_;
+      if (finished) Finish(p, ERROR_DEVICE_NOT_CONNECTED, 0);
+    } else if (r.awaits == Awaits::Nothing || r.awaits == Awaits::Acks) {
       Finish(p, ERROR_SUCCESS, r.count_when_sent);
     } else if (r.awaits == Awaits::Data && !data_.empty()) {
       const Packet& transfer = data_.front();

@@ -28,7 +28,9 @@ using Packet = std::vector<uint8_t>;
 
 // How a device's packets are laid out. A HID device sends and receives whole reports. The
 // USB printer class carries its pipes on one connection: the first byte of every packet
-// names one (kBulkOut and kControlRequest to the device, kBulkIn and kControlReply back).
+// names one (kBulkOut and kControlRequest to the device, kBulkIn and kControlReply back). The
+// device acknowledges each bulk-out packet it has read with an empty kBulkAck packet; a write
+// completes once all its packets are acknowledged.
 enum class Framing { Reports, Pipes };
 
 inline constexpr uint8_t kBulkOut = 'W';
@@ -36,6 +38,7 @@ inline constexpr uint8_t kBulkIn = 'R';
 // A vendor request: the tag, the length asked for (u16, little-endian), the request's bytes.
 inline constexpr uint8_t kControlRequest = 'V';
 inline constexpr uint8_t kControlReply = 'C';
+inline constexpr uint8_t kBulkAck = 'A';
 
 class Endpoint {
  public:
@@ -46,7 +49,8 @@ class Endpoint {
   Endpoint(const Endpoint&) = delete;
   Endpoint& operator=(const Endpoint&) = delete;
 
-  enum class Awaits { Nothing, Data, ControlReply };
+  // Acks: every packet sent acknowledged by the device (Framing::Pipes).
+  enum class Awaits { Nothing, Data, ControlReply, Acks };
   struct Request {
     std::vector<Packet> send;  // sent first, in order
     Awaits awaits = Awaits::Nothing;
@@ -62,6 +66,8 @@ class Endpoint {
   // Runs a request; see the header comment. *done gets the count of one that completed.
   DWORD Submit(Request request, OVERLAPPED* overlapped, bool asynchronous, DWORD* done);
   DWORD Cancel(DWORD threadId);
+  // Drops every transfer the device sent that no read has taken yet.
+  void DropReceived();
 
  private:
   struct Pending;
@@ -84,6 +90,8 @@ class Endpoint {
   size_t data_offset_ = 0;      // how much of data_.front() a read has taken
   std::deque<Packet> replies_;  // control replies not yet taken
   int abandoned_replies_ = 0;   // replies still due to cancelled control requests
+  size_t acks_ = 0;             // acknowledgements not yet credited to a write
+  size_t abandoned_acks_ = 0;   // acknowledgements still due to cancelled writes
   bool hung_up_ = false;
   bool stopping_ = false;
   std::thread thread_;
@@ -95,6 +103,12 @@ class EndpointFile : public FileObject {
  public:
   DWORD Cancel(DWORD threadId) override {
     return endpoint_ ? endpoint_->Cancel(threadId) : ERROR_SUCCESS;
+  }
+  // HidD_FlushQueue: false without an endpoint.
+  bool DropReceived() {
+    if (!endpoint_) return false;
+    endpoint_->DropReceived();
+    return true;
   }
 
  protected:

@@ -80,6 +80,16 @@ BOOLEAN HidD_GetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) {
   return TRUE;
 }
 
+BOOLEAN HidD_FlushQueue(HANDLE device) {
+  auto file = DeviceOf(device);
+  if (!file) return FALSE;
+  if (!file->DropReceived()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, PHIDP_CAPS caps) {
   if (!Valid(data)) return HIDP_STATUS_INVALID_PREPARSED_DATA;
   const devices::DeviceEntry& e = data->entry;

@@ -55,6 +55,7 @@ DWORD UsbPrintDeviceFile::Write(const void* data, DWORD size, DWORD* done, OVERL
     packet.insert(packet.end(), bytes + at, bytes + std::min(size, at + kBulkChunk));
     request.send.push_back(std::move(packet));
   }
+  request.awaits = Endpoint::Awaits::Acks;
   request.count_when_sent = size;
   return Run(std::move(request), done, overlapped);
 }

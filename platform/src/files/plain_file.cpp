@@ -1,3 +1,4 @@
+#include "core/machine.h"
 #include "files/plain_file.h"
 
 #include "files/host_error.h"
@@ -102,14 +103,14 @@ std::shared_ptr<PlainFile> PlainFile::Open(const std::filesystem::path& host,
   bool existed = false;
   for (;;) {
     if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-      fd = ::open(host.c_str(), flags);
+      fd = OpenNoLinks(host, flags);
       existed = true;
       break;
     }
-    fd = ::open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = OpenNoLinks(host, flags | O_CREAT | O_EXCL, 0666);
     existed = fd < 0 && errno == EEXIST;
     if (!existed || disposition == CREATE_NEW) break;
-    fd = ::open(host.c_str(), flags);
+    fd = OpenNoLinks(host, flags);
     // Deleted between the two opens: try again to create it.
     if (fd >= 0 || errno != ENOENT) break;
   }

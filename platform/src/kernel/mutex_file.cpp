@@ -76,7 +76,7 @@ std::string FileNameOf(const std::u16string& name) {
 MutexFile::Result MutexFile::OpenNamed(const std::u16string& name, Open open, Initial initial) {
   const std::filesystem::path path = MachineDir("kernel/mutex") / FileNameOf(name);
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (open == Open::CreateOrOpen ? O_CREAT : 0);
-  int fd = ::open(path.c_str(), flags, 0600);
+  int fd = OpenNoLinks(path, flags, 0600);
   if (fd < 0) {
     DWORD error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     return {nullptr, false, error};

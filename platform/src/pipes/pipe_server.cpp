@@ -1,4 +1,5 @@
 #include "pipes/pipe_server.h"
+#include "core/machine.h"
 
 #include "pipes/handshake.h"
 #include "pipes/pipe_socket.h"
@@ -95,7 +96,7 @@ DWORD BindError(int error) {
 std::shared_ptr<PipeListener> PipeListener::Start(const std::u16string& name,
                                                   const PipeFiles& files, Settings settings,
                                                   DWORD* error) {
-  Fd lock(::open(files.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  Fd lock(OpenNoLinks(files.lock, O_RDWR | O_CREAT, 0600));
   if (!lock) {
     *error = BindError(errno);
     return nullptr;
@@ -173,6 +174,13 @@ void PipeListener::Admit(Fd client) {
            static_cast<ssize_t>(sizeof verdict);
   };
 
+  // The hello is read before any verdict: a socket closed with it unread would reset the
+  // link, and the client would see that instead of its refusal.
+  PipeHello hello{};
+  if (!WaitReadable(client.Get(), kHelloWaitMs) ||
+      ::recv(client.Get(), &hello, sizeof hello, MSG_DONTWAIT) !=
+          static_cast<ssize_t>(sizeof hello))
+    return;
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(client.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
@@ -180,11 +188,6 @@ void PipeListener::Admit(Fd client) {
     answer(kVerdictDenied);
     return;
   }
-  PipeHello hello{};
-  if (!WaitReadable(client.Get(), kHelloWaitMs) ||
-      ::recv(client.Get(), &hello, sizeof hello, MSG_DONTWAIT) !=
-          static_cast<ssize_t>(sizeof hello))
-    return;
   hello.Name[kMaxPipePath - 1] = 0;
   if (name_ != hello.Name) {
     answer(kVerdictUnknown);

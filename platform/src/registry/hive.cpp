@@ -107,19 +107,19 @@ DWORD Store(const std::filesystem::path& folder, const Hive& hive) {
   std::filesystem::path file = folder / "hive.reg";
   {
     FileDescriptor fd(
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        OpenNoLinks(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (fd.get() < 0 || !WriteAll(fd.get(), Serialize(hive)) || ::fsync(fd.get()) != 0)
       return ERROR_CANTWRITE;
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) return ERROR_CANTWRITE;
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(OpenNoLinks(folder, O_RDONLY | O_DIRECTORY));
   if (dir.get() >= 0) ::fsync(dir.get());
   return ERROR_SUCCESS;
 }
 
 DWORD ReadFrom(const std::filesystem::path& folder, Hive& hive) {
   hive = Hive{};
-  FileDescriptor fd(::open((folder / "hive.reg").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor fd(OpenNoLinks(folder / "hive.reg", O_RDONLY));
   if (fd.get() < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
   std::string text;
   char chunk[16384];
@@ -215,7 +215,7 @@ DWORD ReadHive(Hive& hive) {
 DWORD UpdateHive(const std::function<DWORD(Hive& hive, bool& changed)>& change) {
   std::filesystem::path folder = Folder();
   FileDescriptor lock(
-      ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+      OpenNoLinks(folder / "lock", O_RDWR | O_CREAT, 0600));
   if (lock.get() < 0) return ERROR_CANTWRITE;
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return ERROR_CANTWRITE;

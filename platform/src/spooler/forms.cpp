@@ -59,7 +59,7 @@ class FormLock {
  public:
   FormLock() {
     auto path = MachineDir("spooler/forms") / "lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = OpenNoLinks(path, O_RDWR | O_CREAT, 0600);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
   ~FormLock() {

@@ -1,5 +1,6 @@
 #include <winspool.h>
 
+#include "core/machine.h"
 #include "core/text.h"
 #include "spooler/port_delivery.h"
 #include "spooler/printer_handle.h"
@@ -12,13 +13,18 @@
 
 #include <ctime>
 #include <fstream>
+#include <vector>
 
 namespace winplat::spooler {
 namespace {
 
 std::u16string UserName() {
-  const passwd* pw = ::getpwuid(::geteuid());
-  return ToUtf16(pw ? pw->pw_name : "user");
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> text(16384);
+  if (::getpwuid_r(::geteuid(), &entry, text.data(), text.size(), &found) != 0 || !found)
+    return u"user";
+  return ToUtf16(found->pw_name);
 }
 
 SYSTEMTIME Now() {
@@ -113,10 +119,9 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   const std::vector<BYTE> devMode =
       handle->devMode.empty() ? ReadDefaultDevMode(job.printer) : handle->devMode;
   if (!devMode.empty()) {
-    std::ofstream(JobDevModePath(job.id), std::ios::binary)
-        .write(reinterpret_cast<const char*>(devMode.data()), static_cast<std::streamsize>(devMode.size()));
+    winplat::WriteFileNoLinks(JobDevModePath(job.id), std::string(devMode.begin(), devMode.end()));
   }
-  int fd = ::open(JobDataPath(job.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = winplat::OpenNoLinks(JobDataPath(job.id), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) {
     SetLastError(ERROR_CANTWRITE);
     return 0;

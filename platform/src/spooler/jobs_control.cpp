@@ -1,6 +1,7 @@
 // Reading a job's information and deleting a job.
 #include <winspool.h>
 
+#include "core/machine.h"
 #include "spooler/info_writer.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
@@ -24,8 +25,9 @@ std::optional<JobEntry> JobOfPrinter(const PrinterHandle& handle, DWORD jobId) {
 }
 
 std::vector<BYTE> JobDevMode(DWORD id) {
-  std::ifstream in(JobDevModePath(id), std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (!winplat::ReadFileNoLinks(JobDevModePath(id), &bytes)) return {};
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 // The position of the job in its printer's queue, from 1.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/fd.h"
+#include "core/machine.h"
 #include "core/text.h"
 #include "devices/device_list.h"
 #include "kernel/clock.h"
@@ -13,11 +14,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -39,14 +40,19 @@ Delivery Failed(DWORD error, const std::string& why) {
 // Hands the spooled file to `write` chunk by chunk; the first error ends it.
 template <class Write>
 DWORD ForEachChunk(const std::filesystem::path& data, Write write) {
-  std::ifstream in(data, std::ios::binary);
+  Fd in(OpenNoLinks(data, O_RDONLY));
   if (!in) return ERROR_CANTREAD;
   std::vector<char> chunk(kChunkBytes);
-  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    const DWORD error = write(chunk.data(), static_cast<size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(in.Get(), chunk.data(), chunk.size());
+    if (n == 0) return ERROR_SUCCESS;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ERROR_CANTREAD;
+    }
+    const DWORD error = write(chunk.data(), static_cast<size_t>(n));
     if (error != ERROR_SUCCESS) return error;
   }
-  return in.bad() ? ERROR_CANTREAD : ERROR_SUCCESS;
 }
 
 // nnn of a port named USBnnn.
@@ -139,16 +145,19 @@ DWORD SendAll(int fd, const char* bytes, size_t count) {
   return ERROR_SUCCESS;
 }
 
-// Ends the sending side and reads whatever the printer answers until it closes the link, so
-// that the printer has taken the whole job when delivery returns.
-void AwaitClose(int fd) {
-  ::shutdown(fd, SHUT_WR);
+// Ends the sending side and reads whatever the printer answers until it closes the link. Only
+// an orderly close tells that the printer took every byte: a printer that closes with bytes
+// unread resets the link instead.
+DWORD AwaitClose(int fd) {
+  if (::shutdown(fd, SHUT_WR) < 0) return ERROR_WRITE_FAULT;
   const auto deadline = clock::Deadline(kCloseTimeoutMs);
   char answer[512];
   while (WaitFor(fd, POLLIN, deadline)) {
     const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
+    if (n == 0) return ERROR_SUCCESS;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return ERROR_WRITE_FAULT;
   }
+  return ERROR_SEM_TIMEOUT;
 }
 
 Delivery SendToTcpPrinter(const std::string& addressText, const std::filesystem::path& data) {
@@ -166,7 +175,11 @@ Delivery SendToTcpPrinter(const std::string& addressText, const std::filesystem:
     return SendAll(socket.Get(), bytes, count);
   });
   if (error != ERROR_SUCCESS) return Failed(error, "sending to " + where + " failed");
-  AwaitClose(socket.Get());
+  error = AwaitClose(socket.Get());
+  if (error == ERROR_SEM_TIMEOUT)
+    return Failed(error, "the printer at " + where + " did not close the link after the job");
+  if (error != ERROR_SUCCESS)
+    return Failed(error, "the printer at " + where + " closed the link before it took the job");
   return {.attempted = true, .error = ERROR_SUCCESS};
 }
 

@@ -19,7 +19,8 @@ struct Delivery {
 // Sends the spooled bytes of `data` through `port`: a USB port USBnnn to the USB printer-class
 // device whose "Port Number" is nnn, a port of the driver's TCP/IP monitor to its address on
 // TCP port 9100 (an address of the loopback range: the machine's whole network). Blocks until
-// the device has taken every byte; a TCP printer is also given time to close the link.
+// the device has taken every byte: the USB device acknowledged every transfer, the TCP printer
+// closed the link in order after the end of the data (a reset, or no close in time, fails).
 Delivery DeliverToPort(std::u16string_view port, const std::filesystem::path& data);
 
 }  // namespace winplat::spooler

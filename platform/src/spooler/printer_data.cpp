@@ -3,6 +3,7 @@
 #include <winspool.h>
 
 #include "spooler/printer_handle.h"
+#include "core/machine.h"
 #include "spooler/store.h"
 
 #include <cstring>
@@ -45,9 +46,9 @@ DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDW
   if (!handle) return ERROR_INVALID_HANDLE;
   std::filesystem::path dir;
   if (!KeyDir(*handle, keyName, dir)) return ERROR_INVALID_PARAMETER;
-  std::ifstream in(ValuePath(dir, valueName), std::ios::binary);
-  if (!in) return ERROR_FILE_NOT_FOUND;
-  std::vector<BYTE> bytes(std::istreambuf_iterator<char>(in), {});
+  std::string stored;
+  if (!winplat::ReadFileNoLinks(ValuePath(dir, valueName), &stored)) return ERROR_FILE_NOT_FOUND;
+  const std::vector<BYTE> bytes(stored.begin(), stored.end());
   if (bytes.size() < 4) return ERROR_INVALID_DATA;
   DWORD valueSize = static_cast<DWORD>(bytes.size() - 4);
   if (needed) *needed = valueSize;
@@ -72,11 +73,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWOR
   std::filesystem::path path = ValuePath(dir, valueName);
   std::filesystem::path temp = path;
   temp += ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return ERROR_CANTWRITE;
-  }
+  if (!winplat::WriteFileNoLinks(temp, std::string(bytes.begin(), bytes.end()))) return ERROR_CANTWRITE;
   std::filesystem::rename(temp, path, ec);
   return ec ? ERROR_CANTWRITE : ERROR_SUCCESS;
 }

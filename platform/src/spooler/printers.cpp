@@ -1,6 +1,7 @@
 #include <winspool.h>
 
 #include "core/text.h"
+#include "core/machine.h"
 #include "spooler/info_writer.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
@@ -24,8 +25,9 @@ std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE printer) {
 }
 
 std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
-  std::ifstream in(PrinterDir(printer) / "devmode.bin", std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  if (!ReadFileNoLinks(PrinterDir(printer) / "devmode.bin", &bytes)) return {};
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 }  // namespace winplat::spooler

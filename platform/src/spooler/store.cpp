@@ -69,7 +69,9 @@ std::string EscapeName(std::u16string_view name) {
 
 std::map<std::string, std::string> ReadEntryFile(const fs::path& path) {
   std::map<std::string, std::string> entries;
-  std::ifstream in(path);
+  std::string text;
+  if (!ReadFileNoLinks(path, &text)) return entries;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
@@ -82,15 +84,15 @@ bool WriteEntryFile(const fs::path& path, const std::map<std::string, std::strin
   fs::path temp = path;
   temp += ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
   {
-    std::ofstream out(temp, std::ios::trunc);
+    std::string out;
     for (const auto& [key, value] : entries) {
       // A value never spans lines: that would forge the next key.
       std::string clean = value;
       for (char& c : clean)
         if (c == '\n' || c == '\r') c = ' ';
-      out << key << '=' << clean << '\n';
+      out += key + '=' + clean + '\n';
     }
-    if (!out) return false;
+    if (!WriteFileNoLinks(temp, out)) return false;
   }
   std::error_code ec;
   fs::rename(temp, path, ec);
@@ -140,7 +142,7 @@ std::vector<PrinterEntry> ListPrinters() {
 
 DWORD AllocateJobId() {
   fs::path counter = MachineDir("spooler") / "next_job_id";
-  int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = OpenNoLinks(counter, O_RDWR | O_CREAT, 0600);
   if (fd < 0) return 0;
   ::flock(fd, LOCK_EX);
   char text[32] = {};
@@ -180,8 +182,8 @@ std::optional<JobEntry> LoadJob(DWORD id) {
 }
 
 void SaveJob(const JobEntry& j) {
-  fs::path dir = JobDir(j.id);
-  fs::create_directories(dir);
+  // Made one component at a time, following no link.
+  const fs::path dir = MachineDir(fs::path("spooler/jobs") / std::to_string(j.id));
   WriteEntryFile(dir / "job.ini", {{"Printer", ToUtf8(j.printer)},
                                     {"Document", ToUtf8(j.document)},
                                     {"User", ToUtf8(j.user)},

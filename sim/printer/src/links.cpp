@@ -13,10 +13,15 @@ namespace {
 
 // USB pipe tags, as the stand-in's USB printer class carries them.
 constexpr uint8_t kBulkOut = 'W', kBulkIn = 'R', kControlRequest = 'V', kControlReply = 'C';
+// Sent for each bulk-out packet read, so that the host's write completes only once the printer
+// has taken its bytes.
+constexpr uint8_t kBulkAck = 'A';
 
 bool SendAll(int fd, const Bytes& bytes) {
   return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
+
+bool AcknowledgeBulkOut(int fd) { return SendAll(fd, Bytes{kBulkAck}); }
 
 Bytes Tagged(uint8_t tag, const Bytes& payload) {
   Bytes packet(payload.size() + 1);
@@ -80,7 +85,7 @@ void Printer::State::ServeUsb(int fd) {
     ssize_t n = ::recv(fd, packet.data(), packet.size(), 0);
     if (n <= 0) return;
     if (packet[0] == kBulkOut) {
-      if (!link.Feed(packet.data() + 1, static_cast<size_t>(n - 1))) return;
+      if (!AcknowledgeBulkOut(fd) || !link.Feed(packet.data() + 1, static_cast<size_t>(n - 1))) return;
     } else if (packet[0] == kControlRequest && n >= 3) {
       // The vendor get-command request: the identity block, as long as asked for. A control
       // transfer arrives whole, however slowly the printer sends it.

@@ -78,6 +78,11 @@ TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
     ASSERT_EQ(::send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
     uint8_t reply[128];
     ssize_t n = ::recv(fd, reply, sizeof reply, 0);
+    if (usb) {  // the acknowledgement of the bulk-out packet comes first
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(reply[0], 'A');
+      n = ::recv(fd, reply, sizeof reply, 0);
+    }
     ASSERT_EQ(n, usb ? 41 : 40);
     EXPECT_EQ(reply[usb ? 1 : 0], 0x1C);
     if (usb) {

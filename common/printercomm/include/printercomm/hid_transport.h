@@ -97,6 +97,9 @@ class HidDeviceList {
   // Reads one input report; its payload length, 0 when the read fails, -1 for a bad call or
   // a length field beyond the limits. buffer holds kHidReplyLimit bytes.
   int ReadReport(HANDLE handle, BYTE* buffer);
+  // Drops the input reports that arrived and were not read (the late part of an earlier
+  // reply), so that the next read answers the next command.
+  void DropUnread(HANDLE handle);
   void Clear();
   void CloseOpenDevice();
 

@@ -157,6 +157,8 @@ class PrinterPort {
   int UsbWriteCommand(HANDLE* handle, const BYTE* data, DWORD length, DWORD* written);
   enum class Received { Reply, Failed, TimedOut };
   Received TcpReceive(HANDLE handle, DWORD pauseMs, DWORD* count);
+  // Reads and drops what the printer sent that no read has taken.
+  void TcpDropUnread(HANDLE handle);
   int TcpExchange(HANDLE* handle, const BYTE* command, DWORD length, BYTE** reply,
                   DWORD* replyLength);
   int TcpExchangeAfterDelay(HANDLE* handle, const BYTE* command, DWORD length, BYTE** reply,

@@ -33,11 +33,6 @@ const SpecialLayers* SpecialLayersOf(SHORT ribbon) {
   return nullptr;
 }
 
-// The side settings of the current page: ZStartPage stored them by the same rule.
-const SideSettings& SideInForce(const CRibbon& job) {
-  return job.Doc.Duplex < 2 || (job.PageCount & 1) != 0 ? job.FrontSide : job.BackSide;
-}
-
 // The odd page of a card whose two pages go out together waits in plane set 1.
 int PlaneSetOf(const CRibbon& job) {
   return job.Doc.Duplex >= 2 && (job.Doc.UseBack == 2 || job.Doc.UseBack == 3) &&
@@ -132,6 +127,10 @@ void PlaneRowBatch::Flush() {
     std::memset(rows, 0, used_ * rowBytes_);
   }
   used_ = 0;
+}
+
+const SideSettings& SideInForce(const CRibbon& job) {
+  return job.Doc.Duplex < 2 || (job.PageCount & 1) != 0 ? job.FrontSide : job.BackSide;
 }
 
 int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount,

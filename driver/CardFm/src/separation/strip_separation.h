@@ -18,3 +18,7 @@
 // special plane cannot be built (LastError unchanged; nothing of the strip is written).
 int OutputStrip(CRibbon& job, const BYTE* rows, UINT32 firstRow, UINT32 rowCount,
                 const BYTE* objectMap);
+
+// The side settings of the current page, by the rule ZStartPage stored them with: the front
+// on a one-sided job (Doc.Duplex below 2) and on odd pages, else the back.
+const SideSettings& SideInForce(const CRibbon& job);

@@ -26,7 +26,11 @@ struct Image {
   void SetPixel(LONG x, LONG y, ULONG color);
 };
 
-// Reads a PNG file into a 24-bit image (alpha over white). Null with a message on failure.
+// The widest and tallest image the core draws, in pixels.
+inline constexpr LONG kMaxImageSide = 8192;
+
+// Reads a PNG file into a 24-bit image (alpha over white). Null on failure, with a message
+// that names the file: a broken file, one larger than kMaxImageSide a side, too little memory.
 std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error);
 
 // Drawn with DrvCopyBits when `dest` has the image's size, DrvStretchBlt otherwise, and
