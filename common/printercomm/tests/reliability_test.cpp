@@ -19,7 +19,7 @@ class Cycles : public ::testing::TestWithParam<PortKind> {};
 
 TEST_P(Cycles, AThousandLeaveNoDescriptorOrThreadBehind) {
   wt::ScopedMachine machine;
-  wt::ScopedClockScale fast(20);
+  wt::ScopedClockScale fast(5);
   const PortKind kind = GetParam();
   auto printer = testing::AttachPrinter(machine.Root(), "127.69.0." + std::to_string(kind));
   ASSERT_TRUE(printer);
