@@ -72,19 +72,28 @@ const WinplatResourceEntry* EntryOf(HMODULE module, HRSRC resource) {
 
 using namespace winplat;
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
   const WinplatResourceTable* table = TableOf(module);
   if (!table) return nullptr;
   bool typeFound = false;
+  bool nameFound = false;
   for (DWORD i = 0; i < table->count; ++i) {
     const WinplatResourceEntry& entry = table->entries[i];
     if (!Matches(entry.type, type)) continue;
     typeFound = true;
-    if (Matches(entry.name, name))
+    if (!Matches(entry.name, name)) continue;
+    nameFound = true;
+    if (language == LANG_NEUTRAL || entry.language == language)
       return reinterpret_cast<HRSRC>(const_cast<WinplatResourceEntry*>(&entry));
   }
-  SetLastError(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  SetLastError(nameFound    ? ERROR_RESOURCE_LANG_NOT_FOUND
+               : typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND
+                           : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return FindResourceExW(module, type, name, LANG_NEUTRAL);
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
