@@ -8,6 +8,7 @@
 #include <winplat/kernel.h>
 #include <winplat/memory.h>
 #include <winplat/bitmap.h>
+#include <winplat/gdi.h>
 #include <winplat/files.h>
 #include <winplat/modules.h>
 #include <winplat/resources.h>
@@ -16,3 +17,4 @@
 #include <winplat/devmode.h>
 #include <winplat/pipes.h>
 #include <winplat/system.h>
+#include <winplat/user.h>
