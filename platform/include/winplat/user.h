@@ -2,9 +2,10 @@
 // focus, capture, painting, coordinates, system metrics and colours, cursors, popup menus.
 #pragma once
 
+#include <winplat/errors.h>
+#include <winplat/gdi.h>
 #include <winplat/types.h>
 
-typedef DWORD COLORREF;
 typedef DWORD_PTR* PDWORD_PTR;
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
@@ -27,6 +28,12 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #endif
 #ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444L
+#endif
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
 #endif
 #ifndef ERROR_NO_TIMER_RESOURCES
 #define ERROR_NO_TIMER_RESOURCES 1402L
@@ -133,11 +140,6 @@ typedef struct tagSTYLESTRUCT {
 #define MAKELRESULT(l, h) (static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(l, h))))
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
 #define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
-#define RGB(r, g, b)                                                          \
-  (static_cast<COLORREF>(static_cast<BYTE>(r) |                              \
-                         (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) |   \
-                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-
 // Window messages.
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001

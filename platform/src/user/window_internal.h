@@ -43,15 +43,17 @@ struct Window {
   std::weak_ptr<Window> parent;  // null for top-level windows
   std::weak_ptr<Window> owner;
   std::vector<std::shared_ptr<Window>> children;  // z-order, top first
-  RECT windowRect{};  // screen coordinates
-  RECT clientRect{};  // screen coordinates
+  // In the parent's client coordinates (the screen's for top-level windows).
+  RECT windowRect{};
+  RECT clientRect{};
   HFONT font = nullptr;  // WM_SETFONT of DefWindowProcW
   HICON iconBig = nullptr;
   HICON iconSmall = nullptr;
   RECT updateRect{};  // client coordinates; empty when valid
   bool updateErase = false;
   bool updateFrame = false;
-  bool destroyed = false;     // DestroyWindow began; the handle no longer resolves
+  bool destroying = false;    // DestroyWindow began; the handle resolves until WM_NCDESTROY
+  bool destroyed = false;     // the handle no longer resolves
   bool creating = true;       // until CreateWindowExW returns
   bool minimized = false;
   RECT restoreRect{};         // window rectangle before minimising
@@ -72,12 +74,13 @@ std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window);
 // it, the child under the point (disabled children skipped, HTTRANSPARENT honoured), with
 // WM_MOUSEACTIVATE, activation and focus as Windows gives them. Double-clicks arise from
 // two presses within GetDoubleClickTime() on a CS_DBLCLKS class. `keys` are the MK_ bits.
-void PostMouseInput(POINT screen, UINT message, WPARAM keys);
+// Each returns the thread the input was queued to, 0 when it reached no window.
+DWORD PostMouseInput(POINT screen, UINT message, WPARAM keys);
 // A key press or release for the focus window of the foreground window's thread (the
 // active window when nothing has the focus). TranslateMessage makes WM_CHAR of it.
-void PostKeyInput(UINT vk, bool down);
+DWORD PostKeyInput(UINT vk, bool down);
 // A typed character (WM_CHAR) for the focus window.
-void PostCharInput(WCHAR ch);
+DWORD PostCharInput(WCHAR ch);
 
 // Waits, at most `timeoutMs` on the one clock, until the thread's queue holds nothing to
 // handle (no sent, posted, input, paint or due timer messages) and the thread waits in its

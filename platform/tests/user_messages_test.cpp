@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+TEST(UserMessages, Placeholder) { EXPECT_TRUE(true); }
