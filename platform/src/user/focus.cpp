@@ -24,6 +24,14 @@ void ActivateWindow(HWND hwnd, WORD how) {
     if (auto w = FindWindowObject(hwnd)) {
       newMinimized = w->minimized;
       BringToTop(w);
+      // Only the foreground thread has an active window: the previous one's thread lets go.
+      auto previous = FindWindowObject(State().foreground);
+      if (previous && previous->threadId != queue->threadId) {
+        if (auto other = previous->queue.lock()) {
+          other->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
+          Signal(*other, QS_KEY);
+        }
+      }
       State().foreground = hwnd;
     }
   }

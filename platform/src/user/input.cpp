@@ -100,7 +100,16 @@ DWORD PostCharInput(WCHAR ch) {
 bool ResolveInput(const InputEvent& event, MSG& msg) {
   auto queue = CurrentQueue();
   if (event.message == WM_ACTIVATE) {
-    if (IsWindow(event.target)) ActivateWindow(event.target, WA_ACTIVE);
+    if (!event.target) {
+      std::unique_lock lock(UserLock());
+      auto foreground = FindWindowObject(State().foreground);
+      // Still the foreground thread's business: another thread took the activation.
+      if (foreground && foreground->threadId == queue->threadId) return false;
+      lock.unlock();
+      ActivateWindow(nullptr, WA_INACTIVE);
+    } else if (IsWindow(event.target)) {
+      ActivateWindow(event.target, WA_ACTIVE);
+    }
     return false;
   }
   if (event.message == WM_KEYDOWN || event.message == WM_KEYUP || event.message == WM_CHAR) {
