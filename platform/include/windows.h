@@ -18,3 +18,5 @@
 #include <winplat/pipes.h>
 #include <winplat/system.h>
 #include <winplat/user.h>
+#include <winplat/dialogs.h>
+#include <winplat/controls.h>

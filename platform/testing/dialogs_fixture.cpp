@@ -134,6 +134,13 @@ bool ChooseComboEntry(HWND combo, const std::u16string& text, DWORD timeoutMs) {
   return at >= 0 && ChooseComboEntry(combo, static_cast<int>(at), timeoutMs);
 }
 
+void SendShiftedKey(UINT vk) {
+  user::PostKeyInput(VK_SHIFT, true);
+  SendKey(vk);
+  const DWORD thread = user::PostKeyInput(VK_SHIFT, false);
+  if (thread) user::WaitThreadIdle(thread, 5000);
+}
+
 HWND FocusOf(HWND hwnd) {
   const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
   std::lock_guard<std::mutex> lock(user::UserLock());

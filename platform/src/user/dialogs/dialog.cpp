@@ -19,6 +19,8 @@
 namespace winplat::user::dialogs {
 namespace {
 
+constexpr const WCHAR* kDialogClass = u"#32770";
+
 std::mutex& StatesLock() {
   static std::mutex lock;
   return lock;
@@ -173,7 +175,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
   }
 
   HMENU menu = nullptr;  // Template menus are not loaded: no dialog of the package has one.
-  LPCWSTR className = t.className.Empty() ? WC_DIALOG : NameArg(t.className);
+  LPCWSTR className = t.className.Empty() ? kDialogClass : NameArg(t.className);
 
   tPendingState = state;
   tPendingProc = proc;
@@ -355,7 +357,7 @@ void RegisterDialogClass() {
   wc.cbWndExtra = DLGWINDOWEXTRA;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = WC_DIALOG;
+  wc.lpszClassName = kDialogClass;
   RegisterClassExW(&wc);
 }
 

@@ -17,8 +17,9 @@ std::vector<HWND> Children(HWND dialog) {
   return list;
 }
 
-bool Usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
 DWORD StyleOf(HWND c) { return static_cast<DWORD>(GetWindowLongW(c, GWL_STYLE)); }
+// A control's own visible and enabled bits, whatever its dialog's state.
+bool Usable(HWND c) { return (StyleOf(c) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
 // The direct child of `dialog` that holds `control` (itself when it is one).
 HWND ChildOfDialog(HWND dialog, HWND control) {

@@ -52,6 +52,9 @@ struct ControlState {
 };
 ControlState ReadControl(HWND control);
 
+// A key pressed and released while Shift is held (Shift+Tab).
+void SendShiftedKey(UINT vk);
+
 // The focus window of a thread (of the thread of `hwnd`), or null.
 HWND FocusOf(HWND hwnd);
 
