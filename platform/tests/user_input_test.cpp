@@ -161,6 +161,9 @@ TEST_F(UserInput, PressActivatesAndFocusMessagesPair) {
                             200, 200, 200, nullptr, nullptr, nullptr, nullptr);
   });
   ASSERT_TRUE(wt::WaitIdle(other));
+  // The form's thread lets go of its activation on its own loop.
+  ASSERT_TRUE(wt::WaitIdle(form_.top));
+  EXPECT_EQ(Recorder::Get().MessagesOf(form_.top, {WM_ACTIVATE}).size(), 1u);
   Recorder::Get().Take();
   wt::Click(form_.panel);
   auto log = Recorder::Get().Take();

@@ -668,7 +668,10 @@ namespace winplat::user {
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended,
                   const std::function<bool(MSG&)>& filter) {
   auto queue = CurrentQueue();
+  // WM_ENTERIDLE goes only to an owner of this thread: a wait on another thread's owner
+  // could block the dialog's loop.
   HWND owner = GetWindow(dialog, GW_OWNER);
+  if (owner && WindowThreadOf(owner) != GetCurrentThreadId()) owner = nullptr;
   bool idleSent = false;
   for (;;) {
     if (ended()) return true;

@@ -25,6 +25,8 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 }
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
+  // The dialog class answers to its atom as well as to its name.
+  if (IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == 0x8002) name = u"#32770";
   std::shared_ptr<WindowClass> global;
   for (auto& c : State().classes) {
     bool match = IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
@@ -431,6 +433,12 @@ BOOL DestroyWindow(HWND hwnd) {
   if (IsWindowVisible(hwnd))
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!parent && GetActiveWindow() == hwnd) {
+    // The owner takes the activation back when it can; else nothing is active.
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && IsWindowEnabled(owner)) ActivateWindow(owner, WA_ACTIVE);
+    else ActivateWindow(nullptr, WA_INACTIVE);
+  }
   std::vector<std::shared_ptr<Window>> subtree;
   HWND capture = nullptr;
   {
