@@ -182,7 +182,7 @@ TEST_F(UserInput, PressActivatesAndFocusMessagesPair) {
 TEST_F(UserInput, KeysReachTheFocusWindowAndTranslateToCharacters) {
   // Give the focus on the window's thread, as a click would.
   wt::Click(form_.over);
-  PostMessageW(form_.over, WM_USER + 50, 0, 0);
+  ASSERT_TRUE(wt::WaitIdle(form_.top));
   Recorder::Get().hook = [prev = Recorder::Get().hook](HWND hwnd, UINT message, WPARAM w, LPARAM l, LRESULT& r) {
     if (message == WM_USER + 50) {
       SetFocus(hwnd);
@@ -190,6 +190,7 @@ TEST_F(UserInput, KeysReachTheFocusWindowAndTranslateToCharacters) {
     }
     return prev(hwnd, message, w, l, r);
   };
+  PostMessageW(form_.over, WM_USER + 50, 0, 0);
   wt::WaitIdle(form_.top);
   Recorder::Get().Take();
   wt::SendKey('A');
@@ -200,7 +201,7 @@ TEST_F(UserInput, KeysReachTheFocusWindowAndTranslateToCharacters) {
 
 TEST_F(UserInput, MouseLeaveAfterTrackMouseEvent) {
   wt::MoveTo(wt::CenterOf(form_.over));
-  PostMessageW(form_.over, WM_USER + 51, 0, 0);
+  ASSERT_TRUE(wt::WaitIdle(form_.top));
   Recorder::Get().hook = [prev = Recorder::Get().hook](HWND hwnd, UINT message, WPARAM w, LPARAM l, LRESULT& r) {
     if (message == WM_USER + 51) {
       TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, HOVER_DEFAULT};
@@ -209,6 +210,7 @@ TEST_F(UserInput, MouseLeaveAfterTrackMouseEvent) {
     }
     return prev(hwnd, message, w, l, r);
   };
+  PostMessageW(form_.over, WM_USER + 51, 0, 0);
   wt::WaitIdle(form_.top);
   wt::MoveTo(wt::CenterOf(form_.panel));
   wt::WaitIdle(form_.top);
@@ -217,6 +219,17 @@ TEST_F(UserInput, MouseLeaveAfterTrackMouseEvent) {
 
 TEST_F(UserInput, PopupMenuItemChosenThroughTheTestApi) {
   wt::ClickAt(form_.top, POINT{300, 200}, true);
+  // The open menu is part of the form's picture.
+  HWND menu = wt::WaitForPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  RECT top, box;
+  GetWindowRect(form_.top, &top);
+  GetWindowRect(menu, &box);
+  auto picture = winplat::user::CaptureWindow(form_.top);
+  EXPECT_EQ(picture->Row(box.top - top.top + 5)[box.left - top.left], 0x696969u);
+  const auto path = std::filesystem::temp_directory_path() / "user_input_menu.png";
+  ASSERT_TRUE(wt::SaveWindowPng(form_.top, path.string()));
+  if (!std::getenv("V820_KEEP_PNG")) std::filesystem::remove(path);
   ASSERT_TRUE(wt::ChooseMenuItem(u"Exit"));
   ASSERT_TRUE(wt::WaitIdle(form_.top));
   auto log = Recorder::Get().Take();

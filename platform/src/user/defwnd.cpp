@@ -141,6 +141,15 @@ void PaintFrame(HWND hwnd) {
       if (s.style & WS_SYSMENU) {
         RECT box{bar.right - caption + 3, bar.top + 3, bar.right - 3, bar.bottom - 3};
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+        // The close box's cross.
+        HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+        const int size = std::min(box.right - box.left, box.bottom - box.top) - 8;
+        for (int i = 0; i < size; ++i) {
+          RECT a{box.left + 4 + i, box.top + 4 + i, box.left + 6 + i, box.top + 5 + i};
+          RECT b{box.left + 4 + i, box.top + 3 + size - i, box.left + 6 + i, box.top + 4 + size - i};
+          FillRect(dc, &a, ink);
+          FillRect(dc, &b, ink);
+        }
         bar.right = box.left - 2;
       }
       if (DrawTextW && SetTextColor && SetBkMode && SelectObject) {
