@@ -200,6 +200,7 @@ Control ReadControl(Parser& parser, const Statement& statement) {
 }  // namespace
 
 void ReadDialogEx(Parser& parser, Resource& resource) {
+  const Where start = parser.Peek().where;
   // Memory flags, then x, y, width, height [, help id].
   while (parser.IsWord("DISCARDABLE") || parser.IsWord("MOVEABLE") || parser.IsWord("PURE") ||
          parser.IsWord("PRELOAD") || parser.IsWord("LOADONCALL") || parser.IsWord("FIXED") ||
@@ -269,7 +270,7 @@ void ReadDialogEx(Parser& parser, Resource& resource) {
   }
   if (caption) style |= kCaption;
   if (font) style |= kSetFont;
-  if ((style & kSetFont) && !font) parser.Fail("DS_SETFONT without a FONT statement");
+  if ((style & kSetFont) && !font) parser.Fail(start, "DS_SETFONT without a FONT statement");
 
   std::vector<Control> controls;
   while (!parser.AcceptEnd()) {

@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
   rc::Options options;
   options.includeDirs = args.includes;
   options.includeDirs.insert(options.includeDirs.begin(), FolderOf(args.script));
-  rc::Parser parser(rc::Tokenize(text, args.script), options);
+  rc::Parser parser({}, options);
   try {
+    parser = rc::Parser(rc::Tokenize(text, args.script), options);
     parser.Run();
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";

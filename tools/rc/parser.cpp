@@ -67,7 +67,10 @@ bool Parser::Accept(const char* punct) {
 }
 
 void Parser::Expect(const char* punct, const char* what) {
-  if (!Accept(punct)) Fail(std::string("expected '") + punct + "' " + what + ", found " + Describe(Peek()));
+  if (Accept(punct)) return;
+  // What is missing belongs to the line of the token before.
+  const Where where = at_ > 0 && tokens_[at_ - 1].where.line != Peek().where.line ? tokens_[at_ - 1].where : Peek().where;
+  Fail(where, std::string("expected '") + punct + "' " + what + ", found " + Describe(Peek()));
 }
 
 bool Parser::AcceptBegin() {

@@ -30,6 +30,7 @@ void Write(Bytes& out, const Node& node) {
 
 // BLOCK "key" BEGIN ... END and VALUE "key", values, after the keyword.
 Node ReadValue(Parser& parser) {
+  const Where where = parser.Peek().where;
   Node node;
   node.key = parser.String("the value's name");
   if (!parser.Accept(",")) return node;  // a value without data
@@ -51,7 +52,7 @@ Node ReadValue(Parser& parser) {
         value.U16(static_cast<uint32_t>(v & 0xFFFF));
     }
   } while (parser.Accept(","));
-  if (numbers && strings) parser.Fail("a VALUE holds either text or numbers");
+  if (numbers && strings) parser.Fail(where, "a VALUE holds either text or numbers");
   if (strings) {
     node.text = true;
     Bytes chars;

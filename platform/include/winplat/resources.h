@@ -7,14 +7,15 @@
 #include <winplat/types.h>
 
 // A null module names the program. Names and types are integer ids (MAKEINTRESOURCE), "#n"
-// for id n, or strings compared without regard to case, as file names are. The first entry of
-// that type and name is found, whatever its language.
+// for id n, or strings compared without regard to case, as file names are. Of the entries of
+// that type and name in several languages, the neutral one is found first, then English (US),
+// then the first of any language.
 WINPLAT_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 // The resource's bytes, valid while the module stays loaded; no copy is made.
 WINPLAT_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 WINPLAT_API LPVOID LockResource(HGLOBAL resourceData);
 WINPLAT_API DWORD SizeofResource(HMODULE module, HRSRC resource);
-// The entry of that language; LANG_NEUTRAL finds the first entry of any language.
+// The entry of that language; LANG_NEUTRAL chooses as FindResourceW does.
 WINPLAT_API HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 
 #define FindResource FindResourceW
