@@ -141,6 +141,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),
                                   cs->hInstance, nullptr);
       }
+
       Layout(hwnd, s);
       return 0;
     }
