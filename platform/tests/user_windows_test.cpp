@@ -60,6 +60,25 @@ TEST_F(UserWindows, ChildCreationNotifiesParentAndTakesIdAndOffset) {
   DestroyWindow(parent);
 }
 
+TEST_F(UserWindows, SiblingOrderIsCreationOrderAndFollowsSetWindowPos) {
+  HWND parent = CreateWindowExW(0, RecorderClass(), u"P", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND a = CreateWindowExW(0, RecorderClass(), u"a", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExW(0, RecorderClass(), u"b", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+  HWND c = CreateWindowExW(0, RecorderClass(), u"c", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+  auto order = [&] {
+    std::vector<HWND> out;
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+    return out;
+  };
+  EXPECT_EQ(order(), (std::vector<HWND>{a, b, c}));
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(order(), (std::vector<HWND>{b, c, a}));
+  SetWindowPos(a, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(order(), (std::vector<HWND>{b, a, c}));
+  DestroyWindow(parent);
+}
+
 TEST_F(UserWindows, DestructionSendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   HWND parent = CreateWindowExW(0, RecorderClass(), u"P", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);

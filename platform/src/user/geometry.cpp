@@ -267,6 +267,24 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!window) return FALSE;
     if (flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (auto parent = window->parent.lock(); parent && !(flags & SWP_NOZORDER)) {
+      // Siblings: HWND_TOP first, HWND_BOTTOM last, else after the given sibling.
+      auto& siblings = parent->children;
+      auto self = std::find(siblings.begin(), siblings.end(), window);
+      auto after = FindWindowObject(insertAfter);
+      if (self != siblings.end() && (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM ||
+                                     (after && after->parent.lock() == parent && after != window))) {
+        siblings.erase(self);
+        if (insertAfter == HWND_TOP) {
+          siblings.insert(siblings.begin(), window);
+        } else if (insertAfter == HWND_BOTTOM) {
+          siblings.push_back(window);
+        } else {
+          auto at = std::find(siblings.begin(), siblings.end(), after);
+          siblings.insert(at == siblings.end() ? at : at + 1, window);
+        }
+      }
+    }
     if (!(flags & SWP_NOZORDER) && !window->parent.lock()) {
       if (insertAfter == HWND_TOPMOST) window->exStyle |= WS_EX_TOPMOST;
       if (insertAfter == HWND_NOTOPMOST) window->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
