@@ -186,7 +186,10 @@ BOOL DeleteDC(HDC handle) {
   if (!dc) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
-    if (dc->state.bitmapObj) dc->state.bitmapObj->selectedIn = nullptr;
+    if (dc->state.bitmapObj) {
+      std::lock_guard bits(dc->state.bitmapObj->mutex);
+      dc->state.bitmapObj->selectedIn = nullptr;
+    }
   }
   Remove(handle);
   return TRUE;
@@ -211,8 +214,14 @@ BOOL RestoreDC(HDC handle, int saved) {
   dc->state = dc->saved[static_cast<size_t>(level - 1)];
   dc->saved.resize(static_cast<size_t>(level - 1));
   if (oldBitmap != dc->state.bitmapObj) {
-    if (oldBitmap) oldBitmap->selectedIn = nullptr;
-    if (dc->state.bitmapObj) dc->state.bitmapObj->selectedIn = handle;
+    if (oldBitmap) {
+      std::lock_guard bits(oldBitmap->mutex);
+      oldBitmap->selectedIn = nullptr;
+    }
+    if (dc->state.bitmapObj && !dc->state.bitmapObj->stock) {
+      std::lock_guard bits(dc->state.bitmapObj->mutex);
+      dc->state.bitmapObj->selectedIn = handle;
+    }
   }
   return TRUE;
 }
@@ -247,12 +256,18 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
     case Kind::Bitmap: {
       if (dc->surface) return nullptr;
       auto bitmap = std::static_pointer_cast<Bitmap>(found);
-      if (bitmap->selectedIn != nullptr && bitmap->selectedIn != handle) return nullptr;
-      if (s.bitmapObj) s.bitmapObj->selectedIn = nullptr;
+      {
+        std::lock_guard bits(bitmap->mutex);
+        if (bitmap->selectedIn != nullptr && bitmap->selectedIn != handle) return nullptr;
+        bitmap->selectedIn = bitmap->stock ? nullptr : handle;
+      }
+      if (s.bitmapObj && s.bitmapObj != bitmap) {
+        std::lock_guard bits(s.bitmapObj->mutex);
+        s.bitmapObj->selectedIn = nullptr;
+      }
       previous = s.bitmap ? s.bitmap : StockBitmapHandle();
       s.bitmap = object;
       s.bitmapObj = bitmap;
-      bitmap->selectedIn = bitmap->stock ? nullptr : handle;
       return previous;
     }
     case Kind::Region: {

@@ -31,17 +31,14 @@ Line Unprefix(std::u16string_view in, UINT format) {
     }
     line.text += in[i];
   }
-  if (format & DT_PREFIXONLY) {
-    // Only the underline is drawn: every other character becomes a space of its own width.
-  }
   return line;
 }
 
-std::u16string ExpandTabs(std::u16string_view in, FontFace& face) {
+// Tabs to the next stop of eight characters.
+std::u16string ExpandTabs(std::u16string_view in) {
   std::u16string out;
   const int tab = 8;
   int column = 0;
-  (void)face;
   for (char16_t c : in) {
     if (c == u'\t') {
       do {
@@ -117,7 +114,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
   std::vector<Line> lines;
   auto addParagraph = [&](std::u16string_view paragraph) {
     Line base = Unprefix(paragraph, format);
-    if (format & DT_EXPANDTABS) base.text = ExpandTabs(base.text, face);
+    if (format & DT_EXPANDTABS) base.text = ExpandTabs(base.text);
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
       size_t offset = 0;
       for (auto& piece : Wrap(base.text, face, boxWidth)) {
