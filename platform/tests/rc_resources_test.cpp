@@ -103,6 +103,8 @@ TEST_F(RcResources, DialogTemplateReadsBackFieldByField) {
       {u"#130", u"&Name:", 0xFFFFFFFF, 7, 9, 30, 8, kChild | kVisible | kGroup, 0},
       {u"#129", u"", IDC_NAME, 40, 7, 100, 12, kChild | kVisible | kTab | 0x80, 0x200},
       {u"#133", u"", IDC_KIND, 40, 22, 100, 60, kChild | kVisible | kTab | kVScroll | 0x3, 0},
+      // CBS_DROPDOWN replaces the statement's CBS_SIMPLE instead of adding to it.
+      {u"#133", u"", IDC_EDITABLE, 40, 22, 100, 60, kChild | kVisible | kTab | 0x100 | 0x2, 0},
       {u"#131", u"", IDC_ITEMS, 7, 40, 60, 40, kChild | kVisible | kBorder | kVScroll | 0x101, 0},
       {u"#128", u"Show", IDC_SHOW, 80, 40, 50, 10, kChild | kVisible | kTab | 0x3, 0},
       {u"#128", u"Fast", IDC_FAST, 80, 52, 50, 10, kChild | kVisible | kTab | kGroup | 0x9, 0},
@@ -201,6 +203,8 @@ TEST_F(RcResources, ManifestPngAndDataResources) {
   EXPECT_EQ(Bytes(MAKEINTRESOURCEW(IDP_LOGO), u"png"), png);
   const std::vector<BYTE> table = Bytes(MAKEINTRESOURCEW(IDR_TABLE), u"DAT");
   EXPECT_EQ(table, (std::vector<BYTE>{0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 'a', 'b'}));
+  // Names and types of strings, found without regard to case.
+  EXPECT_EQ(Bytes(u"sample_data", u"custom_type"), (std::vector<BYTE>{'w', 0}));
 }
 
 // VS_VERSIONINFO nodes: length, value length, type, key, value, children.

@@ -98,8 +98,8 @@ void Rect(Parser& parser, Control& control) {
 }
 
 // ", style [, exstyle [, help id]]" after the rectangle.
-void Tail(Parser& parser, Control& control, bool withStyle) {
-  if (withStyle && parser.Accept(",")) control.style = parser.Style(control.style);
+void Tail(Parser& parser, Control& control, bool withStyle, uint32_t typeMask = 0) {
+  if (withStyle && parser.Accept(",")) control.style = parser.Style(control.style, typeMask);
   if (parser.Accept(",")) control.exStyle = parser.Style(0);
   if (parser.Accept(",")) control.helpId = static_cast<uint32_t>(parser.Expression());
 }
@@ -109,12 +109,13 @@ struct Statement {
   const char* windowClass;
   uint32_t style;
   enum { WithText, NoText, Icon, Generic } form;
+  uint32_t typeMask = 0;  // a type the script gives replaces the statement's own
 };
 
 const Statement kStatements[] = {
-    {"LTEXT", "STATIC", 0x0 | kGroup, Statement::WithText},
-    {"RTEXT", "STATIC", 0x2 | kGroup, Statement::WithText},
-    {"CTEXT", "STATIC", 0x1 | kGroup, Statement::WithText},
+    {"LTEXT", "STATIC", 0x0 | kGroup, Statement::WithText, 0x1F},
+    {"RTEXT", "STATIC", 0x2 | kGroup, Statement::WithText, 0x1F},
+    {"CTEXT", "STATIC", 0x1 | kGroup, Statement::WithText, 0x1F},
     {"PUSHBUTTON", "BUTTON", 0x0 | kTabStop, Statement::WithText},
     {"DEFPUSHBUTTON", "BUTTON", 0x1 | kTabStop, Statement::WithText},
     {"PUSHBOX", "BUTTON", 0xA | kTabStop, Statement::WithText},
@@ -126,7 +127,7 @@ const Statement kStatements[] = {
     {"GROUPBOX", "BUTTON", 0x7, Statement::WithText},
     {"AUTORADIOBUTTON", "BUTTON", 0x9 | kTabStop, Statement::WithText},
     {"EDITTEXT", "EDIT", 0x0 | kBorder | kTabStop, Statement::NoText},
-    {"COMBOBOX", "COMBOBOX", 0x1 | kTabStop, Statement::NoText},
+    {"COMBOBOX", "COMBOBOX", 0x1 | kTabStop, Statement::NoText, 0x3},
     {"LISTBOX", "LISTBOX", 0x1 | kBorder, Statement::NoText},
     {"SCROLLBAR", "SCROLLBAR", 0x0, Statement::NoText},
     {"ICON", "STATIC", 0x3, Statement::Icon},
@@ -150,13 +151,13 @@ Control ReadControl(Parser& parser, const Statement& statement) {
       control.id = Id(parser);
       parser.Expect(",", "after the control's id");
       Rect(parser, control);
-      Tail(parser, control, true);
+      Tail(parser, control, true, statement.typeMask);
       break;
     case Statement::NoText:
       control.id = Id(parser);
       parser.Expect(",", "after the control's id");
       Rect(parser, control);
-      Tail(parser, control, true);
+      Tail(parser, control, true, statement.typeMask);
       break;
     case Statement::Icon:
       control.title = Title(parser);

@@ -159,16 +159,20 @@ int64_t Parser::Unary() {
   Fail(token.where, "expected a number, found " + Describe(token));
 }
 
-uint32_t Parser::Style(uint32_t base) {
+uint32_t Parser::Style(uint32_t base, uint32_t typeMask) {
   uint32_t value = base;
+  uint32_t set = 0;
   do {
     if (IsWord("NOT")) {
       Next();
       value &= ~static_cast<uint32_t>(Unary());
     } else {
-      value |= static_cast<uint32_t>(And());
+      const uint32_t term = static_cast<uint32_t>(And());
+      set |= term;
+      value |= term;
     }
   } while (Accept("|"));
+  if (set & typeMask) value = (value & ~typeMask) | (set & typeMask);
   return value;
 }
 

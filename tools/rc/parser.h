@@ -76,8 +76,9 @@ class Parser {
   [[noreturn]] void Fail(const std::string& text) const;
   [[noreturn]] void Fail(const Where& where, const std::string& text) const;
   int64_t Expression();
-  // A style expression applied to `base`: "A | B" sets, "NOT C" clears.
-  uint32_t Style(uint32_t base);
+  // A style expression applied to `base`: "A | B" sets, "NOT C" clears. Bits of `typeMask`
+  // (a control's type field) that the expression sets replace the base's.
+  uint32_t Style(uint32_t base, uint32_t typeMask = 0);
   uint16_t Word(const char* what);
   int16_t Coordinate(const char* what);
   std::u16string String(const char* what);  // one or more adjacent string literals

@@ -10,6 +10,7 @@
 #define IDC_SCROLL 1008
 #define IDC_PICTURE 1009
 #define IDC_SPIN 1010
+#define IDC_EDITABLE 1012
 #define IDI_APP 128
 #define IDB_BARS 130
 #define IDB_GRAY 131
