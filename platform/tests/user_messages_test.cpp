@@ -131,6 +131,40 @@ TEST_F(UserMessages, MsgWaitStillWaitsOnItsHandlesAndWakesForPostedInput) {
   CloseHandle(event);
 }
 
+TEST_F(UserMessages, InvalidateFromWorkerDoesNotWaitForTheWindowThread) {
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread worker([&] {
+    RECT part{0, 0, 10, 10};
+    EXPECT_TRUE(InvalidateRect(hwnd_, &part, TRUE));
+    SetEvent(done);
+  });
+  // This thread handles nothing while it waits here; the worker finishes all the same.
+  EXPECT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0);
+  worker.join();
+  ASSERT_TRUE(PeekMessageW(&msg, hwnd_, WM_PAINT, WM_PAINT, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+  DispatchMessageW(&msg);
+  EXPECT_FALSE(PeekMessageW(&msg, hwnd_, WM_PAINT, WM_PAINT, PM_REMOVE));
+  CloseHandle(done);
+}
+
+TEST_F(UserMessages, WindowsOfAnEndedThreadAreGoneAndSendsToThemFail) {
+  HWND orphan = nullptr;
+  std::thread maker([&] {
+    orphan = CreateWindowExW(0, RecorderClass(), u"orphan", WS_POPUP, 0, 0, 5, 5, nullptr,
+                             nullptr, nullptr, nullptr);
+  });
+  maker.join();
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_FALSE(IsWindow(orphan));
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(orphan, kDouble, 1, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(UserMessages, WorkersTimerFiresOnWindowThread) {
   std::thread worker([&] { EXPECT_EQ(SetTimer(hwnd_, 7, 30, nullptr), 7u); });
   worker.join();
