@@ -10,6 +10,9 @@
 
 using namespace user_test;
 
+// fontconfig keeps its configuration, read once, for the life of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr UINT kDouble = WM_USER + 1;
