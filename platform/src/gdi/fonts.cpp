@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -36,6 +37,8 @@ Engine& TheEngine() {
     auto* e = new Engine;  // never freed: fonts may be used from static destructors
     FT_Init_FreeType(&e->library);
     FcInit();
+    // fontconfig's configuration and caches are freed at exit; faces found stay open.
+    std::atexit([] { FcFini(); });
     return e;
   }();
   return *engine;
