@@ -103,6 +103,7 @@ void Paint(HWND hwnd, HDC dc, ListState* s) {
          selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
     if (selected && s->focused) FocusFrame(dc, row);
   }
+  if (s->combo) Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));  // the dropped list's edge
 }
 
 int Insert(HWND hwnd, ListState* s, int index, LPCWSTR text, bool sorted) {
