@@ -102,3 +102,27 @@ function(v820_add_resources target)
     message(FATAL_ERROR "v820_add_resources: ${target} is a ${type}")
   endif()
 endfunction()
+
+# v820_add_rc(<target> <script.rc> [DEPENDS <file>...] [MANIFEST <manifest>...])
+# Compiles a resource script with tools/rc and carries its resources in the target's module
+# (over v820_add_resources, so the same targets qualify). The script goes through the C
+# preprocessor with RC_INVOKED defined; its own folder and the current binary folder are on the
+# include path, and files it names (BITMAP, ICON, custom types) are searched there too.
+# DEPENDS lists generated files the script uses (pictures a generator draws at build time),
+# so that rc runs after them; MANIFEST adds resource lists of the older form to the table.
+set(V820_RC_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/../tools/rc/include)
+function(v820_add_rc target script)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;MANIFEST" ${ARGN})
+  get_filename_component(script ${script} ABSOLUTE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_rc)
+  set(manifest ${dir}/resources.manifest)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${manifest}
+    COMMAND v820_rc --cpp ${CMAKE_C_COMPILER} -I ${CMAKE_CURRENT_BINARY_DIR} -I ${V820_RC_INCLUDE}
+            --out-dir ${dir} --depfile ${dir}/resources.d ${script}
+    DEPENDS v820_rc ${script} ${ARG_DEPENDS}
+    DEPFILE ${dir}/resources.d
+    COMMENT "Resource script of ${target}"
+    VERBATIM)
+  v820_add_resources(${target} MANIFEST ${manifest} ${ARG_MANIFEST} DEPENDS ${ARG_DEPENDS})
+endfunction()

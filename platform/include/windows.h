@@ -9,6 +9,7 @@
 #include <winplat/threadpool.h>
 #include <winplat/memory.h>
 #include <winplat/bitmap.h>
+#include <winplat/gdi.h>
 #include <winplat/files.h>
 #include <winplat/modules.h>
 #include <winplat/resources.h>
@@ -17,3 +18,6 @@
 #include <winplat/devmode.h>
 #include <winplat/pipes.h>
 #include <winplat/system.h>
+#include <winplat/user.h>
+#include <winplat/dialogs.h>
+#include <winplat/controls.h>

@@ -73,8 +73,8 @@ void AddBarCode(Page& page, const char* text, LONG left, LONG top, LONG height) 
 }
 
 TextObject Line(LONG x, LONG y, std::u16string text, SIZEL glyph = {40, 64}, LONG advance = 48) {
-  return {
-      .origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance};
+  return {.origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance,
+          .face = u"Arial"};
 }
 
 ImageObject WholeCard(Image image) {

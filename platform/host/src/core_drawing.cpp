@@ -305,8 +305,21 @@ BOOL CoreTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RE
   for (const GLYPHPOS& glyph : text.glyphs) {
     const RECTL box = Intersect(
         area, {glyph.ptl.x, glyph.ptl.y, glyph.ptl.x + text.glyph.cx, glyph.ptl.y + text.glyph.cy});
-    for (LONG y = box.top; y < box.bottom; ++y)
-      FillSpan(pso, box, pboFore, pptlOrg, y, box.left, box.right);
+    if (!text.face) {
+      for (LONG y = box.top; y < box.bottom; ++y)
+        FillSpan(pso, box, pboFore, pptlOrg, y, box.left, box.right);
+      continue;
+    }
+    // The glyph centred in its cell, its coverage thresholded: the planes are one bit deep.
+    const char16_t code = static_cast<char16_t>(glyph.hg);
+    const std::u16string_view one(&code, 1);
+    const int width = winplat::gdi::Measure(*text.face, one);
+    const int left = glyph.ptl.x + (text.glyph.cx - width) / 2;
+    const int baseline = glyph.ptl.y + winplat::gdi::MetricsOf(*text.face).ascent;
+    winplat::gdi::Render(*text.face, one, left, baseline, [&](int x, int y, uint8_t coverage) {
+      if (coverage < 128 || x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;
+      FillSpan(pso, box, pboFore, pptlOrg, y, x, x + 1);
+    });
   }
   return TRUE;
 }

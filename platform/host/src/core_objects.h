@@ -2,7 +2,11 @@
 // back from the DDI objects a plug-in passes on.
 #pragma once
 
+#include "gdi/fonts.h"
+
 #include <winddi.h>
+
+#include <memory>
 
 #include <vector>
 
@@ -14,11 +18,13 @@ struct CorePath {
   std::vector<std::vector<POINTFIX>> polygons;
 };
 
-// Text whose glyphs are boxes of one size.
+// Text in cells of one size; each glyph's hg is its character, drawn in `face` (a box filling
+// the cell when there is no face).
 struct CoreString {
   STROBJ object{};  // first: the STROBJ a drawing function gets is this string
   std::vector<GLYPHPOS> glyphs;
   SIZEL glyph{};
+  std::shared_ptr<winplat::gdi::FontFace> face;
 };
 
 inline CorePath* CorePathOf(PATHOBJ* path) {

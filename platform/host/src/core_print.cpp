@@ -93,6 +93,14 @@ BOOL CoreDevice::Draw(const PageObject& object) {
     string.object.cGlyphs = static_cast<ULONG>(string.glyphs.size());
     string.object.pgp = string.glyphs.data();
     string.object.rclBkGround = Offset(BoundsOf(object), dy);
+    if (!text->face.empty()) {
+      LOGFONTW log{};
+      log.lfHeight = text->glyph.cy;
+      log.lfWeight = text->weight;
+      for (size_t i = 0; i < text->face.size() && i + 1 < LF_FACESIZE; ++i)
+        log.lfFaceName[i] = text->face[i];
+      string.face = winplat::gdi::ResolveFont(log);
+    }
     winplat::EngineBrush fore(text->color);
     FONTOBJ font = {};
     return Call<PFN_DrvTextOut>(INDEX_DrvTextOut)(target, &string.object, &font, &clip, nullptr,

@@ -72,19 +72,39 @@ const WinplatResourceEntry* EntryOf(HMODULE module, HRSRC resource) {
 
 using namespace winplat;
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
   const WinplatResourceTable* table = TableOf(module);
   if (!table) return nullptr;
+  // LANG_NEUTRAL asks for the best one: neutral, then the system's language (English, US),
+  // then the first of any language.
+  const WORD preferred[] = {language, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)};
+  const WinplatResourceEntry* first = nullptr;
+  const WinplatResourceEntry* best = nullptr;
+  int bestRank = 2;
   bool typeFound = false;
   for (DWORD i = 0; i < table->count; ++i) {
     const WinplatResourceEntry& entry = table->entries[i];
     if (!Matches(entry.type, type)) continue;
     typeFound = true;
-    if (Matches(entry.name, name))
-      return reinterpret_cast<HRSRC>(const_cast<WinplatResourceEntry*>(&entry));
+    if (!Matches(entry.name, name)) continue;
+    if (!first) first = &entry;
+    for (int rank = 0; rank < (language == LANG_NEUTRAL ? 2 : 1); ++rank) {
+      if (entry.language == preferred[rank] && rank < bestRank) {
+        best = &entry;
+        bestRank = rank;
+      }
+    }
   }
-  SetLastError(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  if (!best && language == LANG_NEUTRAL) best = first;
+  if (best) return reinterpret_cast<HRSRC>(const_cast<WinplatResourceEntry*>(best));
+  SetLastError(first      ? ERROR_RESOURCE_LANG_NOT_FOUND
+               : typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND
+                           : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return FindResourceExW(module, type, name, LANG_NEUTRAL);
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {

@@ -41,13 +41,17 @@ struct ImageObject {
   std::optional<ULONG> transparent;
 };
 
-// DrvTextOut: one glyph box for each character that is not a blank, `advance` apart.
+// DrvTextOut: one glyph cell for each character that is not a blank, `advance` apart. With a
+// face each character is drawn in its cell in that face at a cell height of glyph.cy;
+// without one the cell is filled.
 struct TextObject {
   POINTL origin;  // top-left of the first glyph
   std::u16string text;
   ULONG color = 0;
   SIZEL glyph = {20, 32};
   LONG advance = 24;
+  std::u16string face;  // a Windows face name, e.g. u"Arial"
+  LONG weight = 700;
 };
 
 // DrvBitBlt with a solid brush.

@@ -1,0 +1,53 @@
+// What the standard controls share: their state behind the window's first extra bytes,
+// notifications to the parent, the parent's colours, and a few plain drawing helpers.
+#pragma once
+
+#include <winplat/controls.h>
+#include <winplat/gdi.h>
+
+#include <string>
+
+namespace winplat::controls {
+
+template <typename State>
+State* StateOf(HWND hwnd) {
+  return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0));
+}
+
+// Makes a control's state at WM_NCCREATE and frees it at WM_NCDESTROY.
+template <typename State>
+State* Attach(HWND hwnd, State* state) {
+  SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
+  return state;
+}
+template <typename State>
+void Detach(HWND hwnd) {
+  delete StateOf<State>(hwnd);
+  SetWindowLongPtrW(hwnd, 0, 0);
+}
+
+// WM_COMMAND(id, code) to the parent.
+void Notify(HWND control, WORD code);
+
+// The brush the parent answers WM_CTLCOLOR* with (its text colours set in dc).
+HBRUSH ParentBrush(HWND control, HDC dc, UINT message);
+
+HFONT FontOr(HFONT font);
+std::u16string TextOf(HWND hwnd);
+
+// A raised (or sunken) 3D border of two pixels inside rect.
+void Edge3D(HDC dc, const RECT& rect, bool sunken);
+// A one-pixel frame in a colour.
+void Frame(HDC dc, const RECT& rect, COLORREF colour);
+void Fill(HDC dc, const RECT& rect, COLORREF colour);
+// A dotted focus rectangle.
+void FocusFrame(HDC dc, const RECT& rect);
+// Text in the control's font, grey when disabled, background left as it is.
+void Text(HDC dc, HFONT font, const std::u16string& text, RECT rect, UINT format, bool enabled,
+          COLORREF colour = GetSysColor(COLOR_BTNTEXT));
+
+// Registers a system class with a pointer of state in its window extra bytes.
+void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, HCURSOR cursor,
+                          int background);
+
+}  // namespace winplat::controls

@@ -1,0 +1,428 @@
+// Rectangles, coordinates, SetWindowPos/MoveWindow, ShowWindow and hit testing by geometry.
+#include "gdi/surface.h"
+#include "user/geometry.h"
+#include "user/user_state.h"
+
+#include <winplat/errors.h>
+#include <winplat/kernel.h>
+
+#include <algorithm>
+
+namespace winplat::user {
+
+POINT ParentClientOrigin(const Window& window) {
+  POINT origin{0, 0};
+  for (auto p = window.parent.lock(); p; p = p->parent.lock()) {
+    origin.x += p->clientRect.left;
+    origin.y += p->clientRect.top;
+  }
+  return origin;
+}
+
+RECT ScreenWindowRect(const Window& window) {
+  POINT o = ParentClientOrigin(window);
+  RECT r = window.windowRect;
+  return RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+}
+
+RECT ScreenClientRect(const Window& window) {
+  POINT o = ParentClientOrigin(window);
+  RECT r = window.clientRect;
+  return RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+}
+
+bool IsVisibleChain(const Window& window) {
+  if (!(window.style & WS_VISIBLE)) return false;
+  for (auto p = window.parent.lock(); p; p = p->parent.lock())
+    if (!(p->style & WS_VISIBLE)) return false;
+  return true;
+}
+
+std::shared_ptr<Window> TopLevelAt(POINT screen) {
+  auto& z = State().zOrder;
+  // Topmost windows first, then the rest in z-order.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto& w : z) {
+      auto p = w.lock();
+      if (!p || p->destroying || !(p->style & WS_VISIBLE)) continue;
+      if (((p->exStyle & WS_EX_TOPMOST) != 0) != (pass == 0)) continue;
+      if (Contains(ScreenWindowRect(*p), screen)) return p;
+    }
+  }
+  return nullptr;
+}
+
+void ResizeSurface(Window& window) {
+  if (window.parent.lock()) return;
+  const int w = std::max<LONG>(1, window.windowRect.right - window.windowRect.left);
+  const int h = std::max<LONG>(1, window.windowRect.bottom - window.windowRect.top);
+  if (window.surface && window.surface->width == w && window.surface->height == h) return;
+  window.surface = std::make_shared<gdi::Surface>(w, h, 0xF0F0F0);
+}
+
+void BringToTop(const std::shared_ptr<Window>& window) {
+  auto& z = State().zOrder;
+  auto it = std::find_if(z.begin(), z.end(), [&](auto& w) { return w.lock() == window; });
+  if (it == z.end()) return;
+  z.erase(it);
+  z.insert(z.begin(), window);
+  // Owned windows stay above their owner.
+  std::vector<std::shared_ptr<Window>> owned;
+  for (auto& w : z)
+    if (auto p = w.lock(); p && p->owner.lock() == window) owned.push_back(p);
+  for (auto& p : owned) {
+    auto o = std::find_if(z.begin(), z.end(), [&](auto& w) { return w.lock() == p; });
+    z.erase(o);
+    z.insert(z.begin(), p);
+  }
+}
+
+}  // namespace winplat::user
+
+using namespace winplat::user;
+
+BOOL PtInRect(const RECT* rect, POINT point) { return rect && Contains(*rect, point); }
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
+  if (!rect) return FALSE;
+  *rect = RECT{left, top, right, bottom};
+  return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+
+BOOL CopyRect(LPRECT to, const RECT* from) {
+  if (!to || !from) return FALSE;
+  *to = *from;
+  return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* rect) { return !rect || Empty(*rect); }
+
+BOOL OffsetRect(LPRECT rect, int dx, int dy) {
+  if (!rect) return FALSE;
+  rect->left += dx;
+  rect->right += dx;
+  rect->top += dy;
+  rect->bottom += dy;
+  return TRUE;
+}
+
+BOOL InflateRect(LPRECT rect, int dx, int dy) {
+  if (!rect) return FALSE;
+  rect->left -= dx;
+  rect->right += dx;
+  rect->top -= dy;
+  rect->bottom += dy;
+  return TRUE;
+}
+
+BOOL IntersectRect(LPRECT to, const RECT* a, const RECT* b) {
+  if (!to || !a || !b) return FALSE;
+  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+         std::min(a->bottom, b->bottom)};
+  if (Empty(r)) {
+    *to = RECT{};
+    return FALSE;
+  }
+  *to = r;
+  return TRUE;
+}
+
+BOOL UnionRect(LPRECT to, const RECT* a, const RECT* b) {
+  if (!to || !a || !b) return FALSE;
+  if (Empty(*a)) {
+    *to = *b;
+  } else if (Empty(*b)) {
+    *to = *a;
+  } else {
+    *to = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+               std::max(a->bottom, b->bottom)};
+  }
+  return !Empty(*to);
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+         a->bottom == b->bottom;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  std::lock_guard lock(UserLock());
+  auto window = LiveWindow(hwnd);
+  if (!window || !rect) return FALSE;
+  const RECT& c = window->clientRect;
+  *rect = RECT{0, 0, std::max<LONG>(0, c.right - c.left), std::max<LONG>(0, c.bottom - c.top)};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  std::lock_guard lock(UserLock());
+  auto window = LiveWindow(hwnd);
+  if (!window || !rect) return FALSE;
+  *rect = ScreenWindowRect(*window);
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+  std::lock_guard lock(UserLock());
+  auto window = LiveWindow(hwnd);
+  if (!window || !point) return FALSE;
+  RECT c = ScreenClientRect(*window);
+  point->x += c.left;
+  point->y += c.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+  std::lock_guard lock(UserLock());
+  auto window = LiveWindow(hwnd);
+  if (!window || !point) return FALSE;
+  RECT c = ScreenClientRect(*window);
+  point->x -= c.left;
+  point->y -= c.top;
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  std::lock_guard lock(UserLock());
+  POINT a{0, 0}, b{0, 0};
+  if (from) {
+    auto w = LiveWindow(from);
+    if (!w) return 0;
+    RECT c = ScreenClientRect(*w);
+    a = POINT{c.left, c.top};
+  }
+  if (to) {
+    auto w = LiveWindow(to);
+    if (!w) return 0;
+    RECT c = ScreenClientRect(*w);
+    b = POINT{c.left, c.top};
+  }
+  const LONG dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (!rect) return FALSE;
+  RECT frame = NonClientInsets(style, exStyle);
+  rect->left -= frame.left;
+  rect->top -= frame.top + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  rect->right += frame.right;
+  rect->bottom += frame.bottom;
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+  bool wasVisible = false;
+  {
+    std::lock_guard lock(UserLock());
+    auto window = LiveWindow(hwnd);
+    if (!window || window == State().desktop) return FALSE;
+    const RECT& r = window->windowRect;
+    if (flags & SWP_NOMOVE) {
+      pos.x = r.left;
+      pos.y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+      pos.cx = r.right - r.left;
+      pos.cy = r.bottom - r.top;
+    }
+    wasVisible = (window->style & WS_VISIBLE) != 0;
+  }
+  if (!(flags & SWP_NOSENDCHANGING))
+    SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  bool moved = false, sized = false;
+  RECT calc{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+  {
+    std::lock_guard lock(UserLock());
+    auto window = FindWindowObject(hwnd);
+    if (!window) return FALSE;
+    const RECT& r = window->windowRect;
+    moved = r.left != calc.left || r.top != calc.top;
+    sized = (r.right - r.left) != (calc.right - calc.left) ||
+            (r.bottom - r.top) != (calc.bottom - calc.top);
+  }
+  if (moved || sized || (flags & SWP_FRAMECHANGED)) {
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = calc;
+    params.lppos = &pos;
+    SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+    std::lock_guard lock(UserLock());
+    auto window = FindWindowObject(hwnd);
+    if (!window) return FALSE;
+    window->windowRect = calc;
+    window->clientRect = params.rgrc[0];
+    ResizeSurface(*window);
+  }
+  {
+    std::lock_guard lock(UserLock());
+    auto window = FindWindowObject(hwnd);
+    if (!window) return FALSE;
+    if (flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (auto parent = window->parent.lock(); parent && !(flags & SWP_NOZORDER)) {
+      // Siblings: HWND_TOP first, HWND_BOTTOM last, else after the given sibling.
+      auto& siblings = parent->children;
+      auto self = std::find(siblings.begin(), siblings.end(), window);
+      auto after = FindWindowObject(insertAfter);
+      if (self != siblings.end() && (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM ||
+                                     (after && after->parent.lock() == parent && after != window))) {
+        siblings.erase(self);
+        if (insertAfter == HWND_TOP) {
+          siblings.insert(siblings.begin(), window);
+        } else if (insertAfter == HWND_BOTTOM) {
+          siblings.push_back(window);
+        } else {
+          auto at = std::find(siblings.begin(), siblings.end(), after);
+          siblings.insert(at == siblings.end() ? at : at + 1, window);
+        }
+      }
+    }
+    if (!(flags & SWP_NOZORDER) && !window->parent.lock()) {
+      if (insertAfter == HWND_TOPMOST) window->exStyle |= WS_EX_TOPMOST;
+      if (insertAfter == HWND_NOTOPMOST) window->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+      if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
+        BringToTop(window);
+    }
+  }
+  pos.flags = flags;
+  if (!moved) pos.flags |= SWP_NOMOVE;
+  if (!sized) pos.flags |= SWP_NOSIZE;
+  SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  const bool nowVisible = IsWindowVisible(hwnd) != FALSE;
+  if (!(flags & SWP_NOREDRAW) && (moved || sized || wasVisible != nowVisible ||
+                                  (flags & SWP_FRAMECHANGED))) {
+    HWND parent = GetAncestor(hwnd, GA_PARENT);
+    if (parent && parent != GetDesktopWindow()) InvalidateRect(parent, nullptr, TRUE);
+    if (nowVisible) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  std::lock_guard lock(UserLock());
+  auto window = FindWindowObject(hwnd);
+  return window && IsVisibleChain(*window) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  std::lock_guard lock(UserLock());
+  auto window = FindWindowObject(hwnd);
+  return window && window->minimized ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+  std::lock_guard lock(UserLock());
+  auto window = FindWindowObject(hwnd);
+  return window && (window->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  bool wasVisible, child, minimized;
+  {
+    std::lock_guard lock(UserLock());
+    auto window = LiveWindow(hwnd);
+    if (!window) return FALSE;
+    wasVisible = (window->style & WS_VISIBLE) != 0;
+    child = (window->style & WS_CHILD) != 0;
+    minimized = window->minimized;
+  }
+  const bool show = command != SW_HIDE;
+  const bool activate = !child && (command == SW_SHOWNORMAL || command == SW_SHOW ||
+                                   command == SW_SHOWMAXIMIZED || command == SW_RESTORE ||
+                                   command == SW_SHOWDEFAULT);
+  const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+                        command == SW_SHOWMINNOACTIVE;
+  const bool restore = (command == SW_RESTORE || command == SW_SHOWNORMAL) && minimized;
+  if (show != wasVisible) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  if (minimize && !minimized) {
+    RECT old;
+    {
+      std::lock_guard lock(UserLock());
+      auto window = FindWindowObject(hwnd);
+      if (!window) return FALSE;
+      window->restoreRect = window->windowRect;
+      window->minimized = true;
+      window->style |= WS_MINIMIZE;
+      old = window->windowRect;
+    }
+    (void)old;
+    SetWindowPos(hwnd, nullptr, -32000, -32000, GetSystemMetrics(SM_CXMINIMIZED),
+                 GetSystemMetrics(SM_CYMINIMIZED), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW |
+                 SWP_FRAMECHANGED);
+    SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (GetActiveWindow() == hwnd) SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    return wasVisible ? TRUE : FALSE;
+  }
+  if (restore) {
+    RECT r;
+    {
+      std::lock_guard lock(UserLock());
+      auto window = FindWindowObject(hwnd);
+      if (!window) return FALSE;
+      window->minimized = false;
+      window->style &= ~static_cast<DWORD>(WS_MINIMIZE);
+      r = window->restoreRect;
+    }
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  } else if (show != wasVisible) {
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  }
+  if (show && activate) {
+    SetActiveWindow(hwnd);
+  } else if (!show && !child && GetActiveWindow() == hwnd) {
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && IsWindowEnabled(owner)) SetActiveWindow(owner);
+    else ActivateWindow(nullptr, WA_INACTIVE);
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+HWND WindowFromPoint(POINT point) {
+  std::lock_guard lock(UserLock());
+  auto top = TopLevelAt(point);
+  if (!top) return nullptr;
+  auto current = top;
+  for (;;) {
+    std::shared_ptr<Window> next;
+    RECT client = ScreenClientRect(*current);
+    if (!Contains(client, point)) break;
+    for (auto& child : current->children) {
+      if (!(child->style & WS_VISIBLE) || child->destroying || (child->style & WS_DISABLED)) continue;
+      if (Contains(ScreenWindowRect(*child), point)) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) break;
+    current = next;
+  }
+  return current->hwnd;
+}
+
+HWND ChildWindowFromPoint(HWND parentHandle, POINT point) {
+  std::lock_guard lock(UserLock());
+  auto parent = LiveWindow(parentHandle);
+  if (!parent) return nullptr;
+  RECT client = ScreenClientRect(*parent);
+  POINT screen{point.x + client.left, point.y + client.top};
+  if (!Contains(ScreenWindowRect(*parent), screen)) return nullptr;
+  for (auto& child : parent->children)
+    if (Contains(ScreenWindowRect(*child), screen)) return child->hwnd;
+  return parentHandle;
+}

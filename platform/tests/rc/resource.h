@@ -1,0 +1,24 @@
+// Ids of the resource test script, shared with the tests.
+#define IDD_SAMPLE 101
+#define IDC_NAME 1001
+#define IDC_LEVEL 1002
+#define IDC_KIND 1003
+#define IDC_ITEMS 1004
+#define IDC_SHOW 1005
+#define IDC_FAST 1006
+#define IDC_SLOW 1007
+#define IDC_SCROLL 1008
+#define IDC_PICTURE 1009
+#define IDC_SPIN 1010
+#define IDC_EDITABLE 1012
+#define IDI_APP 128
+#define IDB_BARS 130
+#define IDB_GRAY 131
+#define IDS_FIRST 15
+#define IDS_SECOND 16
+#define IDS_THIRD 17
+#define IDS_SOCKETS 103
+#define IDS_EMPTY 200
+#define IDS_LAST 65535
+#define IDP_LOGO 1231
+#define IDR_TABLE 300

@@ -1,0 +1,83 @@
+// Faulty scripts: rc fails with the file and line of the fault and says what is wrong.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+Result Compile(const std::string& script) {
+  char folder[] = "/tmp/rc_errors_XXXXXX";
+  if (!::mkdtemp(folder)) return {};
+  const std::string dir = folder;
+  std::ofstream(dir + "/bad.rc") << script;
+  const std::string command = std::string(V820_RC_TOOL) + " --cpp " + V820_RC_CC + " --out-dir " + dir +
+                              " " + dir + "/bad.rc 2>&1";
+  Result result;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::system(("rm -rf " + dir).c_str());
+  // The folder differs from run to run: report the script by its name.
+  for (size_t at; (at = result.output.find(dir + "/")) != std::string::npos;)
+    result.output.erase(at, dir.size() + 1);
+  return result;
+}
+
+TEST(RcErrors, BadScriptsFailWithFileAndLine) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"1 DIALOGEX 0, 0, 10, 10\nSTYLE WS_POPUP | WS_BOGUS\nBEGIN\nEND\n",
+       "bad.rc:2: unknown name 'WS_BOGUS'"},
+      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 10\nEND\n",
+       "bad.rc:3: expected ',' after width"},
+      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 0, 0, 10, 10\nEND\n",
+       "bad.rc:3: unknown control statement 'SLIDER'"},
+      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"a\", 1, 0, 0, 10, 10\n",
+       "bad.rc:4: DIALOGEX without END"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n", "bad.rc:1: DIALOG resources are not supported"},
+      {"1 DIALOGEX 0, 0, 10, 10\nSTYLE DS_SETFONT\nBEGIN\nEND\n",
+       "bad.rc:1: DS_SETFONT without a FONT statement"},
+      {"1 DIALOGEX 0, 0, 10, 40000\nBEGIN\nEND\n", "bad.rc:1: height out of range"},
+      {"STRINGTABLE\nBEGIN\n  1 \"a\"\n  1 \"b\"\nEND\n",
+       "bad.rc:4: string id 1 defined twice (first at line 3)"},
+      {"STRINGTABLE\nBEGIN\n  1 \"open\nEND\n", "bad.rc:3: string not closed"},
+      {"STRINGTABLE\nBEGIN\n  70000 \"a\"\nEND\n", "bad.rc:3: string id 70000 out of range"},
+      {"\n\n2 BITMAP \"missing.bmp\"\n", "bad.rc:3: cannot open file 'missing.bmp'"},
+      {"1 ICON \"bad.rc\"\n", "bad.rc:1: not an icon file"},
+      {"1 BITMAP \"bad.rc\"\n", "bad.rc:1: not a bitmap file"},
+      {"1 RCDATA\nBEGIN\n 1, 2\n", "bad.rc:4: data block without END"},
+      {"1 DAT \"a\"\n1 DAT \"b\"\n", "bad.rc:1: cannot open file 'a'"},
+      {"0 DAT BEGIN 1 END\n", "bad.rc:1: resource name 0 out of range"},
+      {"1 PNG BEGIN 1 END\n1 PNG BEGIN 2 END\n", "bad.rc:2: resource defined twice: 1"},
+      {"1 VERSIONINFO\nBEGIN\n  VALUE \"a\", \"x\", 1\nEND\n",
+       "bad.rc:3: a VALUE holds either text or numbers"},
+      {"#define X (1 +\n1 DAT BEGIN X END\n", "bad.rc:2: unknown name 'END'"},
+      {"1 DAT BEGIN 1 / 0 END\n", "bad.rc:1: division by zero"},
+      {"#include \"absent.h\"\n", "the preprocessor failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result result = Compile(c.script);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace
