@@ -97,8 +97,8 @@ namespace DllExports {
 extern "C" {
 
 // Decodes a PNG from the stream's current position. A stream that is not PNG gives
-// UnknownImageFormat, a broken one InvalidParameter; larger than 16384 pixels a side or
-// 64 MiB of stream, OutOfMemory.
+// UnknownImageFormat, a broken one InvalidParameter; more than 16384 pixels a side, 2^25
+// pixels or 64 MiB of stream, OutOfMemory.
 WINPLAT_API GpStatus WINAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
 WINPLAT_API GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
 WINPLAT_API GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height);

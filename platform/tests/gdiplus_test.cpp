@@ -143,6 +143,7 @@ TEST_F(GdiPlus, BadStreamsFailWithAStatus) {
   corrupt[good.size() - 20] ^= 0xFF;  // inside the image data
   std::vector<BYTE> wide = EncodePng(16385, 1, PNG_FORMAT_GRAY, std::vector<BYTE>(16385));
   std::vector<BYTE> edge = EncodePng(16384, 1, PNG_FORMAT_GRAY, std::vector<BYTE>(16384));
+  std::vector<BYTE> many = EncodePng(16384, 2049, PNG_FORMAT_GRAY, std::vector<BYTE>(16384 * 2049));
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
@@ -154,6 +155,7 @@ TEST_F(GdiPlus, BadStreamsFailWithAStatus) {
       {"corrupt data", corrupt, InvalidParameter},
       {"too wide", wide, OutOfMemory},
       {"widest", edge, Ok},
+      {"too many pixels", many, OutOfMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@ using namespace Gdiplus;
 namespace {
 
 constexpr UINT kMaxSide = 16384;
+constexpr size_t kMaxPixels = size_t(1) << 25;  // 128 MiB of ARGB
 constexpr size_t kMaxStreamBytes = size_t(64) << 20;
 
 std::atomic<int> g_started{0};
@@ -88,7 +89,7 @@ GpStatus WINAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap) {
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
     return InvalidParameter;
   if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-      image.height > kMaxSide) {
+      image.height > kMaxSide || size_t(image.width) * image.height > kMaxPixels) {
     png_image_free(&image);
     return image.width == 0 || image.height == 0 ? InvalidParameter : OutOfMemory;
   }

@@ -3,6 +3,7 @@
 #include <winplat/errors.h>
 #include <winplat/security.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
