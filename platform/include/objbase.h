@@ -2,6 +2,7 @@
 #pragma once
 
 #include <unknwn.h>
+#include <objidl.h>
 
 // Exported by an in-process server; a client resolves them with GetProcAddress.
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID riid, void** object);

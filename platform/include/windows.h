@@ -16,6 +16,7 @@
 #include <winplat/registry.h>
 #include <winplat/debug.h>
 #include <winplat/devmode.h>
+#include <winplat/security.h>
 #include <winplat/pipes.h>
 #include <winplat/system.h>
 #include <winplat/user.h>

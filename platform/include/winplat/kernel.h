@@ -103,6 +103,14 @@ WINPLAT_API void GetSystemTime(LPSYSTEMTIME time);
 WINPLAT_API void GetSystemTimeAsFileTime(LPFILETIME time);
 WINPLAT_API BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 WINPLAT_API BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+// The local zone is the host's (TZ). FileTimeToLocalFileTime applies the zone's offset in force
+// now; SystemTimeToTzSpecificLocalTime the one in force at the given time. Only a null zone
+// is supported.
+typedef struct _TIME_ZONE_INFORMATION TIME_ZONE_INFORMATION, *LPTIME_ZONE_INFORMATION;
+WINPLAT_API BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
+WINPLAT_API BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone,
+                                                 const SYSTEMTIME* universalTime,
+                                                 LPSYSTEMTIME localTime);
 
 // Interlocked operations: sequentially consistent, on naturally aligned values.
 inline LONG InterlockedIncrement(LONG volatile* addend) {

@@ -39,7 +39,9 @@
 #define NMPWAIT_WAIT_FOREVER 0xFFFFFFFFUL
 
 // Buffer sizes are advisory. defaultTimeOut is what a client's NMPWAIT_USE_DEFAULT_WAIT
-// waits (0: 50 ms); the security attributes are accepted and not read.
+// waits (0: 50 ms). The instance keeps a copy of the descriptor in the security attributes
+// (ERROR_INVALID_SECURITY_DESCR for one not initialised) and does not enforce it: a client of
+// the same user, or root, is admitted.
 WINPLAT_API HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode,
                                     DWORD maxInstances, DWORD outBufferSize, DWORD inBufferSize,
                                     DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES securityAttributes);

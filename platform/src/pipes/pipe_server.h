@@ -8,8 +8,10 @@
 #pragma once
 
 #include "pipes/pipe_end.h"
+#include "security/descriptor.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace winplat::pipes {
@@ -24,6 +26,10 @@ class ServerInstance : public PipeEnd {
   // ConnectNamedPipe and DisconnectNamedPipe: ERROR_SUCCESS or their error.
   DWORD Connect();
   DWORD Disconnect();
+
+  // The descriptor of the creating call's security attributes, if it gave one; set before the
+  // handle is published.
+  std::optional<security::DescriptorRecord> descriptor;
 
  protected:
   std::shared_ptr<PipeChannel> Channel(DWORD* error) override;
@@ -49,5 +55,8 @@ struct InstanceRequest {
 // A new instance of the pipe `name` (folded), or null with *error set.
 std::shared_ptr<ServerInstance> CreateInstance(const std::u16string& name,
                                                const InstanceRequest& request, DWORD* error);
+
+// The descriptor kept by the server handle `pipe`; nullopt for another handle or none kept.
+std::optional<security::DescriptorRecord> DescriptorOf(HANDLE pipe);
 
 }  // namespace winplat::pipes

@@ -32,7 +32,7 @@ BOOL Result(DWORD error) {
 }  // namespace
 
 HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD,
-                        DWORD, DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES) {
+                        DWORD, DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES securityAttributes) {
   std::optional<std::u16string> pipe = PipeNameOf(name ? std::u16string_view(name) : u"");
   if (!pipe) {
     SetLastError(ERROR_INVALID_NAME);
@@ -50,6 +50,14 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  std::optional<security::DescriptorRecord> descriptor;
+  if (securityAttributes != nullptr && securityAttributes->lpSecurityDescriptor != nullptr) {
+    descriptor = security::ReadDescriptor(securityAttributes->lpSecurityDescriptor);
+    if (!descriptor) {
+      SetLastError(ERROR_INVALID_SECURITY_DESCR);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   InstanceRequest request;
   request.rules.messageType = messageType;
   request.rules.canRead = openMode & PIPE_ACCESS_INBOUND;
@@ -64,9 +72,19 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
+  instance->descriptor = std::move(descriptor);
   SetLastError(ERROR_SUCCESS);
   return InsertHandle(std::move(instance));
 }
+
+namespace winplat::pipes {
+
+std::optional<security::DescriptorRecord> DescriptorOf(HANDLE pipe) {
+  auto instance = std::dynamic_pointer_cast<ServerInstance>(LookupHandle(pipe));
+  return instance ? instance->descriptor : std::nullopt;
+}
+
+}  // namespace winplat::pipes
 
 BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED) {
   std::shared_ptr<ServerInstance> instance = PipeOf<ServerInstance>(pipe);
