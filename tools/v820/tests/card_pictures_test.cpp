@@ -64,7 +64,9 @@ Way PhotoWay(const Image& image) {
   return Way::Unclear;
 }
 
-// The sample back: lines of text, then a bar code, the tallest block of dark rows.
+// The sample back: lines of text, then a bar code, the tallest block of dark rows. A row is
+// dark where any pixel is well below the card's white: the lighter K that borders a K-only
+// area (most of a thin glyph's stroke, the bar code's top rows) counts as ink.
 Way BackWay(const Image& image) {
   struct Run {
     LONG top, rows;
@@ -72,7 +74,7 @@ Way BackWay(const Image& image) {
   std::vector<Run> runs;
   for (LONG y = 0; y < image.height; ++y) {
     bool dark = false;
-    for (LONG x = 0; x < image.width && !dark; ++x) dark = At(image, x, y).g < 100;
+    for (LONG x = 0; x < image.width && !dark; ++x) dark = At(image, x, y).g < 160;
     if (!dark) continue;
     if (!runs.empty() && runs.back().top + runs.back().rows == y)
       ++runs.back().rows;
