@@ -7,6 +7,24 @@
 
 namespace winplat::user {
 
+namespace {
+
+// Makes `window`, of the calling thread, the foreground window and brings it to the top; the
+// previous foreground thread lets go of its active window on its own loop. Under UserLock.
+void TakeForeground(const std::shared_ptr<Window>& window, const ThreadQueue& queue) {
+  BringToTop(window);
+  auto previous = FindWindowObject(State().foreground);
+  if (previous && previous->threadId != queue.threadId) {
+    if (auto other = previous->queue.lock()) {
+      other->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
+      Signal(*other, QS_KEY);
+    }
+  }
+  State().foreground = window->hwnd;
+}
+
+}  // namespace
+
 void ActivateWindow(HWND hwnd, WORD how) {
   auto queue = CurrentQueue();
   HWND old;
@@ -15,7 +33,9 @@ void ActivateWindow(HWND hwnd, WORD how) {
     std::lock_guard lock(UserLock());
     old = queue->active;
     if (old == hwnd) {
-      if (hwnd) State().foreground = hwnd;
+      // Still active on this thread, but another thread may have taken the foreground since.
+      if (auto w = FindWindowObject(hwnd); w && State().foreground != hwnd)
+        TakeForeground(w, *queue);
       return;
     }
     if (auto w = FindWindowObject(old)) oldMinimized = w->minimized;
@@ -23,16 +43,7 @@ void ActivateWindow(HWND hwnd, WORD how) {
     queue->active = hwnd;
     if (auto w = FindWindowObject(hwnd)) {
       newMinimized = w->minimized;
-      BringToTop(w);
-      // Only the foreground thread has an active window: the previous one's thread lets go.
-      auto previous = FindWindowObject(State().foreground);
-      if (previous && previous->threadId != queue->threadId) {
-        if (auto other = previous->queue.lock()) {
-          other->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
-          Signal(*other, QS_KEY);
-        }
-      }
-      State().foreground = hwnd;
+      TakeForeground(w, *queue);
     }
   }
   if (old) {
