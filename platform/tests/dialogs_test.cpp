@@ -380,11 +380,12 @@ TEST(ModalDialog, ThreeNestedDialogsEndInOrder) {
 
 TEST(ModalDialog, TwoThreadsEndTheirDialogsIndependently) {
   Log::Get().Take();
+  // The two dialogs lie on one spot: the second starts once the first is up, so it is on top.
   ModalRun a(IDD_NESTED, NestedProc, 10);
-  ModalRun b(IDD_NESTED, NestedProc, 20);
   HWND first = a.Wait(u"Nested 10");
-  HWND second = b.Wait(u"Nested 20");
   ASSERT_NE(first, nullptr);
+  ModalRun b(IDD_NESTED, NestedProc, 20);
+  HWND second = b.Wait(u"Nested 20");
   ASSERT_NE(second, nullptr);
   EXPECT_NE(a.ThreadId(), b.ThreadId());
   Click(GetDlgItem(second, IDCANCEL));
