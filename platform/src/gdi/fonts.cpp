@@ -2,6 +2,8 @@
 // glyph cache: FreeType objects are not safe across threads.
 #include "gdi/fonts.h"
 
+#include "core/text.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -51,51 +53,6 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
-std::string Utf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string Utf16(const char* s) {
-  std::u16string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p;) {
-    char32_t c = *p++;
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (more) c &= (0x3F >> more);
-    while (more-- > 0 && *p) c = (c << 6) | (*p++ & 0x3F);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
 struct Match {
   std::string file;
   int index = 0;
@@ -107,7 +64,7 @@ struct Match {
 Match FindFile(const std::u16string& family, int weight, bool italic) {
   Match m;
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Utf8(family).c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(ToUtf8(family).c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -213,7 +170,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& font) {
     result->layers.push_back({face, weight >= FW_SEMIBOLD && m.weight < FW_SEMIBOLD,
                               italic && !m.italic});
     if (result->layers.size() == 1) {
-      result->metrics.family = Utf16(face->family_name ? face->family_name : "");
+      result->metrics.family = ToUtf16(face->family_name ? face->family_name : "");
       result->metrics.file = m.file;
     }
   }
