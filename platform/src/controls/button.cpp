@@ -236,9 +236,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (Kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return KeepFont(hwnd, s->font, wParam, lParam);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
@@ -249,13 +247,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Kind(hwnd) == BS_GROUPBOX) return 0;

@@ -26,6 +26,23 @@ void Detach(HWND hwnd) {
   SetWindowLongPtrW(hwnd, 0, 0);
 }
 
+// WM_PAINT: paint(dc) between BeginPaint and EndPaint.
+template <typename PaintFn>
+LRESULT PaintControl(HWND hwnd, PaintFn paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// WM_SETFONT: keeps the font and redraws when lParam asks.
+inline LRESULT KeepFont(HWND hwnd, HFONT& font, WPARAM wParam, LPARAM lParam) {
+  font = reinterpret_cast<HFONT>(wParam);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
 // WM_COMMAND(id, code) to the parent.
 void Notify(HWND control, WORD code);
 

@@ -447,9 +447,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Notify(hwnd, EN_KILLFOCUS);
       return 0;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return KeepFont(hwnd, s->font, wParam, lParam);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
@@ -457,13 +455,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case EM_GETSEL: {
       const DWORD a = static_cast<DWORD>(s->SelStart()), b = static_cast<DWORD>(s->SelEnd());
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;

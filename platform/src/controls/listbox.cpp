@@ -145,9 +145,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       return s->combo ? MA_NOACTIVATE : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return KeepFont(hwnd, s->font, wParam, lParam);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
@@ -155,13 +153,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_SETFOCUS:
       s->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);
