@@ -85,7 +85,7 @@ void Arrow(HDC dc, const RECT& box, bool vertical, bool forward, bool enabled) {
   const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
   const COLORREF ink = enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
   for (int i = 0; i < 4; ++i) {
-    const int d = forward ? i : 3 - i;
+    const int d = forward ? 3 - i : i;
     if (vertical) Fill(dc, {cx - d, cy - 2 + i, cx + d + 1, cy - 1 + i}, ink);
     else Fill(dc, {cx - 2 + i, cy - d, cx - 1 + i, cy + d + 1}, ink);
   }
