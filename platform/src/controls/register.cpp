@@ -5,6 +5,21 @@
 #include "user/dialogs/dialog_internal.h"
 
 #include <mutex>
+#include <vector>
+
+namespace winplat::controls {
+namespace {
+
+std::vector<void (*)()>& Registrars() {
+  static std::vector<void (*)()> list;
+  return list;
+}
+
+}  // namespace
+
+ClassRegistrar::ClassRegistrar(void (*registerClass)()) { Registrars().push_back(registerClass); }
+
+}  // namespace winplat::controls
 
 namespace winplat::user {
 
@@ -18,6 +33,7 @@ void RegisterStandardControls() {
     controls::RegisterComboBox();
     controls::RegisterScrollBar();
     dialogs::RegisterDialogClass();
+    for (void (*registerClass)() : controls::Registrars()) registerClass();
   });
 }
 

@@ -9,3 +9,13 @@ namespace winplat::user {
 void RegisterStandardControls();
 
 }  // namespace winplat::user
+
+namespace winplat::controls {
+
+// A control file that registers its class on its own holds one of these at namespace scope;
+// RegisterStandardControls calls every such function with the standard classes.
+struct ClassRegistrar {
+  explicit ClassRegistrar(void (*registerClass)());
+};
+
+}  // namespace winplat::controls

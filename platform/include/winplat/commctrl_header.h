@@ -1,0 +1,4 @@
+// The header control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

@@ -1,0 +1,4 @@
+// The list view control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

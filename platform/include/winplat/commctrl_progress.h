@@ -1,0 +1,4 @@
+// The progress common control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

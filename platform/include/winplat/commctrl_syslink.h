@@ -1,0 +1,4 @@
+// The SysLink control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

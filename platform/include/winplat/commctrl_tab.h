@@ -1,0 +1,4 @@
+// The tab control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

@@ -1,0 +1,4 @@
+// The trackbar common control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

@@ -1,0 +1,4 @@
+// The tree view control.
+#pragma once
+
+#include <winplat/commctrl_base.h>

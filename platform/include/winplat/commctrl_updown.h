@@ -1,0 +1,4 @@
+// The up-down control.
+#pragma once
+
+#include <winplat/commctrl_base.h>
