@@ -29,7 +29,7 @@ bool VisibleCell(HWND list, int row, int column, RECT& cell) {
   RECT client;
   GetClientRect(list, &client);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  if (header && IsWindowVisible(header)) {
+  if (header && (GetWindowLongW(header, GWL_STYLE) & WS_VISIBLE)) {
     RECT h;
     GetWindowRect(header, &h);
     client.top += h.bottom - h.top;

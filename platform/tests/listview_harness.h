@@ -19,6 +19,8 @@
 namespace listview_test {
 
 constexpr int kListId = 1002;
+constexpr int kEditorId = 2000;
+constexpr UINT kMakeEditor = WM_APP + 1;  // lParam: the cell's RECT in list coordinates
 
 class Notes {
  public:
@@ -77,6 +79,15 @@ inline LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     return 0;
   }
+  if (message == kMakeEditor) {
+    // An in-place editor over a cell, a child of the list, as an owner opens one.
+    const RECT& r = *reinterpret_cast<const RECT*>(lParam);
+    HWND editor = CreateWindowExW(0, u"Edit", u"42", WS_CHILD | WS_VISIBLE | WS_BORDER, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, GetDlgItem(hwnd, kListId),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorId)), nullptr, nullptr);
+    SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return reinterpret_cast<LRESULT>(editor);
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -101,6 +112,7 @@ struct ListSpec {
   std::vector<std::pair<std::u16string, int>> columns{{u"Item", 120}, {u"Status", 100}, {u"Units", 80}};
   int fmt = LVCFMT_LEFT;
   int rows = 4;
+  bool shown = true;  // made visible, or shown only once filled
 };
 
 // A host window with the list, filled with rows "row N" / "N.1" / "N.2" ..., and a spare
@@ -111,7 +123,7 @@ class ListHost {
     thread_ = std::make_unique<user_test::UiThread>([this, spec] {
       top_ = CreateWindowExW(0, HostClass(), u"List host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                              spec.width + 40, spec.height + 100, nullptr, nullptr, nullptr, nullptr);
-      list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | spec.style,
+      list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | (spec.shown ? WS_VISIBLE : 0) | WS_BORDER | WS_TABSTOP | spec.style,
                               10, 10, spec.width, spec.height, top_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
       other_ = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, spec.height + 20, 100,
@@ -128,6 +140,7 @@ class ListHost {
         SendMessageW(list_, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
       }
       for (int r = 0; r < spec.rows; ++r) AddRow(r, spec.columns.size());
+      if (!spec.shown) ShowWindow(list_, SW_SHOW);
     });
     winplat::testing::WaitIdle(top_);
     Notes::Get().Take();

@@ -10,7 +10,8 @@ int Count(const View& v) { return static_cast<int>(v.rows.size()); }
 DWORD StyleOf(const View& v) { return static_cast<DWORD>(GetWindowLongW(v.hwnd, GWL_STYLE)); }
 
 int HeaderHeight(const View& v) {
-  if (!v.header || !IsWindowVisible(v.header)) return 0;
+  // The header's own bit: a list not shown yet still lays out its rows under it.
+  if (!v.header || !(GetWindowLongW(v.header, GWL_STYLE) & WS_VISIBLE)) return 0;
   RECT r;
   GetWindowRect(v.header, &r);
   return r.bottom - r.top;
