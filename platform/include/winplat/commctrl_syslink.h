@@ -34,3 +34,11 @@ typedef struct tagNMLINK {
   NMHDR hdr;
   LITEM item;
 } NMLINK, *PNMLINK;
+
+#define LM_HITTEST (WM_USER + 0x300)
+
+// LM_HITTEST: the link at a client point, if any.
+typedef struct tagLHITTESTINFO {
+  POINT pt;
+  LITEM item;
+} LHITTESTINFO, *PLHITTESTINFO;
