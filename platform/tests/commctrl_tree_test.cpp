@@ -133,6 +133,14 @@ TEST_F(Tree, SelectingFarDownScrollsTheItemIntoView) {
   const HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
   const HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(tree(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
   EXPECT_NE(first, root);
+  // The tree's own scroll bar moves the rows back up.
+  HWND bar = FindWindowExW(tree(), nullptr, WC_SCROLLBARW, nullptr);
+  ASSERT_NE(bar, nullptr);
+  RECT b;
+  GetClientRect(bar, &b);
+  for (int i = 0; i < 20; ++i) ClickAt(bar, {b.right / 2, 3});
+  WaitIdle(dialog_);
+  EXPECT_EQ(SendMessageW(tree(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), reinterpret_cast<LRESULT>(root));
   // A click on the top row still selects what is shown there.
   ASSERT_TRUE(SelectTreeItem(tree(), u"Printer Information"));
 }

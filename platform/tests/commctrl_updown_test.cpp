@@ -94,6 +94,32 @@ TEST_F(UpDown, AHeldArrowRepeatsFasterAsTheAccelerationsSay) {
   EXPECT_TRUE(std::is_sorted(deltas.begin(), deltas.end()));
 }
 
+TEST(UpDownBuddy, AutoBuddyIsLaidBesideAndShowsThePosition) {
+  HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  HWND edit = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent, nullptr, nullptr, nullptr);
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT,
+                              0, 0, 16, 20, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETBUDDY, 0, 0), reinterpret_cast<LRESULT>(edit));
+  RECT e, u;
+  GetWindowRect(edit, &e);
+  GetWindowRect(spin, &u);
+  EXPECT_EQ(e.right - e.left, 64);  // the up-down takes its width from the buddy
+  EXPECT_EQ(u.left, e.right);
+  EXPECT_EQ(u.top, e.top);
+  SendMessageW(spin, UDM_SETRANGE32, 0, 5000);
+  struct Case {
+    int pos;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{5, u"5"}, Case{1234, u"1,234"}, Case{9000, u"5,000"}}) {
+    SendMessageW(spin, UDM_SETPOS32, 0, c.pos);
+    EXPECT_EQ(WindowText(edit), c.shown);
+  }
+  DestroyWindow(parent);
+}
+
 class Trackbar : public CommonDialog {
  protected:
   HWND bar() const { return Item(IDC_BRIGHTNESS); }

@@ -129,20 +129,20 @@ void Describe(Node* n, TVITEMW& item) {
   item.lParam = n ? n->param : 0;
 }
 
-// TVN_ITEMCHANGING (which may refuse) and TVN_ITEMCHANGED around a change of an item's state.
-bool ChangeState(HWND hwnd, Node* n, UINT state) {
-  if (!n || n->state == state) return true;
+// TVN_ITEMCHANGING and TVN_ITEMCHANGED around a change of an item's selected state. The
+// selection was agreed in TVN_SELCHANGING, so that the caret and the states stay one.
+void ChangeState(HWND hwnd, Node* n, UINT state) {
+  if (!n || n->state == state) return;
   NMTVITEMCHANGE nm{};
   nm.uChanged = TVIF_STATE;
   nm.hItem = tree::Items::Handle(n);
   nm.uStateOld = n->state;
   nm.uStateNew = state;
   nm.lParam = n->param;
-  if (Notify(hwnd, &nm.hdr, TVN_ITEMCHANGINGW)) return false;
+  Notify(hwnd, &nm.hdr, TVN_ITEMCHANGINGW);
   n->state = state;
   nm.hdr = {};
   Notify(hwnd, &nm.hdr, TVN_ITEMCHANGEDW);
-  return true;
 }
 
 void EnsureVisible(HWND hwnd, TreeState* s, Node* n) {
