@@ -207,6 +207,9 @@ TEST_F(Tree, ItemsReadAndWrittenByMessage) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "1000 TVN_SELCHANGED 0 - 0 > Card Type Config 1");
   EXPECT_TRUE(ReadTreeItems(tree())[1].expanded);
+  EXPECT_EQ(SendMessageW(tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(child), TVIS_SELECTED),
+            TVIS_SELECTED);
+  EXPECT_EQ(SendMessageW(tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(first), TVIS_SELECTED), 0);
 }
 
 }  // namespace

@@ -601,6 +601,10 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return Expand(hwnd, s, s->items.Find(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam), false);
     case TVM_GETITEMW:
       return GetItem(s, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_GETITEMSTATE: {
+      const Node* n = s->items.Find(reinterpret_cast<HTREEITEM>(wParam));
+      return n ? static_cast<LRESULT>(n->state & static_cast<UINT>(lParam)) : 0;
+    }
     case TVM_SETITEMW: {
       const auto* item = reinterpret_cast<const TVITEMW*>(lParam);
       Node* n = item ? s->items.Find(item->hItem) : nullptr;
