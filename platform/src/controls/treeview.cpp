@@ -31,6 +31,7 @@ struct TreeState {
   HFONT font = nullptr;
   HWND bar = nullptr;       // the vertical scroll bar, shown when needed
   bool destroying = false;
+  bool deleting = false;    // TVN_DELETEITEM being sent
 };
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
@@ -223,8 +224,12 @@ void DeleteItem(HWND hwnd, TreeState* s, Node* n) {
   if (!all && s->caret && s->items.Within(s->caret, n)) {
     // The selection moves to a neighbour before the item goes.
     Node* next = n->next ? n->next : n->prev ? n->prev : (n->parent != s->items.Root() ? n->parent : nullptr);
+    const HTREEITEM handle = tree::Items::Handle(n);
     if (!Select(hwnd, s, next, TVC_UNKNOWN)) s->caret = nullptr;
+    if (!IsWindow(hwnd) || !s->items.Find(handle)) return;  // the parent deleted it meanwhile
+    if (s->caret && s->items.Within(s->caret, n)) s->caret = nullptr;
   }
+  s->deleting = true;
   s->items.Delete(n, [&](Node* gone) {
     if (gone == s->caret) s->caret = nullptr;
     if (gone == s->pressed) s->pressed = nullptr;
@@ -234,6 +239,7 @@ void DeleteItem(HWND hwnd, TreeState* s, Node* n) {
     nm.itemOld.lParam = gone->param;
     Notify(hwnd, &nm.hdr, TVN_DELETEITEMW);
   });
+  s->deleting = false;
   if (!s->destroying) Changed(hwnd, s);
 }
 
@@ -553,7 +559,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return reinterpret_cast<LRESULT>(tree::Items::Handle(n));
     }
     case TVM_DELETEITEM: {
-      Node* n = s->items.Find(reinterpret_cast<HTREEITEM>(lParam), true);
+      // A parent that deletes from inside TVN_DELETEITEM is refused: the walk is under way.
+      Node* n = s->deleting ? nullptr : s->items.Find(reinterpret_cast<HTREEITEM>(lParam), true);
       if (!n) return FALSE;
       DeleteItem(hwnd, s, n);
       return TRUE;
