@@ -122,6 +122,21 @@ TEST_F(Link, PictureShowsEveryControl) {
   EXPECT_EQ(PixelsOf(dc, todo, GetSysColor(COLOR_HIGHLIGHT)), 0);
   EXPECT_GT(DarkPixels(dc, RectInParent(Item(IDC_SPIN))), 4);
   ReleaseDC(dialog_, dc);
+
+  // Disabled, they show no selection, no link colour and a grey bar.
+  for (int id : {IDC_TREE, IDC_LINK, IDC_PROGRESS, IDC_BRIGHTNESS, IDC_LEVEL, IDC_SPIN, IDC_COPIES})
+    EnableWindow(Item(id), FALSE);
+  const std::string disabled = (folder / "commctrl_disabled.png").string();
+  ASSERT_TRUE(SaveWindowPng(dialog_, disabled));
+  if (const char* keep = std::getenv("V820_KEEP_PNG"))
+    std::filesystem::copy_file(disabled, std::filesystem::path(keep) / "commctrl_disabled.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  dc = GetDC(dialog_);
+  EXPECT_EQ(PixelsOf(dc, tree, GetSysColor(COLOR_HIGHLIGHT)), 0);
+  EXPECT_EQ(PixelsOf(dc, RectInParent(Item(IDC_LINK)), GetSysColor(COLOR_HOTLIGHT)), 0);
+  EXPECT_EQ(PixelsOf(dc, done, GetSysColor(COLOR_HIGHLIGHT)), 0);
+  EXPECT_GT(PixelsOf(dc, done, GetSysColor(COLOR_GRAYTEXT)), 10);
+  ReleaseDC(dialog_, dc);
 }
 
 }  // namespace

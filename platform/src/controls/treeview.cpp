@@ -318,7 +318,7 @@ void Paint(HWND hwnd, HDC dc, TreeState* s) {
     }
     Text(dc, s->font, n->text, {label.left + 2, label.top, label.right, label.bottom},
          DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, enabled, ink);
-    if (selected && s->focused) FocusFrame(dc, box);
+    if (selected && s->focused && enabled) FocusFrame(dc, box);
   }
 }
 
