@@ -6,6 +6,7 @@
 #define WC_LINK u"SysLink"
 
 #define LWS_TRANSPARENT 0x0001
+#define LWS_IGNORERETURN 0x0002
 
 #define MAX_LINKID_TEXT 48
 #define L_MAX_URL_LENGTH (2048 + 32 + sizeof("://"))

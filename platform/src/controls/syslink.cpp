@@ -258,7 +258,7 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       const auto* msg = reinterpret_cast<const MSG*>(lParam);
       UINT code = DLGC_WANTCHARS;
       if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !s->links.empty() &&
-          !(GetWindowLongW(hwnd, GWL_STYLE) & 0x0002 /* LWS_IGNORERETURN */))
+          !(GetWindowLongW(hwnd, GWL_STYLE) & LWS_IGNORERETURN))
         code |= DLGC_WANTMESSAGE;
       return code;
     }
