@@ -6,6 +6,7 @@
 #define WC_LINK u"SysLink"
 
 #define LWS_TRANSPARENT 0x0001
+#define LWS_IGNORERETURN 0x0002
 
 #define MAX_LINKID_TEXT 48
 #define L_MAX_URL_LENGTH (2048 + 32 + sizeof("://"))
@@ -34,3 +35,11 @@ typedef struct tagNMLINK {
   NMHDR hdr;
   LITEM item;
 } NMLINK, *PNMLINK;
+
+#define LM_HITTEST (WM_USER + 0x300)
+
+// LM_HITTEST: the link at a client point, if any.
+typedef struct tagLHITTESTINFO {
+  POINT pt;
+  LITEM item;
+} LHITTESTINFO, *PLHITTESTINFO;
