@@ -208,6 +208,19 @@ TEST(ListViewScrolling, ScrollsByMessagesBarsAndWheel) {
   PressAt(arrow);
   ReleaseAt(arrow);
   EXPECT_EQ(top(), 6);
+  // The thumb dragged down past the bar's end: the last page; the list follows the drag.
+  SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
+  const POINT thumb{arrow.x, origin.y + bar + 2};
+  MoveTo(thumb);
+  PressAt(thumb);
+  MoveTo({thumb.x, thumb.y + 20});
+  EXPECT_GT(top(), 0);
+  MoveTo({thumb.x, origin.y + client.bottom + 50});
+  ReleaseAt({thumb.x, origin.y + client.bottom + 50});
+  EXPECT_EQ(top(), 40 - page);
+  ASSERT_TRUE(ClickListCell(list, 39, 0));  // the drag let go of the mouse
+  EXPECT_EQ(ListSelectedRows(list), std::vector<int>{39});
+  SendMessageW(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 6), 0);
 
   // Scrolled to the right, the header and the cells move left together.
   SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100), 0);

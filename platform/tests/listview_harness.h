@@ -38,6 +38,7 @@ class Notes {
   }
   std::atomic<bool> deleteAllAnswer{false};  // what LVN_DELETEALLITEMS answers
   std::atomic<bool> keys{false};             // record LVN_KEYDOWN too
+  std::atomic<int> refuse{-2};               // the item whose LVN_ITEMCHANGING answers TRUE
 
  private:
   std::mutex mutex_;
@@ -76,6 +77,8 @@ inline LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       std::string line = Describe(hdr);
       if (!line.empty() && (hdr->code != LVN_KEYDOWN || Notes::Get().keys)) Notes::Get().Add(line);
       if (hdr->code == LVN_DELETEALLITEMS) return Notes::Get().deleteAllAnswer ? TRUE : FALSE;
+      if (hdr->code == LVN_ITEMCHANGING)
+        return reinterpret_cast<const NMLISTVIEW*>(hdr)->iItem == Notes::Get().refuse ? TRUE : FALSE;
     }
     return 0;
   }
@@ -150,6 +153,7 @@ class ListHost {
     thread_.reset();
     Notes::Get().deleteAllAnswer = false;
     Notes::Get().keys = false;
+    Notes::Get().refuse = -2;
     Notes::Get().Take();
   }
 

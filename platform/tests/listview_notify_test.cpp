@@ -116,6 +116,14 @@ TEST(ListViewNotify, OwnerCallsTellInsertDeleteAndStateChanges) {
   item.iItem = 1;
   ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   EXPECT_EQ(item.lParam, 102);
+  // A change the parent refuses is not made and not told as made.
+  host.Take();
+  Notes::Get().refuse = 0;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  state.state = 0;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  EXPECT_EQ(host.Take(), (Lines{"CHANGING 0 2->0"}));
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED), LVIS_SELECTED);
 }
 
 TEST(ListViewNotify, DeleteAllTellsOnceThenEachItemUnlessAnsweredTrue) {

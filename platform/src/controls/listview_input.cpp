@@ -207,13 +207,14 @@ LRESULT OnMouse(View& v, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!pressed) return 0;
       pressed = false;
       if (GetCapture() == v.hwnd) ReleaseCapture();
+      // The handler may destroy the list: nothing of `v` is used after it.
+      const HWND hwnd = v.hwnd;
       if (message == WM_LBUTTONUP) {
         NotifyActivate(v, NM_CLICK);
-      } else if (!NotifyActivate(v, NM_RCLICK)) {
+      } else if (!NotifyActivate(v, NM_RCLICK) && IsWindow(hwnd)) {
         POINT screen = at;
-        ClientToScreen(v.hwnd, &screen);
-        SendMessageW(v.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(v.hwnd),
-                     MAKELPARAM(screen.x, screen.y));
+        ClientToScreen(hwnd, &screen);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(screen.x, screen.y));
       }
       return 0;
     }
