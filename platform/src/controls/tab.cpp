@@ -93,7 +93,21 @@ void PaintTab(HDC dc, const TabState* s, int i, bool focused) {
   if (selected && focused) FocusFrame(dc, {r.left + 3, r.top + 3, r.right - 3, r.bottom - 2});
 }
 
+// WS_CLIPSIBLINGS: the visible siblings above the control (a sheet's page over its display
+// area) keep their pixels.
+void ClipSiblings(HWND hwnd, HDC dc) {
+  if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPSIBLINGS)) return;
+  for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above)) continue;
+    RECT r;
+    GetWindowRect(above, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+}
+
 void Paint(HWND hwnd, HDC dc, TabState* s) {
+  ClipSiblings(hwnd, dc);
   RECT client;
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));

@@ -72,18 +72,17 @@ thread_local Stack tStack;
 
 std::atomic<ULONG_PTR> gNextCookie{0x1000};
 
-bool EndsWithNoCase(const std::u16string& text, std::u16string_view tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char16_t c = text[text.size() - tail.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
-bool IsModuleName(const std::u16string& path) {
-  return EndsWithNoCase(path, u".dll") || EndsWithNoCase(path, u".exe");
+// A module image (ELF, or a Windows image) rather than a manifest file.
+bool IsModuleImage(LPCWSTR path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char head[4] = {};
+  DWORD got = 0;
+  ReadFile(file, head, sizeof(head), &got, nullptr);
+  CloseHandle(file);
+  return (got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
+         (got >= 2 && head[0] == 'M' && head[1] == 'Z');
 }
 
 std::optional<std::string> ManifestResource(HMODULE module, LPCWSTR name) {
@@ -172,17 +171,17 @@ HANDLE CreateActCtxW(PCACTCTXW actCtx) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
     }
-    const std::u16string source(a.lpSource);
-    if (IsModuleName(source)) {
+    // A module already loaded is read in place; another is loaded for the read.
+    HMODULE module = GetModuleHandleW(a.lpSource);
+    if (!module && GetFileAttributesW(a.lpSource) == INVALID_FILE_ATTRIBUTES)
+      return INVALID_HANDLE_VALUE;  // the error of the path
+    if (module || IsModuleImage(a.lpSource)) {
       if (!named) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
       }
-      // A module already loaded is read in place; another is loaded for the read.
-      HMODULE module = GetModuleHandleW(a.lpSource);
       bool loaded = false;
       if (!module) {
-        if (GetFileAttributesW(a.lpSource) == INVALID_FILE_ATTRIBUTES) return INVALID_HANDLE_VALUE;
         module = LoadLibraryW(a.lpSource);
         if (!module) return INVALID_HANDLE_VALUE;
         loaded = true;

@@ -243,19 +243,21 @@ bool SelectPage(Sheet& s, int index, bool askCurrent) {
   HWND old = Current(s);
   if (askCurrent && old && Notify(s, old, PSN_KILLACTIVE, 0)) return false;
   SheetPage& p = s.pages[static_cast<size_t>(index)];
+  // A new page's WM_INITDIALOG may take the focus; a switch leaves it where the user had it.
+  const HWND focus = GetFocus();
   if (!p.hwnd) p.hwnd = MakePage(s, p);
   if (!p.hwnd) {
     if (s.current >= 0) SendMessageW(s.tabs, TCM_SETCURSEL, s.current, 0);
     return false;
   }
   Notify(s, p.hwnd, PSN_SETACTIVE, 0);
-  const HWND focus = GetFocus();
   s.current = index;
   SendMessageW(s.tabs, TCM_SETCURSEL, index, 0);
   ShowWindow(p.hwnd, SW_SHOWNA);
   if (old) {
     ShowWindow(old, SW_HIDE);
     if (focus && IsChild(old, focus)) user::dialogs::DlgSetFocus(s.frame, s.tabs);
+    else if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
   }
   UpdateHelp(s);
   return true;
