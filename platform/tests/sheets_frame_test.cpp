@@ -235,6 +235,24 @@ TEST_F(TwoPageSheet, TabCrossesFrameAndPageAndEnterIsOk) {
             (Entries{"General killactive", "General apply 1", "Advanced apply 1"}));
 }
 
+TEST_F(TwoPageSheet, ASheetOpenedFromAPageIsModalOverTheFrame) {
+  Open();
+  HWND page = ReadSheet(sheet_).pages[0].hwnd;
+  PostMessageW(page, WM_APP, 0, 0);
+  HWND nested = WaitForSheet(u"Nested sheet");
+  ASSERT_NE(nested, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(sheet_));
+  EXPECT_EQ(GetWindow(nested, GW_OWNER), sheet_);
+  Log::Get().Take();
+  ASSERT_TRUE(PressSheetButton(nested, SheetButton::Ok));
+  WaitIdle(sheet_);
+  EXPECT_EQ(Log::Get().Take(),
+            (Entries{"Nested killactive", "Nested apply 1", "General nested 1"}));
+  EXPECT_TRUE(IsWindowEnabled(sheet_));
+  ASSERT_TRUE(PressSheetButton(sheet_, SheetButton::Ok));
+  EXPECT_EQ(run_->Join(), 1);
+}
+
 TEST_F(TwoPageSheet, EscapeCancels) {
   Open();
   Click(PageItem(0, IDC_NAME));

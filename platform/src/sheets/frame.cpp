@@ -225,7 +225,7 @@ void SetTitle(Sheet& s, WPARAM flags, LPARAM text) {
   std::u16string title;
   if (IS_INTRESOURCE(reinterpret_cast<LPCWSTR>(text))) {
     WCHAR buffer[256];
-    const int n = LoadStringW(nullptr, static_cast<UINT>(text), buffer, 256);
+    const int n = LoadStringW(s.instance, static_cast<UINT>(text), buffer, 256);
     title.assign(buffer, static_cast<size_t>(n > 0 ? n : 0));
   } else {
     title = reinterpret_cast<LPCWSTR>(text);

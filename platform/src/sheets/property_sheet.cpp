@@ -189,6 +189,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   }
   Sheet s;
   s.flags = header->dwFlags;
+  s.instance = header->hInstance;
   s.owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;
   s.caption = Caption(*header);
   s.startPage = (header->dwFlags & PSH_USEPSTARTPAGE) ? 0 : header->nStartPage;

@@ -19,6 +19,7 @@ struct SheetPage {
 
 struct Sheet {
   DWORD flags = 0;
+  HINSTANCE instance = nullptr;  // the header's, for string ids
   HWND owner = nullptr;
   std::u16string caption;
   std::vector<SheetPage> pages;

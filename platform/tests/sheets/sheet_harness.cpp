@@ -55,6 +55,17 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
   PageConfig* config = ConfigOf(page);
   if (!config) return FALSE;
   switch (message) {
+    case WM_APP: {
+      // A sheet of its own over this page, as a page opens a sub-sheet.
+      static PageConfig nested{"Nested"};
+      PROPSHEETPAGEW record = Page(IDD_ADVANCED, nested);
+      PROPSHEETHEADERW header = Header(PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP, &record, 1);
+      header.pszCaption = u"Nested sheet";
+      header.hwndParent = page;
+      const INT_PTR result = PropertySheetW(&header);
+      Log::Get().Add(config->name + " nested " + std::to_string(result));
+      return TRUE;
+    }
     case WM_COMMAND:
       if ((LOWORD(wParam) == IDC_NAME && HIWORD(wParam) == EN_CHANGE) ||
           (LOWORD(wParam) == IDC_REFUSE && HIWORD(wParam) == BN_CLICKED))
