@@ -42,6 +42,7 @@ class TabControl : public ::testing::Test {
     WaitIdle(host_);
   }
   void TearDown() override {
+    SendMessageW(host_, WM_CLOSE, 0, 0);  // destroyed on its own thread, with the tab control
     ui_.reset();
     Recorder::Get().hook = nullptr;
     Recorder::Get().Take();
