@@ -13,6 +13,7 @@
 #include <winplat/files.h>
 #include <winplat/modules.h>
 #include <winplat/resources.h>
+#include <winplat/actctx.h>
 #include <winplat/registry.h>
 #include <winplat/debug.h>
 #include <winplat/devmode.h>
