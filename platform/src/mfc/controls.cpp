@@ -1,0 +1,4 @@
+// The standard controls of the class library.
+#include <afxwin.h>
+
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)

@@ -1,0 +1,25 @@
+// What the MFC tests share: the test program's one application object, whose InitInstance
+// runs what a test gives it, and bounded waits.
+#pragma once
+
+#include <afxwin.h>
+
+#include <functional>
+
+namespace mfc_test {
+
+class TestApp : public CWinApp {
+ public:
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  std::function<BOOL()> onInit;
+  int exits = 0;
+};
+
+TestApp& App();
+
+// Waits, bounded on the one clock, until `condition` holds.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+
+}  // namespace mfc_test
