@@ -154,6 +154,10 @@ TEST_F(MfcDialog, MessageMapEntriesAndReflection) {
   EXPECT_FALSE(Log::Has("dialog click"));
   EXPECT_TRUE(Log::Has("dialog setfocus 1010"));
 
+  // The help command goes on from the dialog to the application's help handler.
+  PostMessageW(dlg, WM_COMMAND, ID_HELP, 0);
+  EXPECT_TRUE(WaitFor([] { return Log::Has("help"); }));
+
   // A nested modal dialog disables its owner until it ends.
   wt::Click(Item(dlg, IDC_PRESS));
   HWND small = wt::WaitForWindow(u"MFC Small");

@@ -1,5 +1,6 @@
 // The application object, the program entry and the class library's global calls.
 #include <afxwin.h>
+#include <afxwinappex.h>
 
 #include "state.h"
 
@@ -21,6 +22,7 @@ using winplat::mfc::ModuleApp;
 using winplat::mfc::Thread;
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 END_MESSAGE_MAP()

@@ -80,6 +80,7 @@ BEGIN_MESSAGE_MAP(MainDlg, CDialog)
   ON_WM_CTLCOLOR()
   ON_MESSAGE(WM_PRIVATE_WORKER, &MainDlg::OnPrivate)
   ON_MESSAGE(WM_SEND_NOTIFIES, &MainDlg::OnSendNotifies)
+  ON_MESSAGE(WM_COMMANDHELP, &MainDlg::OnCommandHelp)
   ON_NOTIFY(NM_CLICK, IDC_ITEMS, &MainDlg::OnItemsClick)
   ON_NOTIFY(NM_SETFOCUS, IDC_ITEMS, &MainDlg::OnItemsSetFocus)
 END_MESSAGE_MAP()
@@ -174,6 +175,11 @@ LRESULT MainDlg::OnSendNotifies(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   const LRESULT focus = SendMessage(WM_NOTIFY, IDC_ITEMS, reinterpret_cast<LPARAM>(&header));
   Log::Add("notify results " + std::to_string(click) + " " + std::to_string(focus));
   return 0;
+}
+
+LRESULT MainDlg::OnCommandHelp(WPARAM /*wParam*/, LPARAM /*lParam*/) {
+  Log::Add("help");
+  return TRUE;
 }
 
 void MainDlg::OnItemsClick(NMHDR* /*header*/, LRESULT* result) {

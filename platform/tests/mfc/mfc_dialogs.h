@@ -86,6 +86,7 @@ class MainDlg : public CDialog {
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor);
   afx_msg LRESULT OnPrivate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSendNotifies(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
   afx_msg void OnItemsClick(NMHDR* header, LRESULT* result);
   afx_msg void OnItemsSetFocus(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()

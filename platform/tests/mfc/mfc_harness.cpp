@@ -8,14 +8,18 @@ TestApp theApp;
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(TestApp, CWinAppEx)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
 BOOL TestApp::InitInstance() {
-  CWinApp::InitInstance();
+  CWinAppEx::InitInstance();
   return onInit ? onInit() : FALSE;
 }
 
 int TestApp::ExitInstance() {
   ++exits;
-  return CWinApp::ExitInstance();
+  return CWinAppEx::ExitInstance();
 }
 
 TestApp& App() { return theApp; }

@@ -3,18 +3,22 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxwinappex.h>
 
 #include <functional>
 
 namespace mfc_test {
 
-class TestApp : public CWinApp {
+class TestApp : public CWinAppEx {
  public:
+  TestApp() : CWinAppEx(TRUE) {}
   BOOL InitInstance() override;
   int ExitInstance() override;
 
   std::function<BOOL()> onInit;
   int exits = 0;
+
+  DECLARE_MESSAGE_MAP()
 };
 
 TestApp& App();
