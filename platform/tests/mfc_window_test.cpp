@@ -176,6 +176,69 @@ TEST(MfcWindow, ModelessDialog) {
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+TEST(MfcWindow, ControlClassesAndFonts) {
+  wt::ScopedMachine machine;
+  SmallDlg dialog(nullptr);
+  ASSERT_TRUE(dialog.Create(IDD_MFC_SMALL));
+  CEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(IDC_NAME, &dialog));
+  edit.SetWindowText(u"abcdef");
+  edit.SetSel(1, 3);
+  edit.ReplaceSel(u"XY");
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, u"aXYdef");
+  edit.LimitText(6);
+  EXPECT_EQ(edit.GetLimitText(), 6u);
+  EXPECT_TRUE(edit.SetCueBanner(u"Name"));
+  edit.SetReadOnly(TRUE);
+  EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
+
+  CButton check;
+  ASSERT_TRUE(check.Create(u"Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(5, 5, 80, 20),
+                           &dialog, 300));
+  EXPECT_EQ(check.GetDlgCtrlID(), 300);
+  EXPECT_EQ(dialog.GetDlgItem(300), &check);
+  check.SetCheck(BST_CHECKED);
+  EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(5, 25, 80, 90),
+                           &dialog, 301));
+  for (const char16_t* entry : {u"Left", u"Center", u"Scroll"}) combo.AddString(entry);
+  EXPECT_EQ(combo.GetCount(), 3);
+  EXPECT_EQ(combo.FindStringExact(-1, u"center"), 1);
+  combo.SetCurSel(2);
+  EXPECT_EQ(combo.GetCurSel(), 2);
+  combo.GetLBText(2, text);
+  EXPECT_EQ(text, u"Scroll");
+  combo.ResetContent();
+  EXPECT_EQ(combo.GetCount(), 0);
+
+  CFont bold;
+  ASSERT_TRUE(bold.CreateFont(18, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH, u"MS Shell Dlg"));
+  check.SetFont(&bold);
+  ASSERT_NE(check.GetFont(), nullptr);
+  EXPECT_EQ(check.GetFont()->m_hObject, bold.m_hObject);
+  LOGFONTW lf{};
+  EXPECT_GT(bold.GetLogFont(&lf), 0);
+  EXPECT_EQ(lf.lfHeight, 18);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  CFont point;
+  ASSERT_TRUE(point.CreatePointFont(90, u"Tahoma"));
+  EXPECT_GT(point.GetLogFont(&lf), 0);
+  EXPECT_EQ(lf.lfHeight, -12);
+
+  EXPECT_TRUE(dialog.ModifyStyle(0, WS_DISABLED));
+  EXPECT_FALSE(dialog.ModifyStyle(0, WS_DISABLED));
+  EXPECT_TRUE(dialog.GetStyle() & WS_DISABLED);
+  EXPECT_TRUE(dialog.DestroyWindow());
+  EXPECT_EQ(edit.m_hWnd, nullptr);
+  EXPECT_EQ(check.m_hWnd, nullptr);
+}
+
 TEST(MfcWindow, SocketsStart) {
   wt::ScopedMachine machine;
   WSADATA data{};

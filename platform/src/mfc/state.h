@@ -25,3 +25,11 @@ void DeleteTempGdiObjects();
 void PumpMessage(MSG& msg);
 
 }  // namespace winplat::mfc
+
+namespace winplat::mfc {
+
+// The permanent object of the window when it is of class `cls`, else the thread's temporary
+// object of that class, made by `make`.
+CWnd* TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)());
+
+}  // namespace winplat::mfc

@@ -52,6 +52,18 @@ void PumpMessage(MSG& msg) {
 
 }  // namespace winplat::mfc
 
+CWnd* winplat::mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)()) {
+  if (!hwnd) return nullptr;
+  if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(cls)) return wnd;
+  auto& slot = Temps().map[hwnd];
+  if (!slot || !slot->IsKindOf(cls)) {
+    if (slot) slot->m_hWnd = nullptr;
+    slot.reset(make());
+    slot->m_hWnd = hwnd;
+  }
+  return slot.get();
+}
+
 void AfxDeleteTempMaps() {
   Temps().Clear();
   winplat::mfc::DeleteTempGdiObjects();
