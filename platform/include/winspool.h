@@ -22,8 +22,11 @@ typedef void* PSECURITY_DESCRIPTOR;
 #define PRINTER_ATTRIBUTE_NETWORK 0x00000010
 #define PRINTER_ATTRIBUTE_LOCAL 0x00000040
 
+#define ERROR_INVALID_ENVIRONMENT 1805L
+#define ERROR_UNKNOWN_PRINT_MONITOR 3000L
 #define ERROR_SPL_NO_STARTDOC 3004L
 #define ERROR_SPL_NO_ADDJOB 3005L
+#define ERROR_PRINT_MONITOR_ALREADY_INSTALLED 3006L
 
 typedef struct _PRINTER_DEFAULTSW {
   LPWSTR pDatatype;
@@ -67,6 +70,14 @@ typedef struct _PRINTER_INFO_4W {
   LPWSTR pServerName;
   DWORD Attributes;
 } PRINTER_INFO_4W, *PPRINTER_INFO_4W;
+
+typedef struct _PRINTER_INFO_8W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_8W, *PPRINTER_INFO_8W;
+
+typedef struct _PRINTER_INFO_9W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_9W, *PPRINTER_INFO_9W;
 
 typedef struct _DOC_INFO_1W {
   LPWSTR pDocName;
@@ -122,17 +133,38 @@ typedef struct _JOB_INFO_2W {
 #define JOB_CONTROL_RESTART 4
 #define JOB_CONTROL_DELETE 5
 
+#define JOB_STATUS_PAUSED 0x00000001
 #define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
 #define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_OFFLINE 0x00000020
+#define JOB_STATUS_PAPEROUT 0x00000040
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_BLOCKED_DEVQ 0x00000200
+#define JOB_STATUS_USER_INTERVENTION 0x00000400
+#define JOB_STATUS_RESTART 0x00000800
+#define JOB_STATUS_COMPLETE 0x00001000
+#define JOB_STATUS_RETAINED 0x00002000
 
 // Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
 WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
 WINPLAT_API BOOL ClosePrinter(HANDLE printer);
-// Levels 1, 2 and 4. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size.
+// Levels 1, 2, 4, 8 and 9. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the
+// size. pDevMode is the user's default DEVMODE at level 9, the printer's at level 8 and, at
+// level 2, the user's where one is set, else the printer's; null where there is none.
 WINPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 2 and 8 set the printer's default DEVMODE from pDevMode (PRINTER_ACCESS_ADMINISTER
+// needed; the other fields of PRINTER_INFO_2W are not changed); level 9 sets the user's
+// (any access; a null pDevMode removes it). The DEVMODE is dmSize + dmDriverExtra bytes;
+// one with a dmSize outside 64..sizeof(DEVMODEW) gives ERROR_INVALID_PARAMETER. Command must
+// be 0 (ERROR_NOT_SUPPORTED).
+WINPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
 // Jobs: a document started on a handle receives that handle's writes until it ends. Its
-// DEVMODE is the one the handle was opened with, else the printer's default.
+// DEVMODE is the one the handle was opened with, else the user's default, else the
+// printer's.
 WINPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
 WINPLAT_API BOOL StartPagePrinter(HANDLE printer);
 WINPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
@@ -154,6 +186,13 @@ WINPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, D
 // further writes to a document in progress fail with ERROR_PRINT_CANCELLED. Other commands and
 // levels give ERROR_INVALID_PARAMETER or ERROR_INVALID_LEVEL.
 WINPLAT_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD command);
+
+// The jobs of the handle's printer from position firstJob (0 the first), at most count of
+// them, at levels 1 and 2: the records first, then their strings. A buffer too small gives
+// FALSE, ERROR_INSUFFICIENT_BUFFER, the size of the whole answer and 0 jobs; no jobs give TRUE,
+// 0 jobs and a size of 0.
+WINPLAT_API BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE jobs,
+                           DWORD size, LPDWORD needed, LPDWORD returned);
 
 // Printer data. Results are Win32 error codes. Writing and deleting need
 // PRINTER_ACCESS_ADMINISTER.
@@ -233,3 +272,46 @@ WINPLAT_API BOOL EnumPortsW(LPWSTR name, DWORD level, LPBYTE ports, DWORD size, 
 // the monitor was reached; its own result is in *status.
 WINPLAT_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize,
                           PBYTE output, DWORD outputSize, PDWORD outputNeeded, PDWORD status);
+
+// Port monitors of the machine. "Local Port", "Standard TCP/IP Port" and "USB Monitor" are
+// always installed; others are added by AddMonitorW.
+typedef struct _MONITOR_INFO_1W {
+  LPWSTR pName;
+} MONITOR_INFO_1W, *PMONITOR_INFO_1W, *LPMONITOR_INFO_1W;
+
+typedef struct _MONITOR_INFO_2W {
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDLLName;
+} MONITOR_INFO_2W, *PMONITOR_INFO_2W, *LPMONITOR_INFO_2W;
+
+// Level 2; the server name must be null or empty (ERROR_INVALID_NAME). pName and pDLLName
+// are needed (ERROR_INVALID_PARAMETER); pEnvironment null or the machine's "Windows x64"
+// (else ERROR_INVALID_ENVIRONMENT). A monitor of that name already installed stays as it
+// is: FALSE with ERROR_PRINT_MONITOR_ALREADY_INSTALLED.
+WINPLAT_API BOOL AddMonitorW(LPWSTR name, DWORD level, LPBYTE monitor);
+// Levels 1 and 2, by name; sizes as EnumPortsW.
+WINPLAT_API BOOL EnumMonitorsW(LPWSTR name, DWORD level, LPBYTE monitors, DWORD size,
+                               LPDWORD needed, LPDWORD returned);
+
+// The machine's printer-driver folder at level 1: "C:\Windows\System32\spool\drivers\x64"
+// for a null or "Windows x64" environment ("...\W32X86" for "Windows NT x86"); needed is in
+// bytes with the NUL. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the size.
+WINPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR name, LPWSTR environment, DWORD level,
+                                            LPBYTE directory, DWORD size, LPDWORD needed);
+
+// The printer driver's user interface, which the printer core's UI side provides. Until it
+// is there, DocumentPropertiesW gives -1 (mode 0: the size of the printer's default DEVMODE
+// where one is set) and PrinterProperties FALSE, both with ERROR_UNKNOWN_PRINTER_DRIVER.
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_OUT_BUFFER DM_COPY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_OUT_DEFAULT DM_UPDATE
+
+WINPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName,
+                                     PDEVMODEW output, PDEVMODEW input, DWORD mode);
+WINPLAT_API BOOL PrinterProperties(HWND window, HANDLE printer);

@@ -1,6 +1,7 @@
 #include "winplat_testing/spooler.h"
 
-#include <winplat/errors.h>
+#include <windows.h>
+#include <winspool.h>
 
 #include "spooler/forms_store.h"
 #include "spooler/printer_papers.h"
@@ -43,6 +44,48 @@ std::vector<SpooledJob> PrinterJobs(const std::u16string& name) {
                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
   }
   return jobs;
+}
+
+uint32_t QueueJob(const QueuedJobSpec& spec) {
+  const auto printer = sp::LoadPrinter(spec.printer);
+  if (!printer) throw std::invalid_argument("no such printer");
+  sp::JobEntry job;
+  job.id = sp::AllocateJobId();
+  if (!job.id) throw std::runtime_error("no job id");
+  job.printer = printer->name;
+  job.document = spec.document;
+  job.user = spec.user;
+  job.datatype = u"RAW";
+  job.status = spec.status;
+  job.pagesPrinted = spec.totalPages;
+  job.printed = spec.pagesPrinted;
+  job.complete = true;
+  GetSystemTime(&job.submitted);
+  sp::SaveJob(job);
+  return job.id;
+}
+
+namespace {
+
+sp::JobEntry LoadQueuedJob(uint32_t jobId) {
+  auto job = sp::LoadJob(jobId);
+  if (!job) throw std::invalid_argument("no such job");
+  return *job;
+}
+
+}  // namespace
+
+void SetJobState(uint32_t jobId, uint32_t status, uint32_t pagesPrinted) {
+  sp::JobEntry job = LoadQueuedJob(jobId);
+  job.status = status;
+  job.printed = pagesPrinted;
+  sp::SaveJob(job);
+}
+
+void MarkJobPrinting(uint32_t jobId) {
+  sp::JobEntry job = LoadQueuedJob(jobId);
+  job.status |= JOB_STATUS_PRINTING;
+  sp::SaveJob(job);
 }
 
 std::vector<uint8_t> PrinterOutput(const std::u16string& name) {

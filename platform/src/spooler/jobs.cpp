@@ -117,7 +117,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   job.submitted = Now();
   SaveJob(job);
   const std::vector<BYTE> devMode =
-      handle->devMode.empty() ? ReadDefaultDevMode(job.printer) : handle->devMode;
+      handle->devMode.empty() ? EffectiveDevMode(job.printer) : handle->devMode;
   if (!devMode.empty()) {
     winplat::WriteFileNoLinks(JobDevModePath(job.id), std::string(devMode.begin(), devMode.end()));
   }

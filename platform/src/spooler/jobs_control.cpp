@@ -2,7 +2,7 @@
 #include <winspool.h>
 
 #include "core/machine.h"
-#include "spooler/info_writer.h"
+#include "spooler/job_info.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
 
@@ -24,12 +24,6 @@ std::optional<JobEntry> JobOfPrinter(const PrinterHandle& handle, DWORD jobId) {
   return job;
 }
 
-std::vector<BYTE> JobDevMode(DWORD id) {
-  std::string bytes;
-  if (!winplat::ReadFileNoLinks(JobDevModePath(id), &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
-
 // The position of the job in its printer's queue, from 1.
 DWORD PositionOf(const JobEntry& job) {
   DWORD position = 1;
@@ -47,53 +41,14 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
   if (!handle) return FALSE;
   auto job = JobOfPrinter(*handle, jobId);
   if (!job) return FALSE;
-  const PrinterEntry entry = LoadPrinter(job->printer).value_or(PrinterEntry{});
-  const DWORD status = job->status | (job->complete ? 0 : JOB_STATUS_SPOOLING);
-  switch (level) {
-    case 1: {
-      InfoWriter w(sizeof(JOB_INFO_1W));
-      w.Dword(offsetof(JOB_INFO_1W, JobId), job->id);
-      w.String(offsetof(JOB_INFO_1W, pPrinterName), job->printer);
-      w.String(offsetof(JOB_INFO_1W, pMachineName), u"");
-      w.String(offsetof(JOB_INFO_1W, pUserName), job->user);
-      w.String(offsetof(JOB_INFO_1W, pDocument), job->document);
-      w.String(offsetof(JOB_INFO_1W, pDatatype), job->datatype);
-      if (!job->statusText.empty()) w.String(offsetof(JOB_INFO_1W, pStatus), job->statusText);
-      w.Dword(offsetof(JOB_INFO_1W, Status), status);
-      w.Dword(offsetof(JOB_INFO_1W, Priority), 1);
-      w.Dword(offsetof(JOB_INFO_1W, Position), PositionOf(*job));
-      w.Dword(offsetof(JOB_INFO_1W, TotalPages), job->pagesPrinted);
-      w.Dword(offsetof(JOB_INFO_1W, PagesPrinted), job->complete ? job->pagesPrinted : 0);
-      w.Time(offsetof(JOB_INFO_1W, Submitted), job->submitted);
-      return w.Deliver(buffer, size, needed);
-    }
-    case 2: {
-      InfoWriter w(sizeof(JOB_INFO_2W));
-      w.Dword(offsetof(JOB_INFO_2W, JobId), job->id);
-      w.String(offsetof(JOB_INFO_2W, pPrinterName), job->printer);
-      w.String(offsetof(JOB_INFO_2W, pMachineName), u"");
-      w.String(offsetof(JOB_INFO_2W, pUserName), job->user);
-      w.String(offsetof(JOB_INFO_2W, pDocument), job->document);
-      w.String(offsetof(JOB_INFO_2W, pNotifyName), job->user);
-      w.String(offsetof(JOB_INFO_2W, pDatatype), job->datatype);
-      w.String(offsetof(JOB_INFO_2W, pPrintProcessor), u"winprint");
-      w.String(offsetof(JOB_INFO_2W, pParameters), u"");
-      w.String(offsetof(JOB_INFO_2W, pDriverName), entry.driver);
-      w.Blob(offsetof(JOB_INFO_2W, pDevMode), JobDevMode(job->id));
-      if (!job->statusText.empty()) w.String(offsetof(JOB_INFO_2W, pStatus), job->statusText);
-      w.Dword(offsetof(JOB_INFO_2W, Status), status);
-      w.Dword(offsetof(JOB_INFO_2W, Priority), 1);
-      w.Dword(offsetof(JOB_INFO_2W, Position), PositionOf(*job));
-      w.Dword(offsetof(JOB_INFO_2W, TotalPages), job->pagesPrinted);
-      w.Dword(offsetof(JOB_INFO_2W, Size), static_cast<DWORD>(std::min<uint64_t>(job->size, 0xFFFFFFFF)));
-      w.Time(offsetof(JOB_INFO_2W, Submitted), job->submitted);
-      w.Dword(offsetof(JOB_INFO_2W, PagesPrinted), job->complete ? job->pagesPrinted : 0);
-      return w.Deliver(buffer, size, needed);
-    }
-    default:
-      SetLastError(ERROR_INVALID_LEVEL);
-      return FALSE;
+  if (!IsJobLevel(level)) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
   }
+  const PrinterEntry entry = LoadPrinter(job->printer).value_or(PrinterEntry{});
+  InfoWriter w(JobRecordSize(level));
+  DescribeJob(w, 0, level, *job, entry.driver, PositionOf(*job));
+  return w.Deliver(buffer, size, needed);
 }
 
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE /*job*/, DWORD command) {

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "core/machine.h"
+#include "files/system_folders.h"
 #include "spooler/info_writer.h"
 #include "spooler/printer_handle.h"
 #include "spooler/store.h"
@@ -28,6 +29,21 @@ std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
   std::string bytes;
   if (!ReadFileNoLinks(PrinterDir(printer) / "devmode.bin", &bytes)) return {};
   return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+std::filesystem::path UserDevModePath(const std::u16string& printer) {
+  return PrinterDir(printer) / ("user." + EscapeName(MachineUserName()) + ".devmode.bin");
+}
+
+std::vector<BYTE> ReadUserDevMode(const std::u16string& printer) {
+  std::string bytes;
+  if (!ReadFileNoLinks(UserDevModePath(printer), &bytes)) return {};
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+std::vector<BYTE> EffectiveDevMode(const std::u16string& printer) {
+  std::vector<BYTE> user = ReadUserDevMode(printer);
+  return user.empty() ? ReadDefaultDevMode(printer) : user;
 }
 
 }  // namespace winplat::spooler
@@ -92,7 +108,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
       w.String(offsetof(PRINTER_INFO_2W, pPrintProcessor), u"winprint");
       w.String(offsetof(PRINTER_INFO_2W, pDatatype), u"RAW");
       w.String(offsetof(PRINTER_INFO_2W, pParameters), u"");
-      w.Blob(offsetof(PRINTER_INFO_2W, pDevMode), ReadDefaultDevMode(entry->name));
+      w.Blob(offsetof(PRINTER_INFO_2W, pDevMode), EffectiveDevMode(entry->name));
       w.Dword(offsetof(PRINTER_INFO_2W, Attributes), entry->attributes);
       w.Dword(offsetof(PRINTER_INFO_2W, Priority), 1);
       w.Dword(offsetof(PRINTER_INFO_2W, DefaultPriority), 1);
@@ -104,6 +120,13 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
       InfoWriter w(sizeof(PRINTER_INFO_4W));
       w.String(offsetof(PRINTER_INFO_4W, pPrinterName), entry->name);
       w.Dword(offsetof(PRINTER_INFO_4W, Attributes), entry->attributes);
+      return w.Deliver(buffer, size, needed);
+    }
+    case 8:
+    case 9: {
+      InfoWriter w(sizeof(PRINTER_INFO_8W));
+      w.Blob(offsetof(PRINTER_INFO_8W, pDevMode),
+             level == 8 ? ReadDefaultDevMode(entry->name) : ReadUserDevMode(entry->name));
       return w.Deliver(buffer, size, needed);
     }
     default:

@@ -173,6 +173,7 @@ std::optional<JobEntry> LoadJob(DWORD id) {
   j.status = static_cast<DWORD>(GetNumber(e, "Status", 0));
   j.statusText = ToUtf16(Get(e, "StatusText"));
   j.pagesPrinted = static_cast<DWORD>(GetNumber(e, "Pages", 0));
+  if (e.count("Printed")) j.printed = static_cast<DWORD>(GetNumber(e, "Printed", 0));
   j.complete = GetNumber(e, "Complete", 0) != 0;
   j.submitted = ParseTime(Get(e, "Submitted"));
   std::error_code ec;
@@ -184,15 +185,17 @@ std::optional<JobEntry> LoadJob(DWORD id) {
 void SaveJob(const JobEntry& j) {
   // Made one component at a time, following no link.
   const fs::path dir = MachineDir(fs::path("spooler/jobs") / std::to_string(j.id));
-  WriteEntryFile(dir / "job.ini", {{"Printer", ToUtf8(j.printer)},
-                                    {"Document", ToUtf8(j.document)},
-                                    {"User", ToUtf8(j.user)},
-                                    {"Datatype", ToUtf8(j.datatype)},
-                                    {"Status", std::to_string(j.status)},
-                                    {"StatusText", ToUtf8(j.statusText)},
-                                    {"Pages", std::to_string(j.pagesPrinted)},
-                                    {"Complete", j.complete ? "1" : "0"},
-                                    {"Submitted", FormatTime(j.submitted)}});
+  std::map<std::string, std::string> entries = {{"Printer", ToUtf8(j.printer)},
+                                                 {"Document", ToUtf8(j.document)},
+                                                 {"User", ToUtf8(j.user)},
+                                                 {"Datatype", ToUtf8(j.datatype)},
+                                                 {"Status", std::to_string(j.status)},
+                                                 {"StatusText", ToUtf8(j.statusText)},
+                                                 {"Pages", std::to_string(j.pagesPrinted)},
+                                                 {"Complete", j.complete ? "1" : "0"},
+                                                 {"Submitted", FormatTime(j.submitted)}};
+  if (j.printed) entries["Printed"] = std::to_string(*j.printed);
+  WriteEntryFile(dir / "job.ini", entries);
 }
 
 std::vector<JobEntry> ListJobs(std::u16string_view printer) {

@@ -34,7 +34,9 @@ struct JobEntry {
   std::u16string datatype;
   DWORD status = 0;             // JOB_STATUS_*
   std::u16string statusText;    // why it stopped, as pStatus shows it
-  DWORD pagesPrinted = 0;
+  DWORD pagesPrinted = 0;       // pages spooled (TotalPages)
+  // Pages the device printed, where it told; else a complete job counts its spooled pages.
+  std::optional<DWORD> printed;
   uint64_t size = 0;
   bool complete = false;
   SYSTEMTIME submitted = {};
@@ -47,6 +49,11 @@ void SavePrinter(const PrinterEntry& printer);
 std::vector<PrinterEntry> ListPrinters();
 // The printer's default DEVMODE as it was set (empty when none was).
 std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer);
+// The machine user's default DEVMODE of the printer (empty when none was set).
+std::filesystem::path UserDevModePath(const std::u16string& printer);
+std::vector<BYTE> ReadUserDevMode(const std::u16string& printer);
+// What a job of this user starts from: the user's default, else the printer's.
+std::vector<BYTE> EffectiveDevMode(const std::u16string& printer);
 
 // Job ids are unique on the machine, across processes.
 DWORD AllocateJobId();

@@ -32,6 +32,24 @@ struct SpooledJob {
 // The printer's jobs in the order they were started, with every byte written to each.
 std::vector<SpooledJob> PrinterJobs(const std::u16string& name);
 
+// A job put straight into a printer's queue, as if an application had spooled it and the
+// device reported on it: complete, with no data, submitted now (UTC).
+struct QueuedJobSpec {
+  std::u16string printer = u"V820";
+  std::u16string document;
+  std::u16string user = u"user";
+  uint32_t status = 0;        // JOB_STATUS_ bits
+  uint32_t pagesPrinted = 0;  // PagesPrinted
+  uint32_t totalPages = 1;    // TotalPages
+};
+
+// Queues the job and gives its id; throws std::invalid_argument for an unknown printer.
+uint32_t QueueJob(const QueuedJobSpec& job);
+// Changes a queued job's status bits and pages printed; throws for an unknown job.
+void SetJobState(uint32_t jobId, uint32_t status, uint32_t pagesPrinted);
+// Sets JOB_STATUS_PRINTING on a queued job, keeping its other bits.
+void MarkJobPrinting(uint32_t jobId);
+
 // Every byte written to the printer, all jobs in order.
 std::vector<uint8_t> PrinterOutput(const std::u16string& name);
 
