@@ -1,6 +1,7 @@
 // Ids of the MFC test program's resources.
 #define IDD_MFC_MAIN 100
 #define IDD_MFC_SMALL 101
+#define IDD_MFC_LISTS 102
 #define IDS_SOCKETS_FAILED 103
 #define IDC_NAME 1000
 #define IDC_COUNT 1001
