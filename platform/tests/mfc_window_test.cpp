@@ -239,6 +239,28 @@ TEST(MfcWindow, ControlClassesAndFonts) {
   EXPECT_EQ(check.m_hWnd, nullptr);
 }
 
+TEST(MfcWindow, ControlColoursItselfWithoutAParentHandler) {
+  wt::ScopedMachine machine;
+  Log::Take();
+  SmallDlg dialog(nullptr);  // no WM_CTLCOLOR entry of its own
+  ASSERT_TRUE(dialog.Create(IDD_MFC_SMALL));
+  ColourEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(IDC_NAME, &dialog));
+  HDC dc = GetDC(edit);
+  // Without a brush the edit declines and the dialog's default colours apply.
+  const auto plain = dialog.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(edit.m_hWnd));
+  EXPECT_TRUE(Log::Has("edit ctlcolor"));
+  EXPECT_NE(plain, 0);
+  edit.SetBkColor(RGB(0xFF, 0xFF, 0x00));
+  const auto own = dialog.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                      reinterpret_cast<LPARAM>(edit.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(own), edit.brush);
+  EXPECT_EQ(GetBkColor(dc), RGB(0xFF, 0xFF, 0x00));
+  ReleaseDC(edit, dc);
+  EXPECT_TRUE(dialog.DestroyWindow());
+}
+
 TEST(MfcWindow, SocketsStart) {
   wt::ScopedMachine machine;
   WSADATA data{};
