@@ -45,7 +45,16 @@ class DialogRun {
       ended_ = true;
     });
   }
-  ~DialogRun() { Join(); }
+  // A test that failed half-way leaves no dialog or box behind to wait for.
+  ~DialogRun() {
+    for (int round = 0; round < 20 && !ended_; ++round) {
+      for (const auto& box : OpenMessageBoxes())
+        if (!AnswerMessageBox(box.hwnd, IDNO)) AnswerMessageBox(box.hwnd, IDOK);
+      for (const auto& dialog : OpenFileDialogs()) CancelFileDialog(dialog.hwnd);
+      Sleep(10);
+    }
+    Join();
+  }
 
   BOOL Join() {
     if (thread_.joinable()) thread_.join();
@@ -181,8 +190,11 @@ TEST_F(FileDialogs, PathMustExistChecksOnlyTheFolder) {
             u"C:\\Nowhere\\x.bmp\nPath does not exist.\nCheck the path and try again.");
   EXPECT_EQ(caption, u"Choose a picture");
   EXPECT_FALSE(run.Ended());
-  // A file that is not there, in a folder that is, is taken.
-  ASSERT_TRUE(AnswerFileDialog(info.hwnd, u"C:\\Cards\\new.bmp"));
+  // A file that is not there, in a folder that is, is taken; Enter in the edit chooses it.
+  EXPECT_EQ(FocusOf(info.hwnd), FileDialogPathEdit(info.hwnd)) << "the focus is back on the edit";
+  SendMessageW(FileDialogPathEdit(info.hwnd), EM_SETSEL, 0, -1);
+  TypeText(u"C:\\Cards\\new.bmp");
+  SendKey(VK_RETURN);
   ASSERT_TRUE(run.Join());
   EXPECT_EQ(run.File(), u"C:\\Cards\\new.bmp");
 }

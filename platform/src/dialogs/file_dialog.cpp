@@ -60,8 +60,17 @@ std::u16string TextOf(HWND control) {
   return text;
 }
 
+// The user is back at the edit with its text selected, to type the name again.
+void BackToEdit(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, kPathId);
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
 int Warn(HWND dialog, const std::u16string& text, const std::u16string& caption, UINT type) {
-  return MessageBoxW(dialog, text.c_str(), caption.c_str(), type);
+  const int answer = MessageBoxW(dialog, text.c_str(), caption.c_str(), type);
+  BackToEdit(dialog);
+  return answer;
 }
 
 // Open or Save pressed: the typed name is chosen, or the dialog says why not and stays.
@@ -78,6 +87,7 @@ void Choose(HWND dialog, Run& run) {
     run.folder = *resolved;
     SetDlgItemTextW(dialog, kFolderId, run.folder.c_str());
     SetDlgItemTextW(dialog, kPathId, u"");
+    BackToEdit(dialog);
     return;
   }
   const std::u16string path = WithDefaultExtension(*resolved, run.ofn->lpstrDefExt);
