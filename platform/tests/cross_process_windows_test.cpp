@@ -154,8 +154,8 @@ TEST_F(PeerTest, AnotherUsersPeerIsRefused) {
       if (asOther) ::setfsuid(0);
       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
       if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
-      if (::write(fd, payload.data(), payload.size()) != static_cast<ssize_t>(payload.size()))
-        ::_exit(4);
+      // The agent may close before the request is written; that is the refusal too.
+      (void)!::send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
       char byte;
       ::_exit(::read(fd, &byte, 1) == 1 ? 1 : 0);  // 1: answered, 0: closed unanswered
     }
