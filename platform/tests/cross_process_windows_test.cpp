@@ -55,6 +55,10 @@ TEST_F(PeerTest, PostedAndSentIntegerMessagesArrive) {
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_COMMAND, 9, 0));
   EXPECT_EQ(Expect("command"), "command 9");
   EXPECT_EQ(SendMessageW(peerWindow_, WM_USER + 8, 3, 4), 7);
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+  EXPECT_EQ(Expect("size 1"), "size 1");  // SIZE_MINIMIZED
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_SYSCOMMAND, SC_RESTORE, 0));
+  EXPECT_EQ(Expect("size 0"), "size 0");  // SIZE_RESTORED
 
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_CLOSE, 0, 0));
   EXPECT_EQ(Expect("close"), "close");

@@ -189,7 +189,10 @@ void Register(const char* name, Handler handler) {
 }
 
 DWORD ProcessOfHandle(HWND hwnd) {
-  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(hwnd) >> 24);
+  // Handles are (process id << 24) | serial; the special values (HWND_TOPMOST, -1...) name
+  // no process.
+  const uint64_t process = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd)) >> 24;
+  return process > 0x7FFFFFFF ? 0 : static_cast<DWORD>(process);
 }
 
 bool IsOtherProcess(HWND hwnd) {
