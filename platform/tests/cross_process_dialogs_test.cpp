@@ -50,6 +50,16 @@ TEST_F(PeerTest, ThePeersMessageBoxIsReadAndAnswered) {
   EXPECT_TRUE(OpenMessageBoxes().empty());
 }
 
+TEST_F(PeerTest, AnItemOfThePeersPopupMenuIsChosen) {
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_APP + 2, 0, 0));
+  ASSERT_TRUE(ChooseMenuItem(u"Exit"));
+  EXPECT_EQ(Expect("menu"), "menu 201");
+  ASSERT_TRUE(PostMessageW(peerWindow_, WM_APP + 2, 0, 0));
+  EXPECT_FALSE(ChooseMenuItem(u"Print"));
+  ASSERT_TRUE(ChooseMenuItemById(200));
+  EXPECT_EQ(Expect("menu"), "menu 200");
+}
+
 TEST_F(PeerTest, ThePeersWindowIsSavedAsPng) {
   const std::string path = PicturePath("cross_process_peer.png");
   ASSERT_TRUE(SaveWindowPng(peerWindow_, path));

@@ -1,7 +1,7 @@
 // A small GUI program for the cross-process tests: a top-level window titled by its first
 // argument with a button (id 100) and an edit (id 101), reporting on standard output what
 // reaches it; WM_USER+9 answers 1 when it is minimised, plus 2 when it is the foreground
-// window. Posted WM_APP+1 shows a message box and reports the answer.
+// window. Posted WM_APP+1 shows a message box and reports the answer; WM_APP+2 a popup menu.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +43,18 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_APP + 1: {
       const int answer = MessageBoxW(hwnd, u"Save the changes?", u"Peer", MB_YESNO | MB_ICONQUESTION);
       Report("answer %lld", answer);
+      return 0;
+    }
+    case WM_APP + 2: {  // as a tray icon's right click: a popup menu at the cursor
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, 200, u"&Open");
+      AppendMenuW(menu, MF_STRING, 201, u"E&xit");
+      POINT at;
+      GetCursorPos(&at);
+      const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_CENTERALIGN, at.x, at.y, 0, hwnd,
+                                         nullptr);
+      DestroyMenu(menu);
+      Report("menu %lld", chosen);
       return 0;
     }
     case WM_CLOSE:
