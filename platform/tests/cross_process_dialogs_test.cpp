@@ -11,7 +11,7 @@ namespace {
 
 using namespace winplat::testing;
 
-TEST_F(PeerTest, AClickAndTypedTextReachThePeer) {
+TEST_F(CrossProcess, AClickAndTypedTextReachThePeer) {
   HWND button = FindControl(peerWindow_, 100);
   HWND edit = FindControl(peerWindow_, 101);
   ASSERT_TRUE(button);
@@ -31,7 +31,7 @@ TEST_F(PeerTest, AClickAndTypedTextReachThePeer) {
   EXPECT_EQ(ReadControl(button).text, u"Press");
 }
 
-TEST_F(PeerTest, ThePeersMessageBoxIsReadAndAnswered) {
+TEST_F(CrossProcess, ThePeersMessageBoxIsReadAndAnswered) {
   EXPECT_TRUE(OpenMessageBoxes().empty());
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_APP + 1, 0, 0));
   const auto box = WaitForMessageBox();
@@ -50,7 +50,7 @@ TEST_F(PeerTest, ThePeersMessageBoxIsReadAndAnswered) {
   EXPECT_TRUE(OpenMessageBoxes().empty());
 }
 
-TEST_F(PeerTest, AnItemOfThePeersPopupMenuIsChosen) {
+TEST_F(CrossProcess, AnItemOfThePeersPopupMenuIsChosen) {
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_APP + 2, 0, 0));
   ASSERT_TRUE(ChooseMenuItem(u"Exit"));
   EXPECT_EQ(Expect("menu"), "menu 201");
@@ -60,7 +60,7 @@ TEST_F(PeerTest, AnItemOfThePeersPopupMenuIsChosen) {
   EXPECT_EQ(Expect("menu"), "menu 200");
 }
 
-TEST_F(PeerTest, ThePeersWindowIsSavedAsPng) {
+TEST_F(CrossProcess, ThePeersWindowIsSavedAsPng) {
   const std::string path = PicturePath("cross_process_peer.png");
   ASSERT_TRUE(SaveWindowPng(peerWindow_, path));
   std::ifstream in(path, std::ios::binary);

@@ -16,7 +16,7 @@
 
 namespace cross_process {
 
-class PeerTest : public ::testing::Test {
+class CrossProcess : public ::testing::Test {
  protected:
   void SetUp() override { StartPeer("Peer Window"); }
 

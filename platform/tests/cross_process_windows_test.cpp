@@ -23,7 +23,7 @@ std::u16string Text(HWND hwnd) {
   return std::u16string(buffer, static_cast<size_t>(n));
 }
 
-TEST_F(PeerTest, FindWindowFindsThePeersWindowWithoutRegardToCase) {
+TEST_F(CrossProcess, FindWindowFindsThePeersWindowWithoutRegardToCase) {
   EXPECT_EQ(FindWindowW(nullptr, u"PEER window"), peerWindow_);
   EXPECT_EQ(FindWindowW(u"crosspeer", nullptr), peerWindow_);
   EXPECT_EQ(FindWindowW(u"CrossPeer", u"peer window"), peerWindow_);
@@ -49,7 +49,7 @@ TEST_F(PeerTest, FindWindowFindsThePeersWindowWithoutRegardToCase) {
   EXPECT_FALSE(std::filesystem::exists(list));
 }
 
-TEST_F(PeerTest, PostedAndSentIntegerMessagesArrive) {
+TEST_F(CrossProcess, PostedAndSentIntegerMessagesArrive) {
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_USER + 7, 42, -5));
   EXPECT_EQ(Expect("user"), "user 42 -5");
   ASSERT_TRUE(PostMessageW(peerWindow_, WM_COMMAND, 9, 0));
@@ -68,7 +68,7 @@ TEST_F(PeerTest, PostedAndSentIntegerMessagesArrive) {
   EXPECT_EQ(FindWindowW(nullptr, u"Peer Window"), nullptr);
 }
 
-TEST_F(PeerTest, MessagesWithPointersCannotBePosted) {
+TEST_F(CrossProcess, MessagesWithPointersCannotBePosted) {
   // A window of this process as well: the rule is Windows', not only the agent's.
   WNDCLASSEXW wc{sizeof wc};
   wc.lpfnWndProc = DefWindowProcW;
@@ -101,7 +101,7 @@ TEST_F(PeerTest, MessagesWithPointersCannotBePosted) {
   EXPECT_EQ(Expect("user"), "user 1 2");
 }
 
-TEST_F(PeerTest, SetForegroundWindowRestoresTheMinimisedPeer) {
+TEST_F(CrossProcess, SetForegroundWindowRestoresTheMinimisedPeer) {
   constexpr UINT kHowItSeesItself = WM_USER + 9;
   ShowWindow(peerWindow_, SW_MINIMIZE);
   EXPECT_EQ(SendMessageW(peerWindow_, kHowItSeesItself, 0, 0) & 1, 1);
@@ -114,7 +114,7 @@ TEST_F(PeerTest, SetForegroundWindowRestoresTheMinimisedPeer) {
   EXPECT_EQ(FindTopWindow(u"Peer Window"), peerWindow_);
 }
 
-TEST_F(PeerTest, AKilledPeerLeavesNoWindowListed) {
+TEST_F(CrossProcess, AKilledPeerLeavesNoWindowListed) {
   ASSERT_EQ(FindWindowW(nullptr, u"Peer Window"), peerWindow_);
   peer_->Kill();
   EXPECT_EQ(FindWindowW(nullptr, u"Peer Window"), nullptr);
@@ -127,7 +127,7 @@ TEST_F(PeerTest, AKilledPeerLeavesNoWindowListed) {
 
 // A process of another user that reaches the agent's socket is closed unanswered. The child
 // keeps root's file access (fsuid 0) to reach the 0700 folder, but connects as another user.
-TEST_F(PeerTest, AnotherUsersPeerIsRefused) {
+TEST_F(CrossProcess, AnotherUsersPeerIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string path =
       (machine_.Root() / "windows" / (std::to_string(peerProcess_) + ".sock")).string();
