@@ -5,8 +5,12 @@
 #include <winplat_testing/clock.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace winplat::process_test {
 namespace {
@@ -29,6 +33,37 @@ TEST_F(Processes, QuotedCommandLineArrivesWholeWithTheMachineAndTheClock) {
   EXPECT_EQ(report["root"], machine_.Root().string());
   EXPECT_EQ(report["scale"], "4");
   Close(info);
+}
+
+TEST_F(Processes, AProgramStartedFromAShellGetsALineMadeFromItsArguments) {
+  std::string program = PROCESS_CHILD, spaced = "two words", quote = "say \"hi\"";
+  char* argv[] = {program.data(), spaced.data(), quote.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto report = ChildReport(machine_.Root(), static_cast<DWORD>(pid));
+  EXPECT_EQ(report["line"], ToUtf8(WindowsPath(program)) + " \"two words\" \"say \\\"hi\\\"\"");
+  EXPECT_EQ(report["arguments"], "\"two words\" \"say \\\"hi\\\"\"");
+}
+
+TEST_F(Processes, AProgramThatAScriptStartsDoesNotTakeTheScriptsLine) {
+  std::optional<fs::path> script = HostPath(u"C:\\Windows\\System32\\wrapper.exe");
+  ASSERT_TRUE(script);
+  { std::ofstream(*script) << "#!/bin/sh\n\"" << PROCESS_CHILD << "\" exit 4\nexit $?\n"; }
+  ::chmod(script->c_str(), 0700);
+  PROCESS_INFORMATION info;
+  ASSERT_TRUE(Start(u"wrapper.exe exit 9", info));
+  ExpectEnds(info.hProcess, 4);
+  Close(info);
+  std::vector<fs::path> reports;
+  for (const auto& entry : fs::directory_iterator(machine_.Root()))
+    if (entry.path().filename().string().starts_with("child-")) reports.push_back(entry.path());
+  ASSERT_EQ(reports.size(), 1u);
+  std::string pid = reports[0].stem().string().substr(6);
+  auto report = ChildReport(machine_.Root(), static_cast<DWORD>(std::stoul(pid)));
+  EXPECT_EQ(report["line"], ToUtf8(WindowsPath(PROCESS_CHILD)) + " exit 4");
 }
 
 TEST_F(Processes, ApplicationNameStartsItsProgramAndTheLineIsHandedOverAsItStands) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,22 +45,23 @@ Inherited& TheInherited() {
   return *inherited;
 }
 
+// The variables hold for the program CreateProcessW started, not for one that a program in
+// between (a script) started in turn: the report names the parent's process id.
 __attribute__((constructor)) void TakeInherited() {
   Inherited& inherited = TheInherited();
-  if (const char* line = std::getenv(kCommandLineVariable)) {
+  const char* line = std::getenv(kCommandLineVariable);
+  const char* report = std::getenv(kExitReportVariable);
+  char* end = nullptr;
+  const long fd = report ? std::strtol(report, &end, 10) : -1;
+  const long parent = end && *end == ':' ? std::strtol(end + 1, &end, 10) : -1;
+  if (line && report && *end == '\0' && parent == ::getppid() && fd > 2 && fd < 65536 &&
+      ::fcntl(static_cast<int>(fd), F_GETFD) >= 0) {
     inherited.commandLine = ToUtf16(line);
-    ::unsetenv(kCommandLineVariable);
+    inherited.exitReportFd = static_cast<int>(fd);
+    ::fcntl(inherited.exitReportFd, F_SETFD, FD_CLOEXEC);
   }
-  if (const char* fd = std::getenv(kExitReportVariable)) {
-    char* end = nullptr;
-    long value = std::strtol(fd, &end, 10);
-    if (*fd && *end == '\0' && value > 2 && value < 65536 &&
-        ::fcntl(static_cast<int>(value), F_GETFD) >= 0) {
-      inherited.exitReportFd = static_cast<int>(value);
-      ::fcntl(inherited.exitReportFd, F_SETFD, FD_CLOEXEC);
-    }
-    ::unsetenv(kExitReportVariable);
-  }
+  ::unsetenv(kCommandLineVariable);
+  ::unsetenv(kExitReportVariable);
 }
 
 // A command line made from the host arguments, the program named by its Windows path.

@@ -25,7 +25,7 @@ std::vector<std::u16string> SplitArguments(std::u16string_view commandLine);
 std::u16string JoinArguments(const std::vector<std::u16string>& arguments);
 
 // The name of the variable that carries a command line to a child, and of the one that names
-// the descriptor on which the child reports its exit code.
+// the descriptor on which the child reports its exit code and its parent ("<fd>:<pid>").
 inline constexpr const char* kCommandLineVariable = "V820_COMMAND_LINE";
 inline constexpr const char* kExitReportVariable = "V820_EXIT_REPORT_FD";
 

@@ -133,7 +133,8 @@ std::vector<std::string> ChildEnvironment(const void* block, bool unicode,
   entries.push_back("V820_ROOT=" + MachineRoot().string());
   entries.push_back(std::string("V820_CLOCK_SCALE=") + scale);
   entries.push_back(std::string(kCommandLineVariable) + "=" + ToUtf8(commandLine));
-  entries.push_back(std::string(kExitReportVariable) + "=" + std::to_string(kChildExitFd));
+  entries.push_back(std::string(kExitReportVariable) + "=" + std::to_string(kChildExitFd) + ":" +
+                    std::to_string(::getpid()));
   return entries;
 }
 
