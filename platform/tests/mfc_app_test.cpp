@@ -2,7 +2,6 @@
 // CString.
 #include "mfc/mfc_harness.h"
 #include "mfc/resource.h"
-#include "mfc/command_line.h"
 
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/machine.h>
@@ -81,29 +80,6 @@ TEST(MfcApp, MainWindowDestroyedEndsTheLoop) {
   EXPECT_EQ(main->m_hWnd, nullptr);
   delete main;
   App().onInit = nullptr;
-}
-
-TEST(MfcApp, CommandLineAfterTheProgramName) {
-  struct Case {
-    std::u16string whole;
-    std::u16string tail;
-  };
-  const Case cases[] = {
-      {u"\"C:\\Program Files\\V820\\TLV820 UtilityTool.exe\" V820 Printer",
-       u"V820 Printer"},
-      {u"\"C:\\Tools\\Tool.exe\"Printer", u"Printer"},
-      {u"C:\\Windows\\System32\\TLV820SM.exe", u""},
-      {u"tool.exe   \t  Printer  ", u"Printer  "},
-      {u"tool.exe\t\"quoted name\" ", u"\"quoted name\" "},
-      {u"\"unterminated quote", u""},
-      {u"tool.exe \"", u"\""},
-      {u"", u""},
-  };
-  for (const auto& c : cases) {
-    std::u16string copy = c.whole;
-    EXPECT_EQ(std::u16string(winplat::mfc::CommandLineTail(copy.data())), c.tail)
-        << std::string(c.whole.begin(), c.whole.end());
-  }
 }
 
 TEST(MfcApp, MessageBoxesCarryTheProgramTitle) {

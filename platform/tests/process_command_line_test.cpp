@@ -19,6 +19,8 @@ TEST(CommandLine, ProgramAndWinMainArgumentsAsTheStartupCodeReadsThem) {
       {u"x.exe \t  a  \"b c\"  ", u"x.exe", u"a  \"b c\"  "},
       {u"x.exe", u"x.exe", u""},
       {u"\"C:\\open", u"C:\\open", u""},
+      {u"x.exe\t\"quoted name\" ", u"x.exe", u"\"quoted name\" "},
+      {u"x.exe \"", u"x.exe", u"\""},
       {u"", u"", u""},
   };
   for (const Case& c : cases) {
