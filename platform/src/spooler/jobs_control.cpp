@@ -25,9 +25,7 @@ std::optional<JobEntry> JobOfPrinter(const PrinterHandle& handle, DWORD jobId) {
 }
 
 std::vector<BYTE> JobDevMode(DWORD id) {
-  std::string bytes;
-  if (!winplat::ReadFileNoLinks(JobDevModePath(id), &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
+  return ReadDevModeFile(JobDevModePath(id));
 }
 
 // The position of the job in its printer's queue, from 1.

@@ -25,9 +25,7 @@ std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE printer) {
 }
 
 std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
-  std::string bytes;
-  if (!ReadFileNoLinks(PrinterDir(printer) / "devmode.bin", &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
+  return ReadDevModeFile(PrinterDir(printer) / "devmode.bin");
 }
 
 }  // namespace winplat::spooler
