@@ -1,6 +1,6 @@
 // The spooler's stored files as another process (or a damaged disk) may leave them: a job's
 // job.ini, devmode.bin and data.spl, a printer's entry and a port's, read back through the
-// spooler's calls.
+// spooler's calls. What a call hands out must lie inside the caller's buffer, a DEVMODE whole.
 #include <windows.h>
 #include <winspool.h>
 
@@ -41,10 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   HANDLE printer = nullptr;
   if (OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) {
-    std::vector<BYTE> buffer(65536);
-    DWORD needed = 0;
-    for (DWORD level : {1u, 2u})
-      GetJobW(printer, 7, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    for (DWORD level : {1u, 2u}) {
+      // In a buffer of exactly the size asked for, so that what lies outside it shows.
+      DWORD needed = 0;
+      GetJobW(printer, 7, level, nullptr, 0, &needed);
+      std::vector<BYTE> buffer(needed ? needed : 1);
+      if (!GetJobW(printer, 7, level, buffer.data(), needed, &needed) || level != 2) continue;
+      const DEVMODEW* dm = reinterpret_cast<JOB_INFO_2W*>(buffer.data())->pDevMode;
+      if (!dm) continue;
+      // Every byte the record says it holds.
+      const auto* bytes = reinterpret_cast<const volatile BYTE*>(dm);
+      unsigned sum = 0;
+      for (size_t i = 0; i < size_t(dm->dmSize) + dm->dmDriverExtra; ++i) sum += bytes[i];
+      (void)sum;
+    }
     ClosePrinter(printer);
   }
   std::vector<BYTE> ports(65536);

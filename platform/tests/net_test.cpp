@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -184,6 +187,25 @@ TEST_F(WinSock, HostNameAndAddressesAreTheMachines) {
   EXPECT_EQ(gethostbyname("printer.example"), nullptr);
   EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
   EXPECT_EQ(gethostname(name, 3), SOCKET_ERROR);
+}
+
+TEST_F(WinSock, NetworkSettingsReachedThroughALinkAreNeitherReadNorWritten) {
+  namespace fs = std::filesystem;
+  const fs::path outside = machine_.Root().parent_path() / (machine_.Root().filename().string() + "-planted");
+  std::ofstream(outside) << "host=PLANTED\n";
+  const fs::path settings = machine_.Root() / "net" / "settings";
+  fs::create_directories(settings.parent_path());
+  fs::remove(settings);
+  fs::create_symlink(outside, settings);
+  char name[64];
+  ASSERT_EQ(gethostname(name, sizeof name), 0);
+  EXPECT_STREQ(name, "V820-PC") << "the planted file was read";
+  winplat::testing::SetBroadcastAddress("127.61.0.9");
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "host=PLANTED\n")
+      << "the planted file was written";
+  EXPECT_TRUE(fs::is_symlink(settings));
+  fs::remove(outside);
 }
 
 TEST(InetAddr, ReadsDottedQuadsOnly) {

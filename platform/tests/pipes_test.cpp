@@ -1,11 +1,19 @@
 #include <windows.h>
 
 #include "child_process.h"
+#include "pipes/handshake.h"
+#include "pipes/pipe_socket.h"
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -322,6 +330,50 @@ TEST_F(Pipes, APipeBelongsToOneProcessUntilItEnds) {
   EXPECT_EQ(Client(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_NE(Server(), INVALID_HANDLE_VALUE);
+  EXPECT_NE(Client(), INVALID_HANDLE_VALUE);
+}
+
+// Makes the right to pass file rights effective again after a change of user.
+bool RaiseDacOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const __u32 bit = 1u << CAP_DAC_OVERRIDE;
+  if (!(data[0].permitted & bit)) return false;
+  data[0].effective |= bit;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A client that runs as another user is refused, whether the socket's file rights stop it or,
+// past them, the server's check of its peer does.
+TEST_F(Pipes, AClientOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
+  ASSERT_NE(Server(), INVALID_HANDLE_VALUE);
+  const std::u16string name = *winplat::pipes::PipeNameOf(kName);
+  const std::filesystem::path socket = winplat::pipes::FilesOf(name).socket;
+  constexpr int kNoRights = 100, kNoUser = 101;
+  for (bool pastRights : {false, true}) {
+    SCOPED_TRACE(pastRights ? "past the file rights" : "stopped by the file rights");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The exit code is the pipe call's error.
+      ::prctl(PR_SET_KEEPCAPS, 1);
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+          ::setresuid(65534, 65534, 65534) != 0)
+        ::_exit(kNoUser);
+      if (pastRights && !RaiseDacOverride()) ::_exit(kNoRights);
+      const DWORD error =
+          winplat::pipes::Greet(name, socket, winplat::pipes::kHelloConnect).error;
+      ::_exit(static_cast<int>(error & 0xFF));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoRights) continue;  // no right to keep: the first case holds
+    EXPECT_EQ(WEXITSTATUS(status), int(ERROR_ACCESS_DENIED));
+  }
+  // The pipe still serves its own user.
   EXPECT_NE(Client(), INVALID_HANDLE_VALUE);
 }
 

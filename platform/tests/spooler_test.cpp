@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ TEST_F(Spooler, GetPrinterLevel2AsksForItsSizeFirst) {
   EXPECT_EQ(std::u16string(info->pDriverName), u"V820 Driver");
   EXPECT_EQ(info->pDevMode, nullptr);
   ClosePrinter(printer);
+}
+
+// A stored record is handed out only whole: a reader trusts its size fields.
+TEST_F(Spooler, AStoredDevModeShorterThanItSaysIsNone) {
+  DEVMODEW whole{};
+  whole.dmSize = sizeof whole;
+  whole.dmDriverExtra = 8;
+  std::vector<uint8_t> bytes(sizeof whole + 8, 0);
+  std::memcpy(bytes.data(), &whole, sizeof whole);
+  struct Case {
+    size_t stored;
+    bool handedOut;
+  } cases[] = {{bytes.size(), true}, {bytes.size() - 1, false}, {60, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    winplat::testing::SetPrinterDevMode(u"V820", {bytes.begin(), bytes.begin() + c.stored});
+    HANDLE printer = Open();
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+    EXPECT_EQ(dm != nullptr, c.handedOut);
+    if (dm) {
+      EXPECT_EQ(dm->dmDriverExtra, 8);
+    }
+    ClosePrinter(printer);
+  }
 }
 
 TEST_F(Spooler, WritesReachTheJobOfTheHandle) {

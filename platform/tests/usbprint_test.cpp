@@ -117,6 +117,28 @@ TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
   EXPECT_EQ(printer_->Commands(), std::vector<v820sim::Bytes>{kInfoRead});
 }
 
+// A transfer of no bytes (a zero-length packet) ends a read with nothing read.
+TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
+  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.19"));
+  printer_->QueueReply({});
+  HANDLE device = Open();
+  ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+  WriteAndWait(device, kInfoRead);
+  OVERLAPPED record{};
+  record.hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  Bytes reply(64, 0xEE);
+  DWORD done = 99;
+  if (!ReadFile(device, reply.data(), 64, &done, &record)) {
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    ASSERT_EQ(WaitForSingleObject(record.hEvent, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetOverlappedResult(device, &record, &done, FALSE));
+  }
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(reply[0], 0xEE);
+  CloseHandle(record.hEvent);
+  CloseHandle(device);
+}
+
 TEST_F(UsbPrint, CancelIoEndsThePendingRequestsOfTheCallingThread) {
   ASSERT_NO_FATAL_FAILURE(Start("127.62.1.3"));
   HANDLE device = Open();

@@ -235,12 +235,14 @@ void Endpoint::Deliver() {
       DWORD done;
       if (framing_ == Framing::Reports) {
         std::memset(r.buffer, 0, r.report_length);
-        std::memcpy(r.buffer, transfer.data(), std::min<size_t>(r.size, transfer.size()));
+        // An empty packet carries no bytes (and may have no storage).
+        if (!transfer.empty())
+          std::memcpy(r.buffer, transfer.data(), std::min<size_t>(r.size, transfer.size()));
         done = r.report_length;
         data_.pop_front();
       } else {
         done = static_cast<DWORD>(std::min<size_t>(r.size, transfer.size() - data_offset_));
-        std::memcpy(r.buffer, transfer.data() + data_offset_, done);
+        if (done) std::memcpy(r.buffer, transfer.data() + data_offset_, done);
         data_offset_ += done;
         if (data_offset_ == transfer.size()) {
           data_.pop_front();
@@ -251,7 +253,7 @@ void Endpoint::Deliver() {
     } else if (r.awaits == Awaits::ControlReply && !replies_.empty()) {
       const Packet& reply = replies_.front();
       DWORD done = static_cast<DWORD>(std::min<size_t>(r.size, reply.size()));
-      std::memcpy(r.buffer, reply.data(), done);
+      if (done) std::memcpy(r.buffer, reply.data(), done);
       replies_.pop_front();
       Finish(p, ERROR_SUCCESS, done);
     } else {

@@ -2,7 +2,6 @@
 
 #include "core/machine.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace winplat::net {
@@ -41,7 +40,10 @@ std::string FormatIpv4(uint32_t address) {
 
 NetSettings ReadNetSettings() {
   NetSettings settings;
-  std::ifstream in(NetSettingsPath());
+  // Missing, unreadable or reached through a link: the defaults.
+  std::string text;
+  if (!ReadFileNoLinks(NetSettingsPath(), &text)) return settings;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
@@ -65,8 +67,8 @@ NetSettings ReadNetSettings() {
   return settings;
 }
 
-void WriteNetSettings(const NetSettings& settings) {
-  std::ofstream out(NetSettingsPath(), std::ios::trunc);
+bool WriteNetSettings(const NetSettings& settings) {
+  std::ostringstream out;
   out << "host=" << settings.host_name << "\n";
   auto list = [&out](const char* key, const std::vector<uint32_t>& addresses) {
     out << key << "=";
@@ -77,6 +79,7 @@ void WriteNetSettings(const NetSettings& settings) {
   list("silent", settings.silent_hosts);
   if (settings.broadcast_address)
     out << "broadcast=" << FormatIpv4(settings.broadcast_address) << "\n";
+  return WriteFileNoLinks(NetSettingsPath(), out.str());
 }
 
 }  // namespace winplat::net

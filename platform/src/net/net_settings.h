@@ -18,8 +18,10 @@ struct NetSettings {
 };
 
 std::filesystem::path NetSettingsPath();
+// The file is read and written through no symbolic link: one reached through a link reads
+// as the defaults, and is not written (false).
 NetSettings ReadNetSettings();
-void WriteNetSettings(const NetSettings& settings);
+bool WriteNetSettings(const NetSettings& settings);
 
 // Dotted IPv4 text <-> host-order address; false for anything but four decimal octets.
 bool ParseIpv4(const std::string& text, uint32_t* address);

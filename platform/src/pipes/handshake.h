@@ -2,9 +2,14 @@
 // verdict on it. Internal to winplat.
 #pragma once
 
+#include <winplat/errors.h>
 #include <winplat/types.h>
 
+#include "pipes/pipe_socket.h"
+
 #include <cstddef>
+#include <filesystem>
+#include <string>
 
 namespace winplat::pipes {
 
@@ -48,5 +53,15 @@ static_assert(offsetof(PipeVerdict, DefaultTimeout) == 4);
 static_assert(sizeof(PipeVerdict) == 8);
 
 #pragma pack(pop)
+
+// The client's side on the pipe's socket file: the error the pipe call reports
+// (ERROR_SUCCESS when admitted), the connected socket and the server's verdict.
+struct Handshake {
+  DWORD error = ERROR_SUCCESS;
+  Fd socket;
+  PipeVerdict verdict{};
+};
+Handshake Greet(const std::u16string& name, const std::filesystem::path& socket,
+                HelloKind kind);
 
 }  // namespace winplat::pipes

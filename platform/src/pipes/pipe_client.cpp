@@ -22,20 +22,17 @@ constexpr int kVerdictWaitMs = 5000;
 // How often WaitNamedPipeW asks again while every instance is busy (real time).
 constexpr int kBusyPollMs = 5;
 
-struct Handshake {
-  DWORD error = ERROR_SUCCESS;
-  Fd socket;
-  PipeVerdict verdict{};
-};
+}  // namespace
 
-Handshake Greet(const std::u16string& name, HelloKind kind) {
+Handshake Greet(const std::u16string& name, const std::filesystem::path& socket,
+                HelloKind kind) {
   Handshake result;
   result.socket = NewSocket();
   if (!result.socket) {
     result.error = ERROR_NOT_ENOUGH_MEMORY;
     return result;
   }
-  if (int error = ConnectTo(result.socket.Get(), FilesOf(name).socket); error != 0) {
+  if (int error = ConnectTo(result.socket.Get(), socket); error != 0) {
     // A socket file without a listener is what a server that ended leaves behind.
     result.error = error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     return result;
@@ -74,6 +71,8 @@ Handshake Greet(const std::u16string& name, HelloKind kind) {
   return result;
 }
 
+namespace {
+
 class ClientEnd : public PipeEnd {
  public:
   ClientEnd(Rules rules, std::shared_ptr<PipeChannel> channel)
@@ -97,7 +96,7 @@ std::shared_ptr<FileObject> OpenPipe(std::u16string_view path, const OpenRequest
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  Handshake handshake = Greet(*name, kHelloConnect);
+  Handshake handshake = Greet(*name, FilesOf(*name).socket, kHelloConnect);
   if (handshake.error != ERROR_SUCCESS) {
     SetLastError(handshake.error);
     return nullptr;
@@ -130,7 +129,7 @@ BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeOut) {
   auto deadline = winplat::clock::RealClock::time_point::max();
   bool first = true;
   for (;;) {
-    Handshake probe = Greet(*pipe, kHelloProbe);
+    Handshake probe = Greet(*pipe, FilesOf(*pipe).socket, kHelloProbe);
     if (probe.error == ERROR_SUCCESS) return TRUE;
     if (probe.error != ERROR_PIPE_BUSY) {
       SetLastError(probe.error);

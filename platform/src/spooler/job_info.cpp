@@ -12,9 +12,7 @@ namespace winplat::spooler {
 namespace {
 
 std::vector<BYTE> JobDevMode(DWORD id) {
-  std::string bytes;
-  if (!ReadFileNoLinks(JobDevModePath(id), &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
+  return ReadDevModeFile(JobDevModePath(id));
 }
 
 }  // namespace

@@ -26,9 +26,7 @@ std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE printer) {
 }
 
 std::vector<BYTE> ReadDefaultDevMode(const std::u16string& printer) {
-  std::string bytes;
-  if (!ReadFileNoLinks(PrinterDir(printer) / "devmode.bin", &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
+  return ReadDevModeFile(PrinterDir(printer) / "devmode.bin");
 }
 
 std::filesystem::path UserDevModePath(const std::u16string& printer) {
@@ -36,9 +34,7 @@ std::filesystem::path UserDevModePath(const std::u16string& printer) {
 }
 
 std::vector<BYTE> ReadUserDevMode(const std::u16string& printer) {
-  std::string bytes;
-  if (!ReadFileNoLinks(UserDevModePath(printer), &bytes)) return {};
-  return std::vector<BYTE>(bytes.begin(), bytes.end());
+  return ReadDevModeFile(UserDevModePath(printer));
 }
 
 std::vector<BYTE> EffectiveDevMode(const std::u16string& printer) {

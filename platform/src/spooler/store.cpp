@@ -1,5 +1,7 @@
 #include "spooler/store.h"
 
+#include <winplat/devmode.h>
+
 #include "core/machine.h"
 #include "core/text.h"
 #include "strings/case_fold.h"
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +69,19 @@ std::string EscapeName(std::u16string_view name) {
   // "." and ".." are not names of a folder of ours.
   if (out == "." || out == "..") out = out == "." ? "%2E" : "%2E%2E";
   return out;
+}
+
+std::vector<BYTE> ReadDevModeFile(const fs::path& file) {
+  std::string bytes;
+  if (!ReadFileNoLinks(file, &bytes)) return {};
+  // A reader of the record trusts its size fields; the fields themselves must be there.
+  constexpr size_t kSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+  if (bytes.size() < kSizeFields) return {};
+  DEVMODEW head;
+  std::memcpy(&head, bytes.data(), kSizeFields);
+  if (head.dmSize < kSizeFields || size_t(head.dmSize) + head.dmDriverExtra > bytes.size())
+    return {};
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 std::map<std::string, std::string> ReadEntryFile(const fs::path& path) {

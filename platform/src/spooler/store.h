@@ -65,6 +65,10 @@ std::optional<JobEntry> LoadJob(DWORD id);
 void SaveJob(const JobEntry& job);
 std::vector<JobEntry> ListJobs(std::u16string_view printer);  // in id order
 
+// A stored DEVMODE as it was written; empty when the file is missing or holds no whole record
+// (shorter than its own size fields, dmSize and dmDriverExtra, say).
+std::vector<BYTE> ReadDevModeFile(const std::filesystem::path& file);
+
 // A key=value text file (UTF-8), written atomically.
 std::map<std::string, std::string> ReadEntryFile(const std::filesystem::path& path);
 bool WriteEntryFile(const std::filesystem::path& path, const std::map<std::string, std::string>& entries);
