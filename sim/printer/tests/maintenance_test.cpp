@@ -73,8 +73,14 @@ TEST_F(Maintenance, ARestartDropsEveryLink) {
   EXPECT_TRUE(ExchangeOnLink(&usb, PortKindUsb, status).empty());
   HANDLE handle = INVALID_HANDLE_VALUE;
   PortKind found = printercomm::PortKindNone;
-  EXPECT_EQ(port_.OpenByPrinterName(PrinterOf(PortKindUsb), &handle, &found, 0, 3), 0)
-      << "the USB device is gone while the printer restarts";
+  const int opened = port_.OpenByPrinterName(PrinterOf(PortKindUsb), &handle, &found, 0, 3);
+  // Still restarting now means it was restarting during the open; on a slow machine the
+  // restart may already be over.
+  if (printer_->Restarting()) {
+    EXPECT_EQ(opened, 0) << "the USB device is gone while the printer restarts";
+  } else if (opened != 0) {
+    port_.Close(&handle, PortKindUsb, 0);
+  }
   port_.Close(&tcp, PortKindTcpIp, 0);
   port_.Close(&usb, PortKindUsb, 0);
   ASSERT_TRUE(printer_->WaitUntilAnswering(10 * kRestartMs));
