@@ -6,6 +6,7 @@
 #include <winplat/strings.h>
 #include <winplat/wide_crt.h>
 #include <winplat/kernel.h>
+#include <winplat/process.h>
 #include <winplat/threadpool.h>
 #include <winplat/memory.h>
 #include <winplat/bitmap.h>

@@ -3,6 +3,7 @@
 //   v820 print [OPTIONS] IMAGE.png   one side, the image fitted to a portrait page, or to a
 //                                    landscape one when it is wider than tall, over TCP/IP
 //   v820 demo [OPTIONS]              the sample card, both sides, over USB
+//   v820 logon [--root DIR]          starts the programs of the machine's Run key
 // OPTIONS: --root DIR (the machine), --out DIR (the card images), --address A.B.C.D (the
 // simulated printer's loopback address, 127.0.0.1 unless given)
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "card_print.h"
+#include "logon_command.h"
 #include "sample_card.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +32,8 @@ struct Options {
 int Usage() {
   std::fprintf(stderr,
                "usage: v820 demo [--root DIR] [--out DIR] [--address 127.X.Y.Z]\n"
-               "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n");
+               "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n"
+               "       v820 logon [--root DIR]\n");
   return 2;
 }
 
@@ -98,6 +101,7 @@ int Report(const v820::CardResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "logon") return LogonCommand(argc, argv);
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
 

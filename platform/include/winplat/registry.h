@@ -54,6 +54,12 @@ WINPLAT_API LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSA
 // A null data buffer asks for the size; a buffer too small gives ERROR_MORE_DATA and the size.
 WINPLAT_API LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                      LPBYTE data, LPDWORD dataSize);
+// The value at `index` (0 first, in the order the values were first set): its name, type and
+// data. ERROR_NO_MORE_ITEMS past the last one. `valueNameSize` holds the name buffer's room in
+// characters with the NUL and receives the name's length without it; a name that does not fit
+// gives ERROR_MORE_DATA. The data is sized as RegQueryValueExW sizes it.
+WINPLAT_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize,
+                                  LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 WINPLAT_API LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
                                    const BYTE* data, DWORD dataSize);
 WINPLAT_API LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
@@ -67,5 +73,6 @@ WINPLAT_API LSTATUS RegCloseKey(HKEY key);
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegQueryValueEx RegQueryValueExW
 #define RegSetValueEx RegSetValueExW
+#define RegEnumValue RegEnumValueW
 #define RegDeleteValue RegDeleteValueW
 #define RegDeleteKey RegDeleteKeyW

@@ -2,6 +2,7 @@
 #include "core/handles.h"
 #include "files/no_case.h"
 #include "registry/hive.h"
+#include "registry/open_key.h"
 
 #include <winplat/errors.h>
 #include <winplat/files.h>
@@ -22,11 +23,7 @@ struct KeyHandle : KernelObject {
   const REGSAM access;
 };
 
-struct OpenKey {
-  std::u16string path;
-  REGSAM access;
-  bool isRoot;
-};
+}  // namespace
 
 std::optional<OpenKey> Resolve(HKEY key) {
   auto value = reinterpret_cast<ULONG_PTR>(key);
@@ -39,6 +36,12 @@ std::optional<OpenKey> Resolve(HKEY key) {
   bool isRoot = handle->path.find(u'\\') == std::u16string::npos;
   return OpenKey{handle->path, handle->access, isRoot};
 }
+
+bool Exists(Hive& hive, const OpenKey& key) {
+  return key.isRoot || hive.Find(key.path);
+}
+
+namespace {
 
 REGSAM EffectiveAccess(REGSAM desired) {
   if (desired & (MAXIMUM_ALLOWED | GENERIC_ALL)) return KEY_ALL_ACCESS;
@@ -62,10 +65,6 @@ LSTATUS Below(const std::u16string& base, LPCWSTR subKey, std::u16string& path) 
     rest = end == rest.npos ? std::u16string_view() : rest.substr(end + 1);
   }
   return ERROR_SUCCESS;
-}
-
-bool Exists(Hive& hive, const OpenKey& key) {
-  return key.isRoot || hive.Find(key.path);
 }
 
 HKEY NewHandle(std::u16string path, REGSAM access) {
