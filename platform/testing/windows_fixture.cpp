@@ -1,51 +1,18 @@
 // The test API for windows: lookups, user input through the input path, waits, pictures.
+// Each call runs in the process that owns the window (winplat_testing/remote.h).
 #include "winplat_testing/windows.h"
 
-#include "gdi/surface.h"
-#include "kernel/clock.h"
-#include "user/window_internal.h"
+#include "winplat_testing/remote.h"
 
+#include "kernel/clock.h"
+#include "user/agent_ops.h"
+#include "user/registry.h"
+
+#include <filesystem>
 #include <vector>
 
 namespace winplat::testing {
 namespace {
-
-constexpr DWORD kIdleMs = 5000;
-
-std::u16string ClassOf(HWND hwnd) {
-  WCHAR name[256];
-  int n = GetClassNameW(hwnd, name, 256);
-  return std::u16string(name, static_cast<size_t>(n));
-}
-
-bool SameClass(HWND hwnd, const WCHAR* className) {
-  if (!className) return true;
-  std::u16string a = ClassOf(hwnd), b = className;
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  return true;
-}
-
-template <class Predicate>
-HWND FindDescendant(HWND parent, Predicate match) {
-  struct Search {
-    Predicate* match;
-    HWND found = nullptr;
-  } search{&match};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if ((*s->match)(hwnd)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 template <class Condition>
 bool WaitUntil(Condition condition, DWORD timeoutMs) {
@@ -57,18 +24,41 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
   }
 }
 
-// Lets the target thread take the input before the next is routed, so that a press that sets
-// capture or opens a window is seen by the release that follows.
-void Settle(DWORD thread) {
-  if (thread) user::WaitThreadIdle(thread, kIdleMs);
+std::u16string OrEmpty(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+
+DWORD Mouse(POINT screen, UINT message, WPARAM keys) {
+  return remote::RunIn<DWORD>(remote::PointerProcess(screen), "test.mouse", screen, message, keys);
+}
+
+// The process with an open popup menu (this one first), and the menu.
+std::pair<DWORD, HWND> OpenPopup() {
+  const DWORD self = GetCurrentProcessId();
+  if (HWND menu = remote::RunIn<HWND>(self, "test.popup", 0)) return {self, menu};
+  for (DWORD process : remote::OtherProcesses())
+    if (HWND menu = remote::RunIn<HWND>(process, "test.popup", 0)) return {process, menu};
+  return {0, nullptr};
+}
+
+bool ChooseFromPopup(const std::u16string& text, UINT id, bool byText, DWORD timeoutMs) {
+  std::pair<DWORD, HWND> open;
+  WaitUntil([&] { return (open = OpenPopup()).second != nullptr; }, timeoutMs);
+  return open.second && remote::RunIn<bool>(open.first, "test.choose_menu", text, id, byText);
 }
 
 }  // namespace
 
 HWND FindTopWindow(const std::u16string& title, const WCHAR* className) {
-  HWND hwnd = nullptr;
-  while ((hwnd = FindWindowExW(nullptr, hwnd, className, title.c_str())) != nullptr)
-    if (IsWindowVisible(hwnd)) return hwnd;
+  const std::u16string cls = OrEmpty(className);
+  if (HWND hwnd = user::local::FindTop(title, cls)) return hwnd;
+  // Another process's, asked only of a process that lists a window of that title and class.
+  std::vector<DWORD> asked;
+  for (const auto& entry : user::registry::OtherWindows()) {
+    if (!user::registry::SameText(entry.title, title)) continue;
+    if (!cls.empty() && !user::registry::SameText(entry.className, cls)) continue;
+    if (std::find(asked.begin(), asked.end(), entry.processId) != asked.end()) continue;
+    asked.push_back(entry.processId);
+    if (HWND hwnd = remote::RunIn<HWND>(entry.processId, "test.find_top", title, cls)) return hwnd;
+  }
   return nullptr;
 }
 
@@ -77,15 +67,11 @@ HWND FindTopWindowOfClass(const std::u16string& className) {
 }
 
 HWND FindControl(HWND parent, int id) {
-  return FindDescendant(parent, [id](HWND hwnd) {
-    return (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetWindowLongPtrW(hwnd, GWLP_ID) == id;
-  });
+  return remote::Run<HWND>(parent, "test.find_control", parent, id);
 }
 
 HWND FindChildByText(HWND parent, const std::u16string& text, const WCHAR* className) {
-  return FindDescendant(parent, [&](HWND hwnd) {
-    return WindowText(hwnd) == text && SameClass(hwnd, className);
-  });
+  return remote::Run<HWND>(parent, "test.find_child_text", parent, text, OrEmpty(className));
 }
 
 HWND WaitForWindow(const std::u16string& title, DWORD timeoutMs) {
@@ -95,103 +81,67 @@ HWND WaitForWindow(const std::u16string& title, DWORD timeoutMs) {
 }
 
 bool WaitIdle(HWND hwnd, DWORD timeoutMs) {
-  DWORD thread = user::WindowThreadOf(hwnd);
-  return thread && user::WaitThreadIdle(thread, timeoutMs);
+  return remote::Run<bool>(hwnd, "test.wait_idle", hwnd, timeoutMs);
 }
 
 bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs) {
-  return user::WaitThreadIdle(threadId, timeoutMs);
+  return remote::RunIn<bool>(remote::ProcessOfThread(threadId), "test.wait_thread_idle", threadId,
+                             timeoutMs);
 }
 
-POINT CenterOf(HWND hwnd) {
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  POINT p{rc.right / 2, rc.bottom / 2};
-  ClientToScreen(hwnd, &p);
-  return p;
-}
+POINT CenterOf(HWND hwnd) { return remote::Run<POINT>(hwnd, "test.center", hwnd); }
 
-void MoveTo(POINT screen) {
-  Settle(user::PostMouseInput(screen, WM_MOUSEMOVE, 0));
-}
+void MoveTo(POINT screen) { Mouse(screen, WM_MOUSEMOVE, 0); }
 
 void PressAt(POINT screen, bool right) {
-  Settle(user::PostMouseInput(screen, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
-                              right ? MK_RBUTTON : MK_LBUTTON));
+  Mouse(screen, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON);
 }
 
 void ReleaseAt(POINT screen, bool right) {
-  Settle(user::PostMouseInput(screen, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0));
+  Mouse(screen, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0);
 }
 
 void ClickAt(HWND hwnd, POINT client, bool right) {
-  ClientToScreen(hwnd, &client);
-  MoveTo(client);
-  PressAt(client, right);
-  ReleaseAt(client, right);
+  remote::Run<bool>(hwnd, "test.click_at", hwnd, client, right);
 }
 
-void Click(HWND hwnd) {
-  POINT p = CenterOf(hwnd);
-  MoveTo(p);
-  PressAt(p);
-  ReleaseAt(p);
-}
+void Click(HWND hwnd) { remote::Run<bool>(hwnd, "test.click", hwnd); }
 
-void DoubleClick(HWND hwnd) {
-  POINT p = CenterOf(hwnd);
-  MoveTo(p);
-  PressAt(p);
-  ReleaseAt(p);
-  PressAt(p);
-  ReleaseAt(p);
-}
+void DoubleClick(HWND hwnd) { remote::Run<bool>(hwnd, "test.double_click", hwnd); }
 
-void SendKey(UINT vk) {
-  Settle(user::PostKeyInput(vk, true));
-  Settle(user::PostKeyInput(vk, false));
-}
+void SendKey(UINT vk) { remote::RunIn<bool>(remote::KeyboardProcess(), "test.key", vk); }
 
 void SendKeys(std::initializer_list<UINT> keys) {
   for (UINT vk : keys) SendKey(vk);
 }
 
 void TypeText(const std::u16string& text) {
-  DWORD thread = 0;
-  for (char16_t c : text) thread = user::PostCharInput(c);
-  Settle(thread);
+  remote::RunIn<bool>(remote::KeyboardProcess(), "test.type", text);
 }
 
 HWND WaitForPopupMenu(DWORD timeoutMs) {
   HWND menu = nullptr;
-  WaitUntil([&] { return (menu = user::OpenPopupMenuWindow()) != nullptr; }, timeoutMs);
-  if (menu) WaitIdle(menu, timeoutMs);
+  WaitUntil([&] { return (menu = OpenPopup().second) != nullptr; }, timeoutMs);
   return menu;
 }
 
 bool ChooseMenuItem(const std::u16string& text, DWORD timeoutMs) {
-  HWND menu = WaitForPopupMenu(timeoutMs);
-  return menu && user::ChoosePopupMenuItem(text.c_str(), 0);
+  return ChooseFromPopup(text, 0, true, timeoutMs);
 }
 
 bool ChooseMenuItemById(UINT id, DWORD timeoutMs) {
-  HWND menu = WaitForPopupMenu(timeoutMs);
-  return menu && user::ChoosePopupMenuItem(nullptr, id);
+  return ChooseFromPopup(u"", id, false, timeoutMs);
 }
 
 bool SaveWindowPng(HWND hwnd, const std::string& hostPath) {
-  if (!IsWindow(hwnd)) return false;
-  WaitIdle(hwnd, kIdleMs);
-  auto picture = user::CaptureWindow(hwnd);
-  return picture->width > 0 && gdi::WriteSurfacePng(*picture, hostPath);
+  // The owner writes the picture; a relative path means the test's folder, not its.
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(hostPath, ec).string();
+  return remote::Run<bool>(hwnd, "test.save_png", hwnd, ec ? hostPath : path);
 }
 
 std::u16string WindowText(HWND hwnd) {
-  int length = GetWindowTextLengthW(hwnd);
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  int n = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<size_t>(n));
-  return text;
+  return remote::Run<std::u16string>(hwnd, "test.window_text", hwnd);
 }
 
 }  // namespace winplat::testing

@@ -1,5 +1,8 @@
 // Activation, focus, enabling, capture and mouse tracking.
+#include "user/agent.h"
+#include "user/agent_calls.h"
 #include "user/geometry.h"
+#include "user/registry.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
@@ -25,27 +28,44 @@ void TakeForeground(const std::shared_ptr<Window>& window, const ThreadQueue& qu
 
 }  // namespace
 
+void DropForeground() {
+  std::lock_guard lock(UserLock());
+  auto previous = FindWindowObject(State().foreground);
+  State().foreground = nullptr;
+  if (!previous) return;
+  if (auto queue = previous->queue.lock()) {
+    queue->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
+    Signal(*queue, QS_KEY);
+  }
+}
+
 void ActivateWindow(HWND hwnd, WORD how) {
   auto queue = CurrentQueue();
   HWND old;
   bool oldMinimized = false, newMinimized = false;
+  bool took = false;
   {
     std::lock_guard lock(UserLock());
     old = queue->active;
     if (old == hwnd) {
       // Still active on this thread, but another thread may have taken the foreground since.
-      if (auto w = FindWindowObject(hwnd); w && State().foreground != hwnd)
+      if (auto w = FindWindowObject(hwnd); w && State().foreground != hwnd) {
         TakeForeground(w, *queue);
-      return;
-    }
-    if (auto w = FindWindowObject(old)) oldMinimized = w->minimized;
-    else old = nullptr;
-    queue->active = hwnd;
-    if (auto w = FindWindowObject(hwnd)) {
-      newMinimized = w->minimized;
-      TakeForeground(w, *queue);
+        took = true;
+      }
+    } else {
+      if (auto w = FindWindowObject(old)) oldMinimized = w->minimized;
+      else old = nullptr;
+      queue->active = hwnd;
+      if (auto w = FindWindowObject(hwnd)) {
+        newMinimized = w->minimized;
+        TakeForeground(w, *queue);
+        took = true;
+      }
     }
   }
+  if (took) registry::RecordForeground(hwnd);
+  if (old == hwnd) return;
   if (old) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, oldMinimized),
@@ -129,29 +149,48 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (agent::IsOtherProcess(hwnd)) {
+    // One foreground window for the machine: this process's lets go of it.
+    if (!remote::Foreground(hwnd)) return FALSE;
+    DropForeground();
+    registry::RecordForeground(hwnd);
+    return TRUE;
+  }
+  bool ownThread;
   {
     std::lock_guard lock(UserLock());
     auto window = LiveWindow(hwnd);
     if (!window) return FALSE;
     auto top = TopLevelOf(window);
-    if (top->threadId != GetCurrentThreadId()) {
+    hwnd = top->hwnd;
+    ownThread = top->threadId == GetCurrentThreadId();
+    if (!ownThread) {
       auto queue = top->queue.lock();
       if (!queue) return FALSE;
       State().foreground = top->hwnd;
       BringToTop(top);
       queue->input.push_back(InputEvent{WM_ACTIVATE, top->hwnd, 0, State().cursor, GetTickCount()});
       Signal(*queue, QS_KEY);
-      return TRUE;
     }
-    hwnd = top->hwnd;
   }
-  ActivateWindow(hwnd, WA_ACTIVE);
+  const HWND previous = registry::RecordedForeground();
+  if (ownThread) ActivateWindow(hwnd, WA_ACTIVE);
+  else registry::RecordForeground(hwnd);
+  // A window of another process that had the foreground loses it.
+  if (previous && previous != hwnd && agent::IsOtherProcess(previous))
+    remote::LoseForeground(previous);
   return TRUE;
 }
 
 HWND GetForegroundWindow() {
-  std::lock_guard lock(UserLock());
-  return State().foreground;
+  {
+    std::lock_guard lock(UserLock());
+    if (State().foreground) return State().foreground;
+  }
+  // This process has none: the machine's, when it is another process's live window.
+  HWND recorded = registry::RecordedForeground();
+  if (!agent::IsOtherProcess(recorded) || !registry::Find(recorded)) return nullptr;
+  return recorded;
 }
 
 BOOL BringWindowToTop(HWND hwnd) {

@@ -1,5 +1,7 @@
 // Rectangles, coordinates, SetWindowPos/MoveWindow, ShowWindow and hit testing by geometry.
 #include "gdi/surface.h"
+#include "user/agent.h"
+#include "user/agent_calls.h"
 #include "user/geometry.h"
 #include "user/user_state.h"
 
@@ -330,6 +332,7 @@ BOOL IsZoomed(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
+  if (winplat::user::agent::IsOtherProcess(hwnd)) return winplat::user::remote::Show(hwnd, command);
   bool wasVisible, child, minimized;
   {
     std::lock_guard lock(UserLock());

@@ -1,5 +1,8 @@
 // Per-thread queues: sending across threads, posting, GetMessageW/PeekMessageW and the waits.
 #include "kernel/clock.h"
+#include "user/agent.h"
+#include "user/agent_calls.h"
+#include "user/registry.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
@@ -29,6 +32,7 @@ struct QueueHolder {
       State().queues.erase(queue->threadId);
     }
     WakeWaiters();
+    registry::Update();
   }
 };
 
@@ -278,7 +282,10 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window) return 0;
     proc = window->proc;
   }
-  return proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  const LRESULT result =
+      proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_SETTEXT) registry::Update();  // a top-level window's title is listed
+  return result;
 }
 
 bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs) {
@@ -308,8 +315,9 @@ using namespace winplat::user;
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
                             UINT timeout, PDWORD_PTR result) {
-  (void)flags;
   if (result) *result = 0;
+  if (winplat::user::agent::IsOtherProcess(hwnd))
+    return winplat::user::remote::Send(hwnd, message, wParam, lParam, flags, timeout, result);
   std::shared_ptr<ThreadQueue> target;
   {
     std::lock_guard lock(UserLock());
@@ -395,6 +403,12 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), message, wParam, lParam);
+  if (winplat::user::remote::CarriesPointers(message)) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  if (winplat::user::agent::IsOtherProcess(hwnd))
+    return winplat::user::remote::Post(hwnd, message, wParam, lParam);
   std::lock_guard lock(UserLock());
   auto window = LiveWindow(hwnd);
   if (!window) return FALSE;
@@ -409,6 +423,10 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (winplat::user::remote::CarriesPointers(message)) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
   if (threadId == GetCurrentThreadId()) CurrentQueue();
   std::lock_guard lock(UserLock());
   auto queue = QueueOfThread(threadId);

@@ -1,5 +1,7 @@
 // Window classes, creation and destruction in Windows' message order, the window tree.
 #include "gdi/surface.h"
+#include "user/agent.h"
+#include "user/registry.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
@@ -79,6 +81,21 @@ void ForgetWindow(const std::shared_ptr<Window>& window) {
   if (state.mouseOver == window->hwnd) state.mouseOver = nullptr;
   if (state.capture == window->hwnd) state.capture = nullptr;
   window->children.clear();
+}
+
+int CopyOut(const std::u16string& text, LPWSTR out, int maxCount) {
+  const int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+  std::copy_n(text.begin(), count, out);
+  out[count] = 0;
+  return count;
+}
+
+// Whether a window's class is the one FindWindowExW was given (a name or an atom).
+bool ClassMatches(const std::u16string& name, ATOM atom, LPCWSTR className) {
+  if (!className) return true;
+  if (IS_INTRESOURCE(className))
+    return atom && atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
+  return SameName(name, className);
 }
 
 void EnsureControls() {
@@ -215,6 +232,12 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEXW wc) {
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
+  if (agent::IsOtherProcess(hwnd)) {
+    auto entry = registry::Find(hwnd);
+    if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!entry || !name || maxCount <= 0) return 0;
+    return CopyOut(entry->className, name, maxCount);
+  }
   std::lock_guard lock(UserLock());
   auto window = LiveWindow(hwnd);
   if (!window || !name || maxCount <= 0) return 0;
@@ -398,6 +421,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     std::lock_guard lock(UserLock());
     window->creating = false;
   }
+  if (!(style & WS_CHILD) && parentHandle != HWND_MESSAGE) registry::Update();
   if (style & WS_MINIMIZE) {
     ShowWindow(hwnd, SW_SHOWMINIMIZED);
   } else if (style & WS_VISIBLE) {
@@ -462,12 +486,16 @@ BOOL DestroyWindow(HWND hwnd) {
     std::lock_guard lock(UserLock());
     ForgetWindow(*it);
   }
+  if (!parent) registry::Update();
   return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  return FindWindowObject(hwnd) ? TRUE : FALSE;
+  {
+    std::lock_guard lock(UserLock());
+    if (FindWindowObject(hwnd)) return TRUE;
+  }
+  return agent::IsOtherProcess(hwnd) && registry::Find(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsChild(HWND parentHandle, HWND hwnd) {
@@ -629,31 +657,44 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param) {
 }
 
 HWND FindWindowExW(HWND parentHandle, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
-  std::lock_guard lock(UserLock());
-  std::vector<std::shared_ptr<Window>> candidates;
-  if (!parentHandle || parentHandle == State().desktop->hwnd) {
-    for (auto& w : State().zOrder)
-      if (auto p = w.lock()) candidates.push_back(p);
-  } else {
-    auto parent = LiveWindow(parentHandle);
-    if (!parent) return nullptr;
-    candidates = parent->children;
-  }
+  const bool topLevel = !parentHandle || parentHandle == GetDesktopWindow();
+  // Top-level windows: this process's first, then the other processes' of the machine.
   bool started = childAfter == nullptr;
-  for (auto& w : candidates) {
+  if (!topLevel || !agent::IsOtherProcess(childAfter)) {
+    std::lock_guard lock(UserLock());
+    std::vector<std::shared_ptr<Window>> candidates;
+    if (topLevel) {
+      for (auto& w : State().zOrder)
+        if (auto p = w.lock()) candidates.push_back(p);
+    } else {
+      auto parent = LiveWindow(parentHandle);
+      if (!parent) return nullptr;
+      candidates = parent->children;
+    }
+    for (auto& w : candidates) {
+      if (!started) {
+        started = w->hwnd == childAfter;
+        continue;
+      }
+      if (w->destroying) continue;
+      if (className && !ClassMatches(w->windowClass->name, w->windowClass->atom, className)) continue;
+      if (windowName && !SameName(w->text, windowName)) continue;
+      return w->hwnd;
+    }
+    if (!topLevel || (childAfter && !started)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+  }
+  for (const auto& entry : registry::OtherWindows()) {
     if (!started) {
-      started = w->hwnd == childAfter;
+      started = entry.hwnd == childAfter;
       continue;
     }
-    if (w->destroying) continue;
-    if (className) {
-      bool match = IS_INTRESOURCE(className)
-                       ? w->windowClass->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))
-                       : SameName(w->windowClass->name, className);
-      if (!match) continue;
-    }
-    if (windowName && w->text != std::u16string_view(windowName)) continue;
-    return w->hwnd;
+    // Another process's class is known by its name only.
+    if (className && (IS_INTRESOURCE(className) || !SameName(entry.className, className))) continue;
+    if (windowName && !SameName(entry.title, windowName)) continue;
+    return entry.hwnd;
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
   return nullptr;
@@ -664,6 +705,15 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  if (agent::IsOtherProcess(hwnd)) {
+    auto entry = registry::Find(hwnd);
+    if (!entry) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (processId) *processId = entry->processId;
+    return entry->threadId;
+  }
   std::lock_guard lock(UserLock());
   auto window = LiveWindow(hwnd);
   if (!window) return 0;
@@ -786,6 +836,12 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
   if (!text || maxCount <= 0) return 0;
   text[0] = 0;
+  if (agent::IsOtherProcess(hwnd)) {
+    // Another process's top-level window: its listed title, as Windows reads it.
+    auto entry = registry::Find(hwnd);
+    if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return entry ? CopyOut(entry->title, text, maxCount) : 0;
+  }
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -795,6 +851,11 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
+  if (agent::IsOtherProcess(hwnd)) {
+    auto entry = registry::Find(hwnd);
+    if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return entry ? static_cast<int>(entry->title.size()) : 0;
+  }
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;

@@ -22,7 +22,8 @@ struct MessageBoxInfo {
   DWORD threadId = 0;
 };
 
-// The message boxes open now, the oldest first.
+// The message boxes open now in the machine: this process's, the oldest first, then those of
+// the other processes (winplat_testing/remote.h reads one process's).
 std::vector<MessageBoxInfo> OpenMessageBoxes();
 // Waits (bounded, on the one clock) until a message box is open and its thread idle; the
 // oldest open one, or nothing on time-out.

@@ -4,6 +4,8 @@
 // Every action goes through the input path a user's would take (a click is a press and a
 // release over the control, queued to the window's thread and handled by its message loop);
 // no window procedure is called from the test's thread. Waits are bounded, on the one clock.
+// Every call works on a window of another process of the machine as well: it runs in the
+// window's own process (winplat_testing/remote.h).
 #pragma once
 
 #include <windows.h>
@@ -12,10 +14,11 @@
 
 namespace winplat::testing {
 
-// The first visible top-level window of the process whose title is `title` (or whose class
-// is `className`, when given), or null.
+// The first visible top-level window of the machine whose title is `title` (without regard to
+// case) and, when given, whose class is `className`; this process's first, then the other
+// processes'. Null when there is none.
 HWND FindTopWindow(const std::u16string& title, const WCHAR* className = nullptr);
-// A top-level window of the class, or null.
+// A top-level window of the class (this process's first, then the machine's), or null.
 HWND FindTopWindowOfClass(const std::u16string& className);
 // The descendant of `parent` with the control id, or null.
 HWND FindControl(HWND parent, int id);
