@@ -1,140 +1,41 @@
-// The test API for list views: cell clicks through the input path, reads through messages.
+// The test API for list views: the work runs in the list's own process (controls/listview_ops.cpp).
 #include "winplat_testing/lists.h"
 
-#include "user/window_internal.h"
-#include "winplat_testing/windows.h"
-
-#include <commctrl.h>
-
-#include <algorithm>
+#include "winplat_testing/remote.h"
 
 namespace winplat::testing {
-namespace {
-
-constexpr DWORD kIdleMs = 5000;
-
-void Settle(DWORD thread) {
-  if (thread) user::WaitThreadIdle(thread, kIdleMs);
-}
-
-// The cell's visible rectangle in the list's client area, after scrolling its row into view.
-bool VisibleCell(HWND list, int row, int column, RECT& cell) {
-  if (row < 0 || row >= ListRowCount(list) || column < 0) return false;
-  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-  cell = RECT{};
-  cell.top = column;
-  cell.left = column == 0 ? LVIR_LABEL : LVIR_BOUNDS;
-  if (!SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell)))
-    return false;
-  RECT client;
-  GetClientRect(list, &client);
-  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  if (header && (GetWindowLongW(header, GWL_STYLE) & WS_VISIBLE)) {
-    RECT h;
-    GetWindowRect(header, &h);
-    client.top += h.bottom - h.top;
-  }
-  cell.left = std::max(cell.left, client.left);
-  cell.right = std::min(cell.right, client.right);
-  cell.top = std::max(cell.top, client.top);
-  cell.bottom = std::min(cell.bottom, client.bottom);
-  return cell.right > cell.left && cell.bottom > cell.top;
-}
-
-void Modifiers(UINT keys, bool down) {
-  if (keys & MK_CONTROL) Settle(user::PostKeyInput(VK_CONTROL, down));
-  if (keys & MK_SHIFT) Settle(user::PostKeyInput(VK_SHIFT, down));
-}
-
-void Press(POINT screen, UINT message, UINT keys) {
-  Settle(user::PostMouseInput(screen, WM_MOUSEMOVE, keys));
-  Settle(user::PostMouseInput(screen, message, keys | (message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON)));
-  Settle(user::PostMouseInput(screen, message == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP, keys));
-}
-
-}  // namespace
 
 bool ClickListCell(HWND list, int row, int column, int times, UINT keys) {
-  RECT cell;
-  if (!VisibleCell(list, row, column, cell)) return false;
-  keys &= MK_CONTROL | MK_SHIFT;
-  Modifiers(keys, true);
-  for (int i = 0; i < times; ++i) {
-    // Each further click a few pixels off the last, so that two clicks stay two clicks.
-    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    if (i % 2) {
-      if (cell.right - cell.left >= 12) p.x = std::min(p.x + 4, cell.right - 1);
-      else p.y = std::min(p.y + 4, cell.bottom - 1);
-    }
-    ClientToScreen(list, &p);
-    Press(p, WM_LBUTTONDOWN, keys);
-  }
-  Modifiers(keys, false);
-  return true;
+  return remote::Run<bool>(list, "lists.click", list, row, column, times, keys);
 }
 
 bool DoubleClickListCell(HWND list, int row, int column) {
-  RECT cell;
-  if (!VisibleCell(list, row, column, cell)) return false;
-  POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-  ClientToScreen(list, &p);
-  Press(p, WM_LBUTTONDOWN, 0);
-  Press(p, WM_LBUTTONDOWN, 0);
-  return true;
+  return remote::Run<bool>(list, "lists.double_click", list, row, column);
 }
 
 bool RightClickListCell(HWND list, int row, int column) {
-  RECT cell;
-  if (!VisibleCell(list, row, column, cell)) return false;
-  POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-  ClientToScreen(list, &p);
-  Press(p, WM_RBUTTONDOWN, 0);
-  return true;
+  return remote::Run<bool>(list, "lists.right_click", list, row, column);
 }
 
 std::u16string ListCellText(HWND list, int row, int column) {
-  // The column shows its sub-item.
-  LVCOLUMNW col{};
-  col.mask = LVCF_SUBITEM;
-  if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)))
-    return {};
-  std::vector<WCHAR> buffer(1024);
-  LVITEMW item{};
-  item.iSubItem = col.iSubItem;
-  item.pszText = buffer.data();
-  item.cchTextMax = static_cast<int>(buffer.size());
-  const auto n = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return std::u16string(buffer.data(), static_cast<size_t>(std::max<LRESULT>(0, n)));
+  return remote::Run<std::u16string>(list, "lists.cell_text", list, row, column);
 }
 
-int ListRowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+int ListRowCount(HWND list) { return remote::Run<int>(list, "lists.row_count", list); }
 
 std::vector<int> ListSelectedRows(HWND list) {
-  std::vector<int> rows;
-  int i = -1;
-  while ((i = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0)
-    rows.push_back(i);
-  return rows;
+  return remote::Run<std::vector<int>>(list, "lists.selected", list);
 }
 
 std::vector<int> ListColumnWidths(HWND list) {
-  std::vector<int> widths;
-  const int n = ListHeaderItemCount(list);
-  for (int c = 0; c < n; ++c)
-    widths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0)));
-  return widths;
+  return remote::Run<std::vector<int>>(list, "lists.column_widths", list);
 }
 
-int ListHeaderItemCount(HWND list) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
+int ListHeaderItemCount(HWND list) { return remote::Run<int>(list, "lists.header_count", list); }
 
 RECT ListHeaderRect(HWND list) {
-  RECT r{};
-  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  if (header) GetWindowRect(header, &r);
-  return r;
+  const auto r = remote::Run<std::vector<LONG>>(list, "lists.header_rect", list);
+  return r.size() == 4 ? RECT{r[0], r[1], r[2], r[3]} : RECT{};
 }
 
 }  // namespace winplat::testing

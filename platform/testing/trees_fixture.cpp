@@ -1,145 +1,28 @@
-// The test API for the common controls.
+// The test API for the common controls: the work runs in the control's own process
+// (controls/treeview_ops.cpp).
 #include "winplat_testing/trees.h"
 
-#include "winplat_testing/dialogs.h"
-#include "winplat_testing/windows.h"
+#include "controls/tree_item_view.h"
+#include "winplat_testing/remote.h"
 
-#include <commctrl.h>
-
-#include <cstring>
-#include <functional>
-#include <vector>
 
 namespace winplat::testing {
-namespace {
-
-HTREEITEM Next(HWND tree, UINT how, HTREEITEM from) {
-  return reinterpret_cast<HTREEITEM>(
-      SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
-}
-
-// Every item, parents first, with the handle beside each.
-void Walk(HWND tree, const std::function<void(HTREEITEM, int parent)>& visit) {
-  // An explicit pre-order walk, so that the indices follow the order the items are listed.
-  struct Frame {
-    HTREEITEM item;
-    int parent;
-  };
-  std::vector<Frame> stack;
-  std::vector<Frame> roots;
-  for (HTREEITEM item = Next(tree, TVGN_ROOT, nullptr); item; item = Next(tree, TVGN_NEXT, item))
-    roots.push_back({item, -1});
-  stack.assign(roots.rbegin(), roots.rend());
-  int index = 0;
-  while (!stack.empty()) {
-    const Frame f = stack.back();
-    stack.pop_back();
-    visit(f.item, f.parent);
-    const int self = index++;
-    std::vector<Frame> kids;
-    for (HTREEITEM c = Next(tree, TVGN_CHILD, f.item); c; c = Next(tree, TVGN_NEXT, c))
-      kids.push_back({c, self});
-    stack.insert(stack.end(), kids.rbegin(), kids.rend());
-  }
-}
-
-TVITEMW Item(HWND tree, HTREEITEM handle, std::u16string* text) {
-  TVITEMW item{};
-  WCHAR buffer[1024] = {};
-  item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE;
-  item.hItem = handle;
-  item.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
-  item.pszText = buffer;
-  item.cchTextMax = 1024;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  if (text) *text = buffer;
-  item.pszText = nullptr;
-  return item;
-}
-
-}  // namespace
 
 std::vector<TreeItemInfo> ReadTreeItems(HWND tree) {
   std::vector<TreeItemInfo> out;
-  Walk(tree, [&](HTREEITEM handle, int parent) {
-    TreeItemInfo info;
-    const TVITEMW item = Item(tree, handle, &info.text);
-    info.parent = parent;
-    info.selected = (item.state & TVIS_SELECTED) != 0;
-    info.expanded = (item.state & TVIS_EXPANDED) != 0;
-    out.push_back(std::move(info));
-  });
+  for (auto& item : remote::Run<std::vector<user::agent::TreeItemView>>(tree, "trees.read", tree))
+    out.push_back({std::move(item.text), item.parent, item.selected, item.expanded});
   return out;
 }
 
 bool SelectTreeItem(HWND tree, const std::u16string& text, DWORD timeoutMs) {
-  HTREEITEM found = nullptr;
-  Walk(tree, [&](HTREEITEM handle, int) {
-    std::u16string itemText;
-    if (!found && (Item(tree, handle, &itemText), itemText == text)) found = handle;
-  });
-  if (!found) return false;
-  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
-  RECT r{};
-  std::memcpy(&r, &found, sizeof(found));
-  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
-  ClickAt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  WaitIdle(tree, timeoutMs);
-  return (Item(tree, found, nullptr).state & TVIS_SELECTED) != 0;
+  return remote::Run<bool>(tree, "trees.select", tree, text, timeoutMs);
 }
 
-void PressUpDown(HWND updown, bool up) {
-  RECT r;
-  GetClientRect(updown, &r);
-  const bool horizontal = (GetWindowLongW(updown, GWL_STYLE) & UDS_HORZ) != 0;
-  POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  if (horizontal) at.x = up ? (r.right * 3) / 4 : r.right / 4;
-  else at.y = up ? r.bottom / 4 : (r.bottom * 3) / 4;
-  ClickAt(updown, at);
-  WaitIdle(updown);
-}
+void PressUpDown(HWND updown, bool up) { remote::Run<bool>(updown, "trees.press_updown", updown, up); }
 
 bool MoveTrackbar(HWND trackbar, int pos, DWORD timeoutMs) {
-  const int min = static_cast<int>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0));
-  const int max = static_cast<int>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0));
-  if (pos < min || pos > max) return false;
-  const bool vertical = (GetWindowLongW(trackbar, GWL_STYLE) & TBS_VERT) != 0;
-  RECT thumb{}, channel{};
-  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-  SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-  const int current = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
-  if (current != pos) {
-    // The thumb's centre travels from half a thumb inside one end of the channel to the other.
-    const int half = vertical ? (thumb.bottom - thumb.top) / 2 : (thumb.right - thumb.left) / 2;
-    const int from = (vertical ? channel.top : channel.left) + half;
-    const int to = (vertical ? channel.bottom : channel.right) - 1 - half;
-    const int target = max > min ? from + static_cast<int>((static_cast<long long>(pos - min) * (to - from) * 2 +
-                                                             (max - min)) / (2LL * (max - min)))
-                                 : from;
-    POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    POINT drop = grab;
-    (vertical ? drop.y : drop.x) = target;
-    ClientToScreen(trackbar, &grab);
-    ClientToScreen(trackbar, &drop);
-    PressAt(grab);
-    MoveTo(drop);
-    ReleaseAt(drop);
-    WaitIdle(trackbar, timeoutMs);
-  }
-  // Where the pixels are coarser than the positions, the arrow keys take the last steps.
-  for (int guard = 0; guard < 64; ++guard) {
-    const int now = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
-    if (now == pos) return true;
-    if (FocusOf(trackbar) != trackbar) {
-      // The drag gave it the focus; without one, a click on the thumb does.
-      RECT t{};
-      SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&t));
-      ClickAt(trackbar, {(t.left + t.right) / 2, (t.top + t.bottom) / 2});
-    }
-    SendKey(now < pos ? (vertical ? VK_DOWN : VK_RIGHT) : (vertical ? VK_UP : VK_LEFT));
-    WaitIdle(trackbar, timeoutMs);
-  }
-  return static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0)) == pos;
+  return remote::Run<bool>(trackbar, "trees.move_trackbar", trackbar, pos, timeoutMs);
 }
 
 }  // namespace winplat::testing

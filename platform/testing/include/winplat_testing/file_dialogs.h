@@ -3,7 +3,8 @@
 //
 // Answers go through the input path: the path is typed into the dialog's edit and the
 // Open/Save button clicked (winplat_testing/windows.h); reads ask the dialog's controls on
-// their own thread (SendMessageW).
+// their own thread (SendMessageW). The dialogs of every process of the machine are seen, and
+// each act runs in the dialog's own process.
 #pragma once
 
 #include <windows.h>

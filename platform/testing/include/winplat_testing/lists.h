@@ -1,7 +1,8 @@
 // The test API for list views: click a cell as a user does, read what the list shows.
 //
 // Clicks go through the input path (a press and a release over the cell, queued to the list's
-// thread); reads are messages sent to the list (SendMessageW), answered by its thread.
+// thread); reads are messages sent to the list (SendMessageW), answered by its thread. Each
+// runs in the process that owns the list, this one or another of the machine.
 #pragma once
 
 #include <windows.h>

@@ -2,7 +2,8 @@
 // items, press an up-down arrow, move a trackbar.
 //
 // Acts go through the input path (winplat_testing/windows.h) and wait until the control's
-// thread is idle; reads ask the control on its own thread (SendMessageW).
+// thread is idle; reads ask the control on its own thread (SendMessageW). Each runs in the
+// process that owns the control, this one or another of the machine (winplat_testing/remote.h).
 #pragma once
 
 #include <windows.h>
