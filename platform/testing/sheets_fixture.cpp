@@ -1,11 +1,17 @@
-// The test API for property sheets.
+// The test API for property sheets: the work runs in the sheet's own process
+// (sheets/sheet_ops.cpp); a sheet of this process is found first, then one of the other
+// processes that list a window of its caption.
 #include "winplat_testing/sheets.h"
 
+#include "winplat_testing/remote.h"
 #include "winplat_testing/windows.h"
 
 #include "kernel/clock.h"
+#include "sheets/sheet_view.h"
+#include "user/registry.h"
 
-#include <commctrl.h>
+#include <algorithm>
+
 #include <prsht.h>
 
 namespace winplat::testing {
@@ -21,70 +27,48 @@ int ButtonId(SheetButton button) {
   return 0;
 }
 
-bool Visible(HWND hwnd) { return hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE); }
-
-std::u16string TabText(HWND tabs, int index) {
-  WCHAR buffer[256] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = buffer;
-  item.cchTextMax = 256;
-  if (!SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index),
-                    reinterpret_cast<LPARAM>(&item)))
-    return {};
-  return std::u16string(buffer);
+HWND FindSheet(const std::u16string& caption) {
+  if (HWND sheet = remote::RunIn<HWND>(GetCurrentProcessId(), "sheets.find", caption)) return sheet;
+  std::vector<DWORD> asked;
+  for (const auto& entry : user::registry::OtherWindows()) {
+    if (!user::registry::SameText(entry.title, caption)) continue;
+    if (std::find(asked.begin(), asked.end(), entry.processId) != asked.end()) continue;
+    asked.push_back(entry.processId);
+    if (HWND sheet = remote::RunIn<HWND>(entry.processId, "sheets.find", caption)) return sheet;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-HWND SheetTabs(HWND sheet) {
-  if (!IsWindow(sheet)) return nullptr;
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-  return tabs && GetParent(tabs) == sheet ? tabs : nullptr;
-}
+HWND SheetTabs(HWND sheet) { return remote::Run<HWND>(sheet, "sheets.tabs", sheet); }
 
 HWND WaitForSheet(const std::u16string& caption, DWORD timeoutMs) {
   const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    HWND sheet = FindTopWindow(caption);
-    if (sheet && SheetTabs(sheet) && WaitIdle(sheet, timeoutMs)) return sheet;
+    HWND sheet = FindSheet(caption);
+    if (sheet && WaitIdle(sheet, timeoutMs)) return sheet;
     if (clock::Now() >= deadline) return nullptr;
     clock::SleepFor(2);
   }
 }
 
 SheetInfo ReadSheet(HWND sheet) {
+  auto view = remote::Run<user::agent::SheetView>(sheet, "sheets.read", sheet);
   SheetInfo info;
-  HWND tabs = SheetTabs(sheet);
-  if (!tabs) return info;
-  info.caption = WindowText(sheet);
-  const int n = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    SheetPageInfo page;
-    page.title = TabText(tabs, i);
-    page.hwnd = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, i, 0));
-    info.pages.push_back(std::move(page));
-  }
-  info.current = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
-  info.currentPage = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-  HWND apply = GetDlgItem(sheet, ID_APPLY_NOW);
-  HWND help = GetDlgItem(sheet, IDHELP);
-  info.applyVisible = Visible(apply);
-  info.applyEnabled = apply && IsWindowEnabled(apply);
-  info.helpVisible = Visible(help);
-  info.helpEnabled = help && IsWindowEnabled(help);
+  info.caption = std::move(view.caption);
+  for (auto& page : view.pages) info.pages.push_back({std::move(page.title), page.hwnd});
+  info.current = view.current;
+  info.currentPage = view.currentPage;
+  info.applyVisible = view.applyVisible;
+  info.applyEnabled = view.applyEnabled;
+  info.helpVisible = view.helpVisible;
+  info.helpEnabled = view.helpEnabled;
   return info;
 }
 
 bool SwitchSheetTab(HWND sheet, int index) {
-  HWND tabs = SheetTabs(sheet);
-  RECT r{};
-  if (!tabs || !SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index),
-                             reinterpret_cast<LPARAM>(&r)))
-    return false;
-  ClickAt(tabs, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  WaitIdle(sheet);
-  return true;
+  return remote::Run<bool>(sheet, "sheets.switch", sheet, index);
 }
 
 bool SwitchSheetTab(HWND sheet, const std::u16string& title) {
@@ -95,12 +79,7 @@ bool SwitchSheetTab(HWND sheet, const std::u16string& title) {
 }
 
 bool PressSheetButton(HWND sheet, SheetButton button) {
-  if (!SheetTabs(sheet)) return false;
-  HWND b = GetDlgItem(sheet, ButtonId(button));
-  if (!Visible(b)) return false;
-  Click(b);
-  if (IsWindow(sheet)) WaitIdle(sheet);
-  return true;
+  return remote::Run<bool>(sheet, "sheets.press", sheet, ButtonId(button));
 }
 
 }  // namespace winplat::testing

@@ -2,6 +2,8 @@
 //
 // Acts go through the input path (a click on the tab or button, handled by the sheet's own
 // message loop); reads ask the sheet on its own thread (SendMessageW) or read window state.
+// Every call works on a sheet of another process of the machine as well: it runs in the
+// sheet's own process (winplat_testing/remote.h).
 #pragma once
 
 #include <windows.h>
@@ -30,7 +32,7 @@ struct SheetInfo {
 };
 
 // Waits (bounded) until a visible property sheet titled `caption` shows and its thread is
-// idle; null on time-out.
+// idle (this process's first, then the other processes'); null on time-out.
 HWND WaitForSheet(const std::u16string& caption, DWORD timeoutMs = 5000);
 // The sheet's tab control, or null when `sheet` is no property sheet.
 HWND SheetTabs(HWND sheet);
