@@ -188,3 +188,35 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Simulated milliseconds the call took.
+template <class Call>
+DWORD Elapsed(Call call) {
+  const DWORD start = GetTickCount();
+  call();
+  return GetTickCount() - start;
+}
+
+TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  // A printer first seen here is shown: the server waits for its window (none opens yet) for
+  // 10 s, and answers nothing.
+  int result = -1;
+  DWORD elapsed =
+      Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(elapsed, 10000u);
+  EXPECT_LT(elapsed, 60000u);
+  // Hidden, the printer's report opens no window and is not waited for.
+  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/Other/"), 1);
+  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/Other/7/SN1/0/"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(elapsed, 10000u);
+  // The monitor serves on.
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+}
+
+}  // namespace
