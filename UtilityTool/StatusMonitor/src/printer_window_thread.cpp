@@ -6,7 +6,9 @@ namespace {
 
 // Where a printer's status window opens and runs on this thread. There is no status window
 // yet: the record stays in the server's map, and this thread ends.
-void RunStatusWindow(const _PRINT_STAUTS& record) { (void)record; }
+void RunStatusWindow(const _PRINT_STAUTS& record) {
+  (void)record;
+}
 
 }  // namespace
 

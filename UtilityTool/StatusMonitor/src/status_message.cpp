@@ -50,8 +50,7 @@ _PRINT_STAUTS& FindOrCreate(PrinterStatusMap& records, std::u16string_view name,
 
 void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<std::u16string_view>& fields,
                     size_t first) {
-  DWORD* targets[] = {&record.errorCode, &record.mainCode, &record.warningCode,
-                      &record.extraValue};
+  DWORD* targets[] = {&record.errorCode, &record.mainCode, &record.warningCode, &record.extraValue};
   for (size_t i = 0; i < 4 && first + i < fields.size(); ++i)
     *targets[i] = StatusNumber(fields[first + i]);
 }
@@ -115,8 +114,8 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
       return action;
     case StatusWord::EncodingFailed:
       if (!message.complete) return action;
-      action.box = StatusNumber(fields[1]) == 0 ? StatusBox::EncodingFailed
-                                                : StatusBox::EncodingTimeout;
+      action.box =
+          StatusNumber(fields[1]) == 0 ? StatusBox::EncodingFailed : StatusBox::EncodingTimeout;
       action.reply = StatusReply::Ok;
       break;
     case StatusWord::ShowSM:

@@ -27,10 +27,10 @@ bool StatusPipeSecurity::Build(WCHAR* debugText, size_t debugChars) {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID system = nullptr;
   PSID users = nullptr;
-  bool built = AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
-                                        &system) &&
-               AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0,
-                                        0, &users);
+  bool built =
+      AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system) &&
+      AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0,
+                               &users);
   if (built) {
     DWORD aclBytes = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) +
                      GetLengthSid(system) + GetLengthSid(users);
@@ -60,9 +60,8 @@ void StatusPipeSecurity::Free() {
 }
 
 HANDLE CreateStatusPipe(const WCHAR* name, SECURITY_ATTRIBUTES* attributes) {
-  return CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX,
-                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
-                              PIPE_REJECT_REMOTE_CLIENTS,
-                          PIPE_UNLIMITED_INSTANCES, kStatusMessageBytes, kStatusMessageBytes, 0,
-                          attributes);
+  return CreateNamedPipeW(
+      name, PIPE_ACCESS_DUPLEX,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, kStatusMessageBytes, kStatusMessageBytes, 0, attributes);
 }

@@ -70,8 +70,8 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer) {
   // The server waits in the box: no other message is served meanwhile.
   int answer = IDOK;
   if (action.box != StatusBox::None)
-    answer = MessageBoxW(GetDesktopWindow(), StatusBoxText(action.box),
-                         action.printerName.c_str(), StatusBoxFlags(action.box));
+    answer = MessageBoxW(GetDesktopWindow(), StatusBoxText(action.box), action.printerName.c_str(),
+                         StatusBoxFlags(action.box));
   if (action.reply != StatusReply::None) {
     const WCHAR* reply =
         action.reply == StatusReply::BoxAnswer && answer != IDOK ? u"FAIL" : u"IDOK";

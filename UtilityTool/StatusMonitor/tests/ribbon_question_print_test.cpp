@@ -49,8 +49,8 @@ class RibbonQuestionPrint : public ::testing::Test {
     fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                            &key),
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE,
+                            u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", &key),
               ERROR_SUCCESS);
     std::u16string value = u"C:\\Windows\\System32\\TLV820SM.exe";
     ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,

@@ -7,8 +7,12 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
-std::u16string Text(const WCHAR* field) { return field; }
+std::string Narrow(std::u16string_view text) {
+  return std::string(text.begin(), text.end());
+}
+std::u16string Text(const WCHAR* field) {
+  return field;
+}
 
 TEST(ParseStatusMessage, TakesTheFirstWordThatPrefixesTheTextAndItsFields) {
   struct Case {
@@ -21,7 +25,9 @@ TEST(ParseStatusMessage, TakesTheFirstWordThatPrefixesTheTextAndItsFields) {
       {u"UnshowSM/V820/", StatusWord::UnshowSM, {u"V820"}, true},
       {u"ShowSMX/P/", StatusWord::ShowSM, {u"P"}, true},
       {u"ShowSM/P/extra/", StatusWord::ShowSM, {u"P"}, true},
-      {u"ShowStatus/V820/7/SN123/0x10/", StatusWord::ShowStatus, {u"V820", u"7", u"SN123", u"0x10"},
+      {u"ShowStatus/V820/7/SN123/0x10/",
+       StatusWord::ShowStatus,
+       {u"V820", u"7", u"SN123", u"0x10"},
        true},
       {u"UpdateStatus/P/1/2/3/4", StatusWord::UpdateStatus, {u"P", u"1", u"2", u"3"}, false},
       {u"ShowSM/V820", StatusWord::ShowSM, {}, false},
@@ -34,8 +40,10 @@ TEST(ParseStatusMessage, TakesTheFirstWordThatPrefixesTheTextAndItsFields) {
       {u"showsm/P/", std::nullopt, {}, false},
       {u"Hello/P/", std::nullopt, {}, false},
       {u"", std::nullopt, {}, false},
-      {u"UpdataBKBoxStatus/P/0x4B000001/ready/", StatusWord::UpdataBKBoxStatus,
-       {u"P", u"0x4B000001", u"ready"}, true},
+      {u"UpdataBKBoxStatus/P/0x4B000001/ready/",
+       StatusWord::UpdataBKBoxStatus,
+       {u"P", u"0x4B000001", u"ready"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
@@ -234,8 +242,7 @@ TEST_F(StatusRecords, TextsAreCutToTheirFields) {
   EXPECT_EQ(r.moduleCode, 16u);
   EXPECT_EQ(r.recordKind, RecordKindModuleStatus);
   Apply(u"UpdataBKBoxStatus/P/1/ok/");
-  EXPECT_EQ(std::u16string(r.moduleText, kModuleTextChars),
-            u"ok" + std::u16string(1022, u'\0'));
+  EXPECT_EQ(std::u16string(r.moduleText, kModuleTextChars), u"ok" + std::u16string(1022, u'\0'));
 }
 
 TEST_F(StatusRecords, APrinterNameThatDoesNotFitKeepsNoRecord) {
@@ -245,8 +252,8 @@ TEST_F(StatusRecords, APrinterNameThatDoesNotFitKeepsNoRecord) {
   ASSERT_TRUE(action.windowRecord);
   EXPECT_EQ(Text(action.windowRecord->printerName), fits);
 
-  const std::u16string words[] = {u"ShowSM/", u"ShowStatus/", u"PageEnd/", u"EncodingFailed/",
-                                  u"UpdataBKBoxStatus/", u"ShowError/"};
+  const std::u16string words[] = {u"ShowSM/",         u"ShowStatus/",        u"PageEnd/",
+                                  u"EncodingFailed/", u"UpdataBKBoxStatus/", u"ShowError/"};
   for (const std::u16string& word : words) {
     SCOPED_TRACE(Narrow(word));
     action = Apply(word + tooLong + u"/1/2/3/4/5/6/7/");
@@ -269,18 +276,17 @@ TEST(ShowRule, FlagAndCodesDecideWhetherARecordOpensAWindow) {
       {"shown, no error", u"ShowSM/P/", u"UpdateStatus/P/1/0x45000000/0/0/0/", true},
       {"hidden, no error", u"UnshowSM/P/", u"UpdateStatus/P/1/0x45000000/0/0/0/", false},
       {"hidden, an error", u"UnshowSM/P/", u"UpdateStatus/P/1/0x45000001/0/0/0/", true},
-      {"hidden, the shown warning", u"UnshowSM/P/",
-       u"UpdateStatus/P/1/0x45000000/0/0x57000405/0/", true},
-      {"hidden, another warning", u"UnshowSM/P/",
-       u"UpdateStatus/P/1/0x45000000/0/0x57000406/0/", false},
+      {"hidden, the shown warning", u"UnshowSM/P/", u"UpdateStatus/P/1/0x45000000/0/0x57000405/0/",
+       true},
+      {"hidden, another warning", u"UnshowSM/P/", u"UpdateStatus/P/1/0x45000000/0/0x57000406/0/",
+       false},
       {"no flag, no error", u"", u"UpdateStatus/P/1/0x45000000/0/0/0/", false},
       {"no flag, page end", u"", u"PageEnd/P/1/1/", true},
       {"no flag, job end", u"", u"EndPrintJob/P/1/", true},
       {"hidden, encoder", u"UnshowSM/P/", u"EncodingFailed/P/0/", true},
       {"hidden, after show status", u"UnshowSM/P/", u"ShowStatus/P/1/S/0/", false},
       {"no flag, show status", u"", u"ShowStatus/P/1/S/0/", true},
-      {"hidden, printer info error", u"UnshowSM/P/", u"SetPtrInfo/P/1/S/0/0x45000002/0/0/0/",
-       true},
+      {"hidden, printer info error", u"UnshowSM/P/", u"SetPtrInfo/P/1/S/0/0x45000002/0/0/0/", true},
       {"hidden, module status", u"UnshowSM/P/", u"UpdataBKBoxStatus/P/1/t/", true},
   };
   for (const Case& c : cases) {
