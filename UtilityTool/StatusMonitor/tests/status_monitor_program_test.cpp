@@ -220,3 +220,80 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT kPrinterRecordMessage = WM_USER + 910;
+std::atomic<int> recordsReceived{0};
+
+LRESULT CALLBACK RecordWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPrinterRecordMessage && wParam == 0 && lParam != 0) {
+    ++recordsReceived;
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A top-level window titled as a printer's status window, on a thread that serves it.
+class PrinterWindow {
+ public:
+  explicit PrinterWindow(std::u16string title)
+      : thread_([this, title] {
+          WNDCLASSW windowClass{};
+          windowClass.lpfnWndProc = &RecordWindowProc;
+          windowClass.lpszClassName = u"RecordWindow";
+          RegisterClassW(&windowClass);
+          hwnd_ = CreateWindowExW(0, u"RecordWindow", title.c_str(), WS_OVERLAPPED, 0, 0, 100, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+          created_ = true;
+          MSG msg;
+          while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        }) {
+    while (!created_) Sleep(1);
+  }
+  ~PrinterWindow() {
+    if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return hwnd_; }
+
+ private:
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<bool> created_{false};
+  std::thread thread_;
+};
+
+bool WaitForRecords(int count) {
+  const DWORD start = GetTickCount();
+  while (recordsReceived < count && GetTickCount() - start < kLongWaitMs) Sleep(1);
+  return recordsReceived >= count;
+}
+
+TEST_F(StatusMonitorProgram, RecordsReachThePrintersOpenWindowWhateverItsFlag) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  recordsReceived = 0;
+  PrinterWindow window(u"V820 Status Monitor");
+  ASSERT_TRUE(window.Handle());
+  // The window exists: the report's connection ends at once.
+  EXPECT_LT(Elapsed([] { SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); }), 10000u);
+  EXPECT_TRUE(WaitForRecords(1));
+  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/V820/"), 1);
+  SendPipeMessage(u"UpdateStatus/V820/7/0x45000000/0/0/0/", WantReply::No);
+  SendPipeMessage(u"SetPtrInfo/V820/7/SN9/8/0x45000000/0/0/0/", WantReply::No);
+  EXPECT_TRUE(WaitForRecords(3));
+  // Another printer's records do not reach it; flags and cut messages start no window.
+  SendPipeMessage(u"PageEnd/Other/1/1/", WantReply::No);
+  SendPipeMessage(u"ShowSM/V820/", WantReply::No);
+  SendPipeMessage(u"PageEnd/V820/1/1", WantReply::No);
+  SendPipeMessage(u"EndPrintJob/V820/1/", WantReply::No);
+  EXPECT_TRUE(WaitForRecords(4));
+  EXPECT_EQ(recordsReceived, 4);
+}
+
+}  // namespace
