@@ -73,10 +73,9 @@ struct StatusAction {
 using PortNameLookup = std::function<std::u16string(const std::u16string& printerName)>;
 
 // Applies a parsed message to the records, field by field as they were read: a message cut
-// short keeps what it stored and starts no window and gets no answer. A printer name that does
-// not fit the record keeps no record (its boxes and answers stay). The box, when there is one,
-// is shown and answered by the caller before the record change of "EncodingFailed" matters:
-// that change is made here at once and reaches a window only through `windowRecord`.
+// short keeps what it stored, starts no window and gets no answer. A printer name that does
+// not fit the record keeps no record (its boxes and answers stay). The caller shows the box,
+// answers, and then starts the window thread with `windowRecord`.
 StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& message,
                                 const PortNameLookup& portName);
 

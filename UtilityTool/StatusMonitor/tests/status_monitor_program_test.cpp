@@ -187,9 +187,6 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   EXPECT_EQ(question.Result(), 1);
 }
 
-}  // namespace
-
-namespace {
 
 // Simulated milliseconds the call took.
 template <class Call>
@@ -219,9 +216,6 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
 }
 
-}  // namespace
-
-namespace {
 
 constexpr UINT kPrinterRecordMessage = WM_USER + 910;
 std::atomic<int> recordsReceived{0};
