@@ -1,0 +1,91 @@
+// The status pipe's messages: a word, then fields each ended by '/'. One message per
+// connection, UTF-16 text up to its NUL; replies are "IDOK" or "FAIL" without a terminator.
+#pragma once
+
+#include "status_record.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// At most this many bytes are read, the NUL included; a longer message is dropped.
+inline constexpr DWORD kStatusMessageBytes = 4096;
+
+// In the order the server compares them, each over its own length.
+enum class StatusWord {
+  UnshowSM,
+  ShowSM,
+  ShowError,
+  UnknowRbn,
+  EncodingFailed,
+  ShowStatus,
+  UpdateStatus,
+  EndPrintJob,
+  PageEnd,
+  SetPtrInfo,
+  UpdataBKBoxStatus,
+  ExitStatus,
+};
+
+struct StatusMessage {
+  StatusWord word;
+  // The fields that were ended by their '/', at most as many as the word uses.
+  std::vector<std::u16string_view> fields;
+  // Every field the word uses was ended by its '/'.
+  bool complete = false;
+};
+
+// The message in `text` (the characters received; the text ends at the first NUL). None when
+// it begins with no word, or a word other than "ExitStatus" has no '/' after it. The fields
+// point into `text`.
+std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text);
+
+// The number of fields the word uses.
+size_t StatusWordFieldCount(StatusWord word);
+
+// A number field as Windows' 32-bit wcstoul in base 0: leading white space and a sign, "0x"
+// hexadecimal, a leading 0 octal, else decimal, up to the first character that does not belong
+// to the number; 0 when there is none; 0xFFFFFFFF beyond 32 bits; a minus sign negates modulo
+// 2^32.
+DWORD StatusNumber(std::u16string_view field);
+
+// What the server shows, answers and does for one message.
+enum class StatusBox { None, RibbonMismatch, UnknownRibbon, EncodingFailed, EncodingTimeout };
+enum class StatusReply { None, Ok, BoxAnswer };
+
+struct StatusAction {
+  StatusBox box = StatusBox::None;
+  StatusReply reply = StatusReply::None;
+  // The message's first field: the boxes' caption.
+  std::u16string printerName;
+  // A copy of the record for a window thread, when the message starts one.
+  std::optional<_PRINT_STAUTS> windowRecord;
+  // "ShowStatus" with the show flag set: wait for the printer's window.
+  bool waitForWindow = false;
+  bool exit = false;
+};
+
+// The spooler port name of a printer; empty when it cannot be read.
+using PortNameLookup = std::function<std::u16string(const std::u16string& printerName)>;
+
+// Applies a parsed message to the records, field by field as they were read: a message cut
+// short keeps what it stored, starts no window and gets no answer. A printer name that does
+// not fit the record keeps no record (its boxes and answers stay). The caller shows the box,
+// answers, and then starts the window thread with `windowRecord`.
+StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& message,
+                                const PortNameLookup& portName);
+
+// The box texts, by box.
+const WCHAR* StatusBoxText(StatusBox box);
+// MessageBoxW flags of a box: error icon, system-modal, topmost; OK and Cancel for the ribbon
+// question.
+UINT StatusBoxFlags(StatusBox box);
+
+// The pipe's name for the program at `programPath`: "\\.\pipe\", the file name without its
+// last 6 characters (the "SM.exe" tail) in upper case and cut to 49 characters, "namedpipe".
+// A file name of 6 characters or fewer gives an empty prefix.
+std::u16string StatusPipeNameForProgram(std::u16string_view programPath);

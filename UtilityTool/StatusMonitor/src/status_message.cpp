@@ -1,0 +1,236 @@
+#include "status_message.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct WordEntry {
+  std::u16string_view text;
+  StatusWord word;
+  size_t fields;
+};
+
+constexpr WordEntry kWords[] = {
+    {u"UnshowSM", StatusWord::UnshowSM, 1},
+    {u"ShowSM", StatusWord::ShowSM, 1},
+    {u"ShowError", StatusWord::ShowError, 1},
+    {u"UnknowRbn", StatusWord::UnknowRbn, 1},
+    {u"EncodingFailed", StatusWord::EncodingFailed, 2},
+    {u"ShowStatus", StatusWord::ShowStatus, 4},
+    {u"UpdateStatus", StatusWord::UpdateStatus, 6},
+    {u"EndPrintJob", StatusWord::EndPrintJob, 2},
+    {u"PageEnd", StatusWord::PageEnd, 3},
+    {u"SetPtrInfo", StatusWord::SetPtrInfo, 8},
+    {u"UpdataBKBoxStatus", StatusWord::UpdataBKBoxStatus, 3},
+    {u"ExitStatus", StatusWord::ExitStatus, 0},
+};
+
+// Clears the field, then copies at most its size less one characters and the terminator.
+template <size_t N>
+void SetText(WCHAR (&field)[N], std::u16string_view text) {
+  std::memset(field, 0, sizeof(field));
+  std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
+}
+
+void SetDecimal(WCHAR (&field)[kPagesTextChars], LONG value) {
+  std::string digits = std::to_string(value);
+  SetText(field, std::u16string(digits.begin(), digits.end()));
+}
+
+_PRINT_STAUTS& FindOrCreate(PrinterStatusMap& records, std::u16string_view name, bool* created) {
+  auto [it, inserted] = records.try_emplace(std::u16string(name));
+  if (inserted) {
+    std::memset(&it->second, 0, sizeof(it->second));
+    SetText(it->second.printerName, name);
+  }
+  *created = inserted;
+  return it->second;
+}
+
+void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<std::u16string_view>& fields,
+                    size_t first) {
+  DWORD* targets[] = {&record.errorCode, &record.mainCode, &record.warningCode, &record.extraValue};
+  for (size_t i = 0; i < 4 && first + i < fields.size(); ++i)
+    *targets[i] = StatusNumber(fields[first + i]);
+}
+
+}  // namespace
+
+size_t StatusWordFieldCount(StatusWord word) {
+  for (const WordEntry& entry : kWords)
+    if (entry.word == word) return entry.fields;
+  return 0;
+}
+
+std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text) {
+  text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+  const WordEntry* entry = nullptr;
+  for (const WordEntry& candidate : kWords) {
+    if (text.starts_with(candidate.text)) {
+      entry = &candidate;
+      break;
+    }
+  }
+  if (!entry) return std::nullopt;
+  StatusMessage message{entry->word, {}, false};
+  if (entry->fields == 0) {
+    message.complete = true;
+    return message;
+  }
+  size_t slash = text.find(u'/', entry->text.size());
+  if (slash == text.npos) return std::nullopt;
+  while (message.fields.size() < entry->fields) {
+    size_t end = text.find(u'/', slash + 1);
+    if (end == text.npos) return message;
+    message.fields.push_back(text.substr(slash + 1, end - slash - 1));
+    slash = end;
+  }
+  message.complete = true;
+  return message;
+}
+
+StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& message,
+                                const PortNameLookup& portName) {
+  StatusAction action;
+  if (message.word == StatusWord::ExitStatus) {
+    action.exit = true;
+    return action;
+  }
+  if (message.fields.empty()) return action;
+  const auto& fields = message.fields;
+  action.printerName = std::u16string(fields[0]);
+  // A cut name would name another printer.
+  const bool keepsRecord = fields[0].size() < kPrinterNameChars;
+
+  switch (message.word) {
+    case StatusWord::ShowError:
+      action.box = StatusBox::RibbonMismatch;
+      action.reply = StatusReply::BoxAnswer;
+      return action;
+    case StatusWord::UnknowRbn:
+      action.box = StatusBox::UnknownRibbon;
+      action.reply = StatusReply::Ok;
+      return action;
+    case StatusWord::EncodingFailed:
+      if (!message.complete) return action;
+      action.box =
+          StatusNumber(fields[1]) == 0 ? StatusBox::EncodingFailed : StatusBox::EncodingTimeout;
+      action.reply = StatusReply::Ok;
+      break;
+    case StatusWord::ShowSM:
+    case StatusWord::UnshowSM:
+      action.reply = StatusReply::Ok;
+      break;
+    case StatusWord::UpdataBKBoxStatus:
+      if (!message.complete) return action;
+      break;
+    default:
+      break;
+  }
+  if (!keepsRecord) return action;
+
+  bool created = false;
+  _PRINT_STAUTS& record = FindOrCreate(records, fields[0], &created);
+  const size_t count = fields.size();
+  switch (message.word) {
+    case StatusWord::UnshowSM:
+    case StatusWord::ShowSM:
+      record.showFlag = message.word == StatusWord::ShowSM ? 1 : 0;
+      return action;
+    case StatusWord::EncodingFailed:
+      record.errorCode = kEncoderFailureError;
+      record.mainCode = kEncoderFailureMain;
+      record.warningCode = kNoWarning;
+      record.recordKind = RecordKindUpdateStatus;
+      break;
+    case StatusWord::ShowStatus:
+      if (created) record.showFlag = 1;
+      if (count > 1) record.jobId = StatusNumber(fields[1]);
+      if (count > 2) SetText(record.serialText, fields[2]);
+      if (count > 3) record.deviceId = StatusNumber(fields[3]);
+      if (!message.complete) return action;
+      SetText(record.portName, portName ? portName(action.printerName) : std::u16string());
+      record.errorCode = kNoError;
+      record.mainCode = 0;
+      record.warningCode = 0;
+      record.extraValue = 0;
+      record.noErrorFlag = 1;
+      record.jobEndedFlag = 0;
+      record.recordKind = RecordKindShowStatus;
+      action.waitForWindow = record.showFlag == 1;
+      break;
+    case StatusWord::UpdateStatus:
+      if (count > 1) record.jobId = StatusNumber(fields[1]);
+      SetStatusCodes(record, fields, 2);
+      if (!message.complete) return action;
+      record.noErrorFlag = record.errorCode == kNoError ? 1 : 0;
+      record.jobEndedFlag = 0;
+      record.recordKind = RecordKindUpdateStatus;
+      break;
+    case StatusWord::EndPrintJob:
+      if (count > 1) record.jobId = StatusNumber(fields[1]);
+      if (!message.complete) return action;
+      record.jobEndedFlag = 1;
+      SetText(record.pagesText, u"0");
+      record.recordKind = RecordKindEndPrintJob;
+      break;
+    case StatusWord::PageEnd:
+      if (count > 1) record.jobId = StatusNumber(fields[1]);
+      if (count > 2) SetDecimal(record.pagesText, static_cast<LONG>(StatusNumber(fields[2])));
+      if (!message.complete) return action;
+      record.recordKind = RecordKindPageEnd;
+      break;
+    case StatusWord::SetPtrInfo:
+      if (count > 1) record.jobId = StatusNumber(fields[1]);
+      if (count > 2) SetText(record.serialText, fields[2]);
+      if (count > 3) record.deviceId = StatusNumber(fields[3]);
+      SetStatusCodes(record, fields, 4);
+      if (!message.complete) return action;
+      record.noErrorFlag = record.errorCode == kNoError ? 1 : 0;
+      record.recordKind = RecordKindSetPtrInfo;
+      break;
+    case StatusWord::UpdataBKBoxStatus: {
+      record.moduleCode = StatusNumber(fields[1]);
+      // The field is full without a terminator at 1024 characters.
+      std::memset(record.moduleText, 0, sizeof(record.moduleText));
+      std::copy_n(fields[2].begin(), std::min(fields[2].size(), kModuleTextChars),
+                  record.moduleText);
+      record.recordKind = RecordKindModuleStatus;
+      break;
+    }
+    default:
+      return action;
+  }
+  action.windowRecord = record;
+  return action;
+}
+
+bool OpensStatusWindow(const _PRINT_STAUTS& record) {
+  return record.showFlag == 1 || record.errorCode != kNoError ||
+         record.warningCode == kAlwaysShownWarning;
+}
+
+const WCHAR* StatusBoxText(StatusBox box) {
+  switch (box) {
+    case StatusBox::RibbonMismatch:
+      return u"The Ribbon Type of printer using is not the same with the driver's setting.\r\n"
+             u"  You can change the printer's ribbon, and then click the \"OK\" button to "
+             u"continue the print job. Or click \"Cancel\" button to delete the print job.";
+    case StatusBox::UnknownRibbon:
+      return u"The Driver does not support the type of ribbon that the printer is using. \r\n"
+             u" Please upgrade the printer driver.";
+    case StatusBox::EncodingFailed:
+      return u"Encoding failed. Check the encoder's status please.";
+    case StatusBox::EncodingTimeout:
+      return u"Encoding timeout. Check the encoder's status please.";
+    case StatusBox::None:
+      break;
+  }
+  return u"";
+}
+
+UINT StatusBoxFlags(StatusBox box) {
+  const UINT flags = MB_ICONERROR | MB_SYSTEMMODAL | MB_TOPMOST;
+  return box == StatusBox::RibbonMismatch ? flags | MB_OKCANCEL : flags | MB_OK;
+}

@@ -1,0 +1,49 @@
+// The status monitor program: one per logon, no main window; serves the status pipe until
+// "ExitStatus".
+#pragma once
+
+#include "status_pipe_security.h"
+#include "status_record.h"
+
+#include <afxwin.h>
+#include <afxwinappex.h>
+
+#include <string>
+
+// wParam 0, lParam the address of a _PRINT_STAUTS that the window copies before it returns.
+inline constexpr UINT WM_PRINTER_RECORD = WM_USER + 910;
+
+class CStatusMonitorApp : public CWinAppEx {
+ public:
+  CStatusMonitorApp();
+  ~CStatusMonitorApp() override;
+
+  // The whole life of the program; always FALSE, so no message loop runs on this thread.
+  BOOL InitInstance() override;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  friend DWORD WINAPI StatusPipeServerThread(LPVOID app);
+  void Serve();
+  void HandleConnection(WCHAR* buffer);
+  void WaitForStatusWindow(const std::u16string& printerName);
+  void EmptyMap() { printerStatusMap_.clear(); }
+
+  WCHAR debugText_[256] = {};
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  HANDLE exitEvent_ = INVALID_HANDLE_VALUE;
+  DWORD exitFlag_ = 0;
+  std::u16string currentPrinterName_;
+  PrinterStatusMap printerStatusMap_;
+  CRITICAL_SECTION mapLock_{};
+  HANDLE instanceMutex_ = nullptr;
+  StatusPipeSecurity security_;
+};
+
+DWORD WINAPI StatusPipeServerThread(LPVOID app);
+// Owns `record` (a heap copy) and frees it at its end.
+DWORD WINAPI PrinterWindowThread(LPVOID record);
+
+// The title of a printer's status window.
+std::u16string StatusWindowTitle(const WCHAR* printerName);

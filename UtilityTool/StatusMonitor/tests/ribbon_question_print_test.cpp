@@ -1,0 +1,134 @@
+// A print whose ribbon differs from the printer's, with the real monitor asking the user: the
+// answer OK after the ribbon change lets the job print.
+#include "status_monitor_services.h"
+#include "status_pipe.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <printer_stream/stream.h>
+#include <winplat_testing/devices.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+
+#include "printer_core/printer_core.h"
+#include "private_devmode.h"
+#include "v820sim/printer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace printer_core;
+
+constexpr SIZEL kCard = {1324, 2112};
+constexpr BYTE kRibbonYmck = 0;
+constexpr BYTE kRibbonKo = 4;
+constexpr size_t kIdentityRibbon = 10;
+constexpr DWORD kLongWaitMs = 60000;
+
+class RibbonQuestionPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartPrinter(kRibbonKo);
+    winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
+    winplat::testing::AddPrinter({});
+    std::string error;
+    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    ASSERT_NE(core_, nullptr) << error;
+
+    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
+    fs::create_directories(system);
+    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE,
+                            u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", &key),
+              ERROR_SUCCESS);
+    std::u16string value = u"C:\\Windows\\System32\\TLV820SM.exe";
+    ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::vector<winplat::testing::LoggedOnProgram> started = winplat::testing::LogOn();
+    ASSERT_EQ(started.size(), 1u);
+    monitor_ = started[0].process;
+    ASSERT_TRUE(monitor_);
+    const DWORD start = GetTickCount();
+    while (!WaitNamedPipeW(kStatusPipeName, 100) && GetTickCount() - start < kLongWaitMs) Sleep(10);
+  }
+  void TearDown() override {
+    if (!monitor_) return;
+    SendPipeMessage(kExitStatusMessage, WantReply::No);
+    EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs));
+    CloseHandle(monitor_);
+  }
+
+  std::string UsbSocket() const { return (machine_.Root() / "usb.sock").string(); }
+
+  void StartPrinter(BYTE ribbon) {
+    printer_.reset();
+    v820sim::PrinterConfig config;
+    config.address = "127.82.1.2";
+    config.udp_port = 0;
+    config.tcp_port = 0;
+    config.usb_socket = UsbSocket();
+    config.job_dir = (machine_.Root() / "printed").string();
+    config.identity[kIdentityRibbon] = ribbon;
+    fs::create_directories(config.job_dir);
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+  }
+
+  winplat::testing::ScopedMachine machine_;
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<PrinterCore> core_;
+  HANDLE monitor_ = nullptr;
+};
+
+TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
+  auto printed = std::async(std::launch::async, [this] {
+    JobOptions options;
+    options.configure = [](DEVMODEW& publicDm, BYTE* privateDm) {
+      publicDm.dmOrientation = DMORIENT_PORTRAIT;
+      publicDm.dmDuplex = DMDUP_SIMPLEX;
+      auto& dm = *reinterpret_cast<PrivateDevmode*>(privateDm);
+      dm.AutoRbCheck = 0;
+      dm.Ribbon = kRibbonYmck;
+    };
+    Page page{.objects = {RectObject{{400, 900, 700, 1200}, 0x000000}}};
+    Document document{.name = u"Card", .pageSize = kCard, .pages = {page}};
+    return Print(*core_, document, options);
+  });
+  std::optional<winplat::testing::MessageBoxInfo> box =
+      winplat::testing::WaitForMessageBox(kLongWaitMs);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_EQ(box->flags, 0x41011u);
+  StartPrinter(kRibbonYmck);
+  ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
+  const PrintResult result = printed.get();
+  ASSERT_TRUE(result.ok) << result.failedCall;
+  EXPECT_TRUE(winplat::testing::OpenMessageBoxes().empty());
+
+  const std::vector<std::string> files = printer_->WaitForJobFiles(1, 5000);
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  sim::stream::Stream stream;
+  sim::stream::Error error;
+  ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
+  ASSERT_EQ(stream.cards.size(), 1u);
+  EXPECT_FALSE(stream.cards[0].sides.empty());
+}
+
+}  // namespace

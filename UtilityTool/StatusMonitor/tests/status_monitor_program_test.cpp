@@ -1,0 +1,293 @@
+// TLV820SM.exe as a logon starts it, against the driver's pipe client.
+#include "status_monitor_services.h"
+#include "status_pipe.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using winplat::testing::MessageBoxInfo;
+
+constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 300000;
+
+class StatusMonitorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
+    fs::create_directories(system);
+    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
+    std::u16string value = kMonitorPath;
+    ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  void TearDown() override {
+    if (monitor_) {
+      SendPipeMessage(kExitStatusMessage, WantReply::No);
+      winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs);
+      CloseHandle(monitor_);
+    }
+  }
+
+  // Logs the machine's user on and waits until the monitor serves its pipe.
+  HANDLE LogOnAndWaitForPipe() {
+    std::vector<winplat::testing::LoggedOnProgram> started = winplat::testing::LogOn();
+    EXPECT_EQ(started.size(), 1u);
+    if (started.empty() || !started[0].process) return nullptr;
+    const DWORD start = GetTickCount();
+    while (!WaitNamedPipeW(kStatusPipeName, 100) && GetTickCount() - start < kLongWaitMs) Sleep(10);
+    return started[0].process;
+  }
+
+  // Sends on a thread of its own; the result once it returns.
+  struct Sender {
+    explicit Sender(std::u16string message)
+        : thread([this, text = std::move(message)] {
+            result = SendPipeMessageWithReply(text.c_str());
+            done = true;
+          }) {}
+    ~Sender() { Result(); }
+    int Result() {
+      if (thread.joinable()) thread.join();
+      return result;
+    }
+    std::atomic<int> result{-1};
+    std::atomic<bool> done{false};
+    std::thread thread;
+  };
+
+  winplat::testing::ScopedMachine machine_;
+  // The platform's input waits (5 s for an idle thread) and the monitor's own waits pass fast.
+  winplat::testing::ScopedClockScale clock_{20};
+  HANDLE monitor_ = nullptr;
+};
+
+TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  std::vector<winplat::testing::LoggedOnProgram> second = winplat::testing::LogOn();
+  ASSERT_EQ(second.size(), 1u);
+  DWORD code = 99;
+  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, kLongWaitMs, &code));
+  CloseHandle(second[0].process);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+
+  EXPECT_EQ(SendPipeMessage(u"ExitStatusX", WantReply::No), 0);
+  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+  CloseHandle(monitor_);
+  monitor_ = nullptr;
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 0);
+}
+
+TEST_F(StatusMonitorProgram, AnswersTheDriversMessages) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  struct Case {
+    std::u16string message;
+    int result;
+  } cases[] = {
+      {u"ShowSM/V820/", 1},
+      {u"UnshowSM/V820/", 1},
+      {u"ShowSMX/V820/", 1},
+      {u"ShowSM/V820", 0},  // cut short: not answered
+      {u"ShowError/V820", 0},
+      {u"Hello/V820/", 0},
+      {u"UpdateStatus/V820/1/0x45000000/0/0/0/", 0},
+      {u"ShowSM/" + std::u16string(200, u'n') + u"/", 1},
+      // 4096 bytes with the NUL are read; two more are dropped.
+      {u"ShowSM/V820/" + std::u16string(2047 - 12, u'x'), 1},
+      {u"ShowSM/V820/" + std::u16string(2048 - 12, u'x'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.message.size()) + " characters");
+    EXPECT_EQ(SendPipeMessageWithReply(c.message.c_str()), c.result);
+  }
+}
+
+TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  const std::u16string mismatch =
+      u"The Ribbon Type of printer using is not the same with the driver's setting.\r\n"
+      u"  You can change the printer's ribbon, and then click the \"OK\" button to continue the "
+      u"print job. Or click \"Cancel\" button to delete the print job.";
+  const std::u16string unknown =
+      u"The Driver does not support the type of ribbon that the printer is using. \r\n "
+      u"Please upgrade the printer driver.";
+  struct Case {
+    const char* what;
+    std::u16string message;
+    std::u16string text;
+    UINT flags;
+    int button;
+    int result;
+  } cases[] = {
+      {"mismatch, OK", u"ShowError/V820/", mismatch, 0x41011, IDOK, 1},
+      {"mismatch, Cancel", u"ShowError/V820/", mismatch, 0x41011, IDCANCEL, 0},
+      {"unknown ribbon", u"UnknowRbn/V820/", unknown, 0x41010, IDOK, 1},
+      {"encoder failure", u"EncodingFailed/V820/0/",
+       u"Encoding failed. Check the encoder's status please.", 0x41010, IDOK, 1},
+      {"encoder time-out", u"EncodingFailed/V820/2/",
+       u"Encoding timeout. Check the encoder's status please.", 0x41010, IDOK, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sender sender(c.message);
+    std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, c.text);
+    EXPECT_EQ(box->caption, u"V820");
+    EXPECT_EQ(box->flags, c.flags);
+    EXPECT_EQ(box->owner, GetDesktopWindow());
+    EXPECT_FALSE(sender.done);
+    ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, c.button));
+    EXPECT_EQ(sender.Result(), c.result);
+  }
+}
+
+TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  Sender question(u"ShowError/V820/");
+  std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+  ASSERT_TRUE(box);
+  std::atomic<bool> answered{false};
+  std::atomic<bool> servedAfterTheAnswer{false};
+  std::thread second([&] {
+    EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+    servedAfterTheAnswer = answered.load();
+  });
+  // The second client is connected or waiting for the pipe; neither is served before the box
+  // closes.
+  answered = true;
+  ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
+  second.join();
+  EXPECT_TRUE(servedAfterTheAnswer);
+  EXPECT_EQ(question.Result(), 1);
+}
+
+
+// Simulated milliseconds the call took.
+template <class Call>
+DWORD Elapsed(Call call) {
+  const DWORD start = GetTickCount();
+  call();
+  return GetTickCount() - start;
+}
+
+TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  // A printer first seen here is shown: the server waits for its window (none opens yet) for
+  // 10 s, and answers nothing.
+  int result = -1;
+  DWORD elapsed =
+      Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(elapsed, 10000u);
+  EXPECT_LT(elapsed, 60000u);
+  // Hidden, the printer's report opens no window and is not waited for.
+  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/Other/"), 1);
+  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/Other/7/SN1/0/"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(elapsed, 10000u);
+  // The monitor serves on.
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+}
+
+
+constexpr UINT kPrinterRecordMessage = WM_USER + 910;
+std::atomic<int> recordsReceived{0};
+
+LRESULT CALLBACK RecordWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPrinterRecordMessage && wParam == 0 && lParam != 0) {
+    ++recordsReceived;
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A top-level window titled as a printer's status window, on a thread that serves it.
+class PrinterWindow {
+ public:
+  explicit PrinterWindow(std::u16string title)
+      : thread_([this, title] {
+          WNDCLASSW windowClass{};
+          windowClass.lpfnWndProc = &RecordWindowProc;
+          windowClass.lpszClassName = u"RecordWindow";
+          RegisterClassW(&windowClass);
+          hwnd_ = CreateWindowExW(0, u"RecordWindow", title.c_str(), WS_OVERLAPPED, 0, 0, 100, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+          created_ = true;
+          MSG msg;
+          while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        }) {
+    while (!created_) Sleep(1);
+  }
+  ~PrinterWindow() {
+    if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return hwnd_; }
+
+ private:
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<bool> created_{false};
+  std::thread thread_;
+};
+
+bool WaitForRecords(int count) {
+  const DWORD start = GetTickCount();
+  while (recordsReceived < count && GetTickCount() - start < kLongWaitMs) Sleep(1);
+  return recordsReceived >= count;
+}
+
+TEST_F(StatusMonitorProgram, RecordsReachThePrintersOpenWindowWhateverItsFlag) {
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  recordsReceived = 0;
+  PrinterWindow window(u"V820 Status Monitor");
+  ASSERT_TRUE(window.Handle());
+  // The window exists: the report's connection ends at once.
+  EXPECT_LT(Elapsed([] { SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); }), 10000u);
+  EXPECT_TRUE(WaitForRecords(1));
+  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/V820/"), 1);
+  SendPipeMessage(u"UpdateStatus/V820/7/0x45000000/0/0/0/", WantReply::No);
+  SendPipeMessage(u"SetPtrInfo/V820/7/SN9/8/0x45000000/0/0/0/", WantReply::No);
+  EXPECT_TRUE(WaitForRecords(3));
+  // Another printer's records do not reach it; flags and cut messages start no window.
+  SendPipeMessage(u"PageEnd/Other/1/1/", WantReply::No);
+  SendPipeMessage(u"ShowSM/V820/", WantReply::No);
+  SendPipeMessage(u"PageEnd/V820/1/1", WantReply::No);
+  SendPipeMessage(u"EndPrintJob/V820/1/", WantReply::No);
+  EXPECT_TRUE(WaitForRecords(4));
+  EXPECT_EQ(recordsReceived, 4);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "status_pipe_security.h"
+
+#include "status_message.h"
+
+#include <gtest/gtest.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/security.h>
+
+namespace {
+
+using winplat::testing::AllowedAccess;
+
+TEST(StatusPipeSecurity, ThePipeAllowsTheSystemAndAuthenticatedUsers) {
+  winplat::testing::ScopedMachine machine;
+  StatusPipeSecurity security;
+  WCHAR debugText[256] = {};
+  ASSERT_TRUE(security.Build(debugText, std::size(debugText)));
+  ASSERT_TRUE(security.Attributes());
+  EXPECT_FALSE(security.Attributes()->bInheritHandle);
+  const std::u16string name = StatusPipeNameForProgram(u"C:\\Windows\\System32\\TLV820SM.exe");
+  HANDLE first = CreateStatusPipe(name.c_str(), security.Attributes());
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  const std::vector<AllowedAccess> expected = {{"S-1-5-18", GENERIC_READ | GENERIC_WRITE},
+                                               {"S-1-5-11", GENERIC_READ | GENERIC_WRITE}};
+  EXPECT_EQ(winplat::testing::PipeAllowedAccess(first), expected);
+  // Unlimited instances: a second monitor's pipe is not refused by the first's.
+  HANDLE second = CreateStatusPipe(name.c_str(), security.Attributes());
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);
+  if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+  CloseHandle(first);
+}
+
+}  // namespace
