@@ -54,6 +54,17 @@ class ModePacketsTest : public ::testing::Test {
     return sent.get();
   }
 
+  // Written packets reach the printer after the call: a bounded wait for the last command.
+  bool LastCommandIs(const std::vector<uint8_t>& expected) {
+    ULONGLONG end = GetTickCount64() + 5000;
+    for (;;) {
+      auto commands = printer_->Commands();
+      if (!commands.empty() && commands.back() == expected) return true;
+      if (GetTickCount64() > end) return false;
+      Sleep(1);
+    }
+  }
+
   static std::vector<uint8_t> Packet(int n) {
     return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', static_cast<uint8_t>(n)};
   }
@@ -74,8 +85,7 @@ TEST_F(ModePacketsTest, EachPacketReachesThePrinterOnItsOwnLink) {
       EXPECT_TRUE(Send(n, printer, &link, &kind, &message)) << n;
       EXPECT_EQ(message, u"");
       EXPECT_EQ(link, nullptr) << "the call's own link is closed";
-      ASSERT_FALSE(printer_->Commands().empty());
-      EXPECT_EQ(printer_->Commands().back(), Packet(n)) << n;
+      EXPECT_TRUE(LastCommandIs(Packet(n))) << n;
     }
   }
 }
@@ -90,7 +100,7 @@ TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
   EXPECT_TRUE(Send(2, kTcpPrinter, &link, &kind, &message));
   EXPECT_EQ(message, u"");
   EXPECT_NE(link, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(printer_->Commands().back(), Packet(2));
+  EXPECT_TRUE(LastCommandIs(Packet(2)));
   commandPort_.Close(&link, kind, 0);
 }
 
