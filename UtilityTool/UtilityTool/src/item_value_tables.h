@@ -1,0 +1,36 @@
+// The show-side tables of the item families, by the row's name text id.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+enum class ValueSource { Group, PerformanceRecord };
+
+struct OptionText {
+  const char16_t* text;
+  int code;
+};
+
+// One byte chosen from option texts.
+struct OptionItem {
+  int32_t id;
+  ValueSource source;
+  uint16_t group;
+  uint8_t offset;
+  std::span<const OptionText> options;
+  const char16_t* otherCodes;  // shown for a code with no text; null shows an empty value
+  const char16_t* units;
+};
+
+// A whole number of 1 to 4 little-endian bytes shown with "%d".
+struct NumberItem {
+  int32_t id;
+  uint16_t group;
+  uint8_t offset;
+  uint8_t width;
+  bool isSigned;
+  const char16_t* units;
+};
+
+std::span<const OptionItem> OptionItems();
+std::span<const NumberItem> NumberItems();

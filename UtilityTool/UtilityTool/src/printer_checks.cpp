@@ -1,0 +1,92 @@
+#include "printer_checks.h"
+
+#include <memory>
+#include <string_view>
+
+#include "printercomm/printer_port.h"
+
+namespace {
+
+constexpr std::u16string_view kTcpIpMonitor = u"TELVORINE V820 TCP/IP Port Monitor";
+constexpr std::u16string_view kTcpIpDescription = u"TELVORINE V820 TCP/IP Port";
+
+struct PrinterCloser {
+  void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
+
+PrinterHandle OpenPrinter(const WCHAR* printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printerName, &printer, nullptr)) return nullptr;
+  return PrinterHandle(printer);
+}
+
+bool ReadPrinterInfo(HANDLE printer, std::vector<BYTE>& buffer) {
+  DWORD needed = 0;
+  if (!GetPrinterW(printer, 2, nullptr, 0, &needed) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return false;
+  if (needed < sizeof(PRINTER_INFO_2W)) return false;
+  buffer.assign(needed, 0);
+  return GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+}
+
+bool Equal(const WCHAR* text, std::u16string_view expected) {
+  return text && std::u16string_view(text) == expected;
+}
+
+}  // namespace
+
+BOOL GetQueuedJobs(HANDLE printer, QueuedJobs& queued) {
+  queued = QueuedJobs{};
+  if (!ReadPrinterInfo(printer, queued.printerInfo)) {
+    queued = QueuedJobs{};
+    return FALSE;
+  }
+  DWORD count = queued.Printer()->cJobs;
+  DWORD needed = 0;
+  DWORD returned = 0;
+  if (!EnumJobsW(printer, 0, count, 2, nullptr, 0, &needed, &returned) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    queued = QueuedJobs{};
+    return FALSE;
+  }
+  if (needed == 0) return TRUE;
+  queued.jobs.assign(needed, 0);
+  if (!EnumJobsW(printer, 0, count, 2, queued.jobs.data(), needed, &needed, &returned)) {
+    queued = QueuedJobs{};
+    return FALSE;
+  }
+  queued.jobCount = returned;
+  return TRUE;
+}
+
+BOOL HasQueuedJobs(const WCHAR* printerName) {
+  PrinterHandle printer = OpenPrinter(printerName);
+  if (!printer) return FALSE;
+  QueuedJobs queued;
+  if (!GetQueuedJobs(printer.get(), queued)) return FALSE;
+  for (DWORD i = 0; i < queued.jobCount; ++i)
+    if (queued.Jobs()[i].Status & JOB_STATUS_PRINTING) return TRUE;
+  return FALSE;
+}
+
+int GetPrinterPortKind(const WCHAR* printerName) {
+  if (!printerName || !*printerName) return -1;
+  PrinterHandle printer = OpenPrinter(printerName);
+  if (!printer) return -1;
+  std::vector<BYTE> buffer;
+  if (!ReadPrinterInfo(printer.get(), buffer)) return -1;
+  const WCHAR* portName = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
+  if (!portName) return -1;
+  std::u16string_view prefix = std::u16string_view(portName).substr(0, 3);
+  if (prefix == u"USB") return printercomm::PortKindUsb;
+  if (prefix == u"LPT") return printercomm::PortKindLpt;
+  if (prefix == u"COM") return printercomm::PortKindCom;
+  printercomm::PrinterPort port;
+  PORT_INFO_2W info{};
+  if (!port.FindPort(portName, &info)) return 0;
+  if (Equal(info.pMonitorName, kTcpIpMonitor) || Equal(info.pDescription, kTcpIpDescription))
+    return printercomm::PortKindTcpIp;
+  return -1;
+}

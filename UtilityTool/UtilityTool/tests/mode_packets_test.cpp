@@ -1,0 +1,129 @@
+#include "mode_packets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "v820sim/printer.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/ports.h"
+#include "winplat_testing/spooler.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+using printercomm::PortKind;
+
+constexpr char16_t kUsbPrinter[] = u"V820 USB";
+constexpr char16_t kTcpPrinter[] = u"V820 TCP";
+
+class ModePacketsTest : public ::testing::Test {
+ protected:
+  void Attach(const char* address) {
+    v820sim::PrinterConfig config;
+    config.address = address;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
+    wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
+    std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    wt::AddTcpIpPort(tcpPort, address);
+    wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
+  }
+
+  // Sends on a thread of its own, as the workers do, so that a message box can be answered.
+  BOOL Send(int n, const char16_t* printer, HANDLE* link, PortKind* kind,
+            std::u16string* message) {
+    auto sent = std::async(std::launch::async, [&] {
+      return SendModePacket(n, commandPort_, printer, nullptr, link, kind);
+    });
+    while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      if (auto box = wt::WaitForMessageBox(200)) {
+        EXPECT_EQ(box->caption, u"Error");
+        *message = box->text;
+        wt::AnswerMessageBox(box->hwnd, IDOK);
+      }
+    }
+    return sent.get();
+  }
+
+  // Written packets reach the printer after the call: a bounded wait for the last command.
+  bool LastCommandIs(const std::vector<uint8_t>& expected) {
+    ULONGLONG end = GetTickCount64() + 5000;
+    for (;;) {
+      auto commands = printer_->Commands();
+      if (!commands.empty() && commands.back() == expected) return true;
+      if (GetTickCount64() > end) return false;
+      Sleep(1);
+    }
+  }
+
+  static std::vector<uint8_t> Packet(int n) {
+    return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', static_cast<uint8_t>(n)};
+  }
+
+  wt::ScopedMachine machine_;
+  wt::ScopedClockScale fast_{10};
+  std::unique_ptr<v820sim::Printer> printer_;
+  printercomm::PrinterPort commandPort_;
+};
+
+TEST_F(ModePacketsTest, EachPacketReachesThePrinterOnItsOwnLink) {
+  Attach("127.0.0.61");
+  for (const char16_t* printer : {kUsbPrinter, kTcpPrinter}) {
+    for (int n : {1, 0, 2}) {
+      HANDLE link = nullptr;
+      PortKind kind = printercomm::PortKindNone;
+      std::u16string message;
+      EXPECT_TRUE(Send(n, printer, &link, &kind, &message)) << n;
+      EXPECT_EQ(message, u"");
+      EXPECT_EQ(link, nullptr) << "the call's own link is closed";
+      EXPECT_TRUE(LastCommandIs(Packet(n))) << n;
+    }
+  }
+}
+
+TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
+  Attach("127.0.0.62");
+  HANDLE link = INVALID_HANDLE_VALUE;
+  PortKind kind = printercomm::PortKindNone;
+  ASSERT_EQ(commandPort_.OpenByPrinterName(kTcpPrinter, &link, &kind, 0, 0), 1);
+  std::u16string message;
+  EXPECT_TRUE(Send(0, kTcpPrinter, &link, &kind, &message));
+  EXPECT_TRUE(Send(2, kTcpPrinter, &link, &kind, &message));
+  EXPECT_EQ(message, u"");
+  EXPECT_NE(link, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(LastCommandIs(Packet(2)));
+  commandPort_.Close(&link, kind, 0);
+}
+
+TEST_F(ModePacketsTest, FailuresShowTheirMessage) {
+  Attach("127.0.0.63");
+  HANDLE link = nullptr;
+  PortKind kind = printercomm::PortKindNone;
+  std::u16string message;
+  EXPECT_FALSE(Send(1, u"No Such Printer", &link, &kind, &message));
+  EXPECT_EQ(message,
+            u"The connection is interrupted. Check the cable and printer, then try again later. ");
+
+  printer_->SetFault(v820sim::Fault::Busy);
+  message.clear();
+  EXPECT_FALSE(Send(0, kUsbPrinter, &link, &kind, &message));
+  EXPECT_EQ(message, u"The printer's interface is busy.");
+
+  // A read that fails or times out still counts as sent.
+  printer_->SetFault(v820sim::Fault::Silent);
+  message.clear();
+  link = nullptr;
+  EXPECT_TRUE(Send(0, kUsbPrinter, &link, &kind, &message));
+  EXPECT_EQ(message, u"");
+}
+
+}  // namespace
