@@ -18,30 +18,45 @@ namespace {
 using namespace mfc_test;
 namespace wt = winplat::testing;
 
-// A dialog's DoModal on a thread of its own.
+// A dialog's DoModal on a thread of its own. A dialog still up when the test gives up on it
+// (a failed assertion, a wait that ran out) is cancelled, so that a fault fails the test
+// rather than hanging it.
 class ModalThread {
  public:
   explicit ModalThread(MainDlg& dialog)
-      : thread_([this, &dialog] {
-          result_ = dialog.DoModal();
+      : dialog_(dialog), thread_([this] {
+          result_ = dialog_.DoModal();
           done_ = true;
         }) {}
-  ~ModalThread() {
-    if (thread_.joinable()) thread_.join();
-  }
+  ~ModalThread() { Join(); }
   INT_PTR Join() {
-    thread_.join();
+    for (int i = 0; i < 3000 && !done_; ++i) Sleep(10);
+    while (!done_) {
+      ADD_FAILURE() << "the dialog is still up; cancelling it";
+      if (HWND hwnd = dialog_.GetSafeHwnd()) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+      for (int i = 0; i < 100 && !done_; ++i) Sleep(10);
+    }
+    if (thread_.joinable()) thread_.join();
     return result_;
   }
   bool Done() const { return done_; }
 
  private:
+  MainDlg& dialog_;
   std::atomic<INT_PTR> result_{-2};
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
 
 HWND Item(HWND dialog, int id) { return wt::FindControl(dialog, id); }
+
+// The log without the dialog's timer ticks, which come whenever the clock says.
+std::vector<std::string> TakeWithoutTimers() {
+  std::vector<std::string> lines;
+  for (std::string& line : Log::Take())
+    if (!line.starts_with("timer ")) lines.push_back(std::move(line));
+  return lines;
+}
 
 void ReplaceText(HWND edit, const std::u16string& text) {
   wt::Click(edit);
@@ -182,7 +197,7 @@ TEST_F(MfcDialog, PreTranslateWalksFromTheControlToTheDialog) {
   Log::Take();
   wt::SendKey(VK_ESCAPE);
   ASSERT_TRUE(wt::WaitIdle(dlg));
-  const auto escape = Log::Take();
+  const auto escape = TakeWithoutTimers();
   ASSERT_EQ(escape.size(), 2u);
   EXPECT_EQ(escape[0], "edit key 27");
   EXPECT_EQ(escape[1], "dialog swallowed escape");
@@ -190,7 +205,7 @@ TEST_F(MfcDialog, PreTranslateWalksFromTheControlToTheDialog) {
   // Enter goes on to IsDialogMessage: the default button, OK.
   wt::SendKey(VK_RETURN);
   EXPECT_EQ(run.Join(), IDOK);
-  const auto enter = Log::Take();
+  const auto enter = TakeWithoutTimers();
   ASSERT_FALSE(enter.empty());
   EXPECT_EQ(enter[0], "edit key 13");
 }
