@@ -68,8 +68,8 @@ class PortDelivery : public ::testing::Test {
 };
 
 TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
-  StartPrinter("127.82.2.1");
-  winplat::testing::AddTcpIpPort(u"LAN_1", "127.82.2.1");
+  StartPrinter("127.86.2.1");
+  winplat::testing::AddTcpIpPort(u"LAN_1", "127.86.2.1");
   const std::vector<uint8_t> bytes = JobBytes();
   for (const std::u16string port : {u"USB003", u"LAN_1"}) {
     SCOPED_TRACE(std::string(port.begin(), port.end()));
@@ -84,8 +84,8 @@ TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
 
 // Whatever stops a delivery, the job stays whole in the queue, its status telling why.
 TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
-  StartPrinter("127.82.2.2");
-  winplat::testing::AddTcpIpPort(u"LAN_NOBODY", "127.82.2.3");
+  StartPrinter("127.86.2.2");
+  winplat::testing::AddTcpIpPort(u"LAN_NOBODY", "127.86.2.3");
   winplat::testing::AddTcpIpPort(u"LAN_OUTSIDE", "10.1.2.3");
   winplat::testing::AddTcpIpPort(u"LAN_BAD", "printer.example");
   struct Case {
@@ -124,8 +124,8 @@ TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
 // A printer that stops reading in the middle of a job (here: it drops the link at a command
 // among the data) has not printed it, over either link.
 TEST_F(PortDelivery, AJobThePrinterStoppedReadingStaysMarkedFailed) {
-  StartPrinter("127.82.2.4", v820sim::Fault::Drop);
-  winplat::testing::AddTcpIpPort(u"LAN_1", "127.82.2.4");
+  StartPrinter("127.86.2.4", v820sim::Fault::Drop);
+  winplat::testing::AddTcpIpPort(u"LAN_1", "127.86.2.4");
   std::vector<uint8_t> bytes = JobBytes();
   const uint8_t status[] = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
   std::copy(std::begin(status), std::end(status), bytes.begin() + 30000);

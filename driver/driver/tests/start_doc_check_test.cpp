@@ -39,7 +39,7 @@ class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<
     printerName_ = GetParam().printer;
     DeviceTest::SetUp();
     v820sim::PrinterConfig config;
-    config.address = "127.82.3.1";
+    config.address = "127.87.3.1";
     config.udp_port = 0;
     config.tcp_port = 0;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
