@@ -50,11 +50,13 @@ class ModalThread {
 
 HWND Item(HWND dialog, int id) { return wt::FindControl(dialog, id); }
 
-// The log without the dialog's timer ticks, which come whenever the clock says.
+// The log without what comes whenever the clock or a repaint says: the dialog's timer ticks
+// and the colour questions of painting.
 std::vector<std::string> TakeWithoutTimers() {
   std::vector<std::string> lines;
   for (std::string& line : Log::Take())
-    if (!line.starts_with("timer ")) lines.push_back(std::move(line));
+    if (!line.starts_with("timer ") && line.find("ctlcolor") == std::string::npos)
+      lines.push_back(std::move(line));
   return lines;
 }
 
@@ -198,7 +200,9 @@ TEST_F(MfcDialog, PreTranslateWalksFromTheControlToTheDialog) {
   wt::SendKey(VK_ESCAPE);
   ASSERT_TRUE(wt::WaitIdle(dlg));
   const auto escape = TakeWithoutTimers();
-  ASSERT_EQ(escape.size(), 2u);
+  std::string seen;
+  for (const std::string& line : escape) seen += line + "; ";
+  ASSERT_EQ(escape.size(), 2u) << seen;
   EXPECT_EQ(escape[0], "edit key 27");
   EXPECT_EQ(escape[1], "dialog swallowed escape");
   EXPECT_FALSE(run.Done());
