@@ -27,8 +27,14 @@ struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
   bool open = false;
-  DWORD arrived = 0;
+  DWORD arrived = 0, left = 0;
   std::set<std::thread::id> threads;
+
+  // A callback that a closed work still runs may be inside Pass when the test ends.
+  ~Gate() {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 10s, [&] { return left == arrived; });
+  }
 
   // Waits until it opens (or 10 s pass, so that a fault fails instead of hanging).
   void Pass() {
@@ -37,6 +43,8 @@ struct Gate {
     threads.insert(std::this_thread::get_id());
     changed.notify_all();
     changed.wait_for(lock, 10s, [&] { return open; });
+    ++left;
+    changed.notify_all();
   }
   bool AwaitArrivals(DWORD count) {
     std::unique_lock lock(mutex);
