@@ -233,9 +233,41 @@ WINPLAT_API BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE 
 WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 
 // Device capabilities, answered from what the printer driver declares for the printer.
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
 #define DC_MINEXTENT 4
 #define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
 #define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
 
 // The number of paper names (each in 64 characters, terminated only when shorter) with
 // DC_PAPERNAMES, written to output when it is given; the extent (width in the low 16 bits,
@@ -315,3 +347,14 @@ WINPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR name, LPWSTR environment, DWO
 WINPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName,
                                      PDEVMODEW output, PDEVMODEW input, DWORD mode);
 WINPLAT_API BOOL PrinterProperties(HWND window, HANDLE printer);
+
+// Events a printer driver's UI is told of: the driver installed on or removed from the
+// machine, a printer of the driver added or deleted.
+#define DRIVER_EVENT_INITIALIZE 0x00000001
+#define DRIVER_EVENT_DELETE 0x00000002
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6

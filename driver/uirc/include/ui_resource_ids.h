@@ -1,0 +1,36 @@
+// Resource ids of TLV820RC.dll, shared by its script and the user-interface plug-in.
+#pragma once
+
+// The pages' manifest (the version-6 common controls).
+#define IDR_PAGE_MANIFEST 2
+
+// Page templates.
+#define IDD_CARD_RIBBON_PAGE 1107
+#define IDD_GRAPHICS_PAGE 1108
+#define IDD_GRAPHICS_BACK_PAGE 1142
+#define IDD_MAINTENANCE_PAGE 1133
+#define IDD_UTILITY_PAGE 1140
+
+// The document pages' banner (180 x 500).
+#define IDB_PAGE_BANNER 113
+
+// Controls of the Utility page.
+#define IDC_UTILITY_HEADING 1280
+#define IDC_UTILITY_HINT 1324
+#define IDC_UTILITY_HIDDEN_ICON1 1293
+#define IDC_FIRMWARE_UPDATE 1294
+#define IDC_UTILITY_HIDDEN_ICON2 1434
+#define IDC_UTILITY_HIDDEN_TEXT1 1435
+#define IDC_UTILITY_HIDDEN_TEXT2 1436
+#define IDC_UTILITY_HIDDEN_BUTTON 1468
+#define IDC_UTILITY_HIDDEN_TEXT3 1499
+#define IDC_UTILITY_HIDDEN_TEXT4 1500
+
+// Icons of the Utility page (256 x 256): normal, pressed, network connection.
+#define IDI_HIDDEN1_NORMAL 1162
+#define IDI_FIRMWARE_NORMAL 1163
+#define IDI_HIDDEN2_NORMAL 1164
+#define IDI_HIDDEN1_PRESSED 1173
+#define IDI_FIRMWARE_NETWORK 1175
+#define IDI_FIRMWARE_PRESSED 1176
+#define IDI_HIDDEN2_PRESSED 1179

@@ -1,0 +1,10 @@
+// HTML Help: opens a compiled help file's topic in its own window.
+#pragma once
+
+#include <windows.h>
+
+#define HH_DISPLAY_TOPIC 0x0000
+#define HH_CLOSE_ALL 0x0012
+
+// The help window's handle, or null when the file cannot be opened (it shows its own box).
+WINPLAT_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
