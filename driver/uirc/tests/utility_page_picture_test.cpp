@@ -1,5 +1,6 @@
-// The Utility page of TLV820RC.dll as a user sees it, its firmware-update button drawn with
-// the library's icons the way the page draws them, saved as a picture.
+// The pages of TLV820RC.dll as a user sees them, saved as pictures: the Utility page with its
+// firmware-update button drawn from the library's icons the way the page draws them, and a
+// document page with its banner.
 #include "ui_resource_ids.h"
 
 #include <windows.h>
@@ -74,6 +75,48 @@ RECT RectInDialog(HWND control) {
   return r;
 }
 
+// A template of the library shown modally on a thread of its own until WM_CLOSE.
+class PageRun {
+ public:
+  PageRun(HMODULE library, int id, DLGPROC proc, LPARAM param)
+      : thread_([=, this] {
+          result_ = DialogBoxParamW(library, MAKEINTRESOURCEW(id), nullptr, proc, param);
+        }) {}
+  ~PageRun() { Close(); }
+  HWND Wait(const std::u16string& title) {
+    page_ = winplat::testing::WaitForWindow(title);
+    return page_ && winplat::testing::WaitIdle(page_) ? page_ : nullptr;
+  }
+  INT_PTR Close() {
+    if (page_) PostMessageW(page_, WM_CLOSE, 0, 0);
+    page_ = nullptr;
+    if (thread_.joinable()) thread_.join();
+    return result_.load();
+  }
+
+ private:
+  std::atomic<INT_PTR> result_{-2};
+  HWND page_ = nullptr;
+  std::thread thread_;
+};
+
+void SavePicture(HWND window, const std::string& name) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / name;
+  EXPECT_TRUE(winplat::testing::SaveWindowPng(window, path.string()));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  if (const char* keep = std::getenv("V820_KEEP_PNG"))
+    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+INT_PTR CALLBACK PlainPage(HWND page, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) {
+    EndDialog(page, 0);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG;
+}
+
 class UtilityPagePicture : public ::testing::TestWithParam<int> {
  protected:
   winplat::testing::ScopedMachine machine_;
@@ -83,22 +126,10 @@ TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
   HMODULE library = LoadLibraryW(u"TLV820RC.dll");
   ASSERT_NE(library, nullptr);
   const int icon = GetParam();
-  std::atomic<INT_PTR> result{-2};
-  std::thread run([&] {
-    result = DialogBoxParamW(library, MAKEINTRESOURCEW(IDD_UTILITY_PAGE), nullptr, IconPage,
-                             icon);
-  });
-  HWND page = winplat::testing::WaitForWindow(u"Utility");
+  PageRun run(library, IDD_UTILITY_PAGE, IconPage, icon);
+  HWND page = run.Wait(u"Utility");
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(winplat::testing::WaitIdle(page));
-
-  const std::string name = "utility_page_" + std::to_string(icon) + ".png";
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(winplat::testing::SaveWindowPng(page, path.string()));
-  EXPECT_GT(std::filesystem::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
+  SavePicture(page, "utility_page_" + std::to_string(icon) + ".png");
 
   // The badge is green on the normal and pressed icons and grey when the update is not
   // offered.
@@ -109,15 +140,37 @@ TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
     EXPECT_EQ(green, 0);
   else
     EXPECT_GT(green, 200);
-
-  PostMessageW(page, WM_CLOSE, 0, 0);
-  run.join();
-  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(run.Close(), 0);
   FreeLibrary(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
                          ::testing::Values(IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED,
                                            IDI_FIRMWARE_NETWORK));
+
+TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
+  winplat::testing::ScopedMachine machine;
+  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  ASSERT_NE(library, nullptr);
+  PageRun run(library, IDD_MAINTENANCE_PAGE, PlainPage, 0);
+  HWND page = run.Wait(u"Maintenance");
+  ASSERT_NE(page, nullptr);
+  SavePicture(page, "maintenance_page_placeholder.png");
+
+  // Blue down the banner's edge, the page's own face beside it.
+  HDC dc = GetDC(page);
+  RECT client;
+  GetClientRect(page, &client);
+  for (int y = 4; y < client.bottom; y += 40) {
+    SCOPED_TRACE(y);
+    const COLORREF c = GetPixel(dc, 2, y);
+    EXPECT_GT(GetBValue(c), GetRValue(c) + 40);
+  }
+  const COLORREF face = GetPixel(dc, 300, client.bottom / 2);
+  EXPECT_EQ(GetRValue(face), GetBValue(face));
+  ReleaseDC(page, dc);
+  EXPECT_EQ(run.Close(), 0);
+  FreeLibrary(library);
+}
 
 }  // namespace
