@@ -21,6 +21,6 @@ int ShowDriverHelp(HWND page) {
     return 1;
   // A path that does not fit is not opened cut: it could name another file.
   if (FAILED(StringCchCatW(path, kHelpPathChars, kHelpFile))) return 1;
-  (void)page;
+  HtmlHelpW(page, path, HH_DISPLAY_TOPIC, 0);
   return 1;
 }

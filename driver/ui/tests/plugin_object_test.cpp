@@ -270,11 +270,16 @@ TEST_F(UiPluginTest, LoadsItsLibrariesFromItsOwnFolder) {
     EXPECT_NE(resources, nullptr);
   }
 
-  // The pages come from the resource library.
+  // The pages come from the resource library, in the activation context of its manifest.
   Sheet sheet(printer_);
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_EQ(sheet.compstui.pages.size(), 4u);
-  EXPECT_EQ(sheet.compstui.pages[0].page.hInstance, resources);
+  const PROPSHEETPAGEW& page = sheet.compstui.pages[0].page;
+  EXPECT_EQ(page.hInstance, resources);
+  if (resources) {
+    EXPECT_TRUE(page.dwFlags & PSP_USEFUSIONCONTEXT);
+    EXPECT_NE(page.hActCtx, nullptr);
+  }
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 

@@ -1,11 +1,14 @@
 // The apply of the document pages: the status monitor told whether to show the printer,
 // compstui told the sheet was applied, and the page each page marks active.
+#include <htmlhelp.h>
+
 #include <string>
 
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
 #include "winplat_testing/clock.h"
+#include "winplat_testing/help.h"
 
 namespace ui_test {
 namespace {
@@ -128,6 +131,22 @@ TEST_F(SheetApplyTest, EachPageMarksItselfActive) {
   page.Notify(PSN_SETACTIVE);
   EXPECT_EQ(context->ActivePage, 1u);
   EXPECT_TRUE(monitor_.Messages().empty());
+  Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
+}
+
+TEST_F(SheetApplyTest, EveryPagesHelpOpensTheDriversHelpFile) {
+  Sheet sheet(printer_);
+  ASSERT_EQ(Open(sheet), S_OK);
+  winplat::testing::ClearHelpCalls();
+  std::vector<winplat::testing::HelpCall> expected;
+  for (const auto& added : sheet.compstui.pages) {
+    PageWindow page(added.page);
+    page.Notify(PSN_HELP);
+    expected.push_back({page.Handle(),
+                        u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820hhe.chm",
+                        HH_DISPLAY_TOPIC, 0});
+  }
+  EXPECT_EQ(winplat::testing::HelpCalls(), expected);
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 
