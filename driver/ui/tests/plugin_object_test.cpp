@@ -181,6 +181,17 @@ TEST_P(GetInfoTest, Answers) {
 INSTANTIATE_TEST_SUITE_P(Modes, GetInfoTest, ::testing::ValuesIn(kGetInfoCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(UiPluginTest, DevModeIsTheDriversDevModeCall) {
+  OEMDMPARAM param = {};
+  param.cbSize = sizeof(param);
+  param.hPrinter = printer_;
+  EXPECT_EQ(plugin_->DevMode(OEMDM_SIZE, &param), S_OK);
+  EXPECT_EQ(param.cbBufSize, sizeof(PrivateDevmode));
+  SetLastError(0);
+  EXPECT_EQ(plugin_->DevMode(OEMDM_SIZE, nullptr), E_FAIL);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(UiPluginTest, SlotsTheCoreCallsWithoutWork) {
   EXPECT_EQ(plugin_->CommonUIProp(0, nullptr), S_OK);
   EXPECT_EQ(plugin_->HideStandardUI(0), S_OK);
