@@ -48,7 +48,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kLongWa
 // The device sheet with the Utility page alone, run modally on a thread of its own.
 class DeviceSheet {
  public:
-  explicit DeviceSheet(SheetContext* context) {
+  explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption) {
     page_.dwSize = sizeof page_;
     page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
     page_.hInstance = ResourceLibrary;
@@ -59,11 +59,11 @@ class DeviceSheet {
     header_.dwSize = sizeof header_;
     header_.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
     header_.hInstance = ResourceLibrary;
-    header_.pszCaption = kSheetCaption;
+    header_.pszCaption = caption;
     header_.nPages = 1;
     header_.ppsp = &page_;
     thread_ = std::thread([this] { result_ = PropertySheetW(&header_); });
-    sheet_ = WaitForSheet(kSheetCaption, kLongWaitMs);
+    sheet_ = WaitForSheet(caption, kLongWaitMs);
     if (sheet_) page = ReadSheet(sheet_).currentPage;
   }
   ~DeviceSheet() { Close(); }
@@ -210,6 +210,44 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   CloseHandle(second);
   EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
   EXPECT_FALSE(FindTopWindow(kUpdaterTitle));
+}
+
+// The program is ended by the closing of the sheet whose click started it, whichever thread
+// that sheet runs on, and by no other.
+TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
+  InstallUpdater();
+  auto running = [](size_t start) {
+    std::vector<fwupdate::Start> starts = Starts();
+    if (starts.size() <= start) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, starts[start].processId);
+    if (!process) return false;
+    const bool ended = WaitForProcessEnd(process, 0);
+    CloseHandle(process);
+    return !ended;
+  };
+  {
+    DeviceSheet first(&context_);
+    ASSERT_TRUE(first.page);
+    ClickButton(first);
+    ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+    {
+      DeviceSheet other(&context_, u"V820 Properties (2)");
+      ASSERT_TRUE(other.page);
+    }
+    EXPECT_TRUE(running(0));
+  }
+  EXPECT_FALSE(running(0));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+
+  // A later sheet, on a thread of its own, ends what it started.
+  DeviceSheet later(&context_);
+  ASSERT_TRUE(later.page);
+  ClickButton(later);
+  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+  ASSERT_EQ(Starts().size(), 2u);
+  EXPECT_TRUE(running(1));
+  later.Close();
+  EXPECT_FALSE(running(1));
 }
 
 TEST_F(UtilityPage, APressReleasedElsewhereStartsNothingAndRestoresTheIcon) {
