@@ -40,8 +40,8 @@ class EditableListTest : public ::testing::Test {
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = u"EditableListHost";
     ASSERT_NE(RegisterClassW(&wc), 0);
-    ASSERT_TRUE(host_.CreateEx(0, u"EditableListHost", u"Host", WS_POPUP, 0, 0, 420, 300,
-                               nullptr, nullptr));
+    ASSERT_TRUE(host_.CreateEx(0, u"EditableListHost", u"Host", WS_POPUP, 0, 0, 420, 300, nullptr,
+                               nullptr));
     NewList();
   }
   void TearDown() override {
@@ -57,8 +57,8 @@ class EditableListTest : public ::testing::Test {
   void NewList() {
     DropList();
     list_ = std::make_unique<CEditAbleListCtrl>();
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 280), &host_,
-                              kListId));
+    ASSERT_TRUE(
+        list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 280), &host_, kListId));
   }
 
   void Fill(int columns, int rows) {
@@ -106,14 +106,20 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          l.SetItemEditable(0, 1);
          l.SetItemEditable(2, 1);
        },
-       {1, 0, 1}, {0, 1, 0, 0}, 0, 0},
+       {1, 0, 1},
+       {0, 1, 0, 0},
+       0,
+       0},
       {"a row is unmarked again",
        [](auto& l, auto fill) {
          fill(4, 2);
          l.SetItemEditable(1, 1);
          l.SetItemEditable(1, 0);
        },
-       {0, 0}, {0, 1, 0, 0}, 0, 0},
+       {0, 0},
+       {0, 1, 0, 0},
+       0,
+       0},
       {"rows outside the flags made are ignored",
        [](auto& l, auto fill) {
          fill(4, 2);
@@ -123,13 +129,19 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          l.SetItemEditable(-1, 1);
          l.SetItemEditable(99, 1);
        },
-       {1, 0}, {0, 1, 0, 0}, 0, 0},
+       {1, 0},
+       {0, 1, 0, 0},
+       0,
+       0},
       {"a list of one column has no value column to mark",
        [](auto& l, auto fill) {
          fill(1, 1);
          l.SetItemEditable(0, 1);
        },
-       {1}, {0}, 0, 0},
+       {1},
+       {0},
+       0,
+       0},
       {"deleting all items drops the flags, the options stay",
        [&onOff](auto& l, auto fill) {
          fill(4, 3);
@@ -137,7 +149,10 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          l.SetItemEditable(1, 1);
          l.DeleteAllItems();
        },
-       {}, {}, 2, 1},
+       {},
+       {},
+       2,
+       1},
       {"flags made again after deleting all items fit the new rows",
        [](auto& l, auto fill) {
          fill(4, 3);
@@ -146,14 +161,20 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          l.InsertItem(0, u"new");
          l.SetItemEditable(0, 1);
        },
-       {1}, {0, 1, 0, 0}, 0, 0},
+       {1},
+       {0, 1, 0, 0},
+       0,
+       0},
       {"kind 0 keeps the options of kind 1",
        [&onOff](auto& l, auto fill) {
          fill(4, 1);
          l.SetEditOptions(1, onOff, 2);
          l.SetEditOptions(0, nullptr, 0);
        },
-       {}, {}, 2, 0},
+       {},
+       {},
+       2,
+       0},
       {"reset drops flags and options",
        [&onOff](auto& l, auto fill) {
          fill(4, 2);
@@ -161,7 +182,10 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          l.SetItemEditable(0, 1);
          EXPECT_EQ(l.ResetEditState(), 1);
        },
-       {}, {}, 0, 1},
+       {},
+       {},
+       0,
+       1},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -137,12 +137,11 @@ class ParameterEngineTest : public ::testing::Test {
 
 // Every read command of the engine, in its order whatever the numeric order of the bits.
 const std::vector<std::string> kReadOrder = {
-    "1C 41 4F 00", "1C 72 50 00", "1C 72 50 01", "1C 72 50 02", "1C 72 50 03",
-    "1C 72 50 04", "1C 72 49 00", "1C 72 49 01", "1C 72 49 02", "1C 72 52 00",
-    "1C 72 43 00", "1C 72 47 00", "1C 72 47 01", "1C 72 48 00", "1C 72 4D 01",
-    "1C 72 4D 02", "1C 72 4D 03", "1C 72 45 00", "1C 72 45 01", "1C 41 50 00",
-    "1D 52 01",    "1D 52 09 05", "1D 52 09 02", "MODE 0",      "1D 03 07 01",
-    "MODE 2",      "1D 52 85",    "1C 72 81 00", "1D 52 83",    "1C 72 4D 04",
+    "1C 41 4F 00", "1C 72 50 00", "1C 72 50 01", "1C 72 50 02", "1C 72 50 03", "1C 72 50 04",
+    "1C 72 49 00", "1C 72 49 01", "1C 72 49 02", "1C 72 52 00", "1C 72 43 00", "1C 72 47 00",
+    "1C 72 47 01", "1C 72 48 00", "1C 72 4D 01", "1C 72 4D 02", "1C 72 4D 03", "1C 72 45 00",
+    "1C 72 45 01", "1C 41 50 00", "1D 52 01",    "1D 52 09 05", "1D 52 09 02", "MODE 0",
+    "1D 03 07 01", "MODE 2",      "1D 52 85",    "1C 72 81 00", "1D 52 83",    "1C 72 4D 04",
     "1D 52 88",    "1C 72 4D 05",
 };
 
@@ -208,14 +207,14 @@ TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
   const uint64_t writeMask = kAllSteps & ~(kPostWriteRequestBit | kResetRequestBit);
   EXPECT_EQ(Transfer(TransferWrite, writeMask), 1);
   // The read-only steps send nothing, but the status block is still asked for.
-  EXPECT_EQ(NewCommands(), (std::vector<std::string>{
-                               "1C 77 50 00", "1C 77 50 01", "1C 77 50 02", "1C 77 50 03",
-                               "1C 77 50 04", "1C 77 49 00", "1C 77 49 01", "1C 77 49 02",
-                               "1C 77 52 00", "1C 77 43 00", "1C 77 47 00", "1C 77 47 01",
-                               "1C 77 48 00", "1C 77 4D 01", "1C 77 4D 02", "1C 77 4D 03",
-                               "1C 77 45 00", "1C 77 45 01", "1C 41 50 00", "1D 57 01 02",
-                               "1C 77 4D 04", "1C 77 4D 05",
-                           }));
+  EXPECT_EQ(
+      NewCommands(),
+      (std::vector<std::string>{
+          "1C 77 50 00", "1C 77 50 01", "1C 77 50 02", "1C 77 50 03", "1C 77 50 04", "1C 77 49 00",
+          "1C 77 49 01", "1C 77 49 02", "1C 77 52 00", "1C 77 43 00", "1C 77 47 00", "1C 77 47 01",
+          "1C 77 48 00", "1C 77 4D 01", "1C 77 4D 02", "1C 77 4D 03", "1C 77 45 00", "1C 77 45 01",
+          "1C 41 50 00", "1D 57 01 02", "1C 77 4D 04", "1C 77 4D 05",
+      }));
   EXPECT_EQ(state_.HiddenGroupMask, 0u);
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 
@@ -259,8 +258,7 @@ TEST_F(ParameterEngineTest, AnEditedHeadSerialEndsTheWriteOnceWritten) {
   Attach("127.0.52.6");
   model_.HeadSerialEdited = true;
   std::memcpy(model_.HeadSerialRecord.data(), "HD-NEW-7", 8);
-  EXPECT_EQ(Transfer(TransferWrite, 0x2 | kHeadSerialBit | 0x20000000 | kPostWriteRequestBit),
-            1);
+  EXPECT_EQ(Transfer(TransferWrite, 0x2 | kHeadSerialBit | 0x20000000 | kPostWriteRequestBit), 1);
   EXPECT_TRUE(WaitForCommand("1D 57 06 11"));
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 77 50 00", "1D 57 06 11"}));
   EXPECT_FALSE(model_.HeadSerialEdited);
@@ -287,7 +285,9 @@ struct ReplyCase {
   std::function<void(const ParameterModel&)> check;
 };
 
-Bytes Filled(size_t size, uint8_t value) { return Bytes(size, value); }
+Bytes Filled(size_t size, uint8_t value) {
+  return Bytes(size, value);
+}
 
 Bytes WithHead(const Bytes& head, const Bytes& data) {
   Bytes whole(head.size() + data.size());
@@ -336,48 +336,109 @@ TEST_F(ParameterEngineTest, RepliesAreCheckedAndTakenWithinTheirBounds) {
          EXPECT_EQ(m.Group(0x4300)[11], 0x33);
          EXPECT_EQ(m.Group(0x4300)[12], 0);
        }},
-      {"a busy reply ends the call: no later step, no end step", 0x8 | 0x10 | kIdentityRereadBit,
-       GroupRead(0x4900), OverrideKind::Busy, {}, 0x8, 0, nullptr},
-      {"no reply fails the step and the link stays for the next", 0x200 | 0x400,
-       GroupRead(0x4D01), OverrideKind::Silence, {}, 0x200, 1,
+      {"a busy reply ends the call: no later step, no end step",
+       0x8 | 0x10 | kIdentityRereadBit,
+       GroupRead(0x4900),
+       OverrideKind::Busy,
+       {},
+       0x8,
+       0,
+       nullptr},
+      {"no reply fails the step and the link stays for the next",
+       0x200 | 0x400,
+       GroupRead(0x4D01),
+       OverrideKind::Silence,
+       {},
+       0x200,
+       1,
        [](const ParameterModel& m) { EXPECT_EQ(m.Group(0x4D01)[5], 0); }},
-      {"a model id count beyond the reply is clipped", 0x4000000, GroupRead(0x8100),
-       OverrideKind::Reply, {0x1C, 0x72, 0x81, 0x00, 20, 0, '0', '1', '.', '8'}, 0x4000000, 1,
+      {"a model id count beyond the reply is clipped",
+       0x4000000,
+       GroupRead(0x8100),
+       OverrideKind::Reply,
+       {0x1C, 0x72, 0x81, 0x00, 20, 0, '0', '1', '.', '8'},
+       0x4000000,
+       1,
        [](const ParameterModel& m) { EXPECT_EQ(m.ModelIdText, "01.8"); }},
-      {"a negative model id count gives no text", 0x4000000, GroupRead(0x8100),
-       OverrideKind::Reply, {0x1C, 0x72, 0x81, 0x00, 0xFE, 0xFF, '0', '1'}, 0, 1,
+      {"a negative model id count gives no text",
+       0x4000000,
+       GroupRead(0x8100),
+       OverrideKind::Reply,
+       {0x1C, 0x72, 0x81, 0x00, 0xFE, 0xFF, '0', '1'},
+       0,
+       1,
        [](const ParameterModel& m) { EXPECT_FALSE(m.ModelIdText.has_value()); }},
-      {"a negative hexadecimal-information count gives no data", 0x10000000, {0x1D, 0x52, 0x83},
-       OverrideKind::Reply, {0x1D, 0x52, 0x83, 0x00, 0x80, 1, 2, 3}, 0, 1,
+      {"a negative hexadecimal-information count gives no data",
+       0x10000000,
+       {0x1D, 0x52, 0x83},
+       OverrideKind::Reply,
+       {0x1D, 0x52, 0x83, 0x00, 0x80, 1, 2, 3},
+       0,
+       1,
        [](const ParameterModel& m) { EXPECT_FALSE(m.HexInfoData.has_value()); }},
-      {"a hexadecimal-information count beyond the reply is clipped", 0x10000000,
-       {0x1D, 0x52, 0x83}, OverrideKind::Reply, {0x1D, 0x52, 0x83, 9, 0, 1, 2, 3}, 0x10000000, 1,
-       [](const ParameterModel& m) { EXPECT_EQ(m.HexInfoData, (std::vector<uint8_t>{1, 2, 3})); }},
-      {"a clean record count over 72 takes 72 bytes", 0x40000000, {0x1D, 0x52, 0x88},
-       OverrideKind::Reply, WithHead({0x1D, 0x52, 0x88, 0x2C, 0x01}, Filled(80, 0x44)), 0, 1,
+      {"a hexadecimal-information count beyond the reply is clipped",
+       0x10000000,
+       {0x1D, 0x52, 0x83},
+       OverrideKind::Reply,
+       {0x1D, 0x52, 0x83, 9, 0, 1, 2, 3},
+       0x10000000,
+       1,
+       [](const ParameterModel& m) {
+         EXPECT_EQ(m.HexInfoData, (std::vector<uint8_t>{1, 2, 3}));
+       }},
+      {"a clean record count over 72 takes 72 bytes",
+       0x40000000,
+       {0x1D, 0x52, 0x88},
+       OverrideKind::Reply,
+       WithHead({0x1D, 0x52, 0x88, 0x2C, 0x01}, Filled(80, 0x44)),
+       0,
+       1,
        [](const ParameterModel& m) { EXPECT_EQ(m.CleanRecord[71], 0x44); }},
-      {"the data word is taken from byte 5", 0x100000, {0x1D, 0x52, 0x01}, OverrideKind::Reply,
-       {0x1D, 0x52, 0x01, 2, 0, 0x34, 0x12}, 0, 1,
+      {"the data word is taken from byte 5",
+       0x100000,
+       {0x1D, 0x52, 0x01},
+       OverrideKind::Reply,
+       {0x1D, 0x52, 0x01, 2, 0, 0x34, 0x12},
+       0,
+       1,
        [](const ParameterModel& m) {
          EXPECT_EQ(m.DataWord01, (std::array<uint8_t, 2>{0x34, 0x12}));
        }},
-      {"a serial number reply gives at most 16 bytes", 0x400000, {0x1D, 0x52, 0x09, 0x02},
-       OverrideKind::Reply, WithHead({0x1D, 0x52, 0x09, 0x02, 20, 0}, Filled(20, 'S')), 0, 1,
+      {"a serial number reply gives at most 16 bytes",
+       0x400000,
+       {0x1D, 0x52, 0x09, 0x02},
+       OverrideKind::Reply,
+       WithHead({0x1D, 0x52, 0x09, 0x02, 20, 0}, Filled(20, 'S')),
+       0,
+       1,
        [](const ParameterModel& m) {
          EXPECT_EQ(std::string(m.PrinterSerialRecord.begin(), m.PrinterSerialRecord.end()),
                    std::string(16, 'S'));
        }},
-      {"a main version longer than the buffer keeps 58 bytes", kMainVersionBit,
-       {0x1D, 0x03, 0x07, 0x01}, OverrideKind::Reply,
-       WithHead({0x1D, 0x03, 0x07, 0x01, 0, 100}, Filled(100, 'v')), 0, 1,
+      {"a main version longer than the buffer keeps 58 bytes",
+       kMainVersionBit,
+       {0x1D, 0x03, 0x07, 0x01},
+       OverrideKind::Reply,
+       WithHead({0x1D, 0x03, 0x07, 0x01, 0, 100}, Filled(100, 'v')),
+       0,
+       1,
        [](const ParameterModel& m) { EXPECT_EQ(m.MainVersionText, std::string(58, 'v')); }},
-      {"a main version cut short keeps what came and fails", kMainVersionBit,
-       {0x1D, 0x03, 0x07, 0x01}, OverrideKind::Reply,
-       {0x1D, 0x03, 0x07, 0x01, 0, 10, 'V', '8', '2', '0'}, kMainVersionBit, 1,
+      {"a main version cut short keeps what came and fails",
+       kMainVersionBit,
+       {0x1D, 0x03, 0x07, 0x01},
+       OverrideKind::Reply,
+       {0x1D, 0x03, 0x07, 0x01, 0, 10, 'V', '8', '2', '0'},
+       kMainVersionBit,
+       1,
        [](const ParameterModel& m) { EXPECT_EQ(m.MainVersionText, "V820"); }},
-      {"a main version reply that does not echo is dropped", kMainVersionBit,
-       {0x1D, 0x03, 0x07, 0x01}, OverrideKind::Reply, {0x1D, 0x03, 0x00, 0x01, 0, 2, 'V', '8'},
-       kMainVersionBit, 1, [](const ParameterModel& m) { EXPECT_EQ(m.MainVersionText, ""); }},
+      {"a main version reply that does not echo is dropped",
+       kMainVersionBit,
+       {0x1D, 0x03, 0x07, 0x01},
+       OverrideKind::Reply,
+       {0x1D, 0x03, 0x00, 0x01, 0, 2, 'V', '8'},
+       kMainVersionBit,
+       1,
+       [](const ParameterModel& m) { EXPECT_EQ(m.MainVersionText, ""); }},
   };
   Attach("127.0.52.7");
   for (const ReplyCase& c : cases) {
@@ -392,6 +453,21 @@ TEST_F(ParameterEngineTest, RepliesAreCheckedAndTakenWithinTheirBounds) {
     NewCommands();
   }
   EXPECT_TRUE(messages_.empty());
+}
+
+// A write's reply passes the same checks; nothing of it is taken into the model.
+TEST_F(ParameterEngineTest, WriteRepliesAreCheckedAsReadRepliesAre) {
+  Attach("127.0.52.14");
+  printer_->SetOverride(
+      {.prefix = {0x1C, 0x77, 0x50, 0x03}, .reply = BlockReply(0x77, 0x5003, Filled(63, 0x55))});
+  printer_->SetOverride(
+      {.prefix = {0x1C, 0x77, 0x47, 0x01}, .reply = BlockReply(0x77, 0x4701, Filled(32, 0x66))});
+  model_.Group(0x5000)[1] = 0x77;
+  EXPECT_EQ(Transfer(TransferWrite, 0x2 | 0x1'0000'0000 | 0x4'0000'0000), 1);
+  EXPECT_EQ(state_.HiddenGroupMask, 0x1'0000'0000u | 0x4'0000'0000u);
+  EXPECT_EQ(model_.Group(0x5003)[0], 0);
+  EXPECT_EQ(model_.Group(0x4701)[0], 0);
+  EXPECT_EQ(model_.Group(0x5000)[1], 0x77);
 }
 
 TEST_F(ParameterEngineTest, ABusyReplyEndsTheCallBeforeTheLaterSteps) {
@@ -428,8 +504,7 @@ TEST_F(ParameterEngineTest, ATcpIpLinkIsOpenedAgainAfterAFailedStep) {
   printer_->SetOverride({.prefix = GroupRead(0x5000), .kind = v820sim::OverrideKind::Silence});
   EXPECT_EQ(Transfer(TransferRead, 0x2 | 0x4 | 0x80000, kTcpPrinter), 1);
   EXPECT_EQ(state_.HiddenGroupMask, 0x2u);
-  EXPECT_EQ(NewCommands(),
-            (std::vector<std::string>{"1C 72 50 00", "1C 72 50 01", "1C 72 50 02"}));
+  EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 72 50 00", "1C 72 50 01", "1C 72 50 02"}));
   EXPECT_EQ(model_.Group(0x5002)[2], 2);
 }
 
