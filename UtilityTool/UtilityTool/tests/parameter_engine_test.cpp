@@ -516,6 +516,15 @@ TEST_F(ParameterEngineTest, APrinterThatCannotBeOpenedGivesMinusOne) {
   EXPECT_EQ(state_.HiddenGroupMask, 0u);
 }
 
+// The printer drops the link at the group write: the closing command cannot be sent.
+TEST_F(ParameterEngineTest, APostWriteThatCannotBeSentGivesMinusTwo) {
+  Attach("127.0.52.15");
+  printer_->SetFault(v820sim::Fault::Drop);
+  EXPECT_EQ(Transfer(TransferWrite, 0x2 | kPostWriteRequestBit), -2);
+  EXPECT_EQ(state_.HiddenGroupMask, 0x2u | kPostWriteRequestBit);
+  EXPECT_EQ(state_.PostWritePending, 1) << "it stays for the next transfer";
+}
+
 TEST_F(ParameterEngineTest, ABusyResetReplyGivesZero) {
   Attach("127.0.52.13");
   printer_->SetOverride({.prefix = {0x1B, 0x49}, .kind = v820sim::OverrideKind::Busy});
