@@ -17,6 +17,10 @@ constexpr size_t ParameterGroupSize(uint16_t code) {
 }
 
 struct ParameterModel {
+  // Holds a zero block for every group from the start, so that a transfer on a worker only
+  // changes blocks, never the map that other threads look groups up in.
+  ParameterModel();
+
   std::map<uint16_t, ParameterGroupBlock> groups;
   std::array<uint8_t, 32> InfoBlock4F00{};
   std::array<uint8_t, 32> PrinterStatusBlock{};
