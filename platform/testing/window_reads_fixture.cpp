@@ -11,6 +11,8 @@ std::optional<RECT> WindowRectOf(HWND hwnd) {
   return RECT{r[0], r[1], r[2], r[3]};
 }
 
+bool WindowIconic(HWND hwnd) { return remote::Run<bool>(hwnd, "test.iconic", hwnd); }
+
 std::vector<std::u16string> ListHeadings(HWND list) {
   return remote::Run<std::vector<std::u16string>>(list, "lists.headings", list);
 }

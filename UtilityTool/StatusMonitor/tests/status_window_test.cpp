@@ -246,6 +246,55 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
 }
 
+TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
+  struct Case {
+    const char* what;
+    std::u16string printer;
+    std::u16string flag;
+    std::u16string report;
+  } cases[] = {
+      {"a first page end has error 0", u"New", u"", u"PageEnd/New/1/1/"},
+      {"shown, no error", u"Shown", u"ShowSM/Shown/", u"UpdateStatus/Shown/1/0x45000000/0/0/0/"},
+      {"hidden, an error", u"Hidden", u"UnshowSM/Hidden/",
+       u"UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/"},
+      {"hidden, the always-shown warning", u"Warned", u"UnshowSM/Warned/",
+       u"UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/"},
+      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/", u"EncodingFailed/Encoder/0/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.flag.empty()) Send(c.flag);
+    if (c.report.rfind(u"EncodingFailed", 0) == 0) {
+      auto notice = std::async(std::launch::async, [&c] {
+        return SendStatusReport(c.report, ReadReply::Yes, kPipeName);
+      });
+      std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+      ASSERT_TRUE(box);
+      ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
+      EXPECT_EQ(notice.get().reply, u"IDOK");
+    } else {
+      Send(c.report);
+    }
+    EXPECT_TRUE(wt::WaitForWindow(c.printer + u" Status Monitor", kLongWaitMs));
+  }
+}
+
+TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
+  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  ASSERT_TRUE(window);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return wt::WindowIconic(window); }));
+  // Only the program icon's messages count.
+  PostMessageW(window, WM_USER + 909, 127, WM_LBUTTONDBLCLK);
+  PostMessageW(window, WM_USER + 909, 128, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(WaitFor([&] { return !wt::WindowIconic(window); }));
+  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_window_restored.png").string()));
+
+  PostMessageW(window, WM_USER + 909, 128, WM_RBUTTONUP);
+  ASSERT_TRUE(wt::ChooseMenuItem(u"Exit", kLongWaitMs));
+  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+}
+
 TEST_F(StatusWindow, TheRibbonQuestionBoxAsTheUserSeesIt) {
   auto answer = std::async(std::launch::async, [] {
     return SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName);

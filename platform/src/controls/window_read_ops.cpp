@@ -1,5 +1,5 @@
-// The test API's reads of a window's rectangle and a list view's column headings, in the
-// window's own process (winplat_testing/window_reads.h routes to them).
+// The test API's reads of a window's rectangle and minimised state and a list view's column
+// headings, in the window's own process (winplat_testing/window_reads.h routes to them).
 #include "user/agent.h"
 
 #include <commctrl.h>
@@ -33,6 +33,7 @@ std::vector<LONG> WindowRect(HWND hwnd) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
+const agent::Operation kIconic("test.iconic", +[](HWND hwnd) { return IsIconic(hwnd) != FALSE; });
 const agent::Operation kHeadings("lists.headings", +[](HWND list) { return ListHeadings(list); });
 const agent::Operation kWindowRect("test.window_rect", +[](HWND hwnd) { return WindowRect(hwnd); });
 
