@@ -244,6 +244,10 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
   CloseHandle(monitor_);
   monitor_ = nullptr;
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+  const statussend::SendResult unserved =
+      SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName);
+  EXPECT_FALSE(unserved.sent);
+  EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
