@@ -114,9 +114,10 @@ TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
       SendStatusReport(u"ShowStatus/V820/7/SN123/0x10/", ReadReply::Yes, kPipeName);
   EXPECT_TRUE(sent.sent);
   EXPECT_FALSE(sent.replied);  // unanswered
-  // The connection ends once the window exists, well before the server's 10 s.
+  // The connection ends once the window exists, well before the server's 10 s. (The
+  // machine's list of windows, which this process reads, may show it a moment later.)
   EXPECT_LT(GetTickCount() - start, 10000u);
-  EXPECT_EQ(WindowsTitled(kTitle).size(), 1u);
+  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).size() == 1; }));
 
   HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
   ASSERT_TRUE(window);
