@@ -10,6 +10,8 @@ std::vector<HelpCall> HelpCalls() {
   return calls;
 }
 
-void ClearHelpCalls() { help::ClearCalls(); }
+void ClearHelpCalls() {
+  help::ClearCalls();
+}
 
 }  // namespace winplat::testing

@@ -12,8 +12,8 @@ Color Rgb(uint32_t rgb, double alpha) {
 
 Color Mix(const Color& from, const Color& to, double t) {
   t = std::clamp(t, 0.0, 1.0);
-  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-          from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+          from.a + (to.a - from.a) * t};
 }
 
 Color Greyed(const Color& c, const Color& paper, double fade) {
@@ -112,7 +112,8 @@ void Canvas::Fill(const Shape& shape, const Paint& paint) {
       const double n = kSamples * kSamples;
       r /= n, g /= n, b /= n, a /= n;
       double* p = &pixels_[(static_cast<size_t>(py) * static_cast<size_t>(width_) +
-                            static_cast<size_t>(px)) * 4];
+                            static_cast<size_t>(px)) *
+                           4];
       p[0] = r + p[0] * (1 - a);
       p[1] = g + p[1] * (1 - a);
       p[2] = b + p[2] * (1 - a);
@@ -128,7 +129,8 @@ std::vector<uint8_t> Canvas::Rgba() const {
   };
   for (size_t i = 0; i < pixels_.size(); i += 4) {
     const double a = pixels_[i + 3];
-    for (int k = 0; k < 3; ++k) out[i + static_cast<size_t>(k)] = a > 0 ? byte(pixels_[i + static_cast<size_t>(k)] / a) : 0;
+    for (int k = 0; k < 3; ++k)
+      out[i + static_cast<size_t>(k)] = a > 0 ? byte(pixels_[i + static_cast<size_t>(k)] / a) : 0;
     out[i + 3] = byte(a);
   }
   return out;

@@ -61,8 +61,7 @@ void DrawSetting(Canvas& canvas) {
     const double half = 12.0 - (r - 78) * 0.15;
     return std::abs(angle - 11.25) <= half;
   };
-  canvas.Fill(Minus(gear, Circle(cx, cy, 32)),
-              Vertical(Rgb(0x8A9BB0), 18, Rgb(0x4A596C), 222));
+  canvas.Fill(Minus(gear, Circle(cx, cy, 32)), Vertical(Rgb(0x8A9BB0), 18, Rgb(0x4A596C), 222));
   canvas.Fill(Minus(Circle(cx, cy, 44), Circle(cx, cy, 32)), Rgb(0x3A4756));
 }
 
@@ -89,8 +88,14 @@ std::vector<Canvas> Sizes(void (*draw)(Canvas&), IconLook look) {
 
 }  // namespace
 
-std::vector<Canvas> FirmwareUpdateIcon(IconLook look) { return Sizes(DrawFirmware, look); }
-std::vector<Canvas> PrinterSettingIcon(IconLook look) { return Sizes(DrawSetting, look); }
-std::vector<Canvas> PrinterInformationIcon(IconLook look) { return Sizes(DrawInformation, look); }
+std::vector<Canvas> FirmwareUpdateIcon(IconLook look) {
+  return Sizes(DrawFirmware, look);
+}
+std::vector<Canvas> PrinterSettingIcon(IconLook look) {
+  return Sizes(DrawSetting, look);
+}
+std::vector<Canvas> PrinterInformationIcon(IconLook look) {
+  return Sizes(DrawInformation, look);
+}
 
 }  // namespace uirc

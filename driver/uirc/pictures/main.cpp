@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
       {"printer_information_pressed.ico", PrinterInformationIcon, IconLook::Pressed},
   };
   bool ok = WriteFile(dir + "/page_banner.bmp", BmpFile24(PageBanner()));
-  for (const Icon& icon : icons) ok = ok && WriteFile(dir + "/" + icon.file, IcoFile(icon.draw(icon.look)));
+  for (const Icon& icon : icons)
+    ok = ok && WriteFile(dir + "/" + icon.file, IcoFile(icon.draw(icon.look)));
   if (!ok) std::fprintf(stderr, "uirc_pictures: cannot write to %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -49,8 +49,8 @@ std::vector<uint8_t> DibIconImage(const Canvas& image) {
   InfoHeader(out, size, size * 2, 32);
   for (int y = size - 1; y >= 0; --y) {
     for (int x = 0; x < size; ++x) {
-      const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
-                                static_cast<size_t>(x)) * 4];
+      const uint8_t* p =
+          &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
       out.U8(p[2]);
       out.U8(p[1]);
       out.U8(p[0]);
@@ -61,8 +61,8 @@ std::vector<uint8_t> DibIconImage(const Canvas& image) {
   for (int y = size - 1; y >= 0; --y) {
     std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
     for (int x = 0; x < size; ++x) {
-      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(size) +
-                         static_cast<size_t>(x)) * 4 + 3;
+      const size_t at =
+          (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3;
       if (rgba[at] == 0) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     out.bytes.insert(out.bytes.end(), row.begin(), row.end());
@@ -87,8 +87,8 @@ std::vector<uint8_t> BmpFile24(const Canvas& picture) {
   InfoHeader(out, width, height, 24);
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
-      const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                static_cast<size_t>(x)) * 4];
+      const uint8_t* p =
+          &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
       // Laid over white where a picture leaves a pixel partly open.
       for (int k : {2, 1, 0}) out.U8((p[k] * p[3] + 255u * (255u - p[3]) + 127u) / 255u);
     }

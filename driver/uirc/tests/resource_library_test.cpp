@@ -87,8 +87,8 @@ TEST_F(ResourceLibrary, PageTemplatesHaveTheirSizesAndFrame) {
 }
 
 TEST_F(ResourceLibrary, DocumentPagesShowTheBannerAtItsOwnSize) {
-  for (int id : {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_GRAPHICS_BACK_PAGE,
-                 IDD_MAINTENANCE_PAGE}) {
+  for (int id :
+       {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_GRAPHICS_BACK_PAGE, IDD_MAINTENANCE_PAGE}) {
     SCOPED_TRACE(id);
     HWND page = CreateDialogParamW(library_, MAKEINTRESOURCEW(id), nullptr, PlainPage, 0);
     ASSERT_NE(page, nullptr);
@@ -218,10 +218,14 @@ TEST_F(ResourceLibrary, StringsOfThePagesAndFeatureNames) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {IDS_CARD_RIBBON_TITLE, u"Card && Ribbon"}, {IDS_GRAPHICS_TITLE, u"Graphics"},
-      {IDS_GRAPHICS_BACK_TITLE, u"Graphics(Back)"}, {IDS_MAINTENANCE_TITLE, u"Maintenance"},
-      {IDS_UTILITY_TITLE, u"Utility"},           {IDS_RESOURCE_FEATURE, u"Resource Library"},
-      {IDS_RESOURCE_OPTION, u"Driver Resources"}, {IDS_UNKNOWN_NAME, u"Unknown"},
+      {IDS_CARD_RIBBON_TITLE, u"Card && Ribbon"},
+      {IDS_GRAPHICS_TITLE, u"Graphics"},
+      {IDS_GRAPHICS_BACK_TITLE, u"Graphics(Back)"},
+      {IDS_MAINTENANCE_TITLE, u"Maintenance"},
+      {IDS_UTILITY_TITLE, u"Utility"},
+      {IDS_RESOURCE_FEATURE, u"Resource Library"},
+      {IDS_RESOURCE_OPTION, u"Driver Resources"},
+      {IDS_UNKNOWN_NAME, u"Unknown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -27,8 +27,8 @@ INT_PTR CALLBACK IconPage(HWND page, UINT message, WPARAM, LPARAM lParam) {
     case WM_INITDIALOG: {
       HINSTANCE library = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(page, GWLP_HINSTANCE));
       auto* state = new PageState;
-      state->icon = static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(lParam), IMAGE_ICON,
-                                                  256, 256, LR_DEFAULTCOLOR));
+      state->icon = static_cast<HICON>(
+          LoadImageW(library, MAKEINTRESOURCEW(lParam), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR));
       SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
       return TRUE;
     }

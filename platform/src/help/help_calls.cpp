@@ -18,7 +18,9 @@ namespace {
 
 std::mutex g_mutex;
 
-std::filesystem::path CallsFile() { return MachineDir("help") / "calls.txt"; }
+std::filesystem::path CallsFile() {
+  return MachineDir("help") / "calls.txt";
+}
 
 // The file's UTF-8 with '%', tabs, line ends and other control bytes as %XX, so that a line
 // holds one call whatever the name.
@@ -87,8 +89,8 @@ std::vector<Call> Calls() {
       continue;
     std::getline(fields, file);
     Call call;
-    call.caller = reinterpret_cast<HWND>(
-        static_cast<uintptr_t>(std::strtoull(caller.c_str(), nullptr, 16)));
+    call.caller =
+        reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(caller.c_str(), nullptr, 16)));
     call.command = static_cast<UINT>(std::strtoul(command.c_str(), nullptr, 16));
     call.data = static_cast<DWORD_PTR>(std::strtoull(data.c_str(), nullptr, 16));
     call.file = ToUtf16(Unescape(file));
