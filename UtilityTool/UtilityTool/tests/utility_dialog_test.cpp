@@ -1,0 +1,213 @@
+// The main dialog in this process against the simulated printer in this process, driven as a
+// user would: the first focus, tree selections, the Read button.
+#include "utility_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resource.h"
+#include "v820sim/printer.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
+#include "winplat_testing/lists.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/ports.h"
+#include "winplat_testing/spooler.h"
+#include "winplat_testing/trees.h"
+#include "winplat_testing/windows.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+using Bytes = std::vector<uint8_t>;
+
+// Simulated milliseconds: ample for a read of every group on a loaded machine.
+constexpr DWORD kReadWaitMs = 600000;
+
+constexpr const char16_t* kUserMainItems[] = {
+    u"Printer Info", u"Head Info",           u"Version Info",  u"Printer Setup",
+    u"Card Setup",   u"Card Type Config",    u"Ribbon / Film Setup", u"Image Setting",
+    u"Interface Setup", u"Option"};
+
+// The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
+class ModalDialog {
+ public:
+  explicit ModalDialog(const char16_t* printer)
+      : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
+        state_(dialog_->State()),
+        thread_([this] {
+          result_ = dialog_->DoModal();
+          done_ = true;
+        }) {}
+  ~ModalDialog() { Close(); }
+
+  void Close() {
+    if (!thread_.joinable()) return;
+    if (HWND hwnd = state_->dialog) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    thread_.join();
+    dialog_.reset();
+    state_->WaitForWorkers();
+  }
+  UtilityDialogState& State() { return *state_; }
+  bool Done() const { return done_; }
+
+ private:
+  std::unique_ptr<CV820UtilityToolDlg> dialog_;
+  std::shared_ptr<UtilityDialogState> state_;
+  std::atomic<INT_PTR> result_{-2};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+bool StartsWith(const Bytes& command, const Bytes& prefix) {
+  return command.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), command.begin());
+}
+
+Bytes GroupRead(uint16_t code) {
+  return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+}
+
+Bytes ModePacket(uint8_t n) { return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n}; }
+
+// The position of the first command that begins with `prefix`, or -1.
+int IndexOf(const std::vector<Bytes>& commands, const Bytes& prefix) {
+  for (size_t i = 0; i < commands.size(); ++i)
+    if (StartsWith(commands[i], prefix)) return static_cast<int>(i);
+  return -1;
+}
+
+class UtilityDialogTest : public ::testing::Test {
+ protected:
+  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820.
+  void Attach(const char* address, int ribbon) {
+    v820sim::PrinterConfig config;
+    config.address = address;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    config.identity[10] = static_cast<uint8_t>(ribbon);
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
+    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+    const std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    wt::AddTcpIpPort(tcpPort, address);
+    wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+  }
+
+  HWND Open(const char16_t* printer) {
+    dialog_ = std::make_unique<ModalDialog>(printer);
+    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool");
+    EXPECT_NE(hwnd, nullptr);
+    return hwnd;
+  }
+
+  // Waits until the read that a selection or the Read button started has ended and the
+  // dialog has refilled its list.
+  bool WaitForRead(HWND dialog) {
+    UtilityDialogState& s = dialog_->State();
+    if (WaitForSingleObject(s.ReadDoneEvent, kReadWaitMs) != WAIT_OBJECT_0) return false;
+    const DWORD start = GetTickCount();
+    while (s.ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(5);
+    return !s.ParameterReadRunning && wt::WaitIdle(dialog);
+  }
+
+  bool Select(HWND dialog, const char16_t* mainItem) {
+    if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem)) return false;
+    return WaitForRead(dialog);
+  }
+
+  static std::vector<std::u16string> Column(HWND dialog, int column) {
+    HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+    std::vector<std::u16string> cells;
+    for (int row = 0; row < wt::ListRowCount(list); ++row)
+      cells.push_back(wt::ListCellText(list, row, column));
+    return cells;
+  }
+
+  static std::u16string CellOf(HWND dialog, const std::u16string& item, int column) {
+    HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+    for (int row = 0; row < wt::ListRowCount(list); ++row)
+      if (wt::ListCellText(list, row, 0) == item) return wt::ListCellText(list, row, column);
+    return u"<no row " + item + u">";
+  }
+
+  static bool Enabled(HWND dialog, int id) { return wt::ReadControl(wt::FindControl(dialog, id)).enabled; }
+
+  // Answers the next message box with OK; its text and caption.
+  static std::pair<std::u16string, std::u16string> AnswerBox(DWORD timeoutMs = kReadWaitMs) {
+    auto box = wt::WaitForMessageBox(timeoutMs);
+    if (!box) return {u"<no box>", u""};
+    wt::AnswerMessageBox(box->hwnd, IDOK);
+    return {box->text, box->caption};
+  }
+
+  static void SavePicture(HWND dialog, const std::string& name) {
+    std::filesystem::create_directories(UTILITY_TEST_PICTURES);
+    EXPECT_TRUE(wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
+  }
+
+  wt::ScopedMachine machine_;
+  wt::ScopedClockScale fast_{20};
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<ModalDialog> dialog_;
+};
+
+TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFocus) {
+  Attach("127.0.23.1", 28);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+
+  const std::vector<wt::TreeItemInfo> tree =
+      wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE));
+  ASSERT_EQ(tree.size(), std::size(kUserMainItems));
+  for (size_t i = 0; i < tree.size(); ++i) {
+    EXPECT_EQ(tree[i].text, kUserMainItems[i]);
+    EXPECT_EQ(tree[i].parent, tree[i].text == u"Card Type Config" ? 4 : -1) << i;
+  }
+  EXPECT_TRUE(tree[0].selected) << "the first focus selects Printer Info";
+
+  const std::vector<Bytes> commands = printer_->Commands();
+  EXPECT_LT(IndexOf(commands, GroupRead(0x5003)), IndexOf(commands, GroupRead(0x4900)));
+  EXPECT_LT(IndexOf(commands, GroupRead(0x5004)), IndexOf(commands, GroupRead(0x4900)));
+  EXPECT_LT(IndexOf(commands, {0x1D, 0x52, 0x85}), IndexOf(commands, GroupRead(0x8100)));
+  const int version = IndexOf(commands, {0x1D, 0x03, 0x07, 0x01});
+  ASSERT_GE(version, 1);
+  EXPECT_EQ(commands[static_cast<size_t>(version) - 1], ModePacket(0));
+  ASSERT_LT(static_cast<size_t>(version) + 1, commands.size());
+  EXPECT_EQ(commands[static_cast<size_t>(version) + 1], ModePacket(2));
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
+
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Card Count", u"Total Count", u"Ribbon Remainder",
+                                         u"Film Remainder", u"Printer S/N", u"Model ID"}));
+  EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
+  EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_CONFIG));
+  SavePicture(dialog, "usb-printer-info");
+
+  ASSERT_TRUE(Select(dialog, u"Image Setting"));
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Yellow Balance", u"Magenta Balance", u"Cyan Balance",
+                                         u"Black Balance Setting", u"I Balance Setting",
+                                         u"S Balance Setting", u"Color Brightness"}));
+
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
+  EXPECT_EQ(Column(dialog, 3), std::vector<std::u16string>(8, u"R&W"));
+
+  for (const char16_t* item : kUserMainItems) {
+    ASSERT_TRUE(Select(dialog, item)) << std::string(item, item + std::char_traits<char16_t>::length(item)).size();
+    std::u16string name(item);
+    std::string file = "usb-";
+    for (char16_t c : name) file += std::isalnum(static_cast<int>(c)) ? static_cast<char>(std::tolower(c)) : '-';
+    SavePicture(dialog, file);
+  }
+}
+
+}  // namespace
