@@ -19,6 +19,7 @@
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/lists.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/net.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/trees.h"
@@ -98,12 +99,15 @@ class UtilityDialogTest : public ::testing::Test {
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
     const std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
     wt::AddTcpIpPort(tcpPort, address);
+    // The search for the printer's network interface is a broadcast.
+    wt::SetBroadcastAddress(address);
     wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
   }
 
   HWND Open(const char16_t* printer) {
     dialog_ = std::make_unique<ModalDialog>(printer);
-    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool");
+    // The dialog shows after its identity read, which may wait for the printer's time-outs.
+    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", kReadWaitMs);
     EXPECT_NE(hwnd, nullptr);
     return hwnd;
   }
@@ -140,12 +144,20 @@ class UtilityDialogTest : public ::testing::Test {
 
   static bool Enabled(HWND dialog, int id) { return wt::ReadControl(wt::FindControl(dialog, id)).enabled; }
 
-  // Answers the next message box with OK; its text and caption.
-  static std::pair<std::u16string, std::u16string> AnswerBox(DWORD timeoutMs = kReadWaitMs) {
-    auto box = wt::WaitForMessageBox(timeoutMs);
-    if (!box) return {u"<no box>", u""};
-    wt::AnswerMessageBox(box->hwnd, IDOK);
-    return {box->text, box->caption};
+  // Answers every message box with OK until the read has ended; "caption: text" of each.
+  std::vector<std::u16string> AnswerBoxesUntilRead(HWND dialog) {
+    std::vector<std::u16string> boxes;
+    UtilityDialogState& s = dialog_->State();
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(s.ReadDoneEvent, 0) != WAIT_OBJECT_0 &&
+           GetTickCount() - start < kReadWaitMs) {
+      if (auto box = wt::WaitForMessageBox(100)) {
+        boxes.push_back(box->caption + u": " + box->text);
+        wt::AnswerMessageBox(box->hwnd, IDOK);
+      }
+    }
+    EXPECT_TRUE(WaitForRead(dialog));
+    return boxes;
   }
 
   static void SavePicture(HWND dialog, const std::string& name) {
@@ -199,15 +211,152 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
 
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
   for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
+  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"ON");
+  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 1), u"30");
+  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 2), u"min");
+  EXPECT_EQ(CellOf(dialog, u"Language", 1), u"English");
   EXPECT_EQ(Column(dialog, 3), std::vector<std::u16string>(8, u"R&W"));
 
   for (const char16_t* item : kUserMainItems) {
-    ASSERT_TRUE(Select(dialog, item)) << std::string(item, item + std::char_traits<char16_t>::length(item)).size();
-    std::u16string name(item);
-    std::string file = "usb-";
-    for (char16_t c : name) file += std::isalnum(static_cast<int>(c)) ? static_cast<char>(std::tolower(c)) : '-';
+    ASSERT_TRUE(Select(dialog, item));
+    std::string file = "usb";
+    for (const char16_t* c = item; *c; ++c)
+      file += *c < 0x80 && std::isalnum(*c) ? static_cast<char>(std::tolower(*c)) : '-';
     SavePicture(dialog, file);
   }
+}
+
+// The groups the rows of both modes carry, as their read commands begin.
+const Bytes kRowCommands[] = {
+    {0x1C, 0x41, 0x4F, 0x00}, GroupRead(0x5000), GroupRead(0x5001), GroupRead(0x5002),
+    GroupRead(0x5003),        GroupRead(0x5004), GroupRead(0x4900), GroupRead(0x4902),
+    GroupRead(0x5200),        GroupRead(0x4300), GroupRead(0x4700), GroupRead(0x4701),
+    GroupRead(0x4800),        GroupRead(0x4D01), GroupRead(0x4D02), GroupRead(0x4500),
+    GroupRead(0x4501),        GroupRead(0x8100), GroupRead(0x4D04), GroupRead(0x4D05),
+    {0x1D, 0x52, 0x09, 0x05}, {0x1D, 0x52, 0x09, 0x02}, {0x1D, 0x03, 0x07, 0x01},
+    {0x1D, 0x52, 0x85},       {0x1D, 0x52, 0x88},
+};
+
+TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly) {
+  Attach("127.0.23.2", 28);
+  HWND dialog = Open(u"V820 TCP");
+  ASSERT_TRUE(WaitForRead(dialog));
+  const std::vector<Bytes> commands = printer_->Commands();
+  for (const Bytes& command : kRowCommands)
+    EXPECT_GE(IndexOf(commands, command), 0) << int(command[2]) << " " << int(command[3]);
+
+  ASSERT_TRUE(Select(dialog, u"Interface Setup"));
+  for (const char16_t* item : {u"IP Type", u"IP Address", u"Default Gateway", u"Subnet Mask"})
+    EXPECT_EQ(CellOf(dialog, item, 3), u"R");
+  EXPECT_EQ(CellOf(dialog, u"IP Address", 1), u"127. 0. 23. 2");
+  EXPECT_EQ(CellOf(dialog, u"Printer ID", 3), u"R&W");
+  SavePicture(dialog, "tcp-interface-setup");
+}
+
+TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) {
+  Attach("127.0.23.3", 0);
+  printer_->SetOverride({.prefix = GroupRead(0x5000), .reply = Bytes(40, 0)});
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_TRUE(dialog_->State().transfer.HiddenGroupMask & 0x2);
+
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Language", u"LCD Contrast", u"LCD Light",
+                                         u"Feeder Check", u"First Transfer Wait"}));
+
+  // Read asks for the groups of the listed rows only.
+  const size_t before = printer_->Commands().size();
+  ResetEvent(dialog_->State().ReadDoneEvent);
+  wt::Click(wt::FindControl(dialog, IDC_READ));
+  ASSERT_TRUE(WaitForRead(dialog));
+  const std::vector<Bytes> all = printer_->Commands();
+  const std::vector<Bytes> read(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(IndexOf(read, GroupRead(0x5000)), -1);
+  EXPECT_GE(IndexOf(read, GroupRead(0x5002)), 0);
+  EXPECT_GE(IndexOf(read, GroupRead(0x4D04)), 0);
+  EXPECT_EQ(IndexOf(read, GroupRead(0x4300)), -1) << "no other main item's group";
+}
+
+TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
+  Attach("127.0.23.4", 0);
+  printer_->SetOverride(
+      {.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
+  HWND dialog = Open(u"V820");
+  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
+            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
+  EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
+  EXPECT_TRUE(Enabled(dialog, IDC_READ));
+  EXPECT_EQ(dialog_->State().AllGroupsRead, 0) << "the next read asks for every group";
+}
+
+TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
+  Attach("127.0.23.5", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  HWND dialog = Open(u"V820 TCP");
+  // The mode packet before the main-version read says so first, then the read.
+  const std::vector<std::u16string> boxes = AnswerBoxesUntilRead(dialog);
+  ASSERT_FALSE(boxes.empty());
+  for (const std::u16string& box : boxes)
+    EXPECT_EQ(box, u"Error: The connection is interrupted. Check the cable and printer, then "
+                   u"try again later. ");
+  EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
+  EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
+}
+
+TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
+  Attach("127.0.23.6", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_TRUE(wt::OpenMessageBoxes().empty());
+  EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
+}
+
+TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) {
+  Attach("127.0.23.7", 0);
+  wt::QueueJob({.printer = u"V820", .document = u"card", .status = 0});
+  wt::QueueJob({.printer = u"V820", .document = u"card", .status = JOB_STATUS_PRINTING});
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(wt::WaitIdle(dialog));
+  for (int id : {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE,
+                 IDC_SERVICE_MODE, IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG,
+                 IDC_REFRESH_CUSTOMER_CHARS})
+    EXPECT_FALSE(Enabled(dialog, id)) << id;
+  EXPECT_TRUE(Enabled(dialog, IDCANCEL));
+  EXPECT_EQ(dialog_->State().PrintJobActive, 1);
+  EXPECT_EQ(dialog_->State().ParameterReadRunning, 0);
+  EXPECT_EQ(IndexOf(printer_->Commands(), {0x1C}), -1);
+  SavePicture(dialog, "usb-job-printing");
+
+  // Exit stays usable.
+  wt::Click(wt::FindControl(dialog, IDCANCEL));
+  const DWORD start = GetTickCount();
+  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(5);
+  EXPECT_TRUE(dialog_->Done());
+}
+
+TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
+  Attach("127.0.23.8", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+  HWND intro = wt::FindControl(dialog, IDC_INTRODUCTION);
+
+  ASSERT_TRUE(wt::ClickListCell(list, 1, 0));
+  EXPECT_TRUE(wt::WindowText(intro).starts_with(u"Total Count:\r\n\r\n  "));
+
+  ASSERT_TRUE(Select(dialog, u"Card Type Config"));
+  ASSERT_EQ(wt::ListRowCount(list), 18);
+  ASSERT_TRUE(wt::ClickListCell(list, 10, 0));
+  const std::u16string text = wt::WindowText(intro);
+  EXPECT_TRUE(text.starts_with(u"Heater Speed:\r\n\r\n  "));
+  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos) << "the card type's name";
+  EXPECT_EQ(text.find(u"%s"), std::u16string::npos);
+  SavePicture(dialog, "usb-card-type-config-row-10");
 }
 
 }  // namespace
