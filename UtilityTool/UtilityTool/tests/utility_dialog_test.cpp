@@ -58,6 +58,7 @@ class ModalDialog {
     state_->WaitForWorkers();
   }
   UtilityDialogState& State() { return *state_; }
+  std::shared_ptr<UtilityDialogState> SharedState() const { return state_; }
   bool Done() const { return done_; }
 
  private:
@@ -357,6 +358,64 @@ TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
   EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos) << "the card type's name";
   EXPECT_EQ(text.find(u"%s"), std::u16string::npos);
   SavePicture(dialog, "usb-card-type-config-row-10");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
+  Attach("127.0.23.9", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  HWND dialog = Open(u"V820");
+  std::shared_ptr<UtilityDialogState> state = dialog_->SharedState();
+  const DWORD start = GetTickCount();
+  while (!state->ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(2);
+  ASSERT_TRUE(state->ParameterReadRunning);
+
+  wt::Click(wt::FindControl(dialog, IDCANCEL));
+  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(2);
+  ASSERT_TRUE(dialog_->Done());
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(state->ParameterReadRunning) << "the read goes on after the dialog";
+  dialog_->Close();
+  EXPECT_FALSE(state->ParameterReadRunning);
+  EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent, 0), WAIT_OBJECT_0);
+}
+
+// The dialog thread waits for the lock while a worker that holds it sends to the dialog.
+TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) {
+  wt::ScopedMachine machine;
+  UtilityDialogState state(u"V820");
+  std::atomic<HWND> window{nullptr};
+  std::atomic<bool> workerHolds{false}, sentHandled{false}, dialogGotLock{false};
+
+  std::thread dialogThread([&] {
+    state.dialogThread = GetCurrentThreadId();
+    HWND hwnd = CreateWindowExW(0, u"Static", u"lock test", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sentHandled));
+    window = hwnd;
+    while (!workerHolds) Sleep(1);
+    state.EnterTransactionLock();
+    dialogGotLock = true;
+    state.LeaveTransactionLock();
+    DestroyWindow(hwnd);
+  });
+  while (!window) Sleep(1);
+  std::thread worker([&] {
+    state.EnterTransactionLock();
+    workerHolds = true;
+    // Most likely the dialog thread waits for the lock by now; if not, it takes it later.
+    Sleep(50);
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"sent"));
+    sentHandled = true;
+    state.LeaveTransactionLock();
+  });
+  worker.join();
+  dialogThread.join();
+  EXPECT_TRUE(sentHandled);
+  EXPECT_TRUE(dialogGotLock);
 }
 
 }  // namespace
