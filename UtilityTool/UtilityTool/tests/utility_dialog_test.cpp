@@ -383,6 +383,21 @@ TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
   EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent, 0), WAIT_OBJECT_0);
 }
 
+TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
+  Attach("127.0.23.10", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  HWND tree = wt::FindControl(dialog, IDC_MAIN_ITEM_TREE);
+  ASSERT_EQ(wt::FocusOf(dialog), tree);
+  for (UINT key : {VK_DOWN, VK_ESCAPE, VK_RETURN, VK_UP, VK_DOWN}) {
+    wt::SendKey(key);
+    ASSERT_TRUE(wt::WaitIdle(dialog));
+  }
+  EXPECT_FALSE(dialog_->Done());
+  EXPECT_TRUE(wt::ReadTreeItems(tree)[0].selected);
+  EXPECT_EQ(dialog_->State().CurrentMainItem, 0);
+}
+
 // The dialog thread waits for the lock while a worker that holds it sends to the dialog.
 TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) {
   wt::ScopedMachine machine;
