@@ -300,15 +300,12 @@ void CV820UtilityToolDlg::OnDestroy() {
   list_->DestroyWindow();
   delete list_;
   list_ = nullptr;
-  // The events and the lock stay with the state until its last holder ends; a read still
-  // running sets ReadDoneEvent on them.
   if (Valid(s.ReadDoneEvent)) SetEvent(s.ReadDoneEvent);
-  s.texts.Clear();
-  s.catalogue.MainItemRows.clear();
+  // The events, the lock, the texts, the item tables and the model stay with the state until
+  // its last holder ends: a button's thread still running works on them. The display caches
+  // are the dialog thread's own. The dialog's handle stays too, so that such a thread's
+  // window calls and message boxes fail on the destroyed window instead of showing unowned.
   FreeDisplayCaches();
-  s.model.ModelIdText.reset();
-  s.model.HexInfoData.reset();
-  s.dialog = nullptr;
   CDialog::OnDestroy();
 }
 
