@@ -22,6 +22,8 @@ class CV820UtilityToolDlg : public CDialog {
   ~CV820UtilityToolDlg() override;
 
   const std::shared_ptr<UtilityDialogState>& State() const { return state_; }
+  // The list control of list 1002 while the dialog is up; dialog thread only.
+  const CEditAbleListCtrl* SubItemList() const { return list_; }
 
   void EnableControls() { ::EnableControls(*state_); }
   void DisableControls() { ::DisableControls(*state_); }

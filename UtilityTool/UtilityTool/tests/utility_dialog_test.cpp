@@ -59,6 +59,16 @@ class ModalDialog {
   }
   UtilityDialogState& State() { return *state_; }
   std::shared_ptr<UtilityDialogState> SharedState() const { return state_; }
+  // The list rows marked editable, read while the dialog's thread is idle.
+  std::vector<int> EditableRows() {
+    std::vector<int> rows;
+    HWND list = wt::FindControl(state_->dialog, IDC_SUB_ITEM_LIST);
+    const int count = wt::ListRowCount(list);
+    wt::WaitIdle(list);
+    for (int row = 0; row < count; ++row)
+      if (dialog_->SubItemList()->IsRowEditable(row)) rows.push_back(row);
+    return rows;
+  }
   bool Done() const { return done_; }
 
  private:
@@ -350,8 +360,12 @@ TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
   ASSERT_TRUE(wt::ClickListCell(list, 1, 0));
   EXPECT_TRUE(wt::WindowText(intro).starts_with(u"Total Count:\r\n\r\n  "));
 
+  EXPECT_EQ(dialog_->EditableRows(), std::vector<int>{0}) << "only Card Count of Printer Info";
+
   ASSERT_TRUE(Select(dialog, u"Card Type Config"));
   ASSERT_EQ(wt::ListRowCount(list), 18);
+  // Card types 3 to 5 only, without their Card Type rows.
+  EXPECT_EQ(dialog_->EditableRows(), (std::vector<int>{10, 11, 13, 14, 16, 17}));
   ASSERT_TRUE(wt::ClickListCell(list, 10, 0));
   const std::u16string text = wt::WindowText(intro);
   EXPECT_TRUE(text.starts_with(u"Heater Speed:\r\n\r\n  "));
