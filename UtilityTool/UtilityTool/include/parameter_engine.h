@@ -12,10 +12,10 @@
 #include "printercomm/printer_port.h"
 
 // ParameterGroupMask bits that are requests or records rather than groups.
-inline constexpr uint64_t kHeadSerialBit = 0x200000;          // HeadSerialRecord
-inline constexpr uint64_t kPostWriteRequestBit = 0x800000;    // a write ends with PostWrite
-inline constexpr uint64_t kResetRequestBit = 0x1000000;       // a write ends with a reset
-inline constexpr uint64_t kMainVersionBit = 0x2000000;        // MainVersionText
+inline constexpr uint64_t kHeadSerialBit = 0x200000;            // HeadSerialRecord
+inline constexpr uint64_t kPostWriteRequestBit = 0x800000;      // a write ends with PostWrite
+inline constexpr uint64_t kResetRequestBit = 0x1000000;         // a write ends with a reset
+inline constexpr uint64_t kMainVersionBit = 0x2000000;          // MainVersionText
 inline constexpr uint64_t kIdentityRereadBit = 0x10'0000'0000;  // RibbonCode, LaminatorConfig
 // Set in HiddenGroupMask by the customer-characters read when it fails.
 inline constexpr uint64_t kCustomerCharactersBit = 0x80000000;

@@ -17,6 +17,10 @@ constexpr size_t ParameterGroupSize(uint16_t code) {
 }
 
 struct ParameterModel {
+  // Holds a zero block for every group from the start, so that a transfer on a worker only
+  // changes blocks, never the map that other threads look groups up in.
+  ParameterModel();
+
   std::map<uint16_t, ParameterGroupBlock> groups;
   std::array<uint8_t, 32> InfoBlock4F00{};
   std::array<uint8_t, 32> PrinterStatusBlock{};
@@ -29,10 +33,10 @@ struct ParameterModel {
   std::array<uint8_t, 17> HeadSerialRecord{};
   std::array<uint8_t, 2> DataWord01{};
   bool HeadSerialEdited = false;
-  std::string MainVersionText;                // ANSI, at most 58 bytes
-  std::optional<std::string> ModelIdText;     // ANSI; none when it was not read
+  std::string MainVersionText;                      // ANSI, at most 58 bytes
+  std::optional<std::string> ModelIdText;           // ANSI; none when it was not read
   std::optional<std::vector<uint8_t>> HexInfoData;  // none when it was not read
-  uint8_t LaminatorConfig = 0;                // PrinterIdentityBlock byte 33
+  uint8_t LaminatorConfig = 0;                      // PrinterIdentityBlock byte 33
 
   // The block of a group; a group never read is all zero.
   const ParameterGroupBlock& Group(uint16_t code) const;

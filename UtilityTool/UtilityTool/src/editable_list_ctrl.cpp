@@ -35,8 +35,7 @@ void CEditAbleListCtrl::SetEditOptions(int kind, const WCHAR* const* texts, UINT
 void CEditAbleListCtrl::SetItemEditable(int row, int flag) {
   if (!column_flags_) {
     const CHeaderCtrl* header = GetHeaderCtrl();
-    column_flags_.emplace(static_cast<size_t>(std::max(header ? header->GetItemCount() : 0, 0)),
-                          0);
+    column_flags_.emplace(static_cast<size_t>(std::max(header ? header->GetItemCount() : 0, 0)), 0);
   }
   if (!row_flags_) row_flags_.emplace(static_cast<size_t>(std::max(GetItemCount(), 0)), 0);
   // The value column is the one editable column; the Item, Units and Attribute columns never are.

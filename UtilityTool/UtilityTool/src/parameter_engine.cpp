@@ -79,8 +79,7 @@ class Transfer {
 
   // The layer closes a link itself on some failures.
   void NoteClosedByLayer() {
-    if (open_ && link_ == INVALID_HANDLE_VALUE && kind_ != printercomm::PortKindNone)
-      open_ = false;
+    if (open_ && link_ == INVALID_HANDLE_VALUE && kind_ != printercomm::PortKindNone) open_ = false;
   }
 
   // Before a step that uses the link. A TCP/IP link that was closed is opened again (-1 when
@@ -105,8 +104,7 @@ class Transfer {
 
   int Write(const Command& command) {
     DWORD written = 0;
-    const int result =
-        port_.Write(&link_, kind_, command.bytes.get(), command.length, &written);
+    const int result = port_.Write(&link_, kind_, command.bytes.get(), command.length, &written);
     NoteClosedByLayer();
     return result;
   }
@@ -195,9 +193,8 @@ class Transfer {
     if (!model_.HeadSerialEdited) return kNextStep;
     model_.HeadSerialEdited = false;
     state_.PostWritePending = 1;
-    const Command command =
-        Build(kDataWriteCommand, 0x06, model_.HeadSerialRecord.data(),
-              static_cast<DWORD>(model_.HeadSerialRecord.size()));
+    const Command command = Build(kDataWriteCommand, 0x06, model_.HeadSerialRecord.data(),
+                                  static_cast<DWORD>(model_.HeadSerialRecord.size()));
     if (!command) return kNextStep;
     Sleep(kHeadSerialPauseMs);
     const int usable = EnsureOpen();
