@@ -43,8 +43,9 @@ struct Options {
 };
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
+  std::fprintf(
+      stderr,
+      "usage: v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
   return 2;
 }
 
@@ -184,7 +185,8 @@ int UtilityCommand(int argc, char** argv) {
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
-      const fs::path file = fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
+      const fs::path file =
+          fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
       if (!winplat::testing::SelectTreeItem(tree, items[i].text, kWaitMs) || !WaitForRead(dialog))
         result = Fail("cannot select " + Utf8(items[i].text));
       else if (!winplat::testing::SaveWindowPng(dialog, file.string()))
@@ -194,7 +196,8 @@ int UtilityCommand(int argc, char** argv) {
     }
   }
   if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
-  if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs)) TerminateProcess(process.hProcess, 1);
+  if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs))
+    TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
   std::printf("v820: the machine is at %s\n", options.root.c_str());
   return result;

@@ -46,9 +46,13 @@ constexpr ControlText kControlTexts[] = {
     {IDC_WRITE_ALL_CONFIG, TEXT("Write all config")},
 };
 
-HANDLE NewManualEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+HANDLE NewManualEvent() {
+  return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
 
-bool Valid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+bool Valid(HANDLE handle) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+}
 
 }  // namespace
 
@@ -80,7 +84,9 @@ CV820UtilityToolDlg::CV820UtilityToolDlg(const WCHAR* printerName, CWnd* parent)
   saveIcon_ = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SAVE));
 }
 
-CV820UtilityToolDlg::~CV820UtilityToolDlg() { delete list_; }
+CV820UtilityToolDlg::~CV820UtilityToolDlg() {
+  delete list_;
+}
 
 void CV820UtilityToolDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -112,9 +118,9 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   s.dialog = m_hWnd;
   s.dialogThread = GetCurrentThreadId();
 
-  for (HANDLE* event : {&s.ReadDoneEvent, &s.PipeServerEndedEvent, &s.StatusPollEvent,
-                        &s.StatusPollEndedEvent, &s.PrintJobEndEvent,
-                        &s.CustomerCharactersEndEvent})
+  for (HANDLE* event :
+       {&s.ReadDoneEvent, &s.PipeServerEndedEvent, &s.StatusPollEvent, &s.StatusPollEndedEvent,
+        &s.PrintJobEndEvent, &s.CustomerCharactersEndEvent})
     *event = NewManualEvent();
 
   SetIcon(dialogIcon_, TRUE);
@@ -131,8 +137,8 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   // counts as a failed read, not as a short answer.
   BYTE identity[kIdentityBufferSize] = {};
   DWORD length = 0;
-  if (s.CommandPort.ReadIdentityBlock(s.PrinterName.c_str(), identity, sizeof(identity),
-                                      &length) == 1) {
+  if (s.CommandPort.ReadIdentityBlock(s.PrinterName.c_str(), identity, sizeof(identity), &length) ==
+      1) {
     if (length < kIdentityMinimum) return FALSE;
     s.transfer.RibbonCode = identity[10];
     s.model.LaminatorConfig = identity[33];
@@ -154,8 +160,8 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   factoryMenuRadio_.EnableWindow(FALSE);
   CheckDlgButton(IDC_WRITE_ALL_CONFIG, BST_CHECKED);
 
-  normalFont_.CreateFont(15, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                         0, TEXT("MS Shell Dlg"));
+  normalFont_.CreateFont(15, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                         TEXT("MS Shell Dlg"));
   list_->SetFont(&normalFont_);
   GetDlgItem(IDC_INTRODUCTION)->SetFont(&normalFont_);
   list_->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE |
@@ -218,8 +224,8 @@ bool CV820UtilityToolDlg::InsertListColumns() {
 void CV820UtilityToolDlg::SetButtonFonts() {
   buttonFont_.CreateFont(15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
                          TEXT("MS Shell Dlg"));
-  for (int id : {IDCANCEL, IDC_READ, IDC_WRITE, IDC_RESTORE_ALL, IDC_IMPORT_CONFIG,
-                 IDC_EXPORT_CONFIG})
+  for (int id :
+       {IDCANCEL, IDC_READ, IDC_WRITE, IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG})
     GetDlgItem(id)->SetFont(&buttonFont_);
   for (int id : {IDC_MENU_GROUP, IDC_USER_MODE, IDC_SERVICE_MODE, IDC_USER_SETTING_MENU,
                  IDC_FACTORY_SETTING_MENU, IDC_WRITE_ALL_CONFIG, IDC_WRITE_PRESENT_CONFIG})
@@ -234,7 +240,9 @@ void CV820UtilityToolDlg::ClearImportedConfig() {
   GetDlgItem(IDC_WRITE_ALL_CONFIG)->EnableWindow(FALSE);
 }
 
-void CV820UtilityToolDlg::ClearParameterValues() { state_->model.ClearValues(); }
+void CV820UtilityToolDlg::ClearParameterValues() {
+  state_->model.ClearValues();
+}
 
 int CV820UtilityToolDlg::TransferParameterGroups(int mode, uint64_t mask, const WCHAR* printerName,
                                                  DWORD delayMs) {
@@ -244,8 +252,7 @@ int CV820UtilityToolDlg::TransferParameterGroups(int mode, uint64_t mask, const 
 BOOL CV820UtilityToolDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN) {
     if (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) return TRUE;
-    if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && msg->hwnd == tree_.m_hWnd)
-      return TRUE;
+    if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && msg->hwnd == tree_.m_hWnd) return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);
 }
@@ -255,18 +262,26 @@ void CV820UtilityToolDlg::OnBnClickedExit() {
   OnCancel();
 }
 
-void CV820UtilityToolDlg::OnCancel() { CDialog::OnCancel(); }
+void CV820UtilityToolDlg::OnCancel() {
+  CDialog::OnCancel();
+}
 
 void CV820UtilityToolDlg::OnClose() {
   EndDialog(IDCANCEL);
   CDialog::OnClose();
 }
 
-void CV820UtilityToolDlg::OnNoAction(NMHDR*, LRESULT* result) { *result = 0; }
+void CV820UtilityToolDlg::OnNoAction(NMHDR*, LRESULT* result) {
+  *result = 0;
+}
 
-void CV820UtilityToolDlg::OnBnClickedWritePresentConfig() { state_->WritePresentConfig = 1; }
+void CV820UtilityToolDlg::OnBnClickedWritePresentConfig() {
+  state_->WritePresentConfig = 1;
+}
 
-void CV820UtilityToolDlg::OnBnClickedWriteAllConfig() { state_->WritePresentConfig = 0; }
+void CV820UtilityToolDlg::OnBnClickedWriteAllConfig() {
+  state_->WritePresentConfig = 0;
+}
 
 void CV820UtilityToolDlg::WaitPumping(HANDLE event) {
   while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
@@ -309,7 +324,9 @@ void CV820UtilityToolDlg::OnDestroy() {
   CDialog::OnDestroy();
 }
 
-void CV820UtilityToolDlg::FreeDisplayCaches() { state_->caches.clear(); }
+void CV820UtilityToolDlg::FreeDisplayCaches() {
+  state_->caches.clear();
+}
 
 void CV820UtilityToolDlg::OnPaint() {
   if (!IsIconic()) {
@@ -327,4 +344,6 @@ void CV820UtilityToolDlg::OnPaint() {
   EndPaint(m_hWnd, &paint);
 }
 
-HCURSOR CV820UtilityToolDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(dialogIcon_); }
+HCURSOR CV820UtilityToolDlg::OnQueryDragIcon() {
+  return reinterpret_cast<HCURSOR>(dialogIcon_);
+}

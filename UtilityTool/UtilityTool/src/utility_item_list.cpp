@@ -166,8 +166,8 @@ int CV820UtilityToolDlg::MarkEditableRows(int index) {
     return 1;
   }
   for (int n = 0; n < count; ++n) {
-    const bool editable =
-        static_cast<size_t>(n) < listed.size() && listed[static_cast<size_t>(n)].Attribute > ReadOnly;
+    const bool editable = static_cast<size_t>(n) < listed.size() &&
+                          listed[static_cast<size_t>(n)].Attribute > ReadOnly;
     list_->SetItemEditable(n, editable);
   }
   return 1;

@@ -17,8 +17,8 @@ DWORD ReadParametersThread(UtilityDialogState& s) {
     for (const ItemRow& row : s.ListedRows) mask |= row.GroupMask;
   }
 
-  const int result = TransferParameterGroups(TransferContextOf(s), TransferRead, mask,
-                                             s.PrinterName.c_str(), 0);
+  const int result =
+      TransferParameterGroups(TransferContextOf(s), TransferRead, mask, s.PrinterName.c_str(), 0);
   switch (result) {
     case 0:
       ShowBusyMessage(s);

@@ -33,10 +33,11 @@ using Bytes = std::vector<uint8_t>;
 // Simulated milliseconds: ample for a read of every group on a loaded machine.
 constexpr DWORD kReadWaitMs = 600000;
 
-constexpr const char16_t* kUserMainItems[] = {
-    u"Printer Info", u"Head Info",           u"Version Info",  u"Printer Setup",
-    u"Card Setup",   u"Card Type Config",    u"Ribbon / Film Setup", u"Image Setting",
-    u"Interface Setup", u"Option"};
+constexpr const char16_t* kUserMainItems[] = {u"Printer Info",        u"Head Info",
+                                              u"Version Info",        u"Printer Setup",
+                                              u"Card Setup",          u"Card Type Config",
+                                              u"Ribbon / Film Setup", u"Image Setting",
+                                              u"Interface Setup",     u"Option"};
 
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
 class ModalDialog {
@@ -80,14 +81,17 @@ class ModalDialog {
 };
 
 bool StartsWith(const Bytes& command, const Bytes& prefix) {
-  return command.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), command.begin());
+  return command.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), command.begin());
 }
 
 Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
 }
 
-Bytes ModePacket(uint8_t n) { return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n}; }
+Bytes ModePacket(uint8_t n) {
+  return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n};
+}
 
 // The position of the first command that begins with `prefix`, or -1.
 int IndexOf(const std::vector<Bytes>& commands, const Bytes& prefix) {
@@ -153,7 +157,9 @@ class UtilityDialogTest : public ::testing::Test {
     return u"<no row " + item + u">";
   }
 
-  static bool Enabled(HWND dialog, int id) { return wt::ReadControl(wt::FindControl(dialog, id)).enabled; }
+  static bool Enabled(HWND dialog, int id) {
+    return wt::ReadControl(wt::FindControl(dialog, id)).enabled;
+  }
 
   // Answers every message box with OK until the read has ended; "caption: text" of each.
   std::vector<std::u16string> AnswerBoxesUntilRead(HWND dialog) {
@@ -173,7 +179,8 @@ class UtilityDialogTest : public ::testing::Test {
 
   static void SavePicture(HWND dialog, const std::string& name) {
     std::filesystem::create_directories(UTILITY_TEST_PICTURES);
-    EXPECT_TRUE(wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
+    EXPECT_TRUE(
+        wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
   }
 
   wt::ScopedMachine machine_;
@@ -239,13 +246,15 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
 
 // The groups the rows of both modes carry, as their read commands begin.
 const Bytes kRowCommands[] = {
-    {0x1C, 0x41, 0x4F, 0x00}, GroupRead(0x5000), GroupRead(0x5001), GroupRead(0x5002),
-    GroupRead(0x5003),        GroupRead(0x5004), GroupRead(0x4900), GroupRead(0x4902),
-    GroupRead(0x5200),        GroupRead(0x4300), GroupRead(0x4700), GroupRead(0x4701),
-    GroupRead(0x4800),        GroupRead(0x4D01), GroupRead(0x4D02), GroupRead(0x4500),
-    GroupRead(0x4501),        GroupRead(0x8100), GroupRead(0x4D04), GroupRead(0x4D05),
-    {0x1D, 0x52, 0x09, 0x05}, {0x1D, 0x52, 0x09, 0x02}, {0x1D, 0x03, 0x07, 0x01},
-    {0x1D, 0x52, 0x85},       {0x1D, 0x52, 0x88},
+    {0x1C, 0x41, 0x4F, 0x00}, GroupRead(0x5000),        GroupRead(0x5001),
+    GroupRead(0x5002),        GroupRead(0x5003),        GroupRead(0x5004),
+    GroupRead(0x4900),        GroupRead(0x4902),        GroupRead(0x5200),
+    GroupRead(0x4300),        GroupRead(0x4700),        GroupRead(0x4701),
+    GroupRead(0x4800),        GroupRead(0x4D01),        GroupRead(0x4D02),
+    GroupRead(0x4500),        GroupRead(0x4501),        GroupRead(0x8100),
+    GroupRead(0x4D04),        GroupRead(0x4D05),        {0x1D, 0x52, 0x09, 0x05},
+    {0x1D, 0x52, 0x09, 0x02}, {0x1D, 0x03, 0x07, 0x01}, {0x1D, 0x52, 0x85},
+    {0x1D, 0x52, 0x88},
 };
 
 TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly) {
@@ -291,8 +300,7 @@ TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) 
 
 TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
   Attach("127.0.23.4", 0);
-  printer_->SetOverride(
-      {.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
+  printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
   EXPECT_EQ(AnswerBoxesUntilRead(dialog),
             std::vector<std::u16string>{u"Error: The printer's interface is busy."});
@@ -310,8 +318,9 @@ TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
   const std::vector<std::u16string> boxes = AnswerBoxesUntilRead(dialog);
   ASSERT_FALSE(boxes.empty());
   for (const std::u16string& box : boxes)
-    EXPECT_EQ(box, u"Error: The connection is interrupted. Check the cable and printer, then "
-                   u"try again later. ");
+    EXPECT_EQ(box,
+              u"Error: The connection is interrupted. Check the cable and printer, then "
+              u"try again later. ");
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
 }
@@ -333,9 +342,9 @@ TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) 
   wt::QueueJob({.printer = u"V820", .document = u"card", .status = JOB_STATUS_PRINTING});
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  for (int id : {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE,
-                 IDC_SERVICE_MODE, IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG,
-                 IDC_REFRESH_CUSTOMER_CHARS})
+  for (int id :
+       {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE, IDC_SERVICE_MODE,
+        IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG, IDC_REFRESH_CUSTOMER_CHARS})
     EXPECT_FALSE(Enabled(dialog, id)) << id;
   EXPECT_TRUE(Enabled(dialog, IDCANCEL));
   EXPECT_EQ(dialog_->State().PrintJobActive, 1);
@@ -369,7 +378,8 @@ TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
   ASSERT_TRUE(wt::ClickListCell(list, 10, 0));
   const std::u16string text = wt::WindowText(intro);
   EXPECT_TRUE(text.starts_with(u"Heater Speed:\r\n\r\n  "));
-  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos) << "the card type's name";
+  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos)
+      << "the card type's name";
   EXPECT_EQ(text.find(u"%s"), std::u16string::npos);
   SavePicture(dialog, "usb-card-type-config-row-10");
 }

@@ -75,8 +75,9 @@ class UtilityProgramTest : public ::testing::Test {
   static void AnswerConnectionBox() {
     auto box = wt::WaitForMessageBox(kLongWaitMs);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text,
-              u"The connection is interrupted. Check the cable and printer, then try again later. ");
+    EXPECT_EQ(
+        box->text,
+        u"The connection is interrupted. Check the cable and printer, then try again later. ");
     wt::AnswerMessageBox(box->hwnd, IDOK);
   }
 
@@ -98,8 +99,8 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
   config.hid_socket = (machine_.Root() / "hid.sock").string();
   v820sim::Printer printer(config);
   ASSERT_TRUE(printer.Start());
-  wt::AddHidDevice({.name = "hid", .socket = config.hid_socket, .vendor_id = 0x2867,
-                    .product_id = 0x00AB});
+  wt::AddHidDevice(
+      {.name = "hid", .socket = config.hid_socket, .vendor_id = 0x2867, .product_id = 0x00AB});
   wt::AddHidPort(u"HID1", 0x2867, 0x00AB);
   wt::AddPrinter({.name = u"V820 HID", .port = u"HID1"});
 

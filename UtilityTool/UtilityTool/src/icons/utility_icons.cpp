@@ -70,7 +70,9 @@ std::vector<uint8_t> IconFile(const std::function<uint32_t(int, int)>& colour) {
   return out.bytes;
 }
 
-bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool In(int v, int lo, int hi) {
+  return v >= lo && v <= hi;
+}
 
 uint32_t Utility(int x, int y) {
   if (In(x, 9, 22) && In(y, 2, 13)) {
@@ -94,7 +96,8 @@ uint32_t Refresh(int x, int y) {
 uint32_t Save(int x, int y) {
   if (!In(x, 3, 28) || !In(y, 3, 28)) return 0;
   if (In(x, 8, 23) && In(y, 4, 13)) return 0xFFF0F0F0;
-  if (In(x, 10, 21) && In(y, 19, 28)) return In(x, 16, 18) && In(y, 21, 26) ? 0xFF203060 : 0xFFB0B0B0;
+  if (In(x, 10, 21) && In(y, 19, 28))
+    return In(x, 16, 18) && In(y, 21, 26) ? 0xFF203060 : 0xFFB0B0B0;
   return 0xFF203880;
 }
 
@@ -106,7 +109,8 @@ uint32_t Cancel(int x, int y) {
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
 }
 
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   bool ok = Write(dir + "/utility.ico", IconFile(Utility)) &&
             Write(dir + "/refresh.ico", IconFile(Refresh)) &&
-            Write(dir + "/save.ico", IconFile(Save)) && Write(dir + "/cancel.ico", IconFile(Cancel));
+            Write(dir + "/save.ico", IconFile(Save)) &&
+            Write(dir + "/cancel.ico", IconFile(Cancel));
   return ok ? 0 : 1;
 }
