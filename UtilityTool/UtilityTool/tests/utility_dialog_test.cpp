@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,8 +184,16 @@ class UtilityDialogTest : public ::testing::Test {
         wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
   }
 
+  // The printer answers in real time: a clock much faster than real time would make its
+  // answers late for the link's time-outs on a loaded machine. Tests of a silent printer,
+  // which only wait for time-outs, run it faster.
+  void SilentPrinterClock() {
+    clock_.reset();
+    clock_.emplace(12);
+  }
+
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{20};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, 3};
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<ModalDialog> dialog_;
 };
@@ -237,7 +246,9 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
 
   for (const char16_t* item : kUserMainItems) {
     ASSERT_TRUE(Select(dialog, item));
-    std::string file = "usb";
+    EXPECT_GT(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0)
+        << "a healthy printer serves every row";
+    std::string file = "usb-";
     for (const char16_t* c = item; *c; ++c)
       file += *c < 0x80 && std::isalnum(*c) ? static_cast<char>(std::tolower(*c)) : '-';
     SavePicture(dialog, file);
@@ -313,6 +324,7 @@ TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
 TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
   Attach("127.0.23.5", 0);
   printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
   HWND dialog = Open(u"V820 TCP");
   // The mode packet before the main-version read says so first, then the read.
   const std::vector<std::u16string> boxes = AnswerBoxesUntilRead(dialog);
@@ -328,6 +340,7 @@ TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
 TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
   Attach("127.0.23.6", 0);
   printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
@@ -391,6 +404,7 @@ namespace {
 TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
   Attach("127.0.23.9", 0);
   printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
   HWND dialog = Open(u"V820");
   std::shared_ptr<UtilityDialogState> state = dialog_->SharedState();
   const DWORD start = GetTickCount();

@@ -88,7 +88,7 @@ class UtilityProgramTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{20};
+  wt::ScopedClockScale fast_{3};
   HANDLE process_ = nullptr;
   std::u16string title_;
 };
