@@ -312,7 +312,9 @@ void CV820UtilityToolDlg::OnDestroy() {
     WaitPumping(s.CustomerCharactersEndEvent);
     ResetEvent(s.CustomerCharactersEndEvent);
   }
-  list_->DestroyWindow();
+  // The list's window goes with the dialog's; it gets its own procedure back first, so that
+  // its last messages reach it once the object is gone.
+  list_->UnsubclassWindow();
   delete list_;
   list_ = nullptr;
   if (Valid(s.ReadDoneEvent)) SetEvent(s.ReadDoneEvent);
