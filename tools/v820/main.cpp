@@ -4,6 +4,7 @@
 //                                    landscape one when it is wider than tall, over TCP/IP
 //   v820 demo [OPTIONS]              the sample card, both sides, over USB
 //   v820 logon [--root DIR]          starts the programs of the machine's Run key
+//   v820 utility [--ribbon N] [--out DIR]  the printer utility's dialog per main item as PNG
 // OPTIONS: --root DIR (the machine), --out DIR (the card images), --address A.B.C.D (the
 // simulated printer's loopback address, 127.0.0.1 unless given)
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include "card_print.h"
 #include "logon_command.h"
 #include "sample_card.h"
+#include "utility_command.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: v820 demo [--root DIR] [--out DIR] [--address 127.X.Y.Z]\n"
                "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n"
-               "       v820 logon [--root DIR]\n");
+               "       v820 logon [--root DIR]\n"
+               "       v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
   return 2;
 }
 
@@ -102,6 +105,7 @@ int Report(const v820::CardResult& result) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "logon") return LogonCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "utility") return UtilityCommand(argc, argv);
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
 

@@ -1,0 +1,52 @@
+# The program, its main dialog and their tests; included by CMakeLists.txt.
+
+# The main dialog, its worker threads and the list of the selected main item, linked by the
+# program and the dialog's tests.
+add_library(utility_dialog STATIC
+  src/utility_dialog.cpp
+  src/utility_dialog_state.cpp
+  src/utility_item_list.cpp
+  src/utility_read.cpp)
+target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
+                           ${PROJECT_SOURCE_DIR}/driver/common/include)
+target_link_libraries(utility_dialog PUBLIC utility_core winplat_mfc PRIVATE v820_warnings)
+
+# The resource script's icons are drawn at build time; each target with the script gets its
+# own copy beside its binary folder.
+add_executable(utility_icons src/icons/utility_icons.cpp)
+target_link_libraries(utility_icons PRIVATE v820_warnings)
+set(UTILITY_RC_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/src/UtilityTool.rc)
+function(utility_add_rc target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/utility_icons)
+  set(files ${dir}/utility.ico ${dir}/refresh.ico ${dir}/save.ico ${dir}/cancel.ico)
+  add_custom_command(OUTPUT ${files}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND utility_icons ${dir}
+    DEPENDS utility_icons
+    COMMENT "Drawing the utility's icons"
+    VERBATIM)
+  v820_add_rc(${target} ${UTILITY_RC_SCRIPT} DEPENDS ${files})
+endfunction()
+
+# The program the driver's Maintenance page starts with the printer name.
+v820_add_exe(utility_tool "TLV820 UtilityTool"
+  SOURCES src/utility_app.cpp
+  LIBS utility_dialog winplat_mfc_exe winplat_winmain)
+utility_add_rc(utility_tool)
+
+# The main dialog in-process against the simulated printer in-process.
+v820_add_test(utility_dialog_tests SOURCES
+  tests/utility_dialog_test.cpp
+  LIBS utility_dialog v820sim)
+utility_add_rc(utility_dialog_tests)
+target_compile_definitions(utility_dialog_tests PRIVATE
+                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
+
+# The program as the Maintenance page starts it.
+v820_add_test(utility_program_tests SOURCES
+  tests/utility_program_test.cpp
+  LIBS v820sim)
+target_include_directories(utility_program_tests PRIVATE ${PROJECT_SOURCE_DIR}/driver/common/include)
+target_compile_definitions(utility_program_tests PRIVATE
+                           UTILITY_PROGRAM="$<TARGET_FILE:utility_tool>")
+add_dependencies(utility_program_tests utility_tool)

@@ -1,0 +1,130 @@
+// Draws the utility's icons at build time, each 32 x 32 with 32-bit colour and an AND mask:
+//   utility.ico  a card in a printer's slot
+//   refresh.ico  a green ring with an arrow head
+//   save.ico     a dark blue disk with its label and shutter
+//   cancel.ico   a red cross
+// Usage: utility_icons <output folder>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 32;
+
+struct Out {
+  std::vector<uint8_t> bytes;
+  void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
+  void U16(uint32_t v) {
+    U8(v & 0xFF);
+    U8(v >> 8);
+  }
+  void U32(uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+};
+
+// colour(x, y) gives 0xAARRGGBB with y counted from the top; alpha 0 is transparent.
+std::vector<uint8_t> IconFile(const std::function<uint32_t(int, int)>& colour) {
+  const uint32_t maskRow = 4;
+  const uint32_t imageSize = 40 + kSize * kSize * 4 + kSize * maskRow;
+  Out out;
+  out.U16(0);
+  out.U16(1);
+  out.U16(1);
+  out.U8(kSize);
+  out.U8(kSize);
+  out.U8(0);
+  out.U8(0);
+  out.U16(1);
+  out.U16(32);
+  out.U32(imageSize);
+  out.U32(22);
+  out.U32(40);
+  out.U32(kSize);
+  out.U32(kSize * 2);
+  out.U16(1);
+  out.U16(32);
+  out.U32(0);
+  out.U32(kSize * kSize * 4 + kSize * maskRow);
+  out.U32(0);
+  out.U32(0);
+  out.U32(0);
+  out.U32(0);
+  for (int y = kSize - 1; y >= 0; --y)
+    for (int x = 0; x < kSize; ++x) out.U32(colour(x, y));
+  for (int y = kSize - 1; y >= 0; --y) {
+    uint32_t bits = 0;
+    for (int x = 0; x < kSize; ++x)
+      if ((colour(x, y) >> 24) == 0) bits |= 1u << (31 - x);
+    out.U8(bits >> 24);
+    out.U8(bits >> 16);
+    out.U8(bits >> 8);
+    out.U8(bits);
+  }
+  return out.bytes;
+}
+
+bool In(int v, int lo, int hi) {
+  return v >= lo && v <= hi;
+}
+
+uint32_t Utility(int x, int y) {
+  if (In(x, 9, 22) && In(y, 2, 13)) {
+    const bool edge = x == 9 || x == 22 || y == 2;
+    return edge ? 0xFF404040 : 0xFFFFFFFF;
+  }
+  if (In(x, 2, 29) && In(y, 12, 26)) return In(y, 15, 16) && In(x, 6, 25) ? 0xFF202020 : 0xFF3060B0;
+  if (In(x, 4, 27) && In(y, 27, 29)) return 0xFF204080;
+  return 0;
+}
+
+uint32_t Refresh(int x, int y) {
+  const double dx = x - 15.5, dy = y - 15.5;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  const bool headZone = In(x, 20, 30) && In(y, 2, 12) && (x - 20) >= (y - 2) - 1;
+  if (headZone) return 0xFF208020;
+  if (r >= 9 && r <= 13 && !(dx > 0 && dy < 0 && dx > -dy * 0.4)) return 0xFF30A030;
+  return 0;
+}
+
+uint32_t Save(int x, int y) {
+  if (!In(x, 3, 28) || !In(y, 3, 28)) return 0;
+  if (In(x, 8, 23) && In(y, 4, 13)) return 0xFFF0F0F0;
+  if (In(x, 10, 21) && In(y, 19, 28))
+    return In(x, 16, 18) && In(y, 21, 26) ? 0xFF203060 : 0xFFB0B0B0;
+  return 0xFF203880;
+}
+
+uint32_t Cancel(int x, int y) {
+  if (!In(x, 4, 27) || !In(y, 4, 27)) return 0;
+  if (std::abs(x - y) <= 2 || std::abs(x + y - 31) <= 2) return 0xFFD02020;
+  return 0;
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: utility_icons <output folder>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool ok = Write(dir + "/utility.ico", IconFile(Utility)) &&
+            Write(dir + "/refresh.ico", IconFile(Refresh)) &&
+            Write(dir + "/save.ico", IconFile(Save)) &&
+            Write(dir + "/cancel.ico", IconFile(Cancel));
+  return ok ? 0 : 1;
+}

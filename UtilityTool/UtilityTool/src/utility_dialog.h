@@ -1,0 +1,94 @@
+// The utility's main dialog: the main-item tree, the sub-item list, the Read button and the
+// controls around printer transactions. Its state lives in a UtilityDialogState shared with
+// the worker threads.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editable_list_ctrl.h"
+#include "utility_dialog_state.h"
+
+// Sent by the read thread: refill the list for CurrentMainItem on the dialog thread.
+inline constexpr UINT WM_REFILL_SUB_ITEMS = WM_APP + 0x21;
+
+class CV820UtilityToolDlg : public CDialog {
+ public:
+  explicit CV820UtilityToolDlg(const WCHAR* printerName, CWnd* parent = nullptr);
+  ~CV820UtilityToolDlg() override;
+
+  const std::shared_ptr<UtilityDialogState>& State() const { return state_; }
+  // The list control of list 1002 while the dialog is up; dialog thread only.
+  const CEditAbleListCtrl* SubItemList() const { return list_; }
+
+  void EnableControls() { ::EnableControls(*state_); }
+  void DisableControls() { ::DisableControls(*state_); }
+  void ClearImportedConfig();
+  void ClearParameterValues();
+
+  // The parameter-group transfer on CommandPort: mode 0 read, 1 write. The caller holds the
+  // transaction lock.
+  int TransferParameterGroups(int mode, uint64_t mask, const WCHAR* printerName, DWORD delayMs);
+
+  // Lists the rows of main item `index`: 1, or 0 when it has no rows or the list refused an
+  // item. Dialog thread only.
+  int FillSubItemList(int index);
+  int MarkEditableRows(int index);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg void OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* result);
+  afx_msg void OnBnClickedRead();
+  afx_msg void OnNMSetfocusMainItemTree(NMHDR* header, LRESULT* result);
+  afx_msg void OnTvnSelchangedMainItemTree(NMHDR* header, LRESULT* result);
+  afx_msg void OnBnClickedExit();
+  afx_msg void OnNoAction(NMHDR* header, LRESULT* result);
+  afx_msg void OnBnClickedWritePresentConfig();
+  afx_msg void OnBnClickedWriteAllConfig();
+  afx_msg LRESULT OnRefillSubItems(WPARAM, LPARAM);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void BuildItemTables();
+  void FillMainItemTree(bool serviceModeLayout);
+  void FocusStep();
+  void SetControlTexts();
+  bool InsertListColumns();
+  void SetButtonFonts();
+  void FreeDisplayCaches();
+  void WaitPumping(HANDLE event);
+
+  std::shared_ptr<UtilityDialogState> state_;
+
+  CTreeCtrl tree_;
+  CEditAbleListCtrl* list_ = nullptr;
+  CButton refreshCustomerCharacters_;
+  CButton userModeRadio_, serviceModeRadio_, userMenuRadio_, factoryMenuRadio_;
+  CButton cancelModify_, saveCustomerCharacters_;
+  CButton modify_, writePresentConfigRadio_;
+  CEdit customerCharactersEdit_, importedFileEdit_;
+  CComboBox alignmentCombo_, showCombo_;
+  CString HeadTemperatureText, HeaterTemperatureText, MainStatusText, ErrorWarningText;
+  CString importedFilePath;
+
+  CFont normalFont_, treeFont_, buttonFont_;
+  HICON dialogIcon_ = nullptr;
+  HICON refreshIcon_ = nullptr, cancelIcon_ = nullptr, saveIcon_ = nullptr;
+
+  // The tree item of each main item by its position in MainItems; null when it has none.
+  std::vector<HTREEITEM> treeItems_;
+  bool focusStepRunning_ = false;
+};

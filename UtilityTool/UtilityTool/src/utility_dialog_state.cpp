@@ -1,0 +1,115 @@
+#include "utility_dialog_state.h"
+
+#include <initializer_list>
+
+#include "resource.h"
+
+namespace {
+
+constexpr const WCHAR* kBusyText = TEXT("The printer's interface is busy.");
+constexpr const WCHAR* kConnectionText =
+    TEXT("The connection is interrupted. Check the cable and printer, then try again later. ");
+
+void EnableItems(HWND dialog, std::initializer_list<int> ids, BOOL enable) {
+  for (int id : ids) EnableWindow(GetDlgItem(dialog, id), enable);
+}
+
+void CloseEvent(HANDLE& event) {
+  if (event != INVALID_HANDLE_VALUE && event != nullptr) CloseHandle(event);
+  event = INVALID_HANDLE_VALUE;
+}
+
+struct WorkerStart {
+  std::shared_ptr<UtilityDialogState> state;
+  DWORD (*body)(UtilityDialogState& state);
+};
+
+DWORD WINAPI WorkerThread(LPVOID param) {
+  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(param));
+  const DWORD result = start->body(*start->state);
+  std::shared_ptr<UtilityDialogState> state = std::move(start->state);
+  state->WorkerEnded();
+  return result;
+}
+
+}  // namespace
+
+UtilityDialogState::UtilityDialogState(std::u16string printerName)
+    : PrinterName(std::move(printerName)) {
+  InitializeCriticalSection(&TransactionLock);
+}
+
+UtilityDialogState::~UtilityDialogState() {
+  for (HANDLE* event : {&ReadDoneEvent, &PipeServerEndedEvent, &StatusPollEvent,
+                        &StatusPollEndedEvent, &PrintJobEndEvent, &CustomerCharactersEndEvent})
+    CloseEvent(*event);
+  DeleteCriticalSection(&TransactionLock);
+}
+
+void UtilityDialogState::EnterTransactionLock() {
+  if (!OnDialogThread()) {
+    EnterCriticalSection(&TransactionLock);
+    return;
+  }
+  while (!TryEnterCriticalSection(&TransactionLock)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+}
+
+void UtilityDialogState::WorkerStarted() {
+  std::lock_guard<std::mutex> hold(workersLock_);
+  ++workers_;
+}
+
+void UtilityDialogState::WorkerEnded() {
+  std::lock_guard<std::mutex> hold(workersLock_);
+  if (--workers_ == 0) workersEnded_.notify_all();
+}
+
+void UtilityDialogState::WaitForWorkers() {
+  std::unique_lock<std::mutex> hold(workersLock_);
+  workersEnded_.wait(hold, [this] { return workers_ == 0; });
+}
+
+void EnableControls(const UtilityDialogState& state) {
+  HWND dialog = state.dialog;
+  EnableItems(dialog,
+              {IDC_READ, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE, IDC_SERVICE_MODE,
+               IDC_USER_SETTING_MENU, IDC_RESTORE_ALL, IDCANCEL, IDC_REFRESH_CUSTOMER_CHARS,
+               IDC_IMPORT_CONFIG},
+              TRUE);
+  EnableItems(dialog, {IDC_FACTORY_SETTING_MENU}, state.UtilityMode == ServiceMode);
+}
+
+void DisableControls(const UtilityDialogState& state) {
+  EnableItems(state.dialog,
+              {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE,
+               IDC_SERVICE_MODE, IDC_USER_SETTING_MENU, IDC_FACTORY_SETTING_MENU, IDC_RESTORE_ALL,
+               IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG, IDC_REFRESH_CUSTOMER_CHARS,
+               IDC_WRITE_PRESENT_CONFIG, IDC_WRITE_ALL_CONFIG},
+              FALSE);
+}
+
+void ShowBusyMessage(const UtilityDialogState& state) {
+  MessageBoxW(state.dialog, kBusyText, TEXT("Error"), MB_OK | MB_ICONERROR);
+}
+
+void ShowConnectionMessage(const UtilityDialogState& state) {
+  MessageBoxW(state.dialog, kConnectionText, TEXT("Error"), MB_OK | MB_ICONERROR);
+}
+
+BOOL StartWorker(const std::shared_ptr<UtilityDialogState>& state,
+                 DWORD (*body)(UtilityDialogState& state)) {
+  state->WorkerStarted();
+  auto* start = new WorkerStart{state, body};
+  HANDLE thread = CreateThread(nullptr, 0, &WorkerThread, start, 0, nullptr);
+  if (!thread) {
+    delete start;
+    state->WorkerEnded();
+    return FALSE;
+  }
+  CloseHandle(thread);
+  return TRUE;
+}

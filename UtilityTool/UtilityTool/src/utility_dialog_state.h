@@ -1,0 +1,116 @@
+// What the main dialog and its worker threads share.
+//
+// The dialog holds one of these and each worker holds it too until the worker ends, so a
+// dialog closed while a button's thread runs leaves that thread its lock, port and model; the
+// thread's window calls on the gone dialog then fail as they would for any destroyed window.
+// The program waits for the workers (WaitForWorkers) before it ends.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "item_catalogue.h"
+#include "item_model.h"
+#include "item_texts.h"
+#include "parameter_engine.h"
+#include "parameter_model.h"
+#include "printercomm/printer_port.h"
+
+enum SettingMenuChoice : int {
+  UserSettingMenu = 0,
+  FactorySettingMenu = 1,
+};
+
+struct UtilityDialogState {
+  explicit UtilityDialogState(std::u16string printerName);
+  ~UtilityDialogState();
+  UtilityDialogState(const UtilityDialogState&) = delete;
+  UtilityDialogState& operator=(const UtilityDialogState&) = delete;
+
+  // Takes the transaction lock. On the dialog thread messages sent to the dialog are
+  // handled while it waits, so that a worker holding the lock and sending to the dialog goes
+  // on; posted messages stay queued.
+  void EnterTransactionLock();
+  void LeaveTransactionLock() { LeaveCriticalSection(&TransactionLock); }
+  bool OnDialogThread() const { return GetCurrentThreadId() == dialogThread; }
+
+  void WorkerStarted();
+  void WorkerEnded();
+  void WaitForWorkers();
+
+  const std::u16string PrinterName;
+  printercomm::PrinterPort CommandPort;
+  // Re-entrant; lives as long as the last holder of the state.
+  CRITICAL_SECTION TransactionLock;
+  std::atomic<HWND> dialog{nullptr};
+  DWORD dialogThread = 0;
+
+  // Flags shared by threads: written whole, read without further synchronisation.
+  std::atomic<int32_t> UtilityMode{::UserMode};
+  std::atomic<int32_t> SettingMenu{UserSettingMenu};
+  std::atomic<int32_t> DialogReady{0};
+  std::atomic<int32_t> DialogClosing{0};
+  std::atomic<int32_t> PrintJobActive{0};
+  std::atomic<int32_t> ParametersValid{0};
+  std::atomic<int32_t> ParameterReadRunning{0};
+  std::atomic<int32_t> CurrentMainItem{0};
+  std::atomic<int32_t> AllGroupsRead{0};
+  std::atomic<int32_t> WritePresentConfig{0};
+  std::atomic<int32_t> configImported{0};
+  std::atomic<int32_t> StatusPollRunning{0};
+  std::atomic<int32_t> CustomerCharactersRunning{0};
+
+  // HiddenGroupMask, PostWritePending, ResetPending and RibbonCode.
+  TransferState transfer;
+  // Written by transfers under the transaction lock; read by the list's refill on the dialog
+  // thread, which a reading worker waits for.
+  ParameterModel model;
+  ItemTextTable texts;
+  ItemCatalogue catalogue;
+  // Changed only on the dialog thread; the read thread takes its masks under listedLock.
+  std::mutex listedLock;
+  std::vector<ItemRow> ListedRows;
+  std::map<int, ItemDisplayCache> caches;
+
+  // Manual-reset events, made non-signalled by the dialog's start.
+  HANDLE ReadDoneEvent = INVALID_HANDLE_VALUE;
+  HANDLE PipeServerEndedEvent = INVALID_HANDLE_VALUE;
+  HANDLE StatusPollEvent = INVALID_HANDLE_VALUE;
+  HANDLE StatusPollEndedEvent = INVALID_HANDLE_VALUE;
+  HANDLE PrintJobEndEvent = INVALID_HANDLE_VALUE;
+  HANDLE CustomerCharactersEndEvent = INVALID_HANDLE_VALUE;
+
+ private:
+  std::mutex workersLock_;
+  std::condition_variable workersEnded_;
+  int workers_ = 0;
+};
+
+// Enables Read, the tree, the list, the mode radios (1018 only in ServiceMode), Restore All,
+// Exit, button 1034 and Import Config. Callable from any thread.
+void EnableControls(const UtilityDialogState& state);
+// Disables Read, Write, the tree, the list, the mode and menu radios, Restore All, Import and
+// Export Config, button 1034 and the write-choice radios; Exit stays enabled.
+void DisableControls(const UtilityDialogState& state);
+
+// The Error box of the two transaction failures, owned by the dialog.
+void ShowBusyMessage(const UtilityDialogState& state);
+void ShowConnectionMessage(const UtilityDialogState& state);
+
+// The transfer's view of the state, its message boxes owned by the dialog.
+inline TransferContext TransferContextOf(UtilityDialogState& state) {
+  return {state.CommandPort, state.model, state.transfer, state.dialog};
+}
+
+// Runs body(state) on a thread of its own that holds the state until it ends. FALSE when no
+// thread could start.
+BOOL StartWorker(const std::shared_ptr<UtilityDialogState>& state,
+                 DWORD (*body)(UtilityDialogState& state));

@@ -1,0 +1,474 @@
+// The main dialog in this process against the simulated printer in this process, driven as a
+// user would: the first focus, tree selections, the Read button.
+#include "utility_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resource.h"
+#include "v820sim/printer.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
+#include "winplat_testing/lists.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/net.h"
+#include "winplat_testing/ports.h"
+#include "winplat_testing/spooler.h"
+#include "winplat_testing/trees.h"
+#include "winplat_testing/windows.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+using Bytes = std::vector<uint8_t>;
+
+// Simulated milliseconds: ample for a read of every group on a loaded machine.
+constexpr DWORD kReadWaitMs = 600000;
+
+constexpr const char16_t* kUserMainItems[] = {u"Printer Info",        u"Head Info",
+                                              u"Version Info",        u"Printer Setup",
+                                              u"Card Setup",          u"Card Type Config",
+                                              u"Ribbon / Film Setup", u"Image Setting",
+                                              u"Interface Setup",     u"Option"};
+
+// The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
+class ModalDialog {
+ public:
+  explicit ModalDialog(const char16_t* printer)
+      : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
+        state_(dialog_->State()),
+        thread_([this] {
+          result_ = dialog_->DoModal();
+          done_ = true;
+        }) {}
+  ~ModalDialog() { Close(); }
+
+  void Close() {
+    if (!thread_.joinable()) return;
+    if (HWND hwnd = state_->dialog) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    thread_.join();
+    dialog_.reset();
+    state_->WaitForWorkers();
+  }
+  UtilityDialogState& State() { return *state_; }
+  std::shared_ptr<UtilityDialogState> SharedState() const { return state_; }
+  // The list rows marked editable, read while the dialog's thread is idle.
+  std::vector<int> EditableRows() {
+    std::vector<int> rows;
+    HWND list = wt::FindControl(state_->dialog, IDC_SUB_ITEM_LIST);
+    const int count = wt::ListRowCount(list);
+    wt::WaitIdle(list);
+    for (int row = 0; row < count; ++row)
+      if (dialog_->SubItemList()->IsRowEditable(row)) rows.push_back(row);
+    return rows;
+  }
+  bool Done() const { return done_; }
+
+ private:
+  std::unique_ptr<CV820UtilityToolDlg> dialog_;
+  std::shared_ptr<UtilityDialogState> state_;
+  std::atomic<INT_PTR> result_{-2};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+bool StartsWith(const Bytes& command, const Bytes& prefix) {
+  return command.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), command.begin());
+}
+
+Bytes GroupRead(uint16_t code) {
+  return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+}
+
+Bytes ModePacket(uint8_t n) {
+  return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n};
+}
+
+// The position of the first command that begins with `prefix`, or -1.
+int IndexOf(const std::vector<Bytes>& commands, const Bytes& prefix) {
+  for (size_t i = 0; i < commands.size(); ++i)
+    if (StartsWith(commands[i], prefix)) return static_cast<int>(i);
+  return -1;
+}
+
+class UtilityDialogTest : public ::testing::Test {
+ protected:
+  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820.
+  void Attach(const char* address, int ribbon) {
+    v820sim::PrinterConfig config;
+    config.address = address;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    config.identity[10] = static_cast<uint8_t>(ribbon);
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
+    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+    const std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    wt::AddTcpIpPort(tcpPort, address);
+    // The search for the printer's network interface is a broadcast.
+    wt::SetBroadcastAddress(address);
+    wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+  }
+
+  HWND Open(const char16_t* printer) {
+    dialog_ = std::make_unique<ModalDialog>(printer);
+    // The dialog shows after its identity read, which may wait for the printer's time-outs.
+    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", kReadWaitMs);
+    EXPECT_NE(hwnd, nullptr);
+    return hwnd;
+  }
+
+  // Waits until the read that a selection or the Read button started has ended and the
+  // dialog has refilled its list.
+  bool WaitForRead(HWND dialog) {
+    UtilityDialogState& s = dialog_->State();
+    if (WaitForSingleObject(s.ReadDoneEvent, kReadWaitMs) != WAIT_OBJECT_0) return false;
+    const DWORD start = GetTickCount();
+    while (s.ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(5);
+    return !s.ParameterReadRunning && wt::WaitIdle(dialog);
+  }
+
+  bool Select(HWND dialog, const char16_t* mainItem) {
+    if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem)) return false;
+    return WaitForRead(dialog);
+  }
+
+  static std::vector<std::u16string> Column(HWND dialog, int column) {
+    HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+    std::vector<std::u16string> cells;
+    for (int row = 0; row < wt::ListRowCount(list); ++row)
+      cells.push_back(wt::ListCellText(list, row, column));
+    return cells;
+  }
+
+  static std::u16string CellOf(HWND dialog, const std::u16string& item, int column) {
+    HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+    for (int row = 0; row < wt::ListRowCount(list); ++row)
+      if (wt::ListCellText(list, row, 0) == item) return wt::ListCellText(list, row, column);
+    return u"<no row " + item + u">";
+  }
+
+  static bool Enabled(HWND dialog, int id) {
+    return wt::ReadControl(wt::FindControl(dialog, id)).enabled;
+  }
+
+  // Answers every message box with OK until the read has ended; "caption: text" of each.
+  std::vector<std::u16string> AnswerBoxesUntilRead(HWND dialog) {
+    std::vector<std::u16string> boxes;
+    UtilityDialogState& s = dialog_->State();
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(s.ReadDoneEvent, 0) != WAIT_OBJECT_0 &&
+           GetTickCount() - start < kReadWaitMs) {
+      if (auto box = wt::WaitForMessageBox(100)) {
+        boxes.push_back(box->caption + u": " + box->text);
+        wt::AnswerMessageBox(box->hwnd, IDOK);
+      }
+    }
+    EXPECT_TRUE(WaitForRead(dialog));
+    return boxes;
+  }
+
+  static void SavePicture(HWND dialog, const std::string& name) {
+    std::filesystem::create_directories(UTILITY_TEST_PICTURES);
+    EXPECT_TRUE(
+        wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
+  }
+
+  // The printer answers in real time: a clock much faster than real time would make its
+  // answers late for the link's time-outs on a loaded machine. Tests of a silent printer,
+  // which only wait for time-outs, run it faster.
+  void SilentPrinterClock() {
+    clock_.reset();
+    clock_.emplace(12);
+  }
+
+  wt::ScopedMachine machine_;
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, 3};
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<ModalDialog> dialog_;
+};
+
+TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFocus) {
+  Attach("127.0.23.1", 28);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+
+  const std::vector<wt::TreeItemInfo> tree =
+      wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE));
+  ASSERT_EQ(tree.size(), std::size(kUserMainItems));
+  for (size_t i = 0; i < tree.size(); ++i) {
+    EXPECT_EQ(tree[i].text, kUserMainItems[i]);
+    EXPECT_EQ(tree[i].parent, tree[i].text == u"Card Type Config" ? 4 : -1) << i;
+  }
+  EXPECT_TRUE(tree[0].selected) << "the first focus selects Printer Info";
+
+  const std::vector<Bytes> commands = printer_->Commands();
+  EXPECT_LT(IndexOf(commands, GroupRead(0x5003)), IndexOf(commands, GroupRead(0x4900)));
+  EXPECT_LT(IndexOf(commands, GroupRead(0x5004)), IndexOf(commands, GroupRead(0x4900)));
+  EXPECT_LT(IndexOf(commands, {0x1D, 0x52, 0x85}), IndexOf(commands, GroupRead(0x8100)));
+  const int version = IndexOf(commands, {0x1D, 0x03, 0x07, 0x01});
+  ASSERT_GE(version, 1);
+  EXPECT_EQ(commands[static_cast<size_t>(version) - 1], ModePacket(0));
+  ASSERT_LT(static_cast<size_t>(version) + 1, commands.size());
+  EXPECT_EQ(commands[static_cast<size_t>(version) + 1], ModePacket(2));
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
+
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Card Count", u"Total Count", u"Ribbon Remainder",
+                                         u"Film Remainder", u"Printer S/N", u"Model ID"}));
+  EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
+  EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_CONFIG));
+  SavePicture(dialog, "usb-printer-info");
+
+  ASSERT_TRUE(Select(dialog, u"Image Setting"));
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Yellow Balance", u"Magenta Balance", u"Cyan Balance",
+                                         u"Black Balance Setting", u"I Balance Setting",
+                                         u"S Balance Setting", u"Color Brightness"}));
+
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
+  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"ON");
+  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 1), u"30");
+  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 2), u"min");
+  EXPECT_EQ(CellOf(dialog, u"Language", 1), u"English");
+  EXPECT_EQ(Column(dialog, 3), std::vector<std::u16string>(8, u"R&W"));
+
+  for (const char16_t* item : kUserMainItems) {
+    ASSERT_TRUE(Select(dialog, item));
+    EXPECT_GT(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0)
+        << "a healthy printer serves every row";
+    std::string file = "usb-";
+    for (const char16_t* c = item; *c; ++c)
+      file += *c < 0x80 && std::isalnum(*c) ? static_cast<char>(std::tolower(*c)) : '-';
+    SavePicture(dialog, file);
+  }
+}
+
+// The groups the rows of both modes carry, as their read commands begin.
+const Bytes kRowCommands[] = {
+    {0x1C, 0x41, 0x4F, 0x00}, GroupRead(0x5000),        GroupRead(0x5001),
+    GroupRead(0x5002),        GroupRead(0x5003),        GroupRead(0x5004),
+    GroupRead(0x4900),        GroupRead(0x4902),        GroupRead(0x5200),
+    GroupRead(0x4300),        GroupRead(0x4700),        GroupRead(0x4701),
+    GroupRead(0x4800),        GroupRead(0x4D01),        GroupRead(0x4D02),
+    GroupRead(0x4500),        GroupRead(0x4501),        GroupRead(0x8100),
+    GroupRead(0x4D04),        GroupRead(0x4D05),        {0x1D, 0x52, 0x09, 0x05},
+    {0x1D, 0x52, 0x09, 0x02}, {0x1D, 0x03, 0x07, 0x01}, {0x1D, 0x52, 0x85},
+    {0x1D, 0x52, 0x88},
+};
+
+TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly) {
+  Attach("127.0.23.2", 28);
+  HWND dialog = Open(u"V820 TCP");
+  ASSERT_TRUE(WaitForRead(dialog));
+  const std::vector<Bytes> commands = printer_->Commands();
+  for (const Bytes& command : kRowCommands)
+    EXPECT_GE(IndexOf(commands, command), 0) << int(command[2]) << " " << int(command[3]);
+
+  ASSERT_TRUE(Select(dialog, u"Interface Setup"));
+  for (const char16_t* item : {u"IP Type", u"IP Address", u"Default Gateway", u"Subnet Mask"})
+    EXPECT_EQ(CellOf(dialog, item, 3), u"R");
+  EXPECT_EQ(CellOf(dialog, u"IP Address", 1), u"127. 0. 23. 2");
+  EXPECT_EQ(CellOf(dialog, u"Printer ID", 3), u"R&W");
+  SavePicture(dialog, "tcp-interface-setup");
+}
+
+TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) {
+  Attach("127.0.23.3", 0);
+  printer_->SetOverride({.prefix = GroupRead(0x5000), .reply = Bytes(40, 0)});
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_TRUE(dialog_->State().transfer.HiddenGroupMask & 0x2);
+
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Language", u"LCD Contrast", u"LCD Light",
+                                         u"Feeder Check", u"First Transfer Wait"}));
+
+  // Read asks for the groups of the listed rows only.
+  const size_t before = printer_->Commands().size();
+  ResetEvent(dialog_->State().ReadDoneEvent);
+  wt::Click(wt::FindControl(dialog, IDC_READ));
+  ASSERT_TRUE(WaitForRead(dialog));
+  const std::vector<Bytes> all = printer_->Commands();
+  const std::vector<Bytes> read(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(IndexOf(read, GroupRead(0x5000)), -1);
+  EXPECT_GE(IndexOf(read, GroupRead(0x5002)), 0);
+  EXPECT_GE(IndexOf(read, GroupRead(0x4D04)), 0);
+  EXPECT_EQ(IndexOf(read, GroupRead(0x4300)), -1) << "no other main item's group";
+}
+
+TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
+  Attach("127.0.23.4", 0);
+  printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
+  HWND dialog = Open(u"V820");
+  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
+            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
+  EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
+  EXPECT_TRUE(Enabled(dialog, IDC_READ));
+  EXPECT_EQ(dialog_->State().AllGroupsRead, 0) << "the next read asks for every group";
+}
+
+TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
+  Attach("127.0.23.5", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
+  HWND dialog = Open(u"V820 TCP");
+  // The mode packet before the main-version read says so first, then the read.
+  const std::vector<std::u16string> boxes = AnswerBoxesUntilRead(dialog);
+  ASSERT_FALSE(boxes.empty());
+  for (const std::u16string& box : boxes)
+    EXPECT_EQ(box,
+              u"Error: The connection is interrupted. Check the cable and printer, then "
+              u"try again later. ");
+  EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
+  EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
+}
+
+TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
+  Attach("127.0.23.6", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_TRUE(wt::OpenMessageBoxes().empty());
+  EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
+}
+
+TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) {
+  Attach("127.0.23.7", 0);
+  wt::QueueJob({.printer = u"V820", .document = u"card", .status = 0});
+  wt::QueueJob({.printer = u"V820", .document = u"card", .status = JOB_STATUS_PRINTING});
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(wt::WaitIdle(dialog));
+  for (int id :
+       {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE, IDC_SERVICE_MODE,
+        IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG, IDC_REFRESH_CUSTOMER_CHARS})
+    EXPECT_FALSE(Enabled(dialog, id)) << id;
+  EXPECT_TRUE(Enabled(dialog, IDCANCEL));
+  EXPECT_EQ(dialog_->State().PrintJobActive, 1);
+  EXPECT_EQ(dialog_->State().ParameterReadRunning, 0);
+  EXPECT_EQ(IndexOf(printer_->Commands(), {0x1C}), -1);
+  SavePicture(dialog, "usb-job-printing");
+
+  // Exit stays usable.
+  wt::Click(wt::FindControl(dialog, IDCANCEL));
+  const DWORD start = GetTickCount();
+  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(5);
+  EXPECT_TRUE(dialog_->Done());
+}
+
+TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
+  Attach("127.0.23.8", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
+  HWND intro = wt::FindControl(dialog, IDC_INTRODUCTION);
+
+  ASSERT_TRUE(wt::ClickListCell(list, 1, 0));
+  EXPECT_TRUE(wt::WindowText(intro).starts_with(u"Total Count:\r\n\r\n  "));
+
+  EXPECT_EQ(dialog_->EditableRows(), std::vector<int>{0}) << "only Card Count of Printer Info";
+
+  ASSERT_TRUE(Select(dialog, u"Card Type Config"));
+  ASSERT_EQ(wt::ListRowCount(list), 18);
+  // Card types 3 to 5 only, without their Card Type rows.
+  EXPECT_EQ(dialog_->EditableRows(), (std::vector<int>{10, 11, 13, 14, 16, 17}));
+  ASSERT_TRUE(wt::ClickListCell(list, 10, 0));
+  const std::u16string text = wt::WindowText(intro);
+  EXPECT_TRUE(text.starts_with(u"Heater Speed:\r\n\r\n  "));
+  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos)
+      << "the card type's name";
+  EXPECT_EQ(text.find(u"%s"), std::u16string::npos);
+  SavePicture(dialog, "usb-card-type-config-row-10");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
+  Attach("127.0.23.9", 0);
+  printer_->SetFault(v820sim::Fault::Silent);
+  SilentPrinterClock();
+  HWND dialog = Open(u"V820");
+  std::shared_ptr<UtilityDialogState> state = dialog_->SharedState();
+  const DWORD start = GetTickCount();
+  while (!state->ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(2);
+  ASSERT_TRUE(state->ParameterReadRunning);
+
+  wt::Click(wt::FindControl(dialog, IDCANCEL));
+  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(2);
+  ASSERT_TRUE(dialog_->Done());
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(state->ParameterReadRunning) << "the read goes on after the dialog";
+  dialog_->Close();
+  EXPECT_FALSE(state->ParameterReadRunning);
+  EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent, 0), WAIT_OBJECT_0);
+}
+
+TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
+  Attach("127.0.23.10", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  HWND tree = wt::FindControl(dialog, IDC_MAIN_ITEM_TREE);
+  ASSERT_EQ(wt::FocusOf(dialog), tree);
+  for (UINT key : {VK_DOWN, VK_ESCAPE, VK_RETURN, VK_UP, VK_DOWN}) {
+    wt::SendKey(key);
+    ASSERT_TRUE(wt::WaitIdle(dialog));
+  }
+  EXPECT_FALSE(dialog_->Done());
+  EXPECT_TRUE(wt::ReadTreeItems(tree)[0].selected);
+  EXPECT_EQ(dialog_->State().CurrentMainItem, 0);
+}
+
+// The dialog thread waits for the lock while a worker that holds it sends to the dialog.
+TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) {
+  wt::ScopedMachine machine;
+  UtilityDialogState state(u"V820");
+  std::atomic<HWND> window{nullptr};
+  std::atomic<bool> workerHolds{false}, sentHandled{false}, dialogGotLock{false};
+
+  std::thread dialogThread([&] {
+    state.dialogThread = GetCurrentThreadId();
+    HWND hwnd = CreateWindowExW(0, u"Static", u"lock test", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sentHandled));
+    window = hwnd;
+    while (!workerHolds) Sleep(1);
+    state.EnterTransactionLock();
+    dialogGotLock = true;
+    state.LeaveTransactionLock();
+    DestroyWindow(hwnd);
+  });
+  while (!window) Sleep(1);
+  std::thread worker([&] {
+    state.EnterTransactionLock();
+    workerHolds = true;
+    // Most likely the dialog thread waits for the lock by now; if not, it takes it later.
+    Sleep(50);
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"sent"));
+    sentHandled = true;
+    state.LeaveTransactionLock();
+  });
+  worker.join();
+  dialogThread.join();
+  EXPECT_TRUE(sentHandled);
+  EXPECT_TRUE(dialogGotLock);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// "TLV820 UtilityTool.exe" as the Maintenance page starts it: its quoted path, a blank and the
+// printer name, found afterwards by its window title.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
+#include <winplat_testing/devices.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/ports.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "utility_services.h"
+#include "v820sim/printer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wt = winplat::testing;
+
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 300000;
+
+class UtilityProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path folder = machine_.Root() / "c/Windows/System32/spool/drivers/x64/3";
+    fs::create_directories(folder);
+    fs::copy_file(UTILITY_PROGRAM, folder / "TLV820 UtilityTool.exe",
+                  fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (!process_) return;
+    if (!wt::WaitForProcessEnd(process_, 0)) {
+      if (HWND window = FindWindowW(nullptr, title_.c_str())) PostMessageW(window, WM_CLOSE, 0, 0);
+      if (!wt::WaitForProcessEnd(process_, kLongWaitMs)) TerminateProcess(process_, 1);
+    }
+    CloseHandle(process_);
+  }
+
+  // Starts the program with `arguments` after its quoted path.
+  void Start(const std::u16string& arguments) {
+    std::u16string commandLine(1, u'"');
+    commandLine.append(kDriverFolder).append(u"\\").append(kUtilityProgram).append(1, u'"');
+    if (!arguments.empty()) commandLine.append(1, u' ').append(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+  }
+
+  // Waits for the top-level window of exactly this title.
+  HWND WaitForTitle(const std::u16string& title) {
+    title_ = title;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kLongWaitMs) {
+      if (HWND window = FindWindowW(nullptr, title.c_str())) return window;
+      if (wt::WaitForProcessEnd(process_, 0)) return nullptr;
+      Sleep(10);
+    }
+    return nullptr;
+  }
+
+  // The first read of a printer the machine does not have fails.
+  static void AnswerConnectionBox() {
+    auto box = wt::WaitForMessageBox(kLongWaitMs);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(
+        box->text,
+        u"The connection is interrupted. Check the cable and printer, then try again later. ");
+    wt::AnswerMessageBox(box->hwnd, IDOK);
+  }
+
+  bool EndsOnClose(HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1;
+    return wt::WaitForProcessEnd(process_, kLongWaitMs, &exitCode);
+  }
+
+  wt::ScopedMachine machine_;
+  wt::ScopedClockScale fast_{3};
+  HANDLE process_ = nullptr;
+  std::u16string title_;
+};
+
+TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) {
+  v820sim::PrinterConfig config;
+  config.address = "127.0.23.21";
+  config.hid_socket = (machine_.Root() / "hid.sock").string();
+  v820sim::Printer printer(config);
+  ASSERT_TRUE(printer.Start());
+  wt::AddHidDevice(
+      {.name = "hid", .socket = config.hid_socket, .vendor_id = 0x2867, .product_id = 0x00AB});
+  wt::AddHidPort(u"HID1", 0x2867, 0x00AB);
+  wt::AddPrinter({.name = u"V820 HID", .port = u"HID1"});
+
+  Start(u"V820 HID");
+  HWND window = WaitForTitle(u"V820 HID_UtilityTool");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), u"Main Item List:");
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1014)), u"Client Mode");
+  EXPECT_TRUE(EndsOnClose(window));
+}
+
+TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
+  // Nothing after the path: the empty name, and a dialog that still opens.
+  Start(u"");
+  HWND window = WaitForTitle(u"UtilityTool");
+  ASSERT_NE(window, nullptr);
+  AnswerConnectionBox();
+  EXPECT_TRUE(EndsOnClose(window));
+  CloseHandle(process_);
+  process_ = nullptr;
+
+  // Quotes and blanks are part of the name as they stand.
+  const std::u16string quoted = u"\"V820\"  on  desk ";
+  Start(quoted);
+  window = WaitForTitle(quoted + kUtilityTitleSuffix);
+  ASSERT_NE(window, nullptr);
+  AnswerConnectionBox();
+  EXPECT_TRUE(EndsOnClose(window));
+  CloseHandle(process_);
+  process_ = nullptr;
+
+  // A name longer than 259 characters is refused: the program ends without a window.
+  std::u16string tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, u'x');
+  Start(tooLong);
+  EXPECT_TRUE(wt::WaitForProcessEnd(process_, kLongWaitMs));
+  EXPECT_EQ(FindWindowW(nullptr, (tooLong + kUtilityTitleSuffix).c_str()), nullptr);
+}
+
+}  // namespace

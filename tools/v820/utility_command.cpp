@@ -1,0 +1,204 @@
+// v820 utility: installs "TLV820 UtilityTool.exe" into the machine's driver folder, starts a
+// simulated V820 (its identity telling the ribbon of --ribbon) on USB as printer "V820", starts
+// the utility as the Maintenance page does and selects each main item of its tree as a user
+// would, waiting for each read; the dialog of each item goes to DIR/utility-<n>-<item>.png.
+#include "utility_command.h"
+
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include <winplat_testing/devices.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/trees.h>
+#include <winplat_testing/windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "v820sim/printer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgram = "TLV820 UtilityTool.exe";
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr int kTreeId = 1000;
+constexpr int kReadId = 1005;
+// Simulated milliseconds for a program start and a read of every group.
+constexpr DWORD kWaitMs = 600000;
+constexpr DWORD kReadStartMs = 3000;
+
+struct Options {
+  fs::path root;
+  fs::path out = "v820-utility";
+  std::string address = "127.0.0.1";
+  int ribbon = 0;
+};
+
+int Usage() {
+  std::fprintf(
+      stderr,
+      "usage: v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "v820: %s\n", message.c_str());
+  return 1;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool IsLoopback(const std::string& address) {
+  unsigned parts[4];
+  char end = 0;
+  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                  &end) != 4)
+    return false;
+  return parts[0] == 127 && parts[1] <= 255 && parts[2] <= 255 && parts[3] <= 255;
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (arg == "--root")
+      options.root = value;
+    else if (arg == "--out")
+      options.out = value;
+    else if (arg == "--address")
+      options.address = value;
+    else if (arg == "--ribbon") {
+      if (!ParseNumber(value, 0, 28, options.ribbon)) return false;
+    } else
+      return false;
+  }
+  return IsLoopback(options.address);
+}
+
+// A fresh machine: the folder named (made empty first when it does not exist) or a new one in
+// the temp folder.
+bool MakeMachine(Options& options) {
+  std::error_code ec;
+  if (options.root.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "v820-machine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    options.root = pattern;
+  } else if (fs::exists(options.root, ec) && !fs::is_empty(options.root, ec)) {
+    return false;
+  }
+  fs::create_directories(options.root, ec);
+  options.root = fs::absolute(options.root);
+  return !ec && ::setenv("V820_ROOT", options.root.c_str(), 1) == 0;
+}
+
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::string FileName(int index, const std::u16string& item) {
+  std::string name = "utility-" + std::to_string(index + 1) + "-";
+  for (char16_t c : item) {
+    const bool plain = c < 0x80 && std::isalnum(static_cast<unsigned char>(c));
+    if (plain)
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (name.back() != '-')
+      name += '-';
+  }
+  while (name.back() == '-') name.pop_back();
+  return name + ".png";
+}
+
+// A read disables the Read button from its start to its end; one starts right after a
+// selection and lasts at least 200 ms a group.
+bool WaitForRead(HWND dialog) {
+  HWND read = winplat::testing::FindControl(dialog, kReadId);
+  auto enabled = [read] { return winplat::testing::ReadControl(read).enabled; };
+  DWORD start = GetTickCount();
+  while (enabled() && GetTickCount() - start < kReadStartMs) Sleep(2);
+  start = GetTickCount();
+  while (!enabled()) {
+    if (GetTickCount() - start > kWaitMs) return false;
+    Sleep(20);
+  }
+  return winplat::testing::WaitIdle(dialog);
+}
+
+}  // namespace
+
+int UtilityCommand(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) return Usage();
+  if (!MakeMachine(options)) return Fail("cannot make a fresh machine folder");
+
+  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
+  const fs::path folder = options.root / "c/Windows/System32/spool/drivers/x64/3";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::copy_file(from, folder / kProgram, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Fail("cannot install " + from.string() + ": " + ec.message());
+
+  v820sim::PrinterConfig config;
+  config.address = options.address;
+  config.usb_socket = (options.root / "v820-usb.sock").string();
+  config.identity[10] = static_cast<uint8_t>(options.ribbon);
+  v820sim::Printer printer(config);
+  if (!printer.Start()) return Fail("the simulated printer cannot start");
+  winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
+  winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
+
+  std::u16string commandLine = u"\"";
+  commandLine += kDriverFolder;
+  commandLine += u"\\TLV820 UtilityTool.exe\" V820";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return Fail("cannot start the utility: error " + std::to_string(GetLastError()));
+  CloseHandle(process.hThread);
+
+  int result = 0;
+  HWND dialog = winplat::testing::WaitForWindow(u"V820_UtilityTool", kWaitMs);
+  if (!dialog) {
+    result = Fail("the utility's window did not open");
+  } else if (!WaitForRead(dialog)) {
+    result = Fail("the first read did not end");
+  } else {
+    fs::create_directories(options.out, ec);
+    HWND tree = winplat::testing::FindControl(dialog, kTreeId);
+    const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
+    for (size_t i = 0; i < items.size() && result == 0; ++i) {
+      const fs::path file =
+          fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
+      if (!winplat::testing::SelectTreeItem(tree, items[i].text, kWaitMs) || !WaitForRead(dialog))
+        result = Fail("cannot select " + Utf8(items[i].text));
+      else if (!winplat::testing::SaveWindowPng(dialog, file.string()))
+        result = Fail("cannot save " + file.string());
+      else
+        std::printf("  %-22s %s\n", Utf8(items[i].text).c_str(), file.c_str());
+    }
+  }
+  if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+  if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs))
+    TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  std::printf("v820: the machine is at %s\n", options.root.c_str());
+  return result;
+}
