@@ -217,6 +217,11 @@ void Paint(HWND hwnd, HDC dc, ButtonState* s) {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ButtonState* s = StateOf<ButtonState>(hwnd);
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (s) {
+    if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
+                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+      return *done;
+  }
   switch (message) {
     case WM_NCCREATE:
       Attach(hwnd, new ButtonState());
@@ -235,20 +240,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCHITTEST:
       if (Kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_SETFONT:
-      return KeepFont(hwnd, s->font, wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
     case WM_ENABLE: {
       const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return result;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Kind(hwnd) == BS_GROUPBOX) return 0;

@@ -5,6 +5,7 @@
 #include <winplat/controls.h>
 #include <winplat/gdi.h>
 
+#include <optional>
 #include <string>
 
 namespace winplat::controls {
@@ -41,6 +42,46 @@ inline LRESULT KeepFont(HWND hwnd, HFONT& font, WPARAM wParam, LPARAM lParam) {
   font = reinterpret_cast<HFONT>(wParam);
   if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
   return 0;
+}
+
+// What a control that draws itself answers as every such control does: no background erase
+// (the paint covers it) and WM_PAINT through paint(dc). The answer, or none for a message the
+// control handles itself.
+template <typename PaintFn>
+std::optional<LRESULT> DrawnMessage(HWND hwnd, UINT message, PaintFn paint) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PAINT) return PaintControl(hwnd, paint);
+  return std::nullopt;
+}
+
+// DrawnMessage's answers, and WM_SETFONT/WM_GETFONT with the font kept in `font`.
+template <typename PaintFn>
+std::optional<LRESULT> FontedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     HFONT& font, PaintFn paint) {
+  if (message == WM_SETFONT) return KeepFont(hwnd, font, wParam, lParam);
+  if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(font);
+  return DrawnMessage(hwnd, message, paint);
+}
+
+// The whole life of a plain drawn control's state: made at WM_NCCREATE, freed at WM_NCDESTROY
+// (messages before the one and after the other go to DefWindowProcW), a repaint when the
+// control is enabled or disabled, and DrawnMessage's answers.
+template <typename State, typename PaintFn>
+std::optional<LRESULT> StatefulDrawnMessage(HWND hwnd, UINT message, WPARAM wParam,
+                                            LPARAM lParam, PaintFn paint) {
+  switch (message) {
+    case WM_NCCREATE:
+      Attach(hwnd, new State());
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY:
+      Detach<State>(hwnd);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+  }
+  if (!StateOf<State>(hwnd)) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return DrawnMessage(hwnd, message, paint);
 }
 
 // WM_COMMAND(id, code) to the parent.

@@ -370,6 +370,11 @@ void Paint(HWND hwnd, HDC dc, EditState* s) {
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   EditState* s = StateOf<EditState>(hwnd);
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (s) {
+    if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
+                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+      return *done;
+  }
   switch (message) {
     case WM_NCCREATE: {
       s = Attach(hwnd, new EditState());
@@ -446,17 +451,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       InvalidateRect(hwnd, nullptr, TRUE);
       Notify(hwnd, EN_KILLFOCUS);
       return 0;
-    case WM_SETFONT:
-      return KeepFont(hwnd, s->font, wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case EM_GETSEL: {
       const DWORD a = static_cast<DWORD>(s->SelStart()), b = static_cast<DWORD>(s->SelEnd());
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;

@@ -88,6 +88,11 @@ void Paint(HWND hwnd, HDC dc, const HeaderState* s) {
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   HeaderState* s = StateOf<HeaderState>(hwnd);
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (s) {
+    if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
+                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+      return *done;
+  }
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (message) {
     case WM_NCCREATE:
@@ -96,14 +101,6 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCDESTROY:
       Detach<HeaderState>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_SETFONT:
-      return KeepFont(hwnd, s->font, wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case HDM_GETITEMCOUNT:
       return Count(s);
     case HDM_INSERTITEMW: {

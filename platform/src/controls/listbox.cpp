@@ -126,6 +126,11 @@ int Insert(HWND hwnd, ListState* s, int index, LPCWSTR text, bool sorted) {
 LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ListState* s = StateOf<ListState>(hwnd);
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (s) {
+    if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
+                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+      return *done;
+  }
   const int n = s ? Count(s) : 0;
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (message) {
@@ -144,17 +149,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_MOUSEACTIVATE:
       return s->combo ? MA_NOACTIVATE : DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_SETFONT:
-      return KeepFont(hwnd, s->font, wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_SETFOCUS:
       s->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);

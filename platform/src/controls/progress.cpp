@@ -64,21 +64,10 @@ LRESULT SetRange(HWND hwnd, ProgressState* s, int low, int high) {
 
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ProgressState* s = StateOf<ProgressState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (auto done = StatefulDrawnMessage<ProgressState>(hwnd, message, wParam, lParam,
+                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+    return *done;
   switch (message) {
-    case WM_NCCREATE:
-      Attach(hwnd, new ProgressState());
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      Detach<ProgressState>(hwnd);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case PBM_SETRANGE:
       return SetRange(hwnd, s, static_cast<WORD>(LOWORD(lParam)), static_cast<WORD>(HIWORD(lParam)));
     case PBM_SETRANGE32:

@@ -119,21 +119,10 @@ void SetPos(HWND hwnd, ScrollState* s, int pos, bool redraw) {
 
 LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ScrollState* s = StateOf<ScrollState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (auto done = StatefulDrawnMessage<ScrollState>(hwnd, message, wParam, lParam,
+                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+    return *done;
   switch (message) {
-    case WM_NCCREATE:
-      Attach(hwnd, new ScrollState());
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      Detach<ScrollState>(hwnd);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_LBUTTONDOWN: {
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       s->pressed = HitTest(hwnd, s, x, y);

@@ -114,6 +114,11 @@ void SetImage(HWND hwnd, StaticState* s, HANDLE image, UINT type) {
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   StaticState* s = StateOf<StaticState>(hwnd);
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (s) {
+    if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
+                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+      return *done;
+  }
   switch (message) {
     case WM_NCCREATE: {
       Attach(hwnd, new StaticState());
@@ -151,20 +156,12 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDBLCLK:
       if (GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY) Notify(hwnd, STN_DBLCLK);
       return 0;
-    case WM_SETFONT:
-      return KeepFont(hwnd, s->font, wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
     case WM_ENABLE: {
       const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return result;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case STM_GETIMAGE:
       return reinterpret_cast<LRESULT>(s->image);
     case STM_GETICON:

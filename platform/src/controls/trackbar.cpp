@@ -172,21 +172,10 @@ void PageStep(HWND hwnd, TrackState* s) {
 
 LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackState* s = StateOf<TrackState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (auto done = StatefulDrawnMessage<TrackState>(hwnd, message, wParam, lParam,
+                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+    return *done;
   switch (message) {
-    case WM_NCCREATE:
-      Attach(hwnd, new TrackState());
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      Detach<TrackState>(hwnd);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:

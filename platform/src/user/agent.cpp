@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -143,6 +144,9 @@ void Serve(Fd connection) {
 struct Agent {
   std::mutex lock;
   bool threadStarted = false;
+  std::thread::id thread;         // the agent's own
+  int serving = 0;                // requests read and not yet answered; guarded by lock
+  std::condition_variable answered;
   Fd listening;                  // guarded by lock; replaced when the machine root changes
   std::filesystem::path socket;  // its host path
   std::filesystem::path root;
@@ -174,8 +178,13 @@ void AgentLoop() {
       std::unique_lock guard(agent.lock);
       if (agent.listening.Get() != listening) continue;
       Fd connection(::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC));
+      if (!connection) continue;
+      ++agent.serving;
       guard.unlock();
-      if (connection) Serve(std::move(connection));
+      Serve(std::move(connection));
+      guard.lock();
+      --agent.serving;
+      agent.answered.notify_all();
     }
   }
 }
@@ -223,7 +232,9 @@ bool StartAgent() {
   agent.root = root;
   if (!agent.threadStarted) {
     agent.threadStarted = true;
-    std::thread(AgentLoop).detach();
+    std::thread loop(AgentLoop);
+    agent.thread = loop.get_id();
+    loop.detach();
   } else {
     const uint64_t one = 1;
     (void)!::write(agent.wake.Get(), &one, sizeof one);
@@ -233,9 +244,13 @@ bool StartAgent() {
 
 void StopAgent() {
   Agent& agent = TheAgent();
-  std::lock_guard guard(agent.lock);
+  std::unique_lock guard(agent.lock);
   if (!agent.socket.empty()) ::unlink(agent.socket.c_str());
   agent.socket.clear();
+  // A request whose work ended the process (a click that closed its last window) still gets
+  // its answer; one that waits for the ending process gives up after a while.
+  if (std::this_thread::get_id() != agent.thread)
+    agent.answered.wait_for(guard, std::chrono::seconds(2), [&] { return agent.serving == 0; });
 }
 
 namespace {

@@ -85,10 +85,12 @@ bool Replace(const std::filesystem::path& path, const std::string& bytes) {
 
 void Unlist() {
   Own& own = TheOwn();
-  std::lock_guard guard(own.lock);
-  if (own.listed) ::unlink(own.listPath.c_str());
-  own.listed = false;
-  own.written.clear();
+  {
+    std::lock_guard guard(own.lock);
+    if (own.listed) ::unlink(own.listPath.c_str());
+    own.listed = false;
+    own.written.clear();
+  }
   agent::StopAgent();
 }
 
