@@ -6,5 +6,6 @@
 #define HH_DISPLAY_TOPIC 0x0000
 #define HH_CLOSE_ALL 0x0012
 
-// The help window's handle, or null when the file cannot be opened (it shows its own box).
+// The help window's handle, or null when the file cannot be opened. The machine has no help
+// viewer: each call is recorded (winplat_testing/help.h) and the result is null.
 WINPLAT_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);

@@ -11,8 +11,20 @@
 #define IDD_MAINTENANCE_PAGE 1133
 #define IDD_UTILITY_PAGE 1140
 
-// The document pages' banner (180 x 500).
+// The document pages' banner (180 x 500), and the picture control that shows it.
 #define IDB_PAGE_BANNER 113
+#define IDC_PAGE_BANNER 113
+
+// Strings: the pages' titles and the display names of the core driver's resource feature,
+// its option and of any keyword the plug-in does not know.
+#define IDS_CARD_RIBBON_TITLE 100
+#define IDS_GRAPHICS_TITLE 101
+#define IDS_GRAPHICS_BACK_TITLE 102
+#define IDS_MAINTENANCE_TITLE 104
+#define IDS_UTILITY_TITLE 105
+#define IDS_RESOURCE_FEATURE 106
+#define IDS_RESOURCE_OPTION 108
+#define IDS_UNKNOWN_NAME 113
 
 // Controls of the Utility page.
 #define IDC_UTILITY_HEADING 1280

@@ -127,7 +127,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName) {
         // The template names the image: an ordinal "\xFFFF id" or a resource name.
         LPCWSTR name = cs->lpszName[0] == 0xFFFF ? MAKEINTRESOURCEW(cs->lpszName[1]) : cs->lpszName;
-        if (name[0] || IS_INTRESOURCE(name)) {
+        if (IS_INTRESOURCE(name) || name[0]) {
           HANDLE image = kind == SS_ICON
                              ? static_cast<HANDLE>(LoadIconW(cs->hInstance, name))
                              : static_cast<HANDLE>(LoadBitmapW(cs->hInstance, name));

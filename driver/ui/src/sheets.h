@@ -1,0 +1,51 @@
+// The plug-in's property sheets: the four document pages and the device page registered with
+// compstui, the sheet's context made, filled and freed, and what every document page does on
+// apply and on help.
+#pragma once
+
+#include <windows.h>
+#include <compstui.h>
+#include <prcomoem.h>
+
+#include "sheet_context.h"
+
+class UiPlugin;
+class FeatureList;
+
+// One page a sheet registers.
+struct PageEntry {
+  INT_PTR TemplateId;   // MAKEINTRESOURCE of the resource library's template
+  DWORD TitleStringId;  // kept, not used
+  WCHAR Title[258];
+  DLGPROC Procedure;
+};
+
+extern const PageEntry kDocumentPages[4];
+extern const PageEntry kDevicePage;
+
+// The creation parameter a page hands its modal sub-dialogs; lives on the caller's stack.
+struct PageParam {
+  BYTE Flags;  // the mode, set by the caller and written back by the sub-dialog
+  SheetContext* Context;
+};
+
+// IPrintOemUI2::DocumentPropertySheets and DevicePropertySheets. E_FAIL with
+// ERROR_INVALID_PARAMETER for a missing or foreign PROPSHEETUI_INFO, else S_OK with the
+// answer in its Result.
+HRESULT AddDocumentPages(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam,
+                         IPrintCoreHelper* coreHelper, FeatureList* featureList);
+HRESULT AddDevicePage(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam,
+                      IPrintCoreHelper* coreHelper, FeatureList* featureList);
+
+// 1 when the spooler reports the printer as a network connection, else 0 (also when it cannot
+// be asked).
+DWORD IsNetworkPrinter(HANDLE printer);
+
+// The apply of every document page (PSN_APPLY): the feature push unless the "Card && Ribbon"
+// page has pushed in this sheet, the card kept, the status monitor told whether to show this
+// printer, compstui told the sheet was applied. 1, or 0 without a context.
+int ApplySheet(HWND page, SheetContext* context);
+
+// Opens the driver's help file from the printer-driver folder; a path that cannot be formed
+// opens nothing. Always 1.
+int ShowDriverHelp(HWND page);

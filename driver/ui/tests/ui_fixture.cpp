@@ -1,0 +1,123 @@
+#include "ui_fixture.h"
+
+#include <cstring>
+#include <string>
+
+namespace ui_test {
+
+namespace {
+
+std::u16string ProgramFolder() {
+  WCHAR path[1024] = {};
+  GetModuleFileNameW(nullptr, path, 1024);
+  std::u16string folder(path);
+  return folder.substr(0, folder.find_last_of(u'\\') + 1);
+}
+
+// A page template of no controls.
+struct EmptyTemplate {
+  DLGTEMPLATE dialog{WS_POPUP, 0, 0, 0, 0, 200, 150};
+  WORD menu = 0;
+  WORD windowClass = 0;
+  WORD title = 0;
+};
+
+}  // namespace
+
+CompstuiStrings::CompstuiStrings() {
+  module_ = LoadLibraryW((ProgramFolder() + u"ui_test_modules\\COMPSTUI.DLL").c_str());
+}
+
+CompstuiStrings::~CompstuiStrings() {
+  if (module_) FreeLibrary(module_);
+}
+
+Sheet::Sheet(HANDLE printer) {
+  // The core's record: its size and the private part behind it, portrait and not shown by
+  // the status monitor unless a test says otherwise.
+  publicDm.dmSize = sizeof(DEVMODEW);
+  publicDm.dmDriverExtra = sizeof(PrivateDevmode);
+  SetPublicDevmodeDefaults(printer, &publicDm);
+  publicDm.dmOrientation = DMORIENT_PORTRAIT;
+  lstrcpyW(publicDm.dmDeviceName, u"V820");
+  SetPrivateDevmodeDefaults(printer, privateDm.get());
+  privateDm->IsSmEnable = 0;
+  uiObject.cbSize = sizeof(uiObject);
+  params.cbSize = sizeof(params);
+  params.poemuiobj = &uiObject;
+  params.hPrinter = printer;
+  params.pPrinterName = const_cast<PWSTR>(u"V820");
+  params.hOEMHeap = GetProcessHeap();
+  params.pPublicDM = &publicDm;
+  params.pOEMDM = privateDm.get();
+  info.cbSize = sizeof(info);
+  info.Version = PROPSHEETUI_INFO_VERSION;
+  info.hComPropSheet = compstui.Handle();
+  info.pfnComPropSheet = ComPropSheetRecorder::Callback;
+  info.lParamInit = reinterpret_cast<LPARAM>(&params);
+}
+
+SheetContext* Sheet::Context() const {
+  return compstui.pages.empty()
+             ? nullptr
+             : reinterpret_cast<SheetContext*>(compstui.pages.front().page.lParam);
+}
+
+PageWindow::PageWindow(const PROPSHEETPAGEW& page) : page_(page) {
+  static const EmptyTemplate kTemplate;
+  window_ = CreateDialogIndirectParamW(nullptr, &kTemplate.dialog, nullptr, page_.pfnDlgProc,
+                                       reinterpret_cast<LPARAM>(&page_));
+}
+
+PageWindow::~PageWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
+LRESULT PageWindow::Notify(UINT code) {
+  PSHNOTIFY notify = {};
+  notify.hdr.hwndFrom = GetParent(window_);
+  notify.hdr.code = code;
+  return SendMessageW(window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+void UiPluginTest::SetUp() {
+  winplat::testing::AddPrinter({});
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer_, nullptr));
+  library_ = LoadLibraryW(u"TLV820UI.dll");
+  ASSERT_NE(library_, nullptr);
+  getClassObject_ =
+      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_, "DllGetClassObject"));
+  canUnloadNow_ = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(library_, "DllCanUnloadNow"));
+  ASSERT_NE(getClassObject_, nullptr);
+  ASSERT_NE(canUnloadNow_, nullptr);
+  IClassFactory* factory = Factory();
+  ASSERT_NE(factory, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  factory->Release();
+  plugin_ = static_cast<IPrintOemUI2*>(object);
+}
+
+void UiPluginTest::TearDown() {
+  if (plugin_) plugin_->Release();
+  if (library_) FreeLibrary(library_);
+  if (printer_) ClosePrinter(printer_);
+}
+
+IClassFactory* UiPluginTest::Factory() {
+  void* object = nullptr;
+  EXPECT_EQ(getClassObject_(CLSID_OEMUI, IID_IClassFactory, &object), S_OK);
+  return static_cast<IClassFactory*>(object);
+}
+
+HRESULT UiPluginTest::Call(Sheet& sheet, SheetKind kind, WORD reason, LPARAM lParam) {
+  sheet.info.Reason = reason;
+  return kind == SheetKind::Document ? plugin_->DocumentPropertySheets(&sheet.info, lParam)
+                                     : plugin_->DevicePropertySheets(&sheet.info, lParam);
+}
+
+HRESULT UiPluginTest::Open(Sheet& sheet, SheetKind kind) {
+  return Call(sheet, kind, PROPSHEETUI_REASON_INIT);
+}
+
+}  // namespace ui_test
