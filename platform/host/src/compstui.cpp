@@ -224,7 +224,9 @@ LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI routine, LPARAM lP
   if (!sheet.pages.empty()) {
     std::vector<HPROPSHEETPAGE> pages;
     for (auto& page : sheet.pages) pages.push_back(page->page);
+    // The sheet has its Help button whatever its pages say.
     PROPSHEETHEADERW sheetHeader = {.dwSize = PROPSHEETHEADERW_V2_SIZE,
+                                    .dwFlags = PSH_HASHELP,
                                     .hwndParent = owner,
                                     .pszCaption = caption.c_str(),
                                     .nPages = static_cast<UINT>(pages.size()),
