@@ -1,16 +1,28 @@
 #include "card_print.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 
 #include <windows.h>
 #include <winspool.h>
 
 #include "printer_core/printer_core.h"
+#include "status_monitor_services.h"
+#include "status_pipe.h"
 #include "v820sim/print_job.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
+#include "winplat_testing/logon.h"
 #include "winplat_testing/net.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
@@ -25,22 +37,138 @@ constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x6
 // The deliverables a print needs, beside this program when it is built.
 constexpr const char* kPackageFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
                                          "TLV820CMS.dat", "pn820cl.dll"};
+constexpr char kMonitorFile[] = "TLV820SM.exe";
+constexpr char16_t kMonitorPath[] = u"C:\\Windows\\System32\\TLV820SM.exe";
+constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Ample for a program start on a loaded machine.
+constexpr DWORD kMonitorWaitMs = 30000;
 
-// Copies the package into the machine's driver folder (drive C: is the root's "c").
-bool Install(const fs::path& root, std::string& error) {
-  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path to = root / "c/Windows/System32/spool/drivers/x64/3";
+bool CopyInto(const fs::path& from, const fs::path& to, const char* file, std::string& error) {
   std::error_code ec;
   fs::create_directories(to, ec);
-  for (const char* file : kPackageFiles) {
-    fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      error = "cannot install " + (from / file).string() + ": " + ec.message();
-      return false;
+  fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing, ec);
+  if (!ec) return true;
+  error = "cannot install " + (from / file).string() + ": " + ec.message();
+  return false;
+}
+
+// Copies the package into the machine's driver folder (drive C: is the root's "c"), and the
+// status monitor into the system directory with its Run value, as the driver's installation
+// writes it.
+bool Install(const fs::path& root, std::string& error) {
+  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path();
+  for (const char* file : kPackageFiles)
+    if (!CopyInto(from, root / "c/Windows/System32/spool/drivers/x64/3", file, error)) return false;
+  if (!CopyInto(from, root / "c/Windows/System32", kMonitorFile, error)) return false;
+  HKEY key = nullptr;
+  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) {
+    error = "cannot write the Run key";
+    return false;
+  }
+  const std::u16string value = kMonitorPath;
+  const LSTATUS written =
+      RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  if (written != ERROR_SUCCESS) error = "cannot write the Run value \"TLV820\"";
+  return written == ERROR_SUCCESS;
+}
+
+std::string Narrow(const std::u16string& text) {
+  std::string narrow(text.size() * 3 + 1, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                    narrow.data(), static_cast<int>(narrow.size()), nullptr,
+                                    nullptr);
+  narrow.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return narrow;
+}
+
+// The logon of the machine's user for the length of one job: the status monitor runs while
+// the job prints, and ends with it. A monitor that already ran on the machine is left running.
+class LogonSession {
+ public:
+  LogonSession() {
+    if (WaitNamedPipeW(kStatusPipeName, 0) || GetLastError() != ERROR_FILE_NOT_FOUND) {
+      std::printf("v820: the status monitor already runs on the machine\n");
+      return;
+    }
+    for (winplat::testing::LoggedOnProgram& program : winplat::testing::LogOn()) {
+      if (program.valueName == kStatusMonitorRunValue && program.process && !monitor_)
+        monitor_ = program.process;
+      else if (program.process)
+        CloseHandle(program.process);
+    }
+    const DWORD start = GetTickCount();
+    while (monitor_ && !WaitNamedPipeW(kStatusPipeName, 100) &&
+           WaitForSingleObject(monitor_, 0) == WAIT_TIMEOUT &&
+           GetTickCount() - start < kMonitorWaitMs)
+      Sleep(10);
+    if (monitor_ && WaitForSingleObject(monitor_, 0) == WAIT_TIMEOUT)
+      std::printf("v820: logged on; the status monitor %s runs\n", kMonitorFile);
+    else
+      std::printf("v820: logged on, but the status monitor did not start: ribbon questions go "
+                  "unanswered\n");
+  }
+  ~LogonSession() {
+    if (!monitor_) return;
+    SendPipeMessage(kExitStatusMessage, WantReply::No);
+    if (WaitForSingleObject(monitor_, kMonitorWaitMs) != WAIT_OBJECT_0)
+      std::printf("v820: the status monitor did not end\n");
+    CloseHandle(monitor_);
+  }
+  LogonSession(const LogonSession&) = delete;
+  LogonSession& operator=(const LogonSession&) = delete;
+
+ private:
+  HANDLE monitor_ = nullptr;
+};
+
+// Watches the machine for message boxes while the job runs and answers each once.
+class QuestionWatch {
+ public:
+  explicit QuestionWatch(Answerer answer)
+      : answer_(answer ? std::move(answer) : Answerer(&AskOnTerminal)),
+        thread_([this] { Watch(); }) {}
+  ~QuestionWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  QuestionWatch(const QuestionWatch&) = delete;
+  QuestionWatch& operator=(const QuestionWatch&) = delete;
+
+  // ", after the question from "V820" was answered Cancel" for the last answered question;
+  // empty when none was asked.
+  std::string LastAnswer() const {
+    std::lock_guard lock(lock_);
+    return lastAnswer_;
+  }
+
+ private:
+  void Watch() {
+    std::set<HWND> answered;
+    while (!stop_) {
+      for (const winplat::testing::MessageBoxInfo& box : winplat::testing::OpenMessageBoxes()) {
+        if (!answered.insert(box.hwnd).second) continue;
+        const int button = answer_({.caption = box.caption, .text = box.text, .flags = box.flags});
+        {
+          // Kept before the answer goes back: the job may end as soon as it does.
+          std::lock_guard lock(lock_);
+          lastAnswer_ = ", after the question from \"" + Narrow(box.caption) +
+                        "\" was answered " + (button == IDCANCEL ? "Cancel" : "OK");
+        }
+        winplat::testing::AnswerMessageBox(box.hwnd, button);
+      }
+      Sleep(50);
     }
   }
-  return true;
-}
+
+  Answerer answer_;
+  mutable std::mutex lock_;
+  std::string lastAnswer_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class Progress : public printer_core::PageObserver {
  public:
@@ -106,9 +234,41 @@ CardResult Failed(std::string error) {
 
 }  // namespace
 
+int AskOnTerminal(const Question& question) {
+  const bool okCancel = (question.flags & 0xF) == MB_OKCANCEL;
+  std::printf("v820: a question from the machine, \"%s\":\n", Narrow(question.caption).c_str());
+  std::string text = Narrow(question.text);
+  std::erase(text, '\r');
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::printf("    %s\n", text.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  const int fallback = okCancel ? IDCANCEL : IDOK;
+  if (!::isatty(STDIN_FILENO)) {
+    std::printf("v820: nobody at a terminal to ask: answering %s\n", okCancel ? "Cancel" : "OK");
+    std::fflush(stdout);
+    return fallback;
+  }
+  for (;;) {
+    std::printf(okCancel ? "v820: answer [o]k or [c]ancel: " : "v820: press Enter for OK: ");
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      std::printf("\nv820: no answer: %s\n", okCancel ? "Cancel" : "OK");
+      return fallback;
+    }
+    if (!okCancel) return IDOK;
+    if (line == "o" || line == "O" || line == "ok" || line == "OK") return IDOK;
+    if (line == "c" || line == "C" || line == "cancel" || line == "Cancel") return IDCANCEL;
+  }
+}
+
 CardResult PrintCard(const CardJob& job, const printer_core::Document& document) {
   std::string error;
   if (!Install(job.root, error)) return Failed(error);
+  const LogonSession logon;
+  const QuestionWatch questions(job.answer);
   v820sim::PrinterConfig config;
   config.address = job.address;
   config.usb_socket = (job.root / "v820-usb.sock").string();
@@ -137,7 +297,7 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   Progress progress(document.pages.size());
   const printer_core::PrintResult printed =
       printer_core::Print(*core, document, options, &progress);
-  if (!printed.ok) return Failed("printing stopped in " + printed.failedCall);
+  if (!printed.ok) return Failed("printing stopped in " + printed.failedCall + questions.LastAnswer());
   if (const std::string reason = UndeliveredReason(printed.jobId); !reason.empty())
     return Failed("the job did not reach the printer: " + reason);
 

@@ -1,8 +1,11 @@
-// One card job end to end on a machine: the package installed into its driver folder, the
-// simulated printer started, the printer "V820" added on a port of the chosen link, the
-// document printed through the rendering plug-in, and the job the printer received written
-// as card images.
+// One card job end to end on a machine: the package installed into its driver folder and the
+// status monitor into its system directory, the machine's user logged on (which starts the
+// monitor), the simulated printer started, the printer "V820" added on a port of the chosen
+// link, the document printed through the rendering plug-in, and the job the printer received
+// written as card images.
 #pragma once
+
+#include <windows.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +21,23 @@ namespace v820 {
 // How the printer "V820" reaches the simulated printer.
 enum class Link { Usb, TcpIp };
 
+// A message box that a program of the machine opens during the job (the status monitor's
+// ribbon questions).
+struct Question {
+  std::u16string caption;
+  std::u16string text;
+  UINT flags = 0;  // MB_OK or MB_OKCANCEL, with the icon and modality
+};
+
+// The button a person chose (IDOK, IDCANCEL).
+using Answerer = std::function<int(const Question&)>;
+
+// Shows the question on the terminal and reads the person's choice. When the standard input
+// is no terminal (or ends) nobody can be asked, and the answer is Cancel where the box has
+// it, else OK: a ribbon question answered OK asks again until the ribbon is changed, so a
+// job that nobody watches is deleted instead.
+int AskOnTerminal(const Question& question);
+
 struct CardJob {
   std::filesystem::path root;  // the machine, its V820_ROOT already pointing there
   std::filesystem::path out;   // where the card images go
@@ -25,6 +45,8 @@ struct CardJob {
   Link link = Link::Usb;
   // Changes the job's private settings after the tool's own (tests set the turn option).
   std::function<void(PrivateDevmode&)> settings;
+  // Answers the questions that come up during the job; AskOnTerminal when unset.
+  Answerer answer;
 };
 
 struct CardResult {

@@ -1,3 +1,19 @@
 #pragma once
 
 #define IDS_SOCKETS_INIT_FAILED 103
+
+// The status window and its program icon.
+#define IDD_STATUS_MONITOR 102
+#define IDI_STATUS_MONITOR 128
+
+#define IDC_SERIAL_EDIT 1000
+#define IDC_JOB_LIST 1001
+#define IDC_STATUS_EDIT 1002
+#define IDC_CANCEL_JOB 1003
+#define IDC_STATUS_LABEL 1004
+#define IDC_JOB_LIST_LABEL 1005
+#define IDC_DEVICE_ID_EDIT 1006
+#define IDC_PORT_EDIT 1007
+#define IDC_SERIAL_LABEL 1008
+#define IDC_DEVICE_ID_LABEL 1009
+#define IDC_PORT_LABEL 1010

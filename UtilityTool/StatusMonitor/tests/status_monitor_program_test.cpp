@@ -199,14 +199,23 @@ DWORD Elapsed(Call call) {
 TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
-  // A printer first seen here is shown: the server waits for its window (none opens yet) for
-  // 10 s, and answers nothing.
+  // A printer first seen here is shown: the server waits for its window for 10 s, and
+  // answers nothing. Here the window cannot open: something else holds the mutex named as
+  // the printer, which each of its windows takes.
+  HANDLE taken = CreateMutexW(nullptr, FALSE, u"V820");
+  ASSERT_TRUE(taken);
   int result = -1;
   DWORD elapsed =
       Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); });
   EXPECT_EQ(result, 0);
   EXPECT_GE(elapsed, 10000u);
   EXPECT_LT(elapsed, 60000u);
+  CloseHandle(taken);
+  // Once the mutex is free, the printer's window opens and the report's connection ends as
+  // soon as it exists.
+  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(elapsed, 10000u);
   // Hidden, the printer's report opens no window and is not waited for.
   EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/Other/"), 1);
   elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/Other/7/SN1/0/"); });

@@ -1,0 +1,317 @@
+// The status window of TLV820SM.exe as a logon starts it, fed by an outside sender of status
+// reports and looked at as a user would.
+#include "status_sender.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/window_reads.h>
+#include <winplat_testing/windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wt = winplat::testing;
+using statussend::ReadReply;
+using statussend::SendStatusReport;
+
+constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
+constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
+constexpr const char16_t* kTitle = u"V820 Status Monitor";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 300000;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+// The machine's top-level windows titled `title`, visible or not.
+std::vector<HWND> WindowsTitled(const std::u16string& title) {
+  std::vector<HWND> found;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
+       w = FindWindowExW(nullptr, w, nullptr, title.c_str()))
+    found.push_back(w);
+  return found;
+}
+
+std::u16string ControlText(HWND window, int id) {
+  return wt::WindowText(wt::FindControl(window, id));
+}
+
+fs::path PicturePath(const std::string& name) {
+  const char* keep = std::getenv("V820_KEEP_PNG");
+  return (keep ? fs::path(keep) : fs::temp_directory_path()) / name;
+}
+
+class StatusWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
+    fs::create_directories(system);
+    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
+    const std::u16string value = kMonitorPath;
+    ASSERT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+
+    std::vector<wt::LoggedOnProgram> started = wt::LogOn();
+    ASSERT_EQ(started.size(), 1u);
+    monitor_ = started[0].process;
+    ASSERT_TRUE(monitor_);
+    ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
+  }
+  void TearDown() override {
+    if (!monitor_) return;
+    Send(u"ExitStatus");
+    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs));
+    CloseHandle(monitor_);
+  }
+
+  static void Send(const std::u16string& message) {
+    EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kPipeName).sent) << "message sent";
+  }
+
+  // Opens the printer's window with a first report and waits until a user sees it.
+  static HWND OpenWindow(const std::u16string& report) {
+    Send(report);
+    HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+    if (window) wt::WaitIdle(window, kLongWaitMs);
+    return window;
+  }
+
+  wt::ScopedMachine machine_;
+  // The platform's input waits and the monitor's own waits pass fast.
+  wt::ScopedClockScale clock_{20};
+  HANDLE monitor_ = nullptr;
+};
+
+TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
+  const DWORD start = GetTickCount();
+  const statussend::SendResult sent =
+      SendStatusReport(u"ShowStatus/V820/7/SN123/0x10/", ReadReply::Yes, kPipeName);
+  EXPECT_TRUE(sent.sent);
+  EXPECT_FALSE(sent.replied);  // unanswered
+  // The connection ends once the window exists, well before the server's 10 s. (The
+  // machine's list of windows, which this process reads, may show it a moment later.)
+  EXPECT_LT(GetTickCount() - start, 10000u);
+  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).size() == 1; }));
+
+  HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  EXPECT_EQ(ControlText(window, 1000), u"SN123");
+  EXPECT_EQ(ControlText(window, 1006), u"16");
+  EXPECT_EQ(ControlText(window, 1007), u"USB001");
+  EXPECT_EQ(ControlText(window, 1008), u"Device S/N:");
+  EXPECT_EQ(ControlText(window, 1009), u"Device ID:");
+  EXPECT_EQ(ControlText(window, 1010), u"Port Name:");
+  EXPECT_EQ(ControlText(window, 1005), u"Print Job List");
+  EXPECT_EQ(ControlText(window, 1004), u"Printer Status");
+  EXPECT_EQ(ControlText(window, 1003), u"Cancel Job");
+  EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, 1001)),
+            (std::vector<std::u16string>{u"Document Name", u"Status", u"Owner", u"Pages",
+                                         u"Submitted"}));
+
+  RECT workArea{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0));
+  const std::optional<RECT> rect = wt::WindowRectOf(window);
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->right, workArea.right);
+  EXPECT_EQ(rect->bottom, workArea.bottom);
+  EXPECT_GT(rect->right - rect->left, 400);
+
+  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_window.png").string()));
+}
+
+TEST_F(StatusWindow, DeviceIdFieldsConvertAsNumbers) {
+  struct Case {
+    std::u16string printer;
+    std::u16string field;
+    std::u16string shown;
+  } cases[] = {
+      {u"Octal", u"010", u"8"},
+      {u"Letters", u"abc", u"0"},
+      {u"Hex", u"0x10", u"16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field.begin(), c.field.end()));
+    Send(u"ShowStatus/" + c.printer + u"/1/SN1/" + c.field + u"/");
+    HWND window = wt::WaitForWindow(c.printer + u" Status Monitor", kLongWaitMs);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+    EXPECT_EQ(ControlText(window, 1006), c.shown);
+    // A printer the spooler does not know has no port.
+    EXPECT_EQ(ControlText(window, 1007), u"");
+  }
+}
+
+TEST_F(StatusWindow, RecordsReachTheOpenWindow) {
+  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  ASSERT_TRUE(window);
+  Send(u"SetPtrInfo/V820/7/SN9/0x20/0x45000000/0/0/0/");
+  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1000) == u"SN9"; }));
+  EXPECT_EQ(ControlText(window, 1006), u"32");
+  // A record without a serial number leaves both as they are.
+  Send(u"SetPtrInfo/V820/7//64/0x45000000/0/0/0/");
+  Send(u"SetPtrInfo/V820/7/SN10/65/0x45000000/0/0/0/");
+  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1000) == u"SN10"; }));
+  EXPECT_EQ(ControlText(window, 1006), u"65");
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+}
+
+TEST_F(StatusWindow, TwoQuickRecordsOpenOneWindow) {
+  Send(u"ShowSM/V820/");
+  // The second may find no window yet and open its own, which the first one's refuses: the
+  // record then reaches the first.
+  Send(u"PageEnd/V820/1/1/");
+  Send(u"SetPtrInfo/V820/1/SN2/2/0x45000000/0/0/0/");
+  HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(WaitFor([&] {
+    for (HWND w : WindowsTitled(kTitle))
+      if (ControlText(w, 1000) == u"SN2") return true;
+    return false;
+  }));
+  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  EXPECT_EQ(WindowsTitled(kTitle).size(), 1u);
+}
+
+TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
+  HWND first = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  ASSERT_TRUE(first);
+  // The close box, at the right end of the caption.
+  const std::optional<RECT> rect = wt::WindowRectOf(first);
+  ASSERT_TRUE(rect);
+  RECT frame{};
+  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
+  const int border = -frame.left;
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  const POINT closeBox{rect->right - border - caption / 2, rect->top + border + caption / 2};
+  wt::PressAt(closeBox);
+  wt::ReleaseAt(closeBox);
+  ASSERT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+
+  Send(u"PageEnd/V820/7/1/");
+  HWND second = wt::WaitForWindow(kTitle, kLongWaitMs);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(wt::WaitIdle(second, kLongWaitMs));
+  // Built from the printer's record, which keeps what the earlier report set.
+  EXPECT_EQ(ControlText(second, 1000), u"SN123");
+}
+
+TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
+  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  ASSERT_TRUE(window);
+  wt::Click(wt::FindControl(window, 1000));
+  wt::SendKey(VK_ESCAPE);
+  wt::SendKey(VK_RETURN);
+  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+}
+
+TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
+  ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
+  Send(u"ShowSM/Other/");
+  Send(u"PageEnd/Other/1/1/");
+  ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", kLongWaitMs));
+  Send(u"ExitStatus");
+  DWORD code = 99;
+  ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+  EXPECT_EQ(code, 0u);
+  CloseHandle(monitor_);
+  monitor_ = nullptr;
+  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+  const statussend::SendResult unserved =
+      SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName);
+  EXPECT_FALSE(unserved.sent);
+  EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
+  struct Case {
+    const char* what;
+    std::u16string printer;
+    std::u16string flag;
+    std::u16string report;
+  } cases[] = {
+      {"a first page end has error 0", u"New", u"", u"PageEnd/New/1/1/"},
+      {"shown, no error", u"Shown", u"ShowSM/Shown/", u"UpdateStatus/Shown/1/0x45000000/0/0/0/"},
+      {"hidden, an error", u"Hidden", u"UnshowSM/Hidden/",
+       u"UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/"},
+      {"hidden, the always-shown warning", u"Warned", u"UnshowSM/Warned/",
+       u"UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/"},
+      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/", u"EncodingFailed/Encoder/0/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.flag.empty()) Send(c.flag);
+    if (c.report.rfind(u"EncodingFailed", 0) == 0) {
+      auto notice = std::async(std::launch::async, [&c] {
+        return SendStatusReport(c.report, ReadReply::Yes, kPipeName);
+      });
+      std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+      ASSERT_TRUE(box);
+      ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
+      EXPECT_EQ(notice.get().reply, u"IDOK");
+    } else {
+      Send(c.report);
+    }
+    EXPECT_TRUE(wt::WaitForWindow(c.printer + u" Status Monitor", kLongWaitMs));
+  }
+}
+
+TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
+  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  ASSERT_TRUE(window);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return wt::WindowIconic(window); }));
+  // Only the program icon's messages count.
+  PostMessageW(window, WM_USER + 909, 127, WM_LBUTTONDBLCLK);
+  PostMessageW(window, WM_USER + 909, 128, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(WaitFor([&] { return !wt::WindowIconic(window); }));
+  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_window_restored.png").string()));
+
+  PostMessageW(window, WM_USER + 909, 128, WM_RBUTTONUP);
+  ASSERT_TRUE(wt::ChooseMenuItem(u"Exit", kLongWaitMs));
+  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+}
+
+TEST_F(StatusWindow, TheRibbonQuestionBoxAsTheUserSeesIt) {
+  auto answer = std::async(std::launch::async, [] {
+    return SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName);
+  });
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_TRUE(wt::SaveWindowPng(box->hwnd, PicturePath("status_ribbon_question.png").string()));
+  ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
+  const statussend::SendResult result = answer.get();
+  EXPECT_TRUE(result.replied);
+  EXPECT_EQ(result.reply, u"IDOK");
+}
+
+}  // namespace

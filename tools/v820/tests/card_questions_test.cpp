@@ -1,0 +1,74 @@
+// The questions a job puts to the person at `v820`: the status monitor's ribbon question
+// reaches the answerer, and the answer goes back to the print.
+#include <gtest/gtest.h>
+#include <winplat_testing/machine.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card_print.h"
+#include "sample_card.h"
+
+namespace {
+
+constexpr BYTE kRibbonYmckO = 0;  // the simulated printer holds ribbon 1
+
+TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+  } cases[] = {
+      {"Cancel deletes the job", {IDCANCEL}},
+      {"OK with the ribbon unchanged asks again", {IDOK, IDCANCEL}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const winplat::testing::ScopedMachine machine;
+    std::vector<v820::Question> asked;
+    v820::CardJob job{.root = machine.Root(),
+                      .out = machine.Root() / "cards",
+                      .address = "127.70.3.1",
+                      .link = v820::Link::Usb,
+                      .settings =
+                          [](PrivateDevmode& dm) {
+                            dm.AutoRbCheck = 0;
+                            dm.Ribbon = kRibbonYmckO;
+                          },
+                      .answer = [&](const v820::Question& question) {
+                        asked.push_back(question);
+                        return asked.size() <= c.answers.size() ? c.answers[asked.size() - 1]
+                                                                : IDCANCEL;
+                      }};
+    const v820::CardResult result = v820::PrintCard(job, SampleCard());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error,
+              "printing stopped in DrvStartDoc, after the question from \"V820\" was answered "
+              "Cancel");
+    EXPECT_EQ(result.cards, 0u);
+    ASSERT_EQ(asked.size(), c.answers.size());
+    for (const v820::Question& question : asked) {
+      EXPECT_EQ(question.caption, u"V820");
+      EXPECT_EQ(question.flags, 0x41011u);
+      EXPECT_EQ(question.text.rfind(u"The Ribbon Type of printer using is not the same", 0), 0u);
+    }
+  }
+}
+
+TEST(CardQuestions, WithoutATerminalTheAnswerIsCancelOrTheOnlyButton) {
+  ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
+  struct Case {
+    UINT flags;
+    int answer;
+  } cases[] = {
+      {0x41011, IDCANCEL},
+      {0x41010, IDOK},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(v820::AskOnTerminal({.caption = u"V820", .text = u"Line one\r\n line two",
+                                   .flags = c.flags}),
+              c.answer);
+  }
+}
+
+}  // namespace
