@@ -1,0 +1,307 @@
+// The device sheet's Utility page from the resource library, shown by PropertySheetW with a
+// context of the test's own and clicked through the input path; the firmware-update program
+// it starts is the outside stand-in, a separate process.
+#include "utility_page.h"
+
+#include "fwupdate.h"
+#include "sheet_context.h"
+#include "ui_module.h"
+#include "ui_pages.h"
+#include "ui_resource_ids.h"
+#include "updater_processes.h"
+#include "winplat_testing/logon.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/sheets.h"
+#include "winplat_testing/windows.h"
+
+#include <prsht.h>
+#include <strsafe.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace winplat::testing;
+
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr char16_t kSheetCaption[] = u"V820 Properties";
+constexpr char16_t kUpdaterTitle[] = u"V820_FW Update";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 60000;
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// The device sheet with the Utility page alone, run modally on a thread of its own.
+class DeviceSheet {
+ public:
+  explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption) {
+    page_.dwSize = sizeof page_;
+    page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
+    page_.hInstance = ResourceLibrary;
+    page_.pszTemplate = MAKEINTRESOURCEW(IDD_UTILITY_PAGE);
+    page_.pszTitle = u"Utility";
+    page_.pfnDlgProc = UtilityPageProc;
+    page_.lParam = reinterpret_cast<LPARAM>(context);
+    header_.dwSize = sizeof header_;
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header_.hInstance = ResourceLibrary;
+    header_.pszCaption = caption;
+    header_.nPages = 1;
+    header_.ppsp = &page_;
+    thread_ = std::thread([this] { result_ = PropertySheetW(&header_); });
+    sheet_ = WaitForSheet(caption, kLongWaitMs);
+    if (sheet_) page = ReadSheet(sheet_).currentPage;
+  }
+  ~DeviceSheet() { Close(); }
+
+  // Closes the sheet as the user does, with its Cancel button.
+  void Close() {
+    if (!thread_.joinable()) return;
+    if (sheet_ && IsWindow(sheet_)) PressSheetButton(sheet_, SheetButton::Cancel);
+    thread_.join();
+  }
+  HWND Sheet() const { return sheet_; }
+  HWND Item(int id) const { return GetDlgItem(page, id); }
+
+  HWND page = nullptr;
+
+ private:
+  PROPSHEETPAGEW page_{};
+  PROPSHEETHEADERW header_{};
+  std::thread thread_;
+  HWND sheet_ = nullptr;
+  INT_PTR result_ = -2;
+};
+
+class UtilityPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+    fs::create_directories(folder_);
+    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ASSERT_NE(ResourceLibrary, nullptr);
+    StringCchCopyW(context_.PrinterName, 260, u"V820");
+    StringCchCopyW(context_.DriverName, 260, u"V820 Card Driver");
+  }
+  void TearDown() override {
+    // A failed test leaves no program running: the updater's window names its process.
+    for (HWND updater; (updater = FindTopWindow(kUpdaterTitle, fwupdate::kWindowClass));) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(updater, &id);
+      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+      if (!process) break;
+      TerminateProcess(process, 1);
+      WaitForProcessEnd(process, kLongWaitMs);
+      CloseHandle(process);
+    }
+    FreeLibrary(ResourceLibrary);
+    ResourceLibrary = nullptr;
+  }
+  void InstallUpdater() { fs::copy_file(FWUPDATE_PROGRAM, folder_ / "TLV820 FWUpdate.exe"); }
+  static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
+
+  // A press and a release of the left button, each at a screen point, handled by the page.
+  static void PressAndRelease(HWND page, POINT press, POINT release) {
+    PressAt(press);
+    ReleaseAt(release);
+    ASSERT_TRUE(WaitIdle(page));
+  }
+  static void ClickButton(const DeviceSheet& sheet) {
+    const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
+    PressAndRelease(sheet.page, at, at);
+  }
+  // A point of the page away from its controls.
+  static POINT PageCorner(HWND page) {
+    RECT client{};
+    GetClientRect(page, &client);
+    POINT corner{client.right - 4, client.bottom - 4};
+    ClientToScreen(page, &corner);
+    return corner;
+  }
+
+  winplat::testing::ScopedMachine machine_;
+  fs::path folder_;
+  SheetContext context_{};
+};
+
+TEST_F(UtilityPage, ShowsItsTextsAndOnlyTheFirmwareButton) {
+  DeviceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  EXPECT_EQ(WindowText(sheet.Item(IDC_UTILITY_HEADING)), u"Updating firmware");
+  EXPECT_EQ(WindowText(sheet.Item(IDC_UTILITY_HINT)),
+            u"Click on the button to perform a printer firmware update.");
+  EXPECT_TRUE(IsWindowVisible(sheet.Item(IDC_FIRMWARE_UPDATE)));
+  for (int hidden : {IDC_UTILITY_HIDDEN_ICON1, IDC_UTILITY_HIDDEN_ICON2, IDC_UTILITY_HIDDEN_TEXT1,
+                     IDC_UTILITY_HIDDEN_TEXT2, IDC_UTILITY_HIDDEN_BUTTON, IDC_UTILITY_HIDDEN_TEXT3,
+                     IDC_UTILITY_HIDDEN_TEXT4})
+    EXPECT_FALSE(IsWindowVisible(sheet.Item(hidden))) << hidden;
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NORMAL);
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON1), IDI_HIDDEN1_NORMAL);
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON2), IDI_HIDDEN2_NORMAL);
+
+  const fs::path path = fs::path(::testing::TempDir()) / "utility_page.png";
+  ASSERT_TRUE(SaveWindowPng(sheet.Sheet(), path.string()));
+  EXPECT_GT(fs::file_size(path), 1000u);
+  if (const char* keep = std::getenv("V820_KEEP_PNG"))
+    fs::copy_file(path, fs::path(keep) / "utility_page.png", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
+  InstallUpdater();
+  DeviceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+
+  ClickButton(sheet);
+  HWND updater = WaitForWindow(kUpdaterTitle, kLongWaitMs);
+  ASSERT_TRUE(updater);
+  std::vector<fwupdate::Start> starts = Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].commandLine,
+            u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 FWUpdate.exe\" V820");
+  DWORD owner = 0;
+  GetWindowThreadProcessId(updater, &owner);
+  EXPECT_EQ(owner, starts[0].processId);
+
+  // A second click starts none and brings the running program's window to the front.
+  const POINT button = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
+  PressAt(button);
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(GetForegroundWindow(), sheet.Sheet());
+  ReleaseAt(button);
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(GetForegroundWindow(), updater);
+  EXPECT_EQ(Starts().size(), 1u);
+
+  // Once it has ended, the next click starts it again.
+  HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[0].processId);
+  ASSERT_TRUE(first);
+  Click(FindChildByText(updater, u"Close"));
+  EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
+  CloseHandle(first);
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+  ClickButton(sheet);
+  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+  starts = Starts();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].commandLine, starts[0].commandLine);
+
+  // Closing the sheet ends the program, and its watcher lets it go.
+  HANDLE second = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[1].processId);
+  ASSERT_TRUE(second);
+  sheet.Close();
+  DWORD exitCode = STILL_ACTIVE;
+  EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(second);
+  EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+  EXPECT_FALSE(FindTopWindow(kUpdaterTitle));
+}
+
+// The program is ended by the closing of the sheet whose click started it, whichever thread
+// that sheet runs on, and by no other.
+TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
+  InstallUpdater();
+  auto running = [](size_t start) {
+    std::vector<fwupdate::Start> starts = Starts();
+    if (starts.size() <= start) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, starts[start].processId);
+    if (!process) return false;
+    const bool ended = WaitForProcessEnd(process, 0);
+    CloseHandle(process);
+    return !ended;
+  };
+  {
+    DeviceSheet first(&context_);
+    ASSERT_TRUE(first.page);
+    ClickButton(first);
+    ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+    {
+      DeviceSheet other(&context_, u"V820 Properties (2)");
+      ASSERT_TRUE(other.page);
+    }
+    EXPECT_TRUE(running(0));
+  }
+  EXPECT_FALSE(running(0));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+
+  // A later sheet, on a thread of its own, ends what it started.
+  DeviceSheet later(&context_);
+  ASSERT_TRUE(later.page);
+  ClickButton(later);
+  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+  ASSERT_EQ(Starts().size(), 2u);
+  EXPECT_TRUE(running(1));
+  later.Close();
+  EXPECT_FALSE(running(1));
+}
+
+TEST_F(UtilityPage, APressReleasedElsewhereStartsNothingAndRestoresTheIcon) {
+  InstallUpdater();
+  DeviceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  PressAt(CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE)));
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_PRESSED);
+  ReleaseAt(PageCorner(sheet.page));
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NORMAL);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_FALSE(UpdaterProcesses().Contains(UpdaterKey));
+}
+
+TEST_F(UtilityPage, ANetworkPrinterShowsTheUnavailableIconAndStartsNothing) {
+  InstallUpdater();
+  context_.IsNetworkPrinter = 1;
+  DeviceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
+  PressAt(CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE)));
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
+  ReleaseAt(CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE)));
+  ASSERT_TRUE(WaitIdle(sheet.page));
+  EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_FALSE(UpdaterProcesses().Contains(UpdaterKey));
+}
+
+TEST_F(UtilityPage, NothingStartsWithoutTheProgramOrWithACommandLineThatWouldNotFit) {
+  struct Case {
+    const char* what;
+    bool installed;
+    size_t nameLength;
+  } cases[] = {
+      {"program missing", false, 4},
+      // The quoted path and a blank take 62 characters: 197 more make the 259 that fit.
+      {"command line of 260 characters", true, 198},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.installed) InstallUpdater();
+    std::u16string name(c.nameLength, u'P');
+    StringCchCopyW(context_.PrinterName, 260, name.c_str());
+    DeviceSheet sheet(&context_);
+    ASSERT_TRUE(sheet.page);
+    ClickButton(sheet);
+    EXPECT_FALSE(UpdaterProcesses().Contains(UpdaterKey));
+    EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NORMAL);
+  }
+  EXPECT_TRUE(Starts().empty());
+}
+
+}  // namespace
