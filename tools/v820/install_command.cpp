@@ -46,7 +46,9 @@ bool InstallPackage(const fs::path& root, std::string& error) {
   }
   for (const char* file : kDriverFiles)
     if (!Copy(from / file, drivers / file, error)) return false;
-  if (!Copy(from / "COMPSTUI.DLL", system / "COMPSTUI.DLL", error)) return false;
+  // The status monitor the install event registers for the logon.
+  for (const char* file : {"COMPSTUI.DLL", "TLV820SM.exe"})
+    if (!Copy(from / file, system / file, error)) return false;
   std::ofstream ini(drivers / "TLV820.ini", std::ios::binary | std::ios::trunc);
   ini << kDriverIni;
   if (!ini.flush()) {

@@ -8,8 +8,8 @@
 namespace v820 {
 
 // Copies the rendering and UI plug-ins with their libraries into the machine's driver folder,
-// writes a TLV820.ini beside them and puts "COMPSTUI.DLL" into the system folder. False with
-// the reason when a file cannot be installed.
+// writes a TLV820.ini beside them and puts "COMPSTUI.DLL" and the status monitor into the
+// system folder. False with the reason when a file cannot be installed.
 bool InstallPackage(const std::filesystem::path& root, std::string& error);
 
 // The machine of a command: --root DIR (made when missing), else $V820_ROOT; it becomes
