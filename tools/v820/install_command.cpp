@@ -3,11 +3,13 @@
 #include "install_command.h"
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "printer_core/printer_ui.h"
 
@@ -24,6 +26,41 @@ constexpr const char* kDriverFiles[] = {"TLV820.dll",    "TLV820FM.dll", "TLV820
 constexpr char kDriverIni[] = "[pVersion]\r\nDriverVer=1.0.0.0\r\n";
 
 namespace {
+
+std::string Utf8(const WCHAR* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.pop_back();
+  return out;
+}
+
+// What the install event left: the status monitor's Run value and the installed monitors.
+void ReportInstallEvent() {
+  HKEY run = nullptr;
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD size = sizeof(path) - sizeof(WCHAR);
+  DWORD type = 0;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    KEY_READ, &run) == ERROR_SUCCESS &&
+      RegQueryValueExW(run, u"TLV820", nullptr, &type, reinterpret_cast<LPBYTE>(path), &size) ==
+          ERROR_SUCCESS &&
+      type == REG_SZ)
+    std::printf("v820: the status monitor starts at logon: %s\n", Utf8(path).c_str());
+  else
+    std::printf("v820: no status monitor is registered for the logon\n");
+  if (run != nullptr) RegCloseKey(run);
+
+  DWORD needed = 0;
+  DWORD count = 0;
+  EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> monitors(needed);
+  if (needed != 0 && EnumMonitorsW(nullptr, 1, monitors.data(), needed, &needed, &count))
+    for (DWORD i = 0; i < count; ++i)
+      std::printf("v820: port monitor \"%s\"\n",
+                  Utf8(reinterpret_cast<const MONITOR_INFO_1W*>(monitors.data())[i].pName).c_str());
+}
 
 bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
@@ -108,5 +145,6 @@ int InstallCommand(int argc, char** argv) {
     return 1;
   }
   std::printf("v820: the install event ran\n");
+  v820::ReportInstallEvent();
   return 0;
 }
