@@ -22,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using v820::testing::StatusMonitorStandIn;
 
+// Simulated milliseconds: ample for the monitor's thread on a loaded machine.
+constexpr DWORD kMonitorEndMs = 250000;
 constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 struct Monitor {
@@ -115,6 +117,9 @@ TEST_F(DriverEvents, RemovalEndsTheStatusMonitorAndDeletesThePackagesFiles) {
     EXPECT_EQ(HandleDriverEvent(DRIVER_EVENT_DELETE, 3, nullptr, 0), S_OK);
     if (monitor) {
       EXPECT_EQ(monitor->Messages(1), std::vector<std::u16string>{u"ExitStatus"});
+      // It ends serving once it has let the connection go.
+      const DWORD start = GetTickCount();
+      while (!monitor->Exited() && GetTickCount() - start < kMonitorEndMs) Sleep(10);
       EXPECT_TRUE(monitor->Exited());
     }
     EXPECT_FALSE(RunValue());

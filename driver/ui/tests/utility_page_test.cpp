@@ -125,6 +125,14 @@ class UtilityPage : public ::testing::Test {
     const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
     PressAndRelease(sheet.page, at, at);
   }
+  // The sheet as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+  static void SavePicture(const DeviceSheet& sheet, const char* name) {
+    const fs::path path = fs::path(::testing::TempDir()) / name;
+    ASSERT_TRUE(SaveWindowPng(sheet.Sheet(), path.string()));
+    EXPECT_GT(fs::file_size(path), 1000u);
+    if (const char* keep = std::getenv("V820_KEEP_PNG"))
+      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  }
   // A point of the page away from its controls.
   static POINT PageCorner(HWND page) {
     RECT client{};
@@ -154,11 +162,7 @@ TEST_F(UtilityPage, ShowsItsTextsAndOnlyTheFirmwareButton) {
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON1), IDI_HIDDEN1_NORMAL);
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON2), IDI_HIDDEN2_NORMAL);
 
-  const fs::path path = fs::path(::testing::TempDir()) / "utility_page.png";
-  ASSERT_TRUE(SaveWindowPng(sheet.Sheet(), path.string()));
-  EXPECT_GT(fs::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    fs::copy_file(path, fs::path(keep) / "utility_page.png", fs::copy_options::overwrite_existing);
+  SavePicture(sheet, "utility_page.png");
 }
 
 TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
@@ -270,6 +274,7 @@ TEST_F(UtilityPage, ANetworkPrinterShowsTheUnavailableIconAndStartsNothing) {
   DeviceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
+  SavePicture(sheet, "utility_page_network.png");
   PressAt(CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE)));
   ASSERT_TRUE(WaitIdle(sheet.page));
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
