@@ -136,4 +136,25 @@ TEST_F(HeapMemory, AllocatesResizesAndRefusesForeignBlocks) {
   EXPECT_EQ(HeapAlloc(&onStack, 0, 8), nullptr);
 }
 
+TEST_F(HeapMemory, PrivateHeapKeepsItsBlocksUntilDestroyed) {
+  HANDLE heap = HeapCreate(0, 0, 0);
+  ASSERT_TRUE(heap);
+  ASSERT_NE(heap, GetProcessHeap());
+  auto* data = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 16));
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(AllZero(data, 16));
+  EXPECT_FALSE(HeapFree(GetProcessHeap(), 0, data)) << "a block belongs to its own heap";
+  data = static_cast<char*>(HeapReAlloc(heap, 0, data, 4));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(HeapSize(heap, 0, data), 4u);
+  ASSERT_TRUE(HeapAlloc(heap, 0, 64));  // left for HeapDestroy to free
+  EXPECT_TRUE(HeapDestroy(heap));
+
+  SetLastError(0);
+  EXPECT_EQ(HeapAlloc(heap, 0, 8), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(HeapDestroy(heap));
+  EXPECT_FALSE(HeapDestroy(GetProcessHeap()));
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 //   v820 demo [OPTIONS]              the sample card, both sides, over USB
 //   v820 logon [--root DIR]          starts the programs of the machine's Run key
 //   v820 utility [--ribbon N] [--out DIR]  the printer utility's dialog per main item as PNG
+//   v820 install [--root DIR]        installs the package and runs its install event
+//   v820 sheet [--device] --png DIR [--root DIR] [--address A.B.C.D]
+//                                    shows the printer's document (or device) sheet and
+//                                    saves each page as a PNG picture
 // OPTIONS: --root DIR (the machine), --out DIR (the card images), --address A.B.C.D (the
 // simulated printer's loopback address, 127.0.0.1 unless given)
 #include <stdlib.h>
@@ -15,8 +19,10 @@
 #include <string>
 
 #include "card_print.h"
+#include "install_command.h"
 #include "logon_command.h"
 #include "sample_card.h"
+#include "sheet_command.h"
 #include "utility_command.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +42,9 @@ int Usage() {
                "usage: v820 demo [--root DIR] [--out DIR] [--address 127.X.Y.Z]\n"
                "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n"
                "       v820 logon [--root DIR]\n"
-               "       v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
+               "       v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n"
+               "       v820 install [--root DIR]\n"
+               "       v820 sheet [--device] --png DIR [--root DIR] [--address 127.X.Y.Z]\n");
   return 2;
 }
 
@@ -106,6 +114,8 @@ int Report(const v820::CardResult& result) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "logon") return LogonCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "utility") return UtilityCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "install") return InstallCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "sheet") return SheetCommand(argc, argv);
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
 

@@ -3,6 +3,7 @@
 #include "core_objects.h"
 #include "gdi/engine_brush.h"
 #include "printer_core/printer_core.h"
+#include "stored_devmode.h"
 
 #include <winspool.h>
 
@@ -85,7 +86,8 @@ CoreDevice::CoreDevice(PrinterCore& core, const JobOptions& options, SIZEL pageS
   IPrintOemUni2* plugin = core_.Plugin();
   OpenPrinterW(options_.printer.c_str(), &printer_, nullptr);
 
-  // The DEVMODE: the plug-in's size and defaults, then the job's own changes.
+  // The DEVMODE: the plug-in's size and defaults, merged with the printer's stored default,
+  // then the job's own changes.
   OEMDMPARAM param = {.cbSize = sizeof(OEMDMPARAM), .hPrinter = printer_};
   plugin->DevMode(OEMDM_SIZE, &param);
   privateDm_.assign(param.cbBufSize, 0);
@@ -96,6 +98,17 @@ CoreDevice::CoreDevice(PrinterCore& core, const JobOptions& options, SIZEL pageS
   param.pOEMDMOut = privateDm_.data();
   param.cbBufSize = static_cast<DWORD>(privateDm_.size());
   plugin->DevMode(OEMDM_DEFAULT, &param);
+  if (std::vector<BYTE> stored = StoredDevMode(printer_); !stored.empty()) {
+    auto* dm = reinterpret_cast<DEVMODEW*>(stored.data());
+    OEMDMPARAM merge = {.cbSize = sizeof(OEMDMPARAM),
+                        .hPrinter = printer_,
+                        .pPublicDMIn = dm,
+                        .pPublicDMOut = &publicDm_,
+                        .pOEMDMIn = dm->dmDriverExtra != 0 ? stored.data() + dm->dmSize : nullptr,
+                        .pOEMDMOut = privateDm_.data(),
+                        .cbBufSize = static_cast<DWORD>(privateDm_.size())};
+    plugin->DevMode(OEMDM_MERGE, &merge);
+  }
   if (options_.configure) options_.configure(publicDm_, privateDm_.data());
 
   devobj_ = {.dwSize = sizeof(DEVOBJ),

@@ -49,6 +49,10 @@ WINPLAT_API HLOCAL LocalFree(HLOCAL memory);
 #define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010U
 
 WINPLAT_API HANDLE GetProcessHeap();
+// A private heap; HeapDestroy frees every block still in it. Sizes are accepted and not
+// enforced.
+WINPLAT_API HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
+WINPLAT_API BOOL HeapDestroy(HANDLE heap);
 WINPLAT_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 WINPLAT_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes);
 WINPLAT_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);

@@ -5,12 +5,13 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace winplat {
 namespace {
 
-// The process heap, the only heap there is: its blocks by address, so that a foreign or
-// freed address is refused instead of corrupting memory.
+// A heap: its blocks by address, so that a foreign or freed address is refused instead of
+// corrupting memory.
 struct ProcessHeap {
   std::mutex mutex;
   std::unordered_map<const void*, Allocation> blocks;
@@ -21,9 +22,24 @@ ProcessHeap& TheHeap() {
   return *heap;
 }
 
+// The heaps HeapCreate made and HeapDestroy has not destroyed yet.
+struct CreatedHeaps {
+  std::mutex mutex;
+  std::unordered_set<ProcessHeap*> heaps;
+};
+
+CreatedHeaps& Created() {
+  static CreatedHeaps* heaps = new CreatedHeaps;
+  return *heaps;
+}
+
 // The heap a handle names, or null with ERROR_INVALID_HANDLE.
 ProcessHeap* HeapOf(HANDLE heap) {
   if (heap == GetProcessHeap()) return &TheHeap();
+  CreatedHeaps& created = Created();
+  std::lock_guard lock(created.mutex);
+  if (auto it = created.heaps.find(static_cast<ProcessHeap*>(heap)); it != created.heaps.end())
+    return *it;
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
@@ -34,6 +50,33 @@ Zero ZeroOf(DWORD flags) { return (flags & HEAP_ZERO_MEMORY) ? Zero::Yes : Zero:
 }  // namespace winplat
 
 HANDLE GetProcessHeap() { return &winplat::TheHeap(); }
+
+HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  auto* heap = new winplat::ProcessHeap;
+  winplat::CreatedHeaps& created = winplat::Created();
+  std::lock_guard lock(created.mutex);
+  created.heaps.insert(heap);
+  return heap;
+}
+
+BOOL HeapDestroy(HANDLE heapHandle) {
+  winplat::CreatedHeaps& created = winplat::Created();
+  winplat::ProcessHeap* heap = nullptr;
+  {
+    std::lock_guard lock(created.mutex);
+    auto it = created.heaps.find(static_cast<winplat::ProcessHeap*>(heapHandle));
+    if (it == created.heaps.end()) {
+      // The process heap is never destroyed.
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    heap = *it;
+    created.heaps.erase(it);
+  }
+  for (auto& [address, block] : heap->blocks) winplat::Release(block);
+  delete heap;
+  return TRUE;
+}
 
 LPVOID HeapAlloc(HANDLE heapHandle, DWORD flags, SIZE_T bytes) {
   winplat::ProcessHeap* heap = winplat::HeapOf(heapHandle);

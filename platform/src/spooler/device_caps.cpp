@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "spooler/printer_papers.h"
+#include "spooler/properties.h"
 #include "spooler/store.h"
 
 #include <algorithm>
@@ -56,14 +57,11 @@ bool SavePrinterPapers(std::u16string_view printer, const PrinterPapers& papers)
 
 using namespace winplat::spooler;
 
-int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output,
-                        const DEVMODEW* /*devMode*/) {
-  auto printer = device ? LoadPrinter(device) : std::nullopt;
-  if (!printer) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return -1;
-  }
-  const PrinterPapers papers = LoadPrinterPapers(printer->name);
+namespace {
+
+// What the spooler knows itself of the printer's driver: its declared papers and extents.
+int OwnCapability(const PrinterEntry& printer, WORD capability, LPWSTR output) {
+  const PrinterPapers papers = LoadPrinterPapers(printer.name);
   std::optional<DWORD> extent;
   switch (capability) {
     case DC_PAPERNAMES:
@@ -90,4 +88,19 @@ int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWST
     return -1;
   }
   return static_cast<int>(*extent);
+}
+
+}  // namespace
+
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output,
+                        const DEVMODEW* devMode) {
+  auto printer = device ? LoadPrinter(device) : std::nullopt;
+  if (!printer) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return -1;
+  }
+  const int own = OwnCapability(*printer, capability, output);
+  if (auto handler = CurrentPropertiesHandler(); handler && handler->deviceCapabilities)
+    return handler->deviceCapabilities(printer->name, capability, output, devMode, own);
+  return own;
 }

@@ -20,16 +20,17 @@ std::shared_ptr<const PropertiesHandler>& Handler() {
   return handler;
 }
 
-std::shared_ptr<const PropertiesHandler> CurrentHandler() {
+}  // namespace
+
+std::shared_ptr<const PropertiesHandler> CurrentPropertiesHandler() {
   std::lock_guard lock(HandlerLock());
   return Handler();
 }
 
-}  // namespace
-
 void SetPropertiesHandler(PropertiesHandler handler) {
   std::shared_ptr<const PropertiesHandler> next;
-  if (handler.documentProperties || handler.printerProperties)
+  if (handler.documentProperties || handler.printerProperties ||
+      handler.deviceCapabilities)
     next = std::make_shared<const PropertiesHandler>(std::move(handler));
   std::lock_guard lock(HandlerLock());
   Handler() = std::move(next);
@@ -43,7 +44,7 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR /*deviceName*/, PDE
                          PDEVMODEW input, DWORD mode) {
   auto handle = LookupPrinter(printer);
   if (!handle) return -1;
-  if (auto handler = CurrentHandler(); handler && handler->documentProperties)
+  if (auto handler = CurrentPropertiesHandler(); handler && handler->documentProperties)
     return handler->documentProperties(window, printer, handle->Name(), output, input, mode);
   // Without the driver's interface only the size of a DEVMODE the spooler holds is known.
   if (mode == 0) {
@@ -57,7 +58,7 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR /*deviceName*/, PDE
 BOOL PrinterProperties(HWND window, HANDLE printer) {
   auto handle = LookupPrinter(printer);
   if (!handle) return FALSE;
-  if (auto handler = CurrentHandler(); handler && handler->printerProperties)
+  if (auto handler = CurrentPropertiesHandler(); handler && handler->printerProperties)
     return handler->printerProperties(window, printer, handle->Name());
   SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
   return FALSE;
