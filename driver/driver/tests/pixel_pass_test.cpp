@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -123,6 +124,13 @@ TEST(PixelPass, RowsAreAdjustedAsPixelByPixel) {
   }
 }
 
+// Each pixel of `row` transformed alone by Little CMS.
+std::vector<BYTE> EachAlone(const IcmMatching& matching, const std::vector<BYTE>& row) {
+  std::vector<BYTE> out(row.size());
+  for (size_t x = 0; x < row.size() / 3; ++x) matching.TransformEach(&row[x * 3], &out[x * 3], 1);
+  return out;
+}
+
 TEST(IcmMatching, RowGivesEachPixelTheTransformOfItsOwn) {
   winplat::testing::ScopedMachine machine;
   IcmMatching matching;
@@ -137,10 +145,46 @@ TEST(IcmMatching, RowGivesEachPixelTheTransformOfItsOwn) {
     for (int i = 0; i < 3 * (run % 4); ++i) row.push_back(static_cast<BYTE>(random()));
   }
   const auto pixels = static_cast<DWORD>(row.size() / 3);
-  std::vector<BYTE> whole(row.size()), single(row.size());
-  matching.TransformRow(row.data(), whole.data(), pixels);
-  for (DWORD x = 0; x < pixels; ++x) matching.TransformRow(&row[x * 3], &single[x * 3], 1);
-  EXPECT_EQ(whole, single);
+  std::vector<BYTE> cached(row.size()), each(row.size());
+  matching.TransformRow(row.data(), cached.data(), pixels);
+  matching.TransformEach(row.data(), each.data(), pixels);
+  const std::vector<BYTE> alone = EachAlone(matching, row);
+  EXPECT_EQ(cached, alone);
+  EXPECT_EQ(each, alone);
+}
+
+TEST(IcmMatching, CachedColoursGiveTheirOwnTransformRowAfterRow) {
+  winplat::testing::ScopedMachine machine;
+  IcmMatching matching;
+  ASSERT_TRUE(matching.Open());
+  // Rows from more colours than the cache holds, so that colours evict each other within a
+  // row and between rows, repeated and in runs; then rows of noise, after which the cache is
+  // left alone for a while, and the colours again.
+  std::mt19937 random(11);
+  std::vector<std::array<BYTE, 3>> palette(40000);
+  for (auto& colour : palette)
+    for (BYTE& c : colour) c = static_cast<BYTE>(random());
+  const auto paletteRow = [&](size_t pixels) {
+    std::vector<BYTE> row;
+    while (row.size() < pixels * 3) {
+      const auto& colour = palette[random() % (row.size() % 2 ? 300 : palette.size())];
+      for (unsigned n = random() % 4 + 1; n > 0 && row.size() < pixels * 3; --n)
+        row.insert(row.end(), colour.begin(), colour.end());
+    }
+    return row;
+  };
+  const auto noiseRow = [&](size_t pixels) {
+    std::vector<BYTE> row(pixels * 3);
+    for (BYTE& b : row) b = static_cast<BYTE>(random());
+    return row;
+  };
+  for (int y = 0; y < 120; ++y) {
+    const size_t pixels = 1 + random() % 3000;
+    const std::vector<BYTE> row = y % 40 < 30 ? paletteRow(pixels) : noiseRow(pixels);
+    std::vector<BYTE> out(row.size());
+    matching.TransformRow(row.data(), out.data(), static_cast<DWORD>(pixels));
+    ASSERT_EQ(out, EachAlone(matching, row)) << "row " << y;
+  }
 }
 
 }  // namespace
