@@ -3,6 +3,8 @@
 #include <icm.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -15,6 +17,10 @@
 namespace {
 
 constexpr char16_t kDeviceProfileName[] = u"TLV820CMS.dat";
+
+// Tells the transforms apart for the colour caches: a new transform may have a freed one's
+// address.
+std::atomic<uint64_t> transformsMade{0};
 
 // A profile read through the file calls, so that the Windows path names it on any system.
 cmsHPROFILE OpenProfile(const std::string& path) {
@@ -69,6 +75,7 @@ bool IcmMatching::Open() {
   transform_ = cmsCreateTransform(srgb_, TYPE_BGR_8, device, TYPE_BGR_8, INTENT_PERCEPTUAL,
                                   cmsFLAGS_NOCACHE);
   cmsCloseProfile(device);
+  number_ = ++transformsMade;
   return transform_ != nullptr;
 }
 
@@ -103,6 +110,7 @@ struct IcmMatching::ColourCache {
   std::vector<uint64_t> entries = std::vector<uint64_t>(size_t{1} << kCacheBits);
   std::vector<BYTE> colours, results;  // the row's colours to transform, 3 bytes each
   std::vector<uint32_t> fills;         // pixel, colour's place: the pixels waiting for them
+  uint64_t transform = 0;              // the number of the transform the entries are of
   DWORD missed = 0;                    // rows in a row that found little in the cache
   DWORD skip = 0;                      // rows still to go without the cache
 };
@@ -210,32 +218,55 @@ void IcmMatching::TransformEach(const BYTE* in, BYTE* out, DWORD pixels) const {
   if (pixels > mixed) cmsDoTransform(transform_, in + mixed * 3, out + mixed * 3, pixels - mixed);
 }
 
+namespace {
+
+// The caches no band holds, kept for the next document's bands: fresh ones would cost a page
+// fault for every few hundred colours.
+struct SpareCaches {
+  std::mutex lock;
+  std::vector<std::unique_ptr<IcmMatching::ColourCache>> caches;
+};
+SpareCaches& Spares() {
+  static SpareCaches spares;
+  return spares;
+}
+
+}  // namespace
+
 std::unique_ptr<IcmMatching::ColourCache> IcmMatching::TakeCache() const {
+  std::unique_ptr<ColourCache> cache;
   {
-    std::lock_guard lock(cachesLock_);
-    if (!caches_.empty()) {
-      std::unique_ptr<ColourCache> cache = std::move(caches_.back());
-      caches_.pop_back();
-      return cache;
+    SpareCaches& spares = Spares();
+    std::lock_guard lock(spares.lock);
+    if (!spares.caches.empty()) {
+      cache = std::move(spares.caches.back());
+      spares.caches.pop_back();
     }
   }
   try {
-    return std::make_unique<ColourCache>();
+    if (cache == nullptr) cache = std::make_unique<ColourCache>();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  // Another transform's colours are forgotten.
+  if (cache->transform != number_) {
+    std::fill(cache->entries.begin(), cache->entries.end(), 0);
+    cache->transform = number_;
+    cache->missed = cache->skip = 0;
+  }
+  return cache;
 }
 
 void IcmMatching::GiveCache(std::unique_ptr<ColourCache> cache) const {
-  std::lock_guard lock(cachesLock_);
+  SpareCaches& spares = Spares();
+  std::lock_guard lock(spares.lock);
   try {
-    caches_.push_back(std::move(cache));
+    spares.caches.push_back(std::move(cache));
   } catch (const std::bad_alloc&) {
   }
 }
 
 void IcmMatching::Close() {
-  caches_.clear();
   if (transform_ != nullptr) cmsDeleteTransform(transform_);
   if (srgb_ != nullptr) cmsCloseProfile(srgb_);
   transform_ = nullptr;

@@ -3,13 +3,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 // A document's transform, shared by the row bands of its pages: made without Little CMS's
 // one-pixel cache, so that it may run on several threads at once. Each band's rows go through
-// a cache of colours matched lately of their own, kept with the transform for the next band.
+// a cache of colours matched lately of their own, kept for the next band when they are done.
 // Opening fails quietly: a page without a transform is not matched.
 class IcmMatching {
  public:
@@ -50,6 +49,5 @@ class IcmMatching {
 
   void* transform_ = nullptr;
   void* srgb_ = nullptr;
-  mutable std::mutex cachesLock_;
-  mutable std::vector<std::unique_ptr<ColourCache>> caches_;  // those no call holds
+  uint64_t number_ = 0;  // this transform's, told apart from every other one of the process
 };

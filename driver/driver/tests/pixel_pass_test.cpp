@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 
+#include <lcms2.h>
+
 #include <array>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -185,6 +188,45 @@ TEST(IcmMatching, CachedColoursGiveTheirOwnTransformRowAfterRow) {
     matching.TransformRow(row.data(), out.data(), static_cast<DWORD>(pixels));
     ASSERT_EQ(out, EachAlone(matching, row)) << "row " << y;
   }
+}
+
+TEST(IcmMatching, ColoursCachedForOneTransformAreNotTakenForAnother) {
+  winplat::testing::ScopedMachine machine;
+  std::mt19937 random(3);
+  std::vector<BYTE> row;
+  for (int i = 0; i < 500; ++i) {
+    const BYTE colour[3] = {static_cast<BYTE>(random()), static_cast<BYTE>(random()), 90};
+    for (int n = 0; n < 3; ++n) row.insert(row.end(), colour, colour + 3);
+  }
+  const auto pixels = static_cast<DWORD>(row.size() / 3);
+  IcmMatching first;
+  ASSERT_TRUE(first.Open());
+  // Rows enough to have the cache in use whatever an earlier test left in it.
+  std::vector<BYTE> firstOut(row.size());
+  for (int y = 0; y < 40; ++y) first.TransformRow(row.data(), firstOut.data(), pixels);
+  first.Close();
+
+  // The next document's source profile has a straight tone curve.
+  std::filesystem::path srgb;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root()))
+    if (entry.path().filename() == "sRGB Color Space Profile.icm") srgb = entry.path();
+  ASSERT_FALSE(srgb.empty());
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* straight = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {straight, straight, straight};
+  cmsHPROFILE linear = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(straight);
+  ASSERT_TRUE(cmsSaveProfileToFile(linear, srgb.c_str()));
+  cmsCloseProfile(linear);
+
+  IcmMatching second;
+  ASSERT_TRUE(second.Open());
+  std::vector<BYTE> secondOut(row.size());
+  second.TransformRow(row.data(), secondOut.data(), pixels);
+  EXPECT_NE(secondOut, firstOut);
+  EXPECT_EQ(secondOut, EachAlone(second, row));
 }
 
 }  // namespace
