@@ -1,6 +1,8 @@
 // The whole print path of a duplex card, DrvStartDoc to the last byte at the port, per card
 // side, on a machine as a user has it (the status monitor serves its pipe), with the peak
-// memory of the process while the job prints; beside it the same card taken apart, so that a slow print shows where its time goes:
+// memory of the process while the job prints, the processor time of all its threads and the
+// page faults of its fresh memory; beside it the same card taken apart, so that a slow print
+// shows where its time goes:
 // - BM_CoreDrawing: the printer core drawing each side's bands through the plug-in's drawing
 //   hooks (arg 1: the core's own rasterising left out, so only the hooks' marking remains);
 // - BM_PrintStages: each side as the plug-in collected it, run again through the plug-in's
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -70,7 +73,30 @@ double PeakMemoryMb() {
     if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The processor time of all the process's threads, and its page faults that found no page.
+struct ProcessUsage {
+  double seconds = 0;
+  double faults = 0;
+
+  static ProcessUsage Now() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto time = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return {time(usage.ru_utime) + time(usage.ru_stime), static_cast<double>(usage.ru_minflt)};
+  }
+  ProcessUsage operator-(const ProcessUsage& earlier) const {
+    return {seconds - earlier.seconds, faults - earlier.faults};
+  }
+  ProcessUsage& operator+=(const ProcessUsage& more) {
+    seconds += more.seconds;
+    faults += more.faults;
+    return *this;
+  }
+};
 
 void BM_PrintDuplexCard(benchmark::State& state) {
   winplat::testing::ScopedMachine machine;
@@ -85,12 +111,15 @@ void BM_PrintDuplexCard(benchmark::State& state) {
   const Document document = bench_card::DuplexCard();
   const JobOptions options = bench_card::DuplexOptions();
   double peak = 0;
+  ProcessUsage used;
   for (auto _ : state) {
     state.PauseTiming();
     ResetPeakMemory();
+    const ProcessUsage before = ProcessUsage::Now();
     state.ResumeTiming();
     if (!Print(*core, document, options).ok) state.SkipWithError("the print failed");
     state.PauseTiming();
+    used += ProcessUsage::Now() - before;
     peak = std::max(peak, PeakMemoryMb());
     winplat::testing::RemovePrinter(u"V820");
     winplat::testing::AddPrinter({});
@@ -98,10 +127,15 @@ void BM_PrintDuplexCard(benchmark::State& state) {
   }
   state.counters["side"] = SecondsPerSide(state);
   state.counters["peak_MB"] = peak;
+  state.counters["cpu_ms"] = PerSide(used.seconds);  // all threads, per side
+  state.counters["faults"] =
+      benchmark::Counter(used.faults / 2.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PrintDuplexCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BOOL SkipCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return TRUE; }
+BOOL SkipCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+  return TRUE;
+}
 BOOL SkipBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                 BRUSHOBJ*, POINTL*, ROP4) {
   return TRUE;
@@ -166,11 +200,12 @@ struct CollectedCard : PageObserver {
     const RenderPdev& pdev = *PdevOf(&device.Devobj());
     publicDm = device.PublicDevmode();
     privateDm.assign(device.PrivateDevmode(), device.PrivateDevmode() + sizeof(PrivateDevmode));
-    sides.push_back({.header = pdev.BandHeader,
-                     .callbackId = pdev.CallbackId,
-                     .rotate180 = pdev.Rotate180,
-                     .rows = {pdev.PageBuffer.Data(), pdev.PageBuffer.Data() + pdev.PageBuffer.Size()},
-                     .map = {pdev.ObjectMap.Data(), pdev.ObjectMap.Data() + pdev.ObjectMap.Size()}});
+    sides.push_back(
+        {.header = pdev.BandHeader,
+         .callbackId = pdev.CallbackId,
+         .rotate180 = pdev.Rotate180,
+         .rows = {pdev.PageBuffer.Data(), pdev.PageBuffer.Data() + pdev.PageBuffer.Size()},
+         .map = {pdev.ObjectMap.Data(), pdev.ObjectMap.Data() + pdev.ObjectMap.Size()}});
   }
 };
 
@@ -276,14 +311,33 @@ void BM_PrintStages(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintStages)->Arg(0)->Arg(1)->ArgName("no_matching")->Unit(benchmark::kMillisecond);
 
-int StartPage(const PageSettings*) { return 1; }
-int OutputStrip(const BYTE*, UINT32, UINT32, const BYTE*, void*) { return 1; }
-int EndPage(int) { return 0; }
+int StartPage(const PageSettings*) {
+  return 1;
+}
+int OutputStrip(const BYTE*, UINT32, UINT32, const BYTE*, void*) {
+  return 1;
+}
+int EndPage(int) {
+  return 0;
+}
 void Adjust(BYTE* rgb, int count, signed char, signed char, signed char) {
   for (int i = 0; i < count * 3; ++i) rgb[i] = static_cast<BYTE>(rgb[i] ^ 1);
 }
 
-// One side's conversion: arg 0 plain, 1 with colour adjustment, 2 with colour matching.
+// The card's photo with noise in every pixel, as a scanned photograph has it: hardly a colour
+// repeats.
+std::vector<BYTE> NoisyPhoto() {
+  std::vector<BYTE> bits = bench_card::Photo().bits;
+  uint32_t seed = 7;
+  for (BYTE& b : bits) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<BYTE>(std::clamp(b + static_cast<int>(seed >> 28) - 8, 0, 255));
+  }
+  return bits;
+}
+
+// One side's conversion: arg 0 plain, 1 with colour adjustment, 2 with colour matching, 3 with
+// colour matching of the noisy photo.
 void BM_ConvertSide(benchmark::State& state) {
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({});
@@ -294,7 +348,7 @@ void BM_ConvertSide(benchmark::State& state) {
   publicDm.dmSize = sizeof publicDm;
   publicDm.dmOrientation = DMORIENT_PORTRAIT;
   publicDm.dmDuplex = DMDUP_SIMPLEX;
-  publicDm.dmICMMethod = state.range(0) == 2 ? DMICMMETHOD_DRIVER : DMICMMETHOD_NONE;
+  publicDm.dmICMMethod = state.range(0) >= 2 ? DMICMMETHOD_DRIVER : DMICMMETHOD_NONE;
   RenderPdev pdev;
   DEVOBJ devobj = {};
   devobj.pdevOEM = &pdev;
@@ -304,25 +358,34 @@ void BM_ConvertSide(benchmark::State& state) {
   pdev.Libraries.ZOutputStrip = OutputStrip;
   pdev.Libraries.ZEndPage = EndPage;
   pdev.Libraries.ColorAdjustmentN = Adjust;
-  const Image photo = bench_card::Photo();
-  pdev.PageBuffer.Allocate(static_cast<DWORD>(photo.bits.size()));
+  const std::vector<BYTE> photo = state.range(0) == 3 ? NoisyPhoto() : bench_card::Photo().bits;
+  pdev.PageBuffer.Allocate(static_cast<DWORD>(photo.size()));
   pdev.BandHeader = {.biSize = sizeof(BITMAPINFOHEADER),
                      .biWidth = kCard.cx,
                      .biHeight = kCard.cy,
                      .biPlanes = 1,
                      .biBitCount = 24,
-                     .biSizeImage = static_cast<DWORD>(photo.bits.size())};
+                     .biSizeImage = static_cast<DWORD>(photo.size())};
   pdev.CallbackId = 5;
   pdev.ObjectMap.Allocate(static_cast<DWORD>(kCard.cx * kCard.cy));
   JobHeader header;
   BuildJobHeader(&header, &devobj);
+  const ProcessUsage before = ProcessUsage::Now();
   for (auto _ : state) {
-    std::copy(photo.bits.begin(), photo.bits.end(), pdev.PageBuffer.Data());
+    std::copy(photo.begin(), photo.end(), pdev.PageBuffer.Data());
     benchmark::DoNotOptimize(
         ConvertPage(&devobj, pdev.PageBuffer.Data(), pdev.PageBuffer.Size(), header, 0));
   }
+  // All threads, the copy of the photo included.
+  state.counters["cpu_ms"] = benchmark::Counter((ProcessUsage::Now() - before).seconds * 1000.0,
+                                                benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ConvertSide)->Arg(0)->Arg(1)->Arg(2)->ArgName("plain_adjusted_matched")
+BENCHMARK(BM_ConvertSide)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgName("plain_adjusted_matched_noisy")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

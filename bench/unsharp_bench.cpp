@@ -1,4 +1,5 @@
 #include "format_library.h"
+#include "imaging/unsharp_filter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +102,32 @@ void BM_UnsharpMaskImg(benchmark::State& state) {
     GlobalFree(result);
   }
 }
-BENCHMARK(BM_UnsharpMaskImg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnsharpMaskImg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The kit's filter alone on one card side, its rows split into 1 to 8 bands on the thread pool
+// (the CPU column is the time of all threads).
+void BM_UnsharpBands(benchmark::State& state) {
+  const std::vector<BYTE> card = Card();
+  std::vector<BYTE> rows = card;
+  const std::vector<float> kernel = winplat::imaging::GaussianKernel(kRadius, kHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    rows = card;
+    state.ResumeTiming();
+    winplat::imaging::UnsharpMaskRgb24(rows.data(), kWidth, kHeight, kRowLength, kernel, kAmount, 0,
+                                       winplat::imaging::VectorWidth::Avx512,
+                                       static_cast<DWORD>(state.range(0)));
+  }
+}
+BENCHMARK(BM_UnsharpBands)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->ArgName("bands")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "object_map.h"
 #include "row_bands.h"
@@ -31,6 +32,8 @@ bool RunRows(const PixelPass& pass, const PixelRules& rules, LONG first, LONG en
   if (!row || !matched || !gathered) return false;
   const bool adjusting = rules.adjust != nullptr && rules.adjustment.active;
   const bool matching = rules.matching != nullptr && rules.matching->IsOpen();
+  std::optional<IcmMatching::Rows> matchedRows;
+  if (matching) matchedRows.emplace(*rules.matching);
   const size_t outPixelBytes = rules.grey ? 1 : 3;
   for (LONG y = first; y < end; ++y) {
     const LONG sourceY = pass.mirror ? pass.height - 1 - y : y;
@@ -58,7 +61,7 @@ bool RunRows(const PixelPass& pass, const PixelRules& rules, LONG first, LONG en
     const BYTE* result = pixels;
     if (matching) {
       BYTE* to = rules.grey ? matched.get() : out;
-      rules.matching->TransformRow(pixels, to, static_cast<DWORD>(w));
+      matchedRows->Transform(pixels, to, static_cast<DWORD>(w));
       result = to;
     }
     if (rules.grey) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 
+#include <lcms2.h>
+
+#include <array>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -123,6 +127,13 @@ TEST(PixelPass, RowsAreAdjustedAsPixelByPixel) {
   }
 }
 
+// Each pixel of `row` transformed alone by Little CMS.
+std::vector<BYTE> EachAlone(const IcmMatching& matching, const std::vector<BYTE>& row) {
+  std::vector<BYTE> out(row.size());
+  for (size_t x = 0; x < row.size() / 3; ++x) matching.TransformEach(&row[x * 3], &out[x * 3], 1);
+  return out;
+}
+
 TEST(IcmMatching, RowGivesEachPixelTheTransformOfItsOwn) {
   winplat::testing::ScopedMachine machine;
   IcmMatching matching;
@@ -137,10 +148,85 @@ TEST(IcmMatching, RowGivesEachPixelTheTransformOfItsOwn) {
     for (int i = 0; i < 3 * (run % 4); ++i) row.push_back(static_cast<BYTE>(random()));
   }
   const auto pixels = static_cast<DWORD>(row.size() / 3);
-  std::vector<BYTE> whole(row.size()), single(row.size());
-  matching.TransformRow(row.data(), whole.data(), pixels);
-  for (DWORD x = 0; x < pixels; ++x) matching.TransformRow(&row[x * 3], &single[x * 3], 1);
-  EXPECT_EQ(whole, single);
+  std::vector<BYTE> cached(row.size()), each(row.size());
+  matching.TransformRow(row.data(), cached.data(), pixels);
+  matching.TransformEach(row.data(), each.data(), pixels);
+  const std::vector<BYTE> alone = EachAlone(matching, row);
+  EXPECT_EQ(cached, alone);
+  EXPECT_EQ(each, alone);
+}
+
+TEST(IcmMatching, CachedColoursGiveTheirOwnTransformRowAfterRow) {
+  winplat::testing::ScopedMachine machine;
+  IcmMatching matching;
+  ASSERT_TRUE(matching.Open());
+  // Rows from more colours than the cache holds, so that colours evict each other within a
+  // row and between rows, repeated and in runs; then rows of noise, after which the cache is
+  // left alone for a while, and the colours again.
+  std::mt19937 random(11);
+  std::vector<std::array<BYTE, 3>> palette(40000);
+  for (auto& colour : palette)
+    for (BYTE& c : colour) c = static_cast<BYTE>(random());
+  const auto paletteRow = [&](size_t pixels) {
+    std::vector<BYTE> row;
+    while (row.size() < pixels * 3) {
+      const auto& colour = palette[random() % (row.size() % 2 ? 300 : palette.size())];
+      for (unsigned n = random() % 4 + 1; n > 0 && row.size() < pixels * 3; --n)
+        row.insert(row.end(), colour.begin(), colour.end());
+    }
+    return row;
+  };
+  const auto noiseRow = [&](size_t pixels) {
+    std::vector<BYTE> row(pixels * 3);
+    for (BYTE& b : row) b = static_cast<BYTE>(random());
+    return row;
+  };
+  for (int y = 0; y < 120; ++y) {
+    const size_t pixels = 1 + random() % 3000;
+    const std::vector<BYTE> row = y % 40 < 30 ? paletteRow(pixels) : noiseRow(pixels);
+    std::vector<BYTE> out(row.size());
+    matching.TransformRow(row.data(), out.data(), static_cast<DWORD>(pixels));
+    ASSERT_EQ(out, EachAlone(matching, row)) << "row " << y;
+  }
+}
+
+TEST(IcmMatching, ColoursCachedForOneTransformAreNotTakenForAnother) {
+  winplat::testing::ScopedMachine machine;
+  std::mt19937 random(3);
+  std::vector<BYTE> row;
+  for (int i = 0; i < 500; ++i) {
+    const BYTE colour[3] = {static_cast<BYTE>(random()), static_cast<BYTE>(random()), 90};
+    for (int n = 0; n < 3; ++n) row.insert(row.end(), colour, colour + 3);
+  }
+  const auto pixels = static_cast<DWORD>(row.size() / 3);
+  IcmMatching first;
+  ASSERT_TRUE(first.Open());
+  // Rows enough to have the cache in use whatever an earlier test left in it.
+  std::vector<BYTE> firstOut(row.size());
+  for (int y = 0; y < 40; ++y) first.TransformRow(row.data(), firstOut.data(), pixels);
+  first.Close();
+
+  // The next document's source profile has a straight tone curve.
+  std::filesystem::path srgb;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root()))
+    if (entry.path().filename() == "sRGB Color Space Profile.icm") srgb = entry.path();
+  ASSERT_FALSE(srgb.empty());
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* straight = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {straight, straight, straight};
+  cmsHPROFILE linear = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(straight);
+  ASSERT_TRUE(cmsSaveProfileToFile(linear, srgb.c_str()));
+  cmsCloseProfile(linear);
+
+  IcmMatching second;
+  ASSERT_TRUE(second.Open());
+  std::vector<BYTE> secondOut(row.size());
+  second.TransformRow(row.data(), secondOut.data(), pixels);
+  EXPECT_NE(secondOut, firstOut);
+  EXPECT_EQ(secondOut, EachAlone(second, row));
 }
 
 }  // namespace

@@ -355,8 +355,12 @@ void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
                          .blurs = BlursFor(std::min(vectors, WidestVectors()))};
   if (bands == 0) bands = AutomaticBands(static_cast<uint64_t>(count) * height, height);
   bands = std::min(bands, height);
+  // The bands' buffers of the thread's last call: fresh ones for every page cost more in first
+  // touches of their memory than the filter's sums. No buffer is read before it is written.
+  thread_local std::vector<Band> kept;
+  if (kept.size() < bands) kept.resize(bands);
+  Band* const split = kept.data();
   // Every band's edges are copied before any band changes a row.
-  std::vector<Band> split(bands);
   for (DWORD b = 0; b < bands; ++b) {
     split[b].first = static_cast<ptrdiff_t>(static_cast<uint64_t>(height) * b / bands);
     split[b].end = static_cast<ptrdiff_t>(static_cast<uint64_t>(height) * (b + 1) / bands);
