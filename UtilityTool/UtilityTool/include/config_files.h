@@ -21,9 +21,15 @@ inline constexpr std::size_t kServiceConfigFileSize = 721;
 // The most bytes an import reads of a file.
 inline constexpr std::size_t kConfigReadLimit = 2048;
 
+// The messages of import and export (OK button) and their caption, the program's name.
+inline constexpr char16_t kConfigFileCaption[] = u"TLV820 UtilityTool";
+inline constexpr char16_t kConfigFileRefused[] = u"Please import correctd config file.";
+inline constexpr char16_t kConfigExportFailed[] = u"Export Failed";
+
 std::size_t ConfigFileSize(ConfigFileKind kind);
-// "ccfg" or "scfg".
+// "ccfg" or "scfg", and the file dialogs' filter of the kind.
 const char16_t* ConfigFileExtension(ConfigFileKind kind);
+const char16_t* ConfigFileFilter(ConfigFileKind kind);
 
 // The file's bytes from the model's current blocks.
 std::vector<uint8_t> BuildConfigImage(ConfigFileKind kind, const ParameterModel& model);

@@ -147,6 +147,11 @@ const char16_t* ConfigFileExtension(ConfigFileKind kind) {
   return kind == ConfigFileKind::User ? u"ccfg" : u"scfg";
 }
 
+const char16_t* ConfigFileFilter(ConfigFileKind kind) {
+  return kind == ConfigFileKind::User ? u"Config File (*.ccfg)|*.ccfg||"
+                                      : u"Config File (*.scfg)|*.scfg||";
+}
+
 std::vector<uint8_t> BuildConfigImage(ConfigFileKind kind, const ParameterModel& model) {
   std::vector<uint8_t> image(ConfigFileSize(kind), 0);
   image[0] = static_cast<uint8_t>(TypeByteOf(kind));

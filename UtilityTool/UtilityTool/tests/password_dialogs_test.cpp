@@ -53,7 +53,7 @@ class PasswordDialogsTest : public ::testing::Test {
       dialog.printerName = printer;
       result_ = static_cast<int>(dialog.DoModal());
     });
-    return wt::WaitForWindow(u"Password Verify");
+    return wt::WaitForWindow(u"Password Verify", 30000);
   }
   int Finish() {
     run_.join();
@@ -65,8 +65,9 @@ class PasswordDialogsTest : public ::testing::Test {
     wt::TypeText(text);
     ASSERT_TRUE(wt::WaitIdle(edit));
   }
-  // The next message box's text, answered with OK; empty when none opened.
-  std::u16string NextMessage(DWORD timeoutMs = 5000) {
+  // The next message box's text, answered with OK; empty when none opened. The wait is long:
+  // the clock runs fast and a USB open may take its full wait on a loaded machine.
+  std::u16string NextMessage(DWORD timeoutMs = 30000) {
     auto box = wt::WaitForMessageBox(timeoutMs);
     if (!box) return {};
     EXPECT_EQ(box->caption, u"Error");
@@ -143,7 +144,7 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   wt::ClickAt(wt::FindControl(dialog, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
-  HWND change = wt::WaitForWindow(u"Change Password");
+  HWND change = wt::WaitForWindow(u"Change Password", 30000);
   ASSERT_NE(change, nullptr);
   EXPECT_EQ(wt::WindowText(wt::FindControl(change, CChangePasswordDlg::kConfirmLabelId)),
             u"Confirm New Password:");
@@ -176,7 +177,7 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   Type(change, CChangePasswordDlg::kOldEditId, u"123456");
   wt::SendKey(VK_RETURN);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  const ULONGLONG end = GetTickCount64() + 5000;
+  const ULONGLONG end = GetTickCount64() + 30000;
   Bytes write;
   while (write.empty() && GetTickCount64() < end) {
     for (const Bytes& c : printer_->Commands())
