@@ -34,9 +34,10 @@ std::filesystem::path PngPath(const char* name) {
 
 class PasswordDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // An address of each test's own, so that the tests run side by side.
+  void Attach(const char* address) {
     v820sim::PrinterConfig config;
-    config.address = "127.0.53.1";
+    config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start());
@@ -90,6 +91,7 @@ class PasswordDialogsTest : public ::testing::Test {
 };
 
 TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
+  Attach("127.0.53.1");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   HWND edit = wt::FindControl(dialog, CDlgPasswordVerify::kPasswordEditId);
@@ -109,6 +111,7 @@ TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
 }
 
 TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
+  Attach("127.0.53.2");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   // Empty: nothing is sent.
@@ -130,6 +133,7 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
 }
 
 TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
+  Attach("127.0.53.3");
   HWND dialog = StartVerify(u"Gone");
   ASSERT_NE(dialog, nullptr);
   Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456");
@@ -141,6 +145,7 @@ TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
 }
 
 TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
+  Attach("127.0.53.4");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   wt::ClickAt(wt::FindControl(dialog, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
