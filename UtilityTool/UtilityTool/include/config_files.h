@@ -63,6 +63,18 @@ struct ConfigFileRead {
 // Opens an existing file for reading (others may read too) and reads it in one read.
 ConfigFileRead ReadConfigFile(const std::u16string& path);
 
+enum class ConfigFileImport {
+  NotRead,   // not opened: no message is due
+  Refused,   // not a file of the kind (or unreadable): kConfigFileRefused is due
+  Accepted,  // image holds the file's bytes
+};
+// Reads and checks a file of the kind; image is replaced only when it is accepted.
+ConfigFileImport ImportConfigFile(ConfigFileKind kind, const std::u16string& path,
+                                  std::vector<uint8_t>& image);
+
 enum class ConfigFileWrite { NotCreated, WriteFailed, Written };
 // Creates (or replaces) the file and writes the bytes in one write.
 ConfigFileWrite WriteConfigFile(const std::u16string& path, const std::vector<uint8_t>& bytes);
+// Writes the model's image of the kind.
+ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const std::u16string& path,
+                                 const ParameterModel& model);

@@ -245,3 +245,19 @@ ConfigFileWrite WriteConfigFile(const std::u16string& path, const std::vector<ui
   CloseHandle(file);
   return ok && written == bytes.size() ? ConfigFileWrite::Written : ConfigFileWrite::WriteFailed;
 }
+
+ConfigFileImport ImportConfigFile(ConfigFileKind kind, const std::u16string& path,
+                                  std::vector<uint8_t>& image) {
+  if (path.empty()) return ConfigFileImport::NotRead;
+  ConfigFileRead read = ReadConfigFile(path);
+  if (!read.opened) return ConfigFileImport::NotRead;
+  if (!read.readOk || !IsConfigImage(kind, read.bytes.data(), read.bytes.size()))
+    return ConfigFileImport::Refused;
+  image = std::move(read.bytes);
+  return ConfigFileImport::Accepted;
+}
+
+ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const std::u16string& path,
+                                 const ParameterModel& model) {
+  return WriteConfigFile(path, BuildConfigImage(kind, model));
+}

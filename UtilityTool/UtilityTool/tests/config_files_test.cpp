@@ -201,4 +201,22 @@ TEST(ConfigFileIoTest, WritesAndReadsWholeFiles) {
   EXPECT_EQ(WriteConfigFile(u"C:\\no such folder\\x.ccfg", image), ConfigFileWrite::NotCreated);
 }
 
+TEST(ConfigFileIoTest, ImportKeepsTheImageOfAcceptedFilesOnly) {
+  winplat::testing::ScopedMachine machine;
+  ParameterModel model = Patterned(7);
+  ASSERT_EQ(ExportConfigFile(ConfigFileKind::Service, u"C:\\a.scfg", model),
+            ConfigFileWrite::Written);
+  std::vector<uint8_t> image{1, 2, 3};
+  // In User mode a service file is refused and the earlier image stays.
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::User, u"C:\\a.scfg", image),
+            ConfigFileImport::Refused);
+  EXPECT_EQ(image, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"C:\\a.scfg", image),
+            ConfigFileImport::Accepted);
+  EXPECT_EQ(image, BuildConfigImage(ConfigFileKind::Service, model));
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"C:\\none.scfg", image),
+            ConfigFileImport::NotRead);
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"", image), ConfigFileImport::NotRead);
+}
+
 }  // namespace
