@@ -93,9 +93,7 @@ int ComparePrinterPassword(CWnd& owner, const CString& printerName, const CStrin
     ShowError(owner, kBusy);
   } else if (replyBytes.size() > kReplyDataStart) {
     // The data length, bounded by the bytes that came; the text ends at its first zero byte.
-    const DWORD stated = replyBytes.size() >= kReplyDataStart
-                             ? static_cast<DWORD>(replyBytes[3] | replyBytes[4] << 8)
-                             : 0;
+    const DWORD stated = static_cast<DWORD>(replyBytes[3] | replyBytes[4] << 8);
     const DWORD length =
         std::min<DWORD>(stated, static_cast<DWORD>(replyBytes.size() - kReplyDataStart));
     const BYTE* data = replyBytes.data() + kReplyDataStart;
