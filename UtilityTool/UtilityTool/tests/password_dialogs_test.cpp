@@ -126,10 +126,16 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
   printer_->SetFault(v820sim::Fault::Busy);
   wt::Click(wt::FindControl(dialog, IDOK));
   EXPECT_EQ(NextMessage(), u"The printer's interface is busy.");
+  // No reply: no message, the dialog stays.
+  printer_->SetFault(v820sim::Fault::Silent);
+  wt::SendKey(VK_RETURN);
+  ASSERT_TRUE(wt::WaitIdle(dialog, 30000));
+  EXPECT_TRUE(wt::OpenMessageBoxes().empty());
+  EXPECT_TRUE(IsWindow(dialog));
   printer_->SetFault(v820sim::Fault::None);
   wt::SendKey(VK_RETURN);
   EXPECT_EQ(Finish(), IDOK);
-  EXPECT_EQ(PasswordReads(), 3);
+  EXPECT_EQ(PasswordReads(), 4);
 }
 
 TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
