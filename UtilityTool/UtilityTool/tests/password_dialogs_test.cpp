@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "v820sim/printer.h"
-#include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
@@ -67,7 +66,7 @@ class PasswordDialogsTest : public ::testing::Test {
     ASSERT_TRUE(wt::WaitIdle(edit));
   }
   // The next message box's text, answered with OK; empty when none opened. The wait is long:
-  // the clock runs fast and a USB open may take its full wait on a loaded machine.
+  // a USB exchange may take its full wait on a loaded machine.
   std::u16string NextMessage(DWORD timeoutMs = 30000) {
     auto box = wt::WaitForMessageBox(timeoutMs);
     if (!box) return {};
@@ -84,7 +83,6 @@ class PasswordDialogsTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{5};
   std::unique_ptr<v820sim::Printer> printer_;
   std::thread run_;
   std::atomic<int> result_{-2};
