@@ -35,6 +35,9 @@ class CEditAbleListCtrl : public CListCtrl {
   // Drops the column and row flags and the option texts; an open editor and the edited cell
   // stay. Returns 1.
   int ResetEditState();
+  // Writes an open editor's text (the combo box's chosen entry; a text typed without choosing
+  // is dropped) into the edited cell and closes it. The edited cell stays.
+  void EndEdit();
 
   BOOL DestroyWindow() override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -54,14 +57,27 @@ class CEditAbleListCtrl : public CListCtrl {
   int GetEditedRow() const { return edited_row_; }
   int GetEditedColumn() const { return edited_column_; }
   bool IsEditorOpen() const { return edit_ != nullptr || combo_ != nullptr; }
+  // The open editor's window; null when none is open.
+  CWnd* GetEditorWindow() const;
 
  protected:
+  afx_msg void OnNMClick(NMHDR* header, LRESULT* result);
+  afx_msg void OnNMSetfocus(NMHDR* header, LRESULT* result);
+  afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+  afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg void OnLvnDeleteallitems(NMHDR* header, LRESULT* result);
   afx_msg void OnLvnInsertitem(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
  private:
   void FreeFlags();
+  // The edited cell's rectangle in the list's client area, from row 0's bounds.
+  CRect EditedCellRect() const;
+  void OpenEditBox(const CRect& cell, const CString& text);
+  void OpenComboBox(const CRect& cell, const CString& text);
+  // Close an editor without writing its text.
+  void DiscardEditBox();
+  void DiscardComboBox();
 
   int editor_kind_ = EditBoxEditor;
   std::unique_ptr<CEdit> edit_;

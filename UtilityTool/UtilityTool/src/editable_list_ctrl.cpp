@@ -15,8 +15,12 @@ int FlagAt(const std::optional<std::vector<int>>& flags, int index) {
 IMPLEMENT_DYNAMIC(CEditAbleListCtrl, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CEditAbleListCtrl, CListCtrl)
+  ON_NOTIFY_REFLECT(NM_CLICK, &CEditAbleListCtrl::OnNMClick)
+  ON_NOTIFY_REFLECT(NM_SETFOCUS, &CEditAbleListCtrl::OnNMSetfocus)
   ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, &CEditAbleListCtrl::OnLvnDeleteallitems)
   ON_NOTIFY_REFLECT(LVN_INSERTITEM, &CEditAbleListCtrl::OnLvnInsertitem)
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CEditAbleListCtrl::CEditAbleListCtrl() = default;

@@ -1,0 +1,244 @@
+// The list's editors driven as a user drives them: clicks, typing and scrolling on a list that
+// lives on a thread of its own with a message loop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editable_list_ctrl.h"
+#include "winplat_testing/lists.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/windows.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+
+constexpr UINT kListId = 1002;
+constexpr UINT WM_RUN = WM_APP + 1;
+
+// The list's parent: reflects the list's notifications and runs jobs on its thread.
+class Host : public CWnd {
+ protected:
+  afx_msg LRESULT OnRun(WPARAM, LPARAM job) {
+    (*reinterpret_cast<std::function<void()>*>(job))();
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Host, CWnd)
+  ON_MESSAGE(WM_RUN, &Host::OnRun)
+END_MESSAGE_MAP()
+
+class ListEditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_ = std::thread([this] { UiThread(); });
+    host_hwnd_ = wt::WaitForWindow(u"Editors");
+    ASSERT_NE(host_hwnd_, nullptr);
+    list_hwnd_ = wt::FindControl(host_hwnd_, kListId);
+    ASSERT_NE(list_hwnd_, nullptr);
+  }
+  void TearDown() override {
+    Run([this] {
+      list_.DestroyWindow();
+      host_.DestroyWindow();
+      PostQuitMessage(0);
+    });
+    ui_.join();
+  }
+
+  void UiThread() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = u"EditorsHost";
+    RegisterClassW(&wc);
+    host_.CreateEx(0, u"EditorsHost", u"Editors", WS_POPUP, 0, 0, 420, 200, nullptr,
+                   nullptr);
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 400, 180), &host_,
+                 kListId);
+    const WCHAR* headings[] = {u"Item", u"Status", u"Units", u"Attribute"};
+    for (int c = 0; c < 4; ++c) list_.InsertColumn(c, headings[c], LVCFMT_CENTER, 95);
+    for (int r = 0; r < 30; ++r) {
+      list_.InsertItem(r, (u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + r % 26))).c_str());
+      list_.SetItemText(r, 1, r == 2 ? u"On" : u"5");
+      list_.SetItemText(r, 2, u"min");
+      list_.SetItemText(r, 3, u"R&W");
+    }
+    for (int r = 0; r < 30; ++r) list_.SetItemEditable(r, r == 1 ? 0 : 1);
+    host_.ShowWindow(SW_SHOW);  // found by the test once it is whole
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    UnregisterClassW(u"EditorsHost", nullptr);
+  }
+
+  void Run(std::function<void()> job) {
+    SendMessageW(host_hwnd_, WM_RUN, 0, reinterpret_cast<LPARAM>(&job));
+  }
+  HWND Editor(UINT id) { return wt::FindControl(list_hwnd_, static_cast<int>(id)); }
+  std::u16string Cell(int row) { return wt::ListCellText(list_hwnd_, row, 1); }
+  void Click(int row, int column, int times = 1) {
+    ASSERT_TRUE(wt::ClickListCell(list_hwnd_, row, column, times));
+    ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  }
+  // A single click at x (list client coordinates) on the row.
+  void ClickInCell(int row, int x) {
+    const RECT bounds = RowBounds(row);
+    wt::ClickAt(list_hwnd_, POINT{x, (bounds.top + bounds.bottom) / 2});
+    ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  }
+  void SetOptions(std::vector<const WCHAR*> texts) {
+    Run([&] {
+      list_.SetEditOptions(CEditAbleListCtrl::ComboBoxEditor, texts.data(),
+                           static_cast<UINT>(texts.size()));
+    });
+  }
+  // The editor's rectangle in the list's client area.
+  RECT RowBounds(int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(list_hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  RECT EditorRect(HWND editor) {
+    RECT r;
+    GetWindowRect(editor, &r);
+    MapWindowPoints(nullptr, list_hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  wt::ScopedMachine machine_;
+  std::thread ui_;
+  Host host_;
+  CEditAbleListCtrl list_;
+  HWND host_hwnd_ = nullptr;
+  HWND list_hwnd_ = nullptr;
+};
+
+TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
+  // Two single clicks apart from each other, so that they make no double-click.
+  ClickInCell(3, 110);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);  // the first click selects
+  ClickInCell(3, 170);
+  HWND edit = Editor(CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(wt::WindowText(edit), u"5");
+  HWND focus = nullptr;
+  Run([&] { focus = ::GetFocus(); });
+  EXPECT_EQ(focus, edit);
+  // The whole text is selected: typing replaces it; only digits go in.
+  wt::TypeText(u"1a2-b0");
+  ASSERT_TRUE(wt::WaitIdle(edit));
+  EXPECT_EQ(wt::WindowText(edit), u"120");
+  // Enter and Escape neither commit nor cancel.
+  wt::SendKeys({VK_RETURN, VK_ESCAPE});
+  ASSERT_TRUE(wt::WaitIdle(edit));
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), edit);
+  EXPECT_EQ(Cell(3), u"5");
+  // A click on a column that is not editable gives the list the focus: the edit is committed.
+  Click(0, 0);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  EXPECT_EQ(Cell(3), u"120");
+  // The edited row stays: one click on it opens the editor again.
+  Click(3, 1);
+  EXPECT_NE(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  Run([this] { list_.EndEdit(); });
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  EXPECT_EQ(Cell(3), u"120");
+}
+
+TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
+  for (int column : {0, 2, 3}) Click(4, column, 2);
+  Click(1, 1, 2);  // a row not marked editable
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  // Below the last row of a short list.
+  Run([this] {
+    while (list_.GetItemCount() > 3) list_.DeleteItem(list_.GetItemCount() - 1);
+  });
+  ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  const RECT last = RowBounds(2);
+  for (int i = 0; i < 2; ++i) {
+    wt::ClickAt(list_hwnd_, POINT{150, last.bottom + 20});
+    ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  }
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  // Deleting all items drops the flags: the new rows are not editable until marked.
+  Run([this] {
+    list_.DeleteAllItems();
+    list_.InsertItem(0, u"new");
+    list_.SetItemText(0, 1, u"7");
+  });
+  Click(0, 1, 2);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+}
+
+TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
+  SetOptions({u"OFF", u"ON"});
+  Click(2, 1, 2);
+  HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);  // "On" is "ON", ignoring case
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(wt::WaitIdle(combo));
+  const char* keep = std::getenv("V820_KEEP_PNG");
+  const auto path = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
+                    "editable_list_combo.png";
+  EXPECT_TRUE(wt::SaveWindowPng(host_hwnd_, path.string()));
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  Click(0, 0);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kComboBoxId), nullptr);
+  EXPECT_EQ(Cell(2), u"OFF");
+
+  // A cell whose text is no option: nothing is chosen, and committing changes nothing.
+  Click(5, 1, 2);
+  combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  wt::TypeText(u"ON");  // typed, not chosen: dropped
+  Run([this] { list_.EndEdit(); });
+  EXPECT_EQ(Cell(5), u"5");
+
+  // Kind 1 without options opens no editor.
+  SetOptions({});
+  Click(6, 1, 2);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kComboBoxId), nullptr);
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
+}
+
+TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
+  Click(3, 1, 2);
+  HWND edit = Editor(CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  const RECT opened = EditorRect(edit);
+  SendMessageW(list_hwnd_, WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  EXPECT_FALSE(IsWindowVisible(edit));
+  EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), edit);  // still the open editor
+  SendMessageW(list_hwnd_, WM_VSCROLL, SB_TOP, 0);
+  ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  EXPECT_TRUE(IsWindowVisible(edit));
+  const RECT back = EditorRect(edit);
+  EXPECT_EQ(back.top, opened.top);
+  EXPECT_EQ(back.left, opened.left);
+  // One row down: the editor moves up with its row.
+  SendMessageW(list_hwnd_, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  const RECT label = RowBounds(3);
+  EXPECT_TRUE(IsWindowVisible(edit));
+  EXPECT_EQ(EditorRect(edit).top, label.top);
+  EXPECT_LT(EditorRect(edit).top, opened.top);
+}
+
+}  // namespace
