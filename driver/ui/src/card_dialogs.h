@@ -31,8 +31,13 @@ int CheckLengthField(HWND dialog, int id, int dpi, LONG current, LONG* out, LONG
 
 // Capacity of ChooseImageFile's path buffer.
 inline constexpr int kImagePathChars = 260;
+// ChooseImageFile's result for a chosen path of kImagePathChars characters or more; its
+// callers refuse it with kImagePathInvalidText.
+inline constexpr int kImagePathTooLong = -1;
+inline constexpr const WCHAR* kImagePathInvalidText = TEXT("File path is invalid. Select again please.");
 // The open-file dialog with `filter`: 1 and the whole chosen path (up to 259 characters) in
-// path[kImagePathChars], 0 when the user cancelled or the path does not fit.
+// path[kImagePathChars], 0 when the user cancelled, kImagePathTooLong (path empty) when the
+// chosen path does not fit.
 int ChooseImageFile(HWND owner, WCHAR* path, const WCHAR* filter);
 
 // 1 when the file is a 1-bit bottom-up BMP of 2112 x 1324 pixels, else 0.
