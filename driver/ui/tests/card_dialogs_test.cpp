@@ -244,6 +244,17 @@ TEST_F(CardDialogsTest, CardSizeEditorCreatesTheCardAndMakesItTheDocumentPaper) 
   EXPECT_EQ(publicDm_.dmPaperSize, 3);  // after the two forms of the machine
   EXPECT_EQ(publicDm_.dmPaperWidth, 550);
   EXPECT_EQ(publicDm_.dmPaperLength, 880);
+
+  // The printer now offers the new card after its own papers; a user form beyond its extents
+  // is not offered.
+  wt::AddForm({.name = u"Poster", .width = 100000, .length = 150000, .right = 100000,
+               .bottom = 150000});
+  const int count = DeviceCapabilitiesW(u"V820", nullptr, DC_PAPERNAMES, nullptr, nullptr);
+  ASSERT_EQ(count, 3);
+  std::vector<WCHAR> names(count * 64);
+  ASSERT_EQ(DeviceCapabilitiesW(u"V820", nullptr, DC_PAPERNAMES, names.data(), nullptr), 3);
+  EXPECT_EQ(std::u16string(names.data()), kCr80Extra);
+  EXPECT_EQ(std::u16string(names.data() + 128), u"Card55");
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorRefusesATakenNameAndASizeOutsideTheExtents) {
