@@ -329,6 +329,51 @@ TEST_F(PaintImageTest, ClipsToTheTarget) {
   EXPECT_EQ(GetPixel(dc_, 31, 39), RGB(255, 255, 255));
 }
 
+TEST(LoadPngResource, FillsTheImageFromAPngOfTheLibrary) {
+  winplat::testing::ScopedMachine machine;
+  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  ASSERT_NE(library, nullptr);
+  // The library's 256 x 256 icon images are stored as PNG.
+  HRSRC png = nullptr;
+  for (int id = 1; id < 64 && !png; ++id) {
+    HRSRC icon = FindResourceW(library, MAKEINTRESOURCEW(id), RT_ICON);
+    if (!icon || SizeofResource(library, icon) < 8) continue;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(library, icon)));
+    if (bytes && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') png = icon;
+  }
+  ASSERT_NE(png, nullptr);
+  LayerImage image;
+  EXPECT_EQ(LoadPngResource(&image, library, png), 1);
+  EXPECT_NE(image.Bitmap, nullptr);
+  EXPECT_NE(image.Dc, nullptr);
+  EXPECT_EQ(image.Width, 256);
+  EXPECT_EQ(image.Height, 256);
+  EXPECT_EQ(image.BitCount, 32);
+  // Drawn scaled, it leaves the white target changed.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 64;
+  info.bmiHeader.biHeight = 64;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, target);
+  memset(bits, 0xFF, 64 * 64 * 3);
+  EXPECT_EQ(PaintImageScaled(dc, 0, 0, 64, 64, &image), 1);
+  int changed = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) changed += GetPixel(dc, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(changed, 100);
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  FreeLayerImage(&image);
+  EXPECT_EQ(image.Bitmap, nullptr);
+  FreeLibrary(library);
+}
+
 TEST(LoadPngResource, LeavesTheImageEmptyForAResourceThatIsNoPng) {
   winplat::testing::ScopedMachine machine;
   HMODULE library = LoadLibraryW(u"TLV820RC.dll");
