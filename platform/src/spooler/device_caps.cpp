@@ -1,8 +1,9 @@
 // Device capabilities of a printer, from what the test API or the installer declared for its
-// driver.
+// driver; its paper names also offer the machine's user forms that fit its extents.
 #include <winspool.h>
 
 #include "core/text.h"
+#include "spooler/forms_store.h"
 #include "spooler/printer_papers.h"
 #include "spooler/properties.h"
 #include "spooler/store.h"
@@ -26,6 +27,37 @@ std::optional<DWORD> ReadExtent(const std::map<std::string, std::string>& entrie
   auto it = entries.find(key);
   if (it == entries.end()) return std::nullopt;
   return static_cast<DWORD>(std::strtoul(it->second.c_str(), nullptr, 10));
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The driver's papers, then the machine's user forms that fit the driver's extents (as the
+// core offers them), each name once.
+std::vector<std::u16string> PaperNames(const PrinterPapers& papers) {
+  std::vector<std::u16string> names = papers.names;
+  if (!papers.minExtent || !papers.maxExtent) return names;
+  const auto within = [](LONG value, DWORD low, DWORD high) {
+    return value >= static_cast<LONG>(low) * 100 && value <= static_cast<LONG>(high) * 100;
+  };
+  const DWORD smallest = *papers.minExtent;
+  const DWORD largest = *papers.maxExtent;
+  for (const FormEntry& form : LoadForms()) {
+    if (form.flags != FORM_USER) continue;
+    if (!within(form.width, smallest & 0xFFFF, largest & 0xFFFF) ||
+        !within(form.length, smallest >> 16, largest >> 16)) {
+      continue;
+    }
+    const bool listed = std::any_of(names.begin(), names.end(), [&](const std::u16string& name) {
+      return SameName(name, form.name);
+    });
+    if (!listed) names.push_back(form.name);
+  }
+  return names;
 }
 
 }  // namespace
@@ -64,16 +96,18 @@ int OwnCapability(const PrinterEntry& printer, WORD capability, LPWSTR output) {
   const PrinterPapers papers = LoadPrinterPapers(printer.name);
   std::optional<DWORD> extent;
   switch (capability) {
-    case DC_PAPERNAMES:
+    case DC_PAPERNAMES: {
+      const std::vector<std::u16string> names = PaperNames(papers);
       if (output) {
-        for (size_t i = 0; i < papers.names.size(); ++i) {
+        for (size_t i = 0; i < names.size(); ++i) {
           WCHAR* slot = output + i * kPaperNameChars;
-          const size_t chars = std::min(papers.names[i].size(), kPaperNameChars);
+          const size_t chars = std::min(names[i].size(), kPaperNameChars);
           std::memset(slot, 0, kPaperNameChars * sizeof(WCHAR));
-          std::memcpy(slot, papers.names[i].data(), chars * sizeof(WCHAR));
+          std::memcpy(slot, names[i].data(), chars * sizeof(WCHAR));
         }
       }
-      return static_cast<int>(papers.names.size());
+      return static_cast<int>(names.size());
+    }
     case DC_MINEXTENT:
       extent = papers.minExtent;
       break;
