@@ -3,6 +3,7 @@
 #include "status_monitor_dlg.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -98,7 +99,10 @@ void CStatusMonitorDlg::UpdateStatusText(CString& text) {
     if (currentKind_ == RecordKindModuleStatus) {
       WCHAR module[kModuleTextChars + 1] = {};
       std::copy_n(moduleText_, kModuleTextChars, module);
-      line.Format(u"Kivo-Link Status Code : %#.4x -- %s", moduleCode_, module);
+      // The C library's "%#.4x", which writes 0 without its prefix.
+      char code[16] = {};
+      std::snprintf(code, sizeof(code), "%#.4x", static_cast<unsigned>(moduleCode_));
+      line.Format(u"Kivo-Link Status Code : %s -- %s", CString(code).GetString(), module);
       text = u"Kivo-Link Status:\r\n\t" + line;
     } else {
       if (!GetStatusText(warning, &line)) line.Format(u"Warn code : 0x%04x", warning);
