@@ -70,7 +70,12 @@ class CStatusMonitorDlg : public CDialog {
   void ConsumeRecords();
   void HandleEntry(const StatusQueueEntry& entry);
   void ShowStatusTexts();
-  void UpdateStatusText(CString& text);
+  // The codes one update of the status text shows.
+  struct StatusTexts {
+    StatusCode error, main, warning;
+    StatusRecordKind kind;
+  };
+  void UpdateStatusText(const StatusTexts& codes, CString& text);
   void Blink();
   void RebuildJobList();
   void CancelJob();

@@ -55,8 +55,14 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       LeaveCriticalSection(&textLock_);
       break;
     }
-    const StatusCode error = errorCode_;
-    const StatusCode warning = warningCode_;
+    // Read once, after the reset: a writer sets the event after its codes, so the last codes
+    // written are the ones shown.
+    const StatusTexts codes{.error = errorCode_,
+                            .main = mainCode_,
+                            .warning = warningCode_,
+                            .kind = currentKind_};
+    const StatusCode error = codes.error;
+    const StatusCode warning = codes.warning;
     if (NothingToReport(error, warning)) {
       text.Empty();
       statusEdit_.SetWindowText(text);
@@ -69,8 +75,8 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       }
     } else if (error == kNoError) {
       if (warning != kAlwaysShownWarning)
-        statusEdit_.SetBkColor(currentKind_ == RecordKindModuleStatus ? kModuleColor
-                                                                      : kWarningColor);
+        statusEdit_.SetBkColor(codes.kind == RecordKindModuleStatus ? kModuleColor
+                                                                    : kWarningColor);
     } else if (blinking_ == 0) {
       // Set before the thread starts, so that OnClose knows to wait for its end.
       ResetEvent(blinkEndedEvent_);
@@ -81,22 +87,22 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       LeaveCriticalSection(&textLock_);
       break;
     }
-    UpdateStatusText(text);
+    UpdateStatusText(codes, text);
     statusEdit_.SetWindowText(text);
     LeaveCriticalSection(&textLock_);
   }
   SetEvent(textEndedEvent_);
 }
 
-void CStatusMonitorDlg::UpdateStatusText(CString& text) {
-  const StatusCode error = errorCode_;
-  const StatusCode warning = warningCode_;
+void CStatusMonitorDlg::UpdateStatusText(const StatusTexts& codes, CString& text) {
+  const StatusCode error = codes.error;
+  const StatusCode warning = codes.warning;
   CString line;
   if (error != kNoError) {
     if (!GetStatusText(error, &line)) line.Format(u"Erro code : 0x%04x", error);
     text = u"Error Status:\r\n\t" + line;
   } else if (warning != kNoWarning && warning != kAlwaysShownWarning) {
-    if (currentKind_ == RecordKindModuleStatus) {
+    if (codes.kind == RecordKindModuleStatus) {
       WCHAR module[kModuleTextChars + 1] = {};
       std::copy_n(moduleText_, kModuleTextChars, module);
       // The C library's "%#.4x", which writes 0 without its prefix.
@@ -108,9 +114,9 @@ void CStatusMonitorDlg::UpdateStatusText(CString& text) {
       if (!GetStatusText(warning, &line)) line.Format(u"Warn code : 0x%04x", warning);
       text = u"Warning Status:\r\n\t" + line;
     }
-  } else if (mainCode_ != kEncoderFailureMain) {
+  } else if (codes.main != kEncoderFailureMain) {
     text = u"Main Status:\r\n";
-    if (GetStatusText(mainCode_, &line)) text += u"\t" + line;
+    if (GetStatusText(codes.main, &line)) text += u"\t" + line;
   }
 }
 

@@ -93,6 +93,7 @@ class StatusWindow : public ::testing::Test {
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
     ASSERT_EQ(started.size(), 1u);
     monitor_ = started[0].process;
+    monitorId_ = started[0].processId;
     ASSERT_TRUE(monitor_);
     ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
   }
@@ -120,6 +121,7 @@ class StatusWindow : public ::testing::Test {
   wt::ScopedClockScale clock_{20};
   HANDLE monitor_ = nullptr;
   uint32_t job_ = 0;
+  DWORD monitorId_ = 0;
 };
 
 }  // namespace status_window_testing

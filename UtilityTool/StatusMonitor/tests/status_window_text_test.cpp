@@ -83,10 +83,11 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
 
   ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_error_orange.png").string()));
-  // One second later the normal colour, then orange again.
-  const DWORD changed = GetTickCount();
-  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }, 3000));
-  EXPECT_GE(GetTickCount() - changed, 500u);
+  // It alternates: the normal colour, orange again, the normal colour. (Pictures of the window
+  // on the sped-up clock cannot time the phases.)
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c == kOrange; }));
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_error_normal.png").string()));
   EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, 3000));
 
