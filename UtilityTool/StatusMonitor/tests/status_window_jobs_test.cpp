@@ -130,8 +130,8 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   auto printer = std::make_unique<v820sim::Printer>(config);
   ASSERT_TRUE(printer->Start());
   wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002).empty(); }))
-      << wt::ListCellText(list, 0, 1).size() << " " << ControlText(window, 1002).size();
+  // The error gives way to the main status (0, which has no text).
+  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002) == u"Main Status:\r\n"; }));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 

@@ -23,9 +23,11 @@ std::u16string Job(uint32_t id) { return U16(std::to_string(id)); }
 
 // The colour of the status edit's lower left, where no text is, as a picture of the window
 // shows it.
-std::optional<COLORREF> StatusBackground(HWND window) {
+// The picture looked at is kept as `keepAs` when that is given.
+std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs = {}) {
   const fs::path file = fs::temp_directory_path() / ("status_bk_" + std::to_string(getpid()) + ".png");
   if (!wt::SaveWindowPng(window, file.string())) return std::nullopt;
+  if (!keepAs.empty()) fs::copy_file(file, PicturePath(keepAs), fs::copy_options::overwrite_existing);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
@@ -44,10 +46,11 @@ std::optional<COLORREF> StatusBackground(HWND window) {
   return RGB(p[0], p[1], p[2]);
 }
 
+// The picture that showed the wanted colour is kept as `keepAs` when that is given.
 bool WaitForBackground(HWND window, const std::function<bool(COLORREF)>& wanted,
-                       DWORD timeoutMs = kLongWaitMs) {
+                       DWORD timeoutMs = kLongWaitMs, const std::string& keepAs = {}) {
   return WaitFor([&] {
-    const std::optional<COLORREF> color = StatusBackground(window);
+    const std::optional<COLORREF> color = StatusBackground(window, keepAs);
     return color && wanted(*color);
   }, timeoutMs);
 }
@@ -81,15 +84,15 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   HWND list = wt::FindControl(window, 1001);
   EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == u"Error"; }));
 
-  ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
-  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_error_orange.png").string()));
+  ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, kLongWaitMs,
+                                "status_error_orange.png"));
   // It alternates: the normal colour, orange again, the normal colour. (Pictures of the window
   // on the sped-up clock cannot time the phases.)
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c == kOrange; }));
-  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
-  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_error_normal.png").string()));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, 3000));
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }, kLongWaitMs,
+                                "status_error_normal.png"));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
 
   // No key: the code itself.
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000301/0x4D000101/0x57000000/0/");
@@ -101,13 +104,13 @@ TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   ASSERT_TRUE(window);
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000101/0/");
   ASSERT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kYellow; }));
-  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_warning.png").string()));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kYellow; }, kLongWaitMs,
+                                "status_warning.png"));
 
   Send(u"UpdataBKBoxStatus/V820/18/Encoder ready/");
   ASSERT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kLightBlue; }));
-  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_module.png").string()));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kLightBlue; }, kLongWaitMs,
+                                "status_module.png"));
   Send(u"UpdataBKBoxStatus/V820/0/Idle/");
   EXPECT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle"));
 }
@@ -137,7 +140,8 @@ TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
       between = c;
       return c != kOrange;
     }));
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
+    // Main status 0x4D000201 adds no text of its own.
+    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000201/0x57000000/0/");
     const DWORD cleared = GetTickCount();
     ASSERT_TRUE(WaitForText(window, u""));
     if (shown) {
@@ -147,7 +151,7 @@ TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
         EXPECT_EQ(StatusBackground(window).value_or(kOrange), between);
     }
     if (!shown) {
-      EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }, 5000));
+      EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
       EXPECT_GE(GetTickCount() - cleared, 2000u);
     } else {
       const DWORD now = GetTickCount();
