@@ -36,6 +36,14 @@ std::vector<DWORD> SpooledJobIds() {
   return ids;
 }
 
+bool RemoveSpooledJob(DWORD jobId) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
+  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+  ClosePrinter(printer);
+  return removed;
+}
+
 // The threads of a process of the machine.
 int ThreadsOf(DWORD processId) {
   std::error_code error;
@@ -105,6 +113,24 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   // The button works again once the cancel has ended.
   ASSERT_TRUE(CancelRow(window, 0, other));
   EXPECT_TRUE(WaitFor([] { return SpooledJobIds().empty(); }));
+  EXPECT_TRUE(WaitFor(Closed));
+}
+
+TEST_F(JobList, TheLastJobEndingClosesTheWindow) {
+  const uint32_t other = wt::QueueJob({.document = u"second.png"});
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  HWND list = wt::FindControl(window, 1001);
+  ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
+  // Each job leaves the spooler as it is printed, then the driver reports its end.
+  ASSERT_TRUE(RemoveSpooledJob(job_));
+  Send(u"EndPrintJob/V820/" + Job(job_) + u"/");
+  ASSERT_TRUE(WaitFor([&] {
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"second.png";
+  }));
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+  ASSERT_TRUE(RemoveSpooledJob(other));
+  Send(u"EndPrintJob/V820/" + Job(other) + u"/");
   EXPECT_TRUE(WaitFor(Closed));
 }
 
