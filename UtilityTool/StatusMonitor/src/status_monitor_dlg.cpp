@@ -68,6 +68,8 @@ BEGIN_MESSAGE_MAP(CStatusMonitorDlg, CDialog)
   ON_MESSAGE(WM_TRAY_NOTIFY, &CStatusMonitorDlg::OnTrayNotify)
   ON_MESSAGE(WM_PRINTER_RECORD, &CStatusMonitorDlg::OnPrinterRecord)
   ON_WM_SIZE()
+  ON_WM_TIMER()
+  ON_BN_CLICKED(IDC_CANCEL_JOB, &CStatusMonitorDlg::OnBnClickedCancelJob)
   ON_WM_CLOSE()
   ON_WM_CTLCOLOR()
   ON_WM_SHOWWINDOW()
@@ -88,6 +90,7 @@ CStatusMonitorDlg::CStatusMonitorDlg(CWnd* parent, const _PRINT_STAUTS* record)
   std::memcpy(moduleText_, record->moduleText, sizeof(moduleText_));
   openingRecord_ = *record;
   icon_ = AfxGetApp()->LoadIcon(IDI_STATUS_MONITOR);
+  InitializeCriticalSection(&workersLock_);
 }
 
 CStatusMonitorDlg::~CStatusMonitorDlg() {
@@ -105,6 +108,8 @@ CStatusMonitorDlg::~CStatusMonitorDlg() {
     DeleteCriticalSection(&textLock_);
     DeleteCriticalSection(&queueLock_);
   }
+  for (HANDLE thread : workers_) CloseHandle(thread);
+  DeleteCriticalSection(&workersLock_);
 }
 
 void CStatusMonitorDlg::DoDataExchange(CDataExchange* dx) {
@@ -190,6 +195,13 @@ BOOL CStatusMonitorDlg::OnInitDialog() {
     *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!*event) *event = INVALID_HANDLE_VALUE;
   }
+
+  StartWorker(&JobListViewThread);
+  StartWorker(&StatusTextThread);
+  StartWorker(&RecordConsumerThread);
+  statusEdit_.SetTextColor(0);
+  SetTimer(1, 200, nullptr);
+  SetTimer(4, 5000, nullptr);
   return TRUE;
 }
 
@@ -267,22 +279,6 @@ LRESULT CStatusMonitorDlg::OnTrayNotify(WPARAM iconId, LPARAM mouseMessage) {
     }
   }
   return 0;
-}
-
-void CStatusMonitorDlg::OnClose() {
-  if (closing_.exchange(1) != 0) return;
-  CloseEvents();
-  jobMap_.clear();
-  textTable_.clear();
-  StatusQueueEntry entry;
-  while (PopRecord(&entry)) {
-  }
-  if (windowMutex_ != INVALID_HANDLE_VALUE) {
-    ReleaseMutex(windowMutex_);
-    CloseHandle(windowMutex_);
-    windowMutex_ = INVALID_HANDLE_VALUE;
-  }
-  CDialog::OnClose();
 }
 
 void CStatusMonitorDlg::CloseEvents() {

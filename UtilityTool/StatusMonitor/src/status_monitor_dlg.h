@@ -13,6 +13,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <vector>
 
 // wParam the icon id (128), lParam the mouse message.
 inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 909;
@@ -36,6 +37,12 @@ class CStatusMonitorDlg : public CDialog {
 
   void BuildTextTable();
 
+  // The status-text file's text of the code: true when it has a non-empty one.
+  static bool GetStatusText(StatusCode code, CString* text);
+  // Brings jobMap up to date from the record (none: from the spooler alone). False when the
+  // printer cannot be opened or its jobs cannot be read.
+  bool RefreshJobList(const _PRINT_STAUTS* record);
+
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -45,6 +52,8 @@ class CStatusMonitorDlg : public CDialog {
   afx_msg HCURSOR OnQueryDragIcon();
   afx_msg LRESULT OnTrayNotify(WPARAM iconId, LPARAM mouseMessage);
   afx_msg LRESULT OnPrinterRecord(WPARAM, LPARAM record);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnBnClickedCancelJob();
   afx_msg void OnClose();
 
   DECLARE_MESSAGE_MAP()
@@ -53,6 +62,32 @@ class CStatusMonitorDlg : public CDialog {
   void SetUpJobList();
   void MoveToWorkAreaCorner();
   void CloseEvents();
+  // Starts a worker of this window; OnClose waits for every one before it frees anything.
+  bool StartWorker(LPTHREAD_START_ROUTINE routine);
+  // Waits for the event while delivering the messages other threads send to this one.
+  static void WaitLettingSendsThrough(HANDLE event);
+  void WaitForWorkers();
+  void ConsumeRecords();
+  void HandleEntry(const StatusQueueEntry& entry);
+  void ShowStatusTexts();
+  // The codes one update of the status text shows.
+  struct StatusTexts {
+    StatusCode error, main, warning;
+    StatusRecordKind kind;
+  };
+  void UpdateStatusText(const StatusTexts& codes, CString& text);
+  void Blink();
+  void RebuildJobList();
+  void CancelJob();
+  void Reconnect();
+
+  friend DWORD WINAPI RecordConsumerThread(LPVOID window);
+  friend DWORD WINAPI StatusTextThread(LPVOID window);
+  friend DWORD WINAPI BlinkThread(LPVOID window);
+  friend DWORD WINAPI JobListViewThread(LPVOID window);
+  friend DWORD WINAPI CancelJobThread(LPVOID window);
+  friend DWORD WINAPI ReconnectThread(LPVOID window);
+  friend int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text);
 
   HICON icon_ = nullptr;
   CListCtrl jobList_;
@@ -97,4 +132,20 @@ class CStatusMonitorDlg : public CDialog {
   StatusRecordKind currentKind_ = RecordKindShowStatus;
   DWORD moduleCode_ = 0;
   WCHAR moduleText_[kModuleTextChars] = {};
+  // Every worker started, running or ended; guarded by workersLock_.
+  std::vector<HANDLE> workers_;
+  CRITICAL_SECTION workersLock_{};
 };
+
+DWORD WINAPI RecordConsumerThread(LPVOID window);
+DWORD WINAPI StatusTextThread(LPVOID window);
+DWORD WINAPI BlinkThread(LPVOID window);
+DWORD WINAPI JobListViewThread(LPVOID window);
+DWORD WINAPI CancelJobThread(LPVOID window);
+DWORD WINAPI ReconnectThread(LPVOID window);
+
+// The spooler's level-2 information of the printer and of its jobs, in zero-filled global
+// memory that the caller frees after a success; buffers passed in are freed first.
+bool EnumPrinterJobs(CStatusMonitorDlg* window, HANDLE printer, BYTE** jobs, BYTE** info);
+// The text of a job's JOB_STATUS bits as the list shows it. Always 1.
+int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text);

@@ -1,112 +1,12 @@
 // The status window of TLV820SM.exe as a logon starts it, fed by an outside sender of status
 // reports and looked at as a user would.
-#include "status_sender.h"
+#include "status_window_fixture.h"
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
-#include <winplat_testing/clock.h>
-#include <winplat_testing/dialogs.h>
-#include <winplat_testing/logon.h>
-#include <winplat_testing/machine.h>
-#include <winplat_testing/spooler.h>
-#include <winplat_testing/window_reads.h>
-#include <winplat_testing/windows.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <future>
-#include <string>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace wt = winplat::testing;
-using statussend::ReadReply;
-using statussend::SendStatusReport;
-
-constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
-constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
-constexpr const char16_t* kTitle = u"V820 Status Monitor";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(1);
-  }
-  return true;
-}
-
-// The machine's top-level windows titled `title`, visible or not.
-std::vector<HWND> WindowsTitled(const std::u16string& title) {
-  std::vector<HWND> found;
-  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
-       w = FindWindowExW(nullptr, w, nullptr, title.c_str()))
-    found.push_back(w);
-  return found;
-}
-
-std::u16string ControlText(HWND window, int id) {
-  return wt::WindowText(wt::FindControl(window, id));
-}
-
-fs::path PicturePath(const std::string& name) {
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  return (keep ? fs::path(keep) : fs::temp_directory_path()) / name;
-}
-
-class StatusWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
-    fs::create_directories(system);
-    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
-                  fs::copy_options::overwrite_existing);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    const std::u16string value = kMonitorPath;
-    ASSERT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-
-    std::vector<wt::LoggedOnProgram> started = wt::LogOn();
-    ASSERT_EQ(started.size(), 1u);
-    monitor_ = started[0].process;
-    ASSERT_TRUE(monitor_);
-    ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
-  }
-  void TearDown() override {
-    if (!monitor_) return;
-    Send(u"ExitStatus");
-    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs));
-    CloseHandle(monitor_);
-  }
-
-  static void Send(const std::u16string& message) {
-    EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kPipeName).sent) << "message sent";
-  }
-
-  // Opens the printer's window with a first report and waits until a user sees it.
-  static HWND OpenWindow(const std::u16string& report) {
-    Send(report);
-    HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
-    if (window) wt::WaitIdle(window, kLongWaitMs);
-    return window;
-  }
-
-  wt::ScopedMachine machine_;
-  // The platform's input waits and the monitor's own waits pass fast.
-  wt::ScopedClockScale clock_{20};
-  HANDLE monitor_ = nullptr;
-};
+using namespace status_window_testing;
 
 TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   const DWORD start = GetTickCount();

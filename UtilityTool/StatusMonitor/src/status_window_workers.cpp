@@ -1,0 +1,232 @@
+// The status window's record consumer, its timers, its workers' bookkeeping and its close.
+#include "status_monitor_dlg.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kConsumerPauseMs = 500;
+constexpr UINT_PTR kOpeningRecordTimer = 1;
+constexpr UINT_PTR kCloseTimer = 3;
+constexpr UINT_PTR kRefreshTimer = 4;
+constexpr UINT kCloseDelayMs = 2000;
+constexpr StatusCode kJobEndedMain = 0x4D000201;
+
+// Sleeps in short steps, so that a closing window is seen soon.
+void PauseUnlessClosing(const std::atomic<LONG>& closing, DWORD ms) {
+  for (DWORD slept = 0; slept < ms && closing == 0; slept += 50) Sleep(50);
+}
+
+}  // namespace
+
+bool CStatusMonitorDlg::StartWorker(LPTHREAD_START_ROUTINE routine) {
+  EnterCriticalSection(&workersLock_);
+  HANDLE thread = CreateThread(nullptr, 0, routine, this, 0, nullptr);
+  if (thread) workers_.push_back(thread);
+  LeaveCriticalSection(&workersLock_);
+  return thread != nullptr;
+}
+
+void CStatusMonitorDlg::WaitLettingSendsThrough(HANDLE event) {
+  if (event == INVALID_HANDLE_VALUE || !event) return;
+  for (;;) {
+    const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (result != WAIT_OBJECT_0 + 1) return;
+    // Delivers the messages sent to this thread; posted ones stay queued.
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  }
+}
+
+void CStatusMonitorDlg::WaitForWorkers() {
+  for (;;) {
+    EnterCriticalSection(&workersLock_);
+    if (workers_.empty()) {
+      LeaveCriticalSection(&workersLock_);
+      return;
+    }
+    HANDLE thread = workers_.back();
+    workers_.pop_back();
+    LeaveCriticalSection(&workersLock_);
+    WaitLettingSendsThrough(thread);
+    CloseHandle(thread);
+  }
+}
+
+DWORD WINAPI RecordConsumerThread(LPVOID window) {
+  static_cast<CStatusMonitorDlg*>(window)->ConsumeRecords();
+  return 0;
+}
+
+void CStatusMonitorDlg::ConsumeRecords() {
+  _PRINT_STAUTS working{};
+  while (closing_ == 0) {
+    StatusQueueEntry entry{};
+    if (queueCount_ == 0 || !PopRecord(&entry)) {
+      PauseUnlessClosing(closing_, kConsumerPauseMs);
+      continue;
+    }
+    working.jobId = entry.jobId;
+    working.errorCode = entry.errorCode;
+    working.mainCode = entry.mainCode;
+    working.warningCode = entry.warningCode;
+    working.extraValue = entry.extraValue;
+    working.showFlag = static_cast<DWORD>(entry.showFlag);
+    working.moduleCode = entry.moduleCode;
+    working.recordKind = static_cast<StatusRecordKind>(entry.recordKind);
+    std::memcpy(working.moduleText, entry.moduleText, sizeof(working.moduleText));
+    pages_ = entry.pages;
+    if (entry.recordKind != RecordKindEndPrintJob && !RefreshJobList(&working)) {
+      PauseUnlessClosing(closing_, kConsumerPauseMs);
+      continue;
+    }
+    EnterCriticalSection(&jobMapLock_);
+    const bool known = jobMap_.count(entry.jobId) != 0;
+    LeaveCriticalSection(&jobMapLock_);
+    if (!known) continue;
+    HandleEntry(entry);
+    SetEvent(listRefreshEvent_);
+    PauseUnlessClosing(closing_, kConsumerPauseMs);
+  }
+  SetEvent(consumerEndedEvent_);
+}
+
+void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
+  EnterCriticalSection(&jobMapLock_);
+  PrintJobEntry job{};
+  if (auto found = jobMap_.find(entry.jobId); found != jobMap_.end()) job = found->second;
+  LeaveCriticalSection(&jobMapLock_);
+  auto clearModule = [this] {
+    moduleCode_ = 0;
+    std::memset(moduleText_, 0, sizeof(moduleText_));
+  };
+  currentKind_ = static_cast<StatusRecordKind>(entry.recordKind);
+  switch (entry.recordKind) {
+    case RecordKindShowStatus:
+      pages_ = 0;
+      currentJobId_ = entry.jobId;
+      [[fallthrough]];
+    case RecordKindPageEnd:
+      errorCode_ = job.errorCode;
+      mainCode_ = job.mainCode;
+      warningCode_ = job.warningCode;
+      clearModule();
+      break;
+    case RecordKindUpdateStatus:
+      clearModule();
+      if (entry.errorCode == kNoError && entry.warningCode == kNoWarning) {
+        if (errorCode_ == kNoError && warningCode_ == kNoWarning) break;
+        errorCode_ = kNoError;
+        mainCode_ = job.mainCode;
+        warningCode_ = job.warningCode;
+        SetEvent(textEvent_);
+        if (entry.showFlag == 0) SetTimer(kCloseTimer, kCloseDelayMs, nullptr);
+      } else {
+        if (errorCode_ == entry.errorCode && warningCode_ == entry.warningCode &&
+            entry.showFlag != 0)
+          break;
+        errorCode_ = job.errorCode;
+        mainCode_ = job.mainCode;
+        warningCode_ = job.warningCode;
+        SetEvent(textEvent_);
+      }
+      break;
+    case RecordKindEndPrintJob: {
+      if (reconnecting_ != 0) {
+        WaitForSingleObject(reconnectDoneEvent_, INFINITE);
+        ResetEvent(reconnectDoneEvent_);
+      }
+      _PRINT_STAUTS working{};
+      working.jobId = entry.jobId;
+      working.errorCode = entry.errorCode;
+      working.mainCode = entry.mainCode;
+      working.warningCode = entry.warningCode;
+      working.recordKind = RecordKindEndPrintJob;
+      RefreshJobList(&working);
+      EnterCriticalSection(&jobMapLock_);
+      jobMap_.erase(entry.jobId);
+      LeaveCriticalSection(&jobMapLock_);
+      errorCode_ = kNoError;
+      mainCode_ = kJobEndedMain;
+      warningCode_ = kNoWarning;
+      clearModule();
+      break;
+    }
+    case RecordKindSetPtrInfo:
+      errorCode_ = entry.errorCode;
+      mainCode_ = job.mainCode;
+      warningCode_ = job.warningCode;
+      clearModule();
+      SetEvent(textEvent_);
+      break;
+    case RecordKindModuleStatus:
+      moduleCode_ = entry.moduleCode;
+      std::memcpy(moduleText_, entry.moduleText, sizeof(moduleText_));
+      warningCode_ = kModuleStatusWarning;
+      SetEvent(textEvent_);
+      break;
+    default:
+      break;
+  }
+}
+
+void CStatusMonitorDlg::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kOpeningRecordTimer: {
+      KillTimer(kOpeningRecordTimer);
+      StatusQueueEntry entry = MakeStatusQueueEntry(openingRecord_);
+      entry.showFlag = 0;
+      entry.pages = pages_;
+      PushRecord(entry);
+      SetForegroundWindow();
+      CClientDC dc(&statusEdit_);
+      savedBkColor_ = dc.GetBkColor();
+      break;
+    }
+    case kCloseTimer:
+      KillTimer(kCloseTimer);
+      PostMessage(WM_CLOSE);
+      break;
+    case kRefreshTimer:
+      if (closing_ == 0 && openingRecord_.errorCode == kNoError && RefreshJobList(nullptr))
+        SetEvent(listRefreshEvent_);
+      break;
+    default:
+      break;
+  }
+  CDialog::OnTimer(id);
+}
+
+void CStatusMonitorDlg::OnClose() {
+  if (closing_.exchange(1) != 0) return;
+  KillTimer(kRefreshTimer);
+  // Every wait lets the workers' sends to the window through, so a worker writing a control
+  // finishes; the events are closed only once every worker has ended.
+  if (reconnecting_ != 0) WaitLettingSendsThrough(reconnectDoneEvent_);
+  WaitLettingSendsThrough(consumerEndedEvent_);
+  if (cancelling_ != 0) WaitLettingSendsThrough(cancelDoneEvent_);
+  if (blinking_ != 0) {
+    blinking_ = 0;
+    WaitLettingSendsThrough(blinkEndedEvent_);
+  }
+  SetEvent(textEvent_);
+  WaitLettingSendsThrough(textEndedEvent_);
+  SetEvent(listRefreshEvent_);
+  WaitLettingSendsThrough(listEndedEvent_);
+  WaitForWorkers();
+  CloseEvents();
+
+  EnterCriticalSection(&jobMapLock_);
+  jobMap_.clear();
+  LeaveCriticalSection(&jobMapLock_);
+  textTable_.clear();
+  StatusQueueEntry entry;
+  while (PopRecord(&entry)) {
+  }
+  if (windowMutex_ != INVALID_HANDLE_VALUE) {
+    ReleaseMutex(windowMutex_);
+    CloseHandle(windowMutex_);
+    windowMutex_ = INVALID_HANDLE_VALUE;
+  }
+  CDialog::OnClose();
+}

@@ -1,0 +1,127 @@
+// The fixture of the status window tests: TLV820SM.exe as a logon starts it, printer "V820"
+// on USB001, fed by an outside sender of status reports.
+#pragma once
+
+#include "status_sender.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/lists.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/window_reads.h>
+#include <winplat_testing/windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace status_window_testing {
+
+namespace fs = std::filesystem;
+namespace wt = winplat::testing;
+using statussend::ReadReply;
+using statussend::SendStatusReport;
+
+constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
+constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
+constexpr const char16_t* kTitle = u"V820 Status Monitor";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 300000;
+
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+// The machine's top-level windows titled `title`, visible or not.
+inline std::vector<HWND> WindowsTitled(const std::u16string& title) {
+  std::vector<HWND> found;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
+       w = FindWindowExW(nullptr, w, nullptr, title.c_str()))
+    found.push_back(w);
+  return found;
+}
+
+inline std::u16string ControlText(HWND window, int id) {
+  return wt::WindowText(wt::FindControl(window, id));
+}
+
+inline fs::path PicturePath(const std::string& name) {
+  const char* keep = std::getenv("V820_KEEP_PNG");
+  return (keep ? fs::path(keep) : fs::temp_directory_path()) / name;
+}
+
+inline fs::path SystemDirectory(wt::ScopedMachine& machine) {
+  return machine.Root() / "c" / "Windows" / "System32";
+}
+
+class StatusWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Submission times show in a fixed zone, an hour east of UTC.
+    setenv("TZ", "CET-1", 1);
+    tzset();
+    fs::path system = SystemDirectory(machine_);
+    fs::create_directories(system);
+    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
+    const std::u16string value = kMonitorPath;
+    ASSERT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+    // A job of the printer, which keeps its window open.
+    job_ = wt::QueueJob({.document = u"card.png"});
+
+    std::vector<wt::LoggedOnProgram> started = wt::LogOn();
+    ASSERT_EQ(started.size(), 1u);
+    monitor_ = started[0].process;
+    monitorId_ = started[0].processId;
+    ASSERT_TRUE(monitor_);
+    ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
+  }
+  void TearDown() override {
+    if (!monitor_) return;
+    Send(u"ExitStatus");
+    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs));
+    CloseHandle(monitor_);
+  }
+
+  static void Send(const std::u16string& message) {
+    EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kPipeName).sent) << "message sent";
+  }
+
+  // Opens the printer's window with a first report and waits until a user sees it.
+  static HWND OpenWindow(const std::u16string& report) {
+    Send(report);
+    HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+    if (window) wt::WaitIdle(window, kLongWaitMs);
+    return window;
+  }
+
+  wt::ScopedMachine machine_;
+  // The platform's input waits and the monitor's own waits pass fast.
+  wt::ScopedClockScale clock_{20};
+  HANDLE monitor_ = nullptr;
+  uint32_t job_ = 0;
+  DWORD monitorId_ = 0;
+};
+
+}  // namespace status_window_testing

@@ -1,0 +1,228 @@
+// Job cancelling, the reconnect after a lost printer and the window's close, on the real
+// program.
+#include "status_window_fixture.h"
+
+#include <v820sim/printer.h>
+#include <winplat_testing/devices.h>
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace status_window_testing;
+
+std::u16string Job(uint32_t id) {
+  const std::string text = std::to_string(id);
+  return std::u16string(text.begin(), text.end());
+}
+
+// The ids of the printer's jobs as the spooler lists them.
+std::vector<DWORD> SpooledJobIds() {
+  std::vector<DWORD> ids;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return ids;
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
+  if (EnumJobsW(printer, 0, 100, 2, buffer.data(), needed, &needed, &count)) {
+    const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) ids.push_back(jobs[i].JobId);
+  }
+  ClosePrinter(printer);
+  return ids;
+}
+
+bool RemoveSpooledJob(DWORD jobId) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
+  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+  ClosePrinter(printer);
+  return removed;
+}
+
+// The threads of a process of the machine.
+int ThreadsOf(DWORD processId) {
+  std::error_code error;
+  int count = 0;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(processId) + "/task", error);
+       !error && it != fs::directory_iterator(); it.increment(error))
+    ++count;
+  return count;
+}
+
+// Answers the select-a-job box a click on Cancel Job opened; true when there was one.
+bool AnswerSelectBox() {
+  for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes()) {
+    if (box.text != u"Select a print job please !") continue;
+    wt::AnswerMessageBox(box.hwnd, IDOK);
+    return true;
+  }
+  return false;
+}
+
+class JobList : public StatusWindow {
+ protected:
+  HWND Open() { return OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/"); }
+  static bool Closed() { return WindowsTitled(kTitle).empty(); }
+  // Selects the row and clicks Cancel Job until the job is gone from the spooler. Every
+  // rebuild of the list drops the selection; a click after one finds none selected.
+  static bool CancelRow(HWND window, int row, DWORD jobId) {
+    HWND list = wt::FindControl(window, 1001);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!wt::ClickListCell(list, row, 0)) continue;
+      wt::Click(wt::FindControl(window, 1003));
+      bool asked = false;
+      WaitFor([&] {
+        asked = AnswerSelectBox();
+        const std::vector<DWORD> ids = SpooledJobIds();
+        return asked || std::find(ids.begin(), ids.end(), jobId) == ids.end();
+      });
+      if (!asked) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
+  const uint32_t other = wt::QueueJob({.document = u"second.png"});
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  HWND list = wt::FindControl(window, 1001);
+  ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
+
+  // Nothing selected: the user is asked to select a job, and nothing else happens.
+  wt::Click(wt::FindControl(window, 1003));
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, u"Select a print job please !");
+  EXPECT_EQ(box->owner, window);
+  ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
+  EXPECT_EQ(SpooledJobIds().size(), 2u);
+
+  ASSERT_TRUE(CancelRow(window, 0, job_));
+  ASSERT_TRUE(WaitFor([&] { return SpooledJobIds() == std::vector<DWORD>{other}; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"second.png";
+  }));
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+
+  // The button works again once the cancel has ended.
+  ASSERT_TRUE(CancelRow(window, 0, other));
+  EXPECT_TRUE(WaitFor([] { return SpooledJobIds().empty(); }));
+  EXPECT_TRUE(WaitFor(Closed));
+}
+
+TEST_F(JobList, TheLastJobEndingClosesTheWindow) {
+  const uint32_t other = wt::QueueJob({.document = u"second.png"});
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  HWND list = wt::FindControl(window, 1001);
+  ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
+  // Each job leaves the spooler as it is printed, then the driver reports its end.
+  ASSERT_TRUE(RemoveSpooledJob(job_));
+  Send(u"EndPrintJob/V820/" + Job(job_) + u"/");
+  ASSERT_TRUE(WaitFor([&] {
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"second.png";
+  }));
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+  ASSERT_TRUE(RemoveSpooledJob(other));
+  Send(u"EndPrintJob/V820/" + Job(other) + u"/");
+  EXPECT_TRUE(WaitFor(Closed));
+}
+
+TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
+  std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini") << "[English]\r\n";
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  // The printer is not attached: its USB port reaches no device.
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x450001/0/0x57000000/0/");
+  HWND list = wt::FindControl(window, 1001);
+  ASSERT_TRUE(WaitFor([&] {
+    return ControlText(window, 1002) == u"Error Status:\r\n\tErro code : 0x450001" &&
+           wt::ListCellText(list, 0, 1) == u"Error";
+  }));
+  // Several tries later the window still reports the error.
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(WaitFor([&] { return GetTickCount() - start >= 6000; }));
+  EXPECT_EQ(ControlText(window, 1002), u"Error Status:\r\n\tErro code : 0x450001");
+
+  v820sim::PrinterConfig config;
+  config.address = "127.0.0.1";
+  config.usb_socket = (machine_.Root() / "usb.sock").string();
+  auto printer = std::make_unique<v820sim::Printer>(config);
+  ASSERT_TRUE(printer->Start());
+  wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
+  // The error gives way to the main status (0, which has no text).
+  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002) == u"Main Status:\r\n"; }));
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+}
+
+TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {
+  struct Case {
+    const char* what;
+    std::u16string report;
+    bool cancel;
+  } cases[] = {
+      {"blinking", u"/0x45000201/0/0x57000000/0/", false},
+      {"reconnecting", u"/0x450001/0/0x57000000/0/", false},
+      {"cancelling", u"", true},
+      {"rebuilding", u"/0x45000000/0/0x57000101/0/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    job_ = wt::QueueJob({.document = u"card.png"});
+    HWND window = Open();
+    ASSERT_TRUE(window);
+    HWND list = wt::FindControl(window, 1001);
+    ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) >= 1; }));
+    if (!c.report.empty()) {
+      Send(u"UpdateStatus/V820/" + Job(job_) + c.report);
+      ASSERT_TRUE(WaitFor([&] { return !ControlText(window, 1002).empty(); }));
+    }
+    if (c.cancel) {
+      ASSERT_TRUE(wt::ClickListCell(list, 0, 0));
+      wt::Click(wt::FindControl(window, 1003));
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    // A click that found no row selected leaves its box, which the user answers.
+    ASSERT_TRUE(WaitFor([] {
+      AnswerSelectBox();
+      return Closed();
+    }));
+  }
+}
+
+TEST_F(JobList, FiftyWindowsOpenedAndClosedLeaveNoThread) {
+  auto openAndClose = [&] {
+    HWND window = Open();
+    ASSERT_TRUE(window);
+    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0/0x57000000/0/");
+    // Closed once the report has reached it (a later one would open a new window).
+    ASSERT_TRUE(WaitFor([&] { return !ControlText(window, 1002).empty(); }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    // A click that found no row selected leaves its box, which the user answers.
+    ASSERT_TRUE(WaitFor([] {
+      AnswerSelectBox();
+      return Closed();
+    }));
+  };
+  // The first window starts what the program keeps for all of them.
+  openAndClose();
+  int before = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    before = ThreadsOf(monitorId_);
+    return before > 0 && before <= 4;
+  })) << before;
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    openAndClose();
+  }
+  EXPECT_TRUE(WaitFor([&] { return ThreadsOf(monitorId_) <= before; }))
+      << ThreadsOf(monitorId_) << " threads, " << before << " before";
+}
+
+}  // namespace

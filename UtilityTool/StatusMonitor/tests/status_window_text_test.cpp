@@ -1,0 +1,234 @@
+// The status text and colours of a status window and the rows of its job list, as the user
+// sees them.
+#include "status_window_fixture.h"
+
+#include <png.h>
+
+#include <winspool.h>
+
+#include <fstream>
+#include <optional>
+
+namespace {
+
+using namespace status_window_testing;
+
+constexpr COLORREF kOrange = 0x009AFF;
+constexpr COLORREF kYellow = 0x63E3E1;
+constexpr COLORREF kLightBlue = 0xEABC26;
+
+std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::u16string Job(uint32_t id) { return U16(std::to_string(id)); }
+
+// The colour of the status edit's lower left, where no text is, as a picture of the window
+// shows it.
+// The picture looked at is kept as `keepAs` when that is given.
+std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs = {}) {
+  const fs::path file = fs::temp_directory_path() / ("status_bk_" + std::to_string(getpid()) + ".png");
+  if (!wt::SaveWindowPng(window, file.string())) return std::nullopt;
+  if (!keepAs.empty()) fs::copy_file(file, PicturePath(keepAs), fs::copy_options::overwrite_existing);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+  fs::remove(file);
+  const std::optional<RECT> outer = wt::WindowRectOf(window);
+  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
+  if (!outer || !edit) return std::nullopt;
+  const LONG x = edit->left - outer->left + 8;
+  const LONG y = edit->bottom - outer->top - 6;
+  if (x < 0 || y < 0 || x >= static_cast<LONG>(png.width) || y >= static_cast<LONG>(png.height))
+    return std::nullopt;
+  const uint8_t* p = &pixels[(static_cast<size_t>(y) * png.width + static_cast<size_t>(x)) * 3];
+  return RGB(p[0], p[1], p[2]);
+}
+
+// The picture that showed the wanted colour is kept as `keepAs` when that is given.
+bool WaitForBackground(HWND window, const std::function<bool(COLORREF)>& wanted,
+                       DWORD timeoutMs = kLongWaitMs, const std::string& keepAs = {}) {
+  return WaitFor([&] {
+    const std::optional<COLORREF> color = StatusBackground(window, keepAs);
+    return color && wanted(*color);
+  }, timeoutMs);
+}
+
+class StatusText : public StatusWindow {
+ protected:
+  void SetUp() override {
+    StatusWindow::SetUp();
+    std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini")
+        << "[English]\r\n45000201=The card is jammed.\r\n4d000101=Printing.\r\n"
+           "00450004=Padded key.\r\n";
+  }
+  // The window of the printer opened for job J.
+  HWND Open() {
+    HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+    return window;
+  }
+  std::u16string StatusTextOf(HWND window) { return ControlText(window, 1002); }
+  ::testing::AssertionResult WaitForText(HWND window, const std::u16string& text) {
+    if (WaitFor([&] { return StatusTextOf(window) == text; })) return ::testing::AssertionSuccess();
+    const std::u16string shown = StatusTextOf(window);
+    return ::testing::AssertionFailure() << "shown: " << std::string(shown.begin(), shown.end());
+  }
+};
+
+TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  ASSERT_TRUE(WaitForText(window, u"Error Status:\r\n\tThe card is jammed."));
+  HWND list = wt::FindControl(window, 1001);
+  EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == u"Error"; }));
+
+  ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, kLongWaitMs,
+                                "status_error_orange.png"));
+  // It alternates: the normal colour, orange again, the normal colour. (Pictures of the window
+  // on the sped-up clock cannot time the phases.)
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c == kOrange; }));
+  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }, kLongWaitMs,
+                                "status_error_normal.png"));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
+
+  // No key: the code itself.
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000301/0x4D000101/0x57000000/0/");
+  EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000301"));
+}
+
+TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000101/0/");
+  ASSERT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kYellow; }, kLongWaitMs,
+                                "status_warning.png"));
+
+  Send(u"UpdataBKBoxStatus/V820/18/Encoder ready/");
+  ASSERT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready"));
+  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kLightBlue; }, kLongWaitMs,
+                                "status_module.png"));
+  Send(u"UpdataBKBoxStatus/V820/0/Idle/");
+  EXPECT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle"));
+}
+
+TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  // Main status 0x4D000101 under its lower-case key.
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000101/0x57000000/0/");
+  EXPECT_TRUE(WaitForText(window, u"Main Status:\r\n\tPrinting."));
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x00450004/0/0x57000000/0/");
+  EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x450004"));
+}
+
+TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "show flag set" : "show flag clear");
+    Send(u"ShowSM/V820/");
+    HWND window = Open();
+    ASSERT_TRUE(window);
+    if (!shown) Send(u"UnshowSM/V820/");
+    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0/0x57000000/0/");
+    ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
+    // The colour between the orange phases is the one blinking returns to.
+    COLORREF between = 0;
+    ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) {
+      between = c;
+      return c != kOrange;
+    }));
+    // Main status 0x4D000201 adds no text of its own.
+    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000201/0x57000000/0/");
+    const DWORD cleared = GetTickCount();
+    ASSERT_TRUE(WaitForText(window, u""));
+    if (shown) {
+      // Blinking stops within two seconds and the normal colour returns.
+      ASSERT_TRUE(WaitFor([&] { return GetTickCount() - cleared >= 2000; }));
+      for (int look = 0; look < 3; ++look)
+        EXPECT_EQ(StatusBackground(window).value_or(kOrange), between);
+    }
+    if (!shown) {
+      EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+      EXPECT_GE(GetTickCount() - cleared, 2000u);
+    } else {
+      const DWORD now = GetTickCount();
+      ASSERT_TRUE(WaitFor([&] { return GetTickCount() - now >= 4000; }));
+      EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
+    }
+  }
+}
+
+TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
+  struct Case {
+    const char* what;
+    uint32_t status;
+    std::u16string text;
+  } cases[] = {
+      {"no bit", 0, u"Waiting..."},
+      {"error", JOB_STATUS_ERROR, u"Error"},
+      {"error and paper out", JOB_STATUS_ERROR | JOB_STATUS_PAPEROUT, u"Card out"},
+      {"printing", JOB_STATUS_PRINTING, u"Printing..."},
+      {"printed", JOB_STATUS_PRINTED, u"Print over"},
+      {"offline", JOB_STATUS_OFFLINE, u"Outline"},
+      {"deleting", JOB_STATUS_DELETING, u"Deleting job..."},
+      {"deleted", JOB_STATUS_DELETED, u"Job deleted"},
+      {"paused while printing", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, u"Print pause"},
+      {"spooling only", JOB_STATUS_SPOOLING, u""},
+  };
+  SYSTEMTIME before{};
+  GetLocalTime(&before);
+  for (const Case& c : cases)
+    wt::QueueJob({.document = U16(c.what), .status = c.status, .pagesPrinted = 2});
+  const std::u16string longName(130, u'n');
+  wt::QueueJob({.document = longName, .user = std::u16string(70, u'u')});
+  SYSTEMTIME after{};
+  GetLocalTime(&after);
+
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  // Job J is current: it shows the reported pages, not the spooler's.
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
+  Send(u"PageEnd/V820/" + Job(job_) + u"/3/");
+  // Local time of the submission, to the minute.
+  auto minute = [](const SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d/%02d/%02d %02d:%02d:", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute);
+    return U16(text);
+  };
+  using Row = std::vector<std::u16string>;
+  std::vector<Row> expected{{u"card.png", u"Waiting...", u"user", u"3"}};
+  for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
+  expected.push_back({u"", u"Waiting...", std::u16string(63, u'u'), u"0"});
+  // The rows as the user reads them once a rebuild has written them all.
+  HWND list = wt::FindControl(window, 1001);
+  std::vector<Row> shown;
+  bool timesShown = false;
+  const bool matched = WaitFor([&] {
+    shown.clear();
+    timesShown = true;
+    for (int row = 0; row < wt::ListRowCount(list); ++row) {
+      shown.push_back({});
+      for (int column = 0; column < 4; ++column)
+        shown.back().push_back(wt::ListCellText(list, row, column));
+      const std::u16string submitted = wt::ListCellText(list, row, 4);
+      timesShown = timesShown && submitted.size() == 19 &&
+                   (submitted.starts_with(minute(before)) || submitted.starts_with(minute(after)));
+    }
+    return shown == expected && timesShown;
+  });
+  EXPECT_TRUE(matched);
+  EXPECT_TRUE(timesShown);
+  for (size_t row = 0; row < std::min(shown.size(), expected.size()); ++row)
+    for (size_t column = 0; column < 4; ++column)
+      EXPECT_EQ(shown[row][column], expected[row][column]) << "row " << row << " column " << column;
+  EXPECT_EQ(shown.size(), expected.size());
+  EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_job_rows.png").string()));
+}
+
+}  // namespace
