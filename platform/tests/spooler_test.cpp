@@ -49,6 +49,9 @@ TEST_F(Spooler, OpensByNameWithoutRegardToCase) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_FALSE(OpenPrinterW(TEXT("Other"), &printer, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  const std::u16string tooLong(300, u'P');
+  EXPECT_FALSE(OpenPrinterW(tooLong.c_str(), &printer, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 
 TEST_F(Spooler, GetPrinterLevel2AsksForItsSizeFirst) {

@@ -119,8 +119,10 @@ bool WriteEntryFile(const fs::path& path, const std::map<std::string, std::strin
 fs::path PrinterDir(std::u16string_view name) { return MachineDir("spooler/printers") / EscapeName(name); }
 
 std::optional<PrinterEntry> LoadPrinter(std::u16string_view name) {
+  // A name too long for the store's file names names no printer.
   fs::path file = PrinterDir(name) / "printer.ini";
-  if (name.empty() || !fs::exists(file)) return std::nullopt;
+  std::error_code ec;
+  if (name.empty() || !fs::exists(file, ec)) return std::nullopt;
   auto e = ReadEntryFile(file);
   PrinterEntry p;
   p.name = ToUtf16(Get(e, "Name"));
