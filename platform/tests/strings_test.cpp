@@ -20,6 +20,8 @@ const FormatCase kFormatCases[] = {
     {"%ls is wide", u"x\u76f4y", [](WCHAR* o) { return wsprintfW(o, TEXT("x%lsy"), TEXT("\u76f4")); }},
     {"narrow text is UTF-8", u"\u00e9", [](WCHAR* o) { return wsprintfW(o, TEXT("%S"), "\xC3\xA9"); }},
     {"%08x pads with zeros", u"0000abcd", [](WCHAR* o) { return wsprintfW(o, TEXT("%08x"), 0xabcdu); }},
+    {"%#x prefixes only a value not 0", u"0x00ab 0000",
+     [](WCHAR* o) { return wsprintfW(o, TEXT("%#.4x %#.4x"), 0xabu, 0u); }},
     {"%ld takes a 32-bit LONG", u"-5 7",
      [](WCHAR* o) { return wsprintfW(o, TEXT("%ld %lu"), LONG{-5}, DWORD{7}); }},
     {"%I64d takes 64 bits", u"-1099511627776",

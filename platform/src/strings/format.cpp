@@ -39,6 +39,7 @@ void AppendInteger(std::basic_string<Ch>& out, const Spec& spec, char conv, uint
                    bool negative) {
   const char* digits = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   unsigned base = (conv == 'x' || conv == 'X' || conv == 'p') ? 16 : conv == 'o' ? 8 : 10;
+  const bool valueIsZero = magnitude == 0;
   std::string text;
   do {
     text.insert(text.begin(), digits[magnitude % base]);
@@ -53,7 +54,7 @@ void AppendInteger(std::basic_string<Ch>& out, const Spec& spec, char conv, uint
   if (negative) prefix = "-";
   else if (spec.plus && (conv == 'd' || conv == 'i')) prefix = "+";
   else if (spec.space && (conv == 'd' || conv == 'i')) prefix = " ";
-  if (spec.alt && base == 16 && conv != 'p' && !text.empty() && text != "0")
+  if (spec.alt && base == 16 && conv != 'p' && !valueIsZero)
     prefix += conv == 'X' ? "0X" : "0x";
   if (spec.alt && base == 8 && text[0] != '0') prefix += "0";
   if (spec.zero && !spec.left && spec.precision < 0) {
