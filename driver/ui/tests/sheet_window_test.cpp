@@ -21,6 +21,8 @@ TEST_F(UiPluginTest, TheDocumentPagesWorkInAPropertySheet) {
   ASSERT_EQ(Publish(), S_OK);
   Sheet sheet(printer_);
   sheet.publicDm.dmDuplex = DMDUP_VERTICAL;
+  // No printer answers on the port: the Card && Ribbon page would say so in a message box.
+  sheet.privateDm->AutoRbCheck = 0;
   ASSERT_EQ(Open(sheet), S_OK);
   SheetContext* context = sheet.Context();
   ASSERT_NE(context, nullptr);
