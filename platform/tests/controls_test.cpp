@@ -258,3 +258,25 @@ TEST_F(Controls, PictureShowsTextsAndStates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controls, MultilineCheckBoxWrapsItsText) {
+  HWND box = Item(IDC_MANUAL);
+  SetWindowLongW(box, GWL_STYLE, GetWindowLongW(box, GWL_STYLE) | BS_MULTILINE);
+  SetWindowTextW(box, u"The back image printed on the front side of the card");
+  SetWindowPos(box, nullptr, 0, 0, 140, 44, SWP_NOMOVE | SWP_NOZORDER);
+  InvalidateRect(box, nullptr, TRUE);
+  WaitIdle(dialog_);
+
+  // Lines above and below the middle: the text is wrapped and centred as a block.
+  HDC dc = GetDC(dialog_);
+  ASSERT_NE(dc, nullptr);
+  const RECT r = RectInParent(box);
+  const int middle = (r.top + r.bottom) / 2;
+  EXPECT_GT(DarkPixels(dc, {r.left + 16, r.top, r.right, middle - 2}), 10);
+  EXPECT_GT(DarkPixels(dc, {r.left + 16, middle + 2, r.right, r.bottom}), 10);
+  ReleaseDC(dialog_, dc);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "printer_core/printer_ui.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
 #include "winplat_testing/sheets.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/windows.h"
@@ -83,6 +84,15 @@ std::string FileNameOf(const std::u16string& title) {
   return name.empty() ? "page" : name;
 }
 
+// The pages' own message boxes (the ribbon query's answer) are answered OK, each one said.
+void AnswerBoxes() {
+  for (const winplat::testing::MessageBoxInfo& box : winplat::testing::OpenMessageBoxes()) {
+    std::printf("v820: box \"%s\": %s (answered OK)\n", Utf8(box.caption).c_str(),
+                Utf8(box.text).c_str());
+    winplat::testing::AnswerMessageBox(box.hwnd, IDOK);
+  }
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "v820: %s\n", message.c_str());
   return 1;
@@ -110,6 +120,14 @@ int SheetCommand(int argc, char** argv) {
   if (!printer.Start()) return Fail("the simulated printer cannot start on " + options.address);
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
+  // The driver's two cards and its size range, as the core reads them from the driver.
+  const std::u16string cr80 = u"CR80(54.0 x 85.6 mm)", cr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
+  winplat::testing::AddForm({.name = cr80, .width = 54000, .length = 85600, .right = 54000,
+                             .bottom = 85600, .flags = 2});
+  winplat::testing::AddForm({.name = cr80Extra, .width = 56000, .length = 89400, .right = 56000,
+                             .bottom = 89400, .flags = 2});
+  winplat::testing::SetPrinterPaperNames(kPrinterName, {cr80, cr80Extra});
+  winplat::testing::SetPrinterPaperExtents(kPrinterName, 500 | (800u << 16), 600 | (950u << 16));
 
   printer_core::InstallPrinterUi(printer_core::DriverFolderUi());
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
@@ -128,12 +146,16 @@ int SheetCommand(int argc, char** argv) {
     ++failed;
     std::fprintf(stderr, "v820: the sheet \"%s\" did not show\n", Utf8(caption).c_str());
   } else {
+    // A page asks the printer when it opens; its answer may come as a box.
+    if (!options.device) winplat::testing::WaitForMessageBox(3000);
+    AnswerBoxes();
     const winplat::testing::SheetInfo info = winplat::testing::ReadSheet(sheet);
     for (size_t i = 0; i < info.pages.size(); ++i) {
       const fs::path file = fs::absolute(
           options.png / (std::to_string(i + 1) + "-" + FileNameOf(info.pages[i].title) + ".png"));
-      if (!winplat::testing::SwitchSheetTab(sheet, static_cast<int>(i)) ||
-          !winplat::testing::SaveWindowPng(sheet, file.string())) {
+      const bool switched = winplat::testing::SwitchSheetTab(sheet, static_cast<int>(i));
+      AnswerBoxes();
+      if (!switched || !winplat::testing::SaveWindowPng(sheet, file.string())) {
         ++failed;
         std::fprintf(stderr, "v820: page \"%s\" could not be saved\n",
                      Utf8(info.pages[i].title).c_str());

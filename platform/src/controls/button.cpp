@@ -200,6 +200,19 @@ void Paint(HWND hwnd, HDC dc, ButtonState* s) {
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if ((style & BS_CENTER) == BS_CENTER) format |= DT_CENTER;
   else if (style & BS_RIGHT) format |= DT_RIGHT;
+  if (style & BS_MULTILINE) {
+    // Word-wrapped lines, the block centred in the height.
+    format = (format & ~(DT_SINGLELINE | DT_VCENTER)) | DT_WORDBREAK;
+    RECT block = label;
+    HGDIOBJ old = SelectObject(dc, FontOr(s->font));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &block, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    const int height = block.bottom - block.top;
+    if (height < label.bottom - label.top) {
+      label.top += (label.bottom - label.top - height) / 2;
+      label.bottom = label.top + height;
+    }
+  }
   Text(dc, s->font, text, label, format, enabled);
   if (s->focused && !text.empty()) {
     HGDIOBJ old = SelectObject(dc, FontOr(s->font));

@@ -85,6 +85,9 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   PublicOf(job).dmFields |= DM_DUPLEX | DM_ORIENTATION;
   PrivateOf(job).ColorMode = 2;
   PrivateOf(job).IsSmEnable = 0;
+  // No ribbon query on opening (its answer would be a box), a duplex unit to print both sides.
+  PrivateOf(job).AutoRbCheck = 0;
+  PrivateOf(job).HasDuplexUnit = 1;
   std::vector<BYTE> before = JobDevMode(printer, &job);
   ASSERT_EQ(PublicOf(before).dmOrientation, DMORIENT_LANDSCAPE);
   // The core changes the paper when the features are pushed; the plug-in puts the card back.
@@ -167,6 +170,9 @@ TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
   CoreDevMode start = session->DevMode();
   start.Public()->dmDuplex = DMDUP_HORIZONTAL;
   start.Public()->dmFields |= DM_DUPLEX;
+  auto* startPrivate = reinterpret_cast<PrivateDevmode*>(start.Public() + 1);
+  startPrivate->AutoRbCheck = 0;
+  startPrivate->HasDuplexUnit = 1;
 
   auto show = [&](SheetButton button) {
     auto shown =
