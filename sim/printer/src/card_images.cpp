@@ -9,6 +9,24 @@
 namespace v820sim {
 namespace {
 
+// The panel's ink, 0..255 a dot, at (x, y); 0 outside its plane.
+uint8_t InkAt(const sim::stream::Panel& panel, int x, int y) {
+  const size_t at = static_cast<size_t>(y) * panel.header.width + x;
+  return x < panel.header.width && at < panel.plane.size() ? panel.plane[at] : 0;
+}
+
+// Which channel of the preview a colour panel takes ink from: 0 red (cyan ink), 1 green
+// (magenta), 2 blue (yellow), 3 all (black); -1 for panels the preview leaves out.
+int PreviewChannel(const std::string& name) {
+  if (name == "Cyan") return 0;
+  if (name == "Magenta") return 1;
+  if (name == "Yellow") return 2;
+  if (name == "Black" || name == "Black2") return 3;
+  return -1;
+}
+
+}  // namespace
+
 bool WritePng(const std::filesystem::path& file, int width, int height, int channels,
               const std::vector<uint8_t>& pixels) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
@@ -35,24 +53,6 @@ bool WritePng(const std::filesystem::path& file, int width, int height, int chan
   png_destroy_write_struct(&png, &info);
   return true;
 }
-
-// The panel's ink, 0..255 a dot, at (x, y); 0 outside its plane.
-uint8_t InkAt(const sim::stream::Panel& panel, int x, int y) {
-  const size_t at = static_cast<size_t>(y) * panel.header.width + x;
-  return x < panel.header.width && at < panel.plane.size() ? panel.plane[at] : 0;
-}
-
-// Which channel of the preview a colour panel takes ink from: 0 red (cyan ink), 1 green
-// (magenta), 2 blue (yellow), 3 all (black); -1 for panels the preview leaves out.
-int PreviewChannel(const std::string& name) {
-  if (name == "Cyan") return 0;
-  if (name == "Magenta") return 1;
-  if (name == "Yellow") return 2;
-  if (name == "Black" || name == "Black2") return 3;
-  return -1;
-}
-
-}  // namespace
 
 bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::path& folder,
                      std::vector<CardImage>& written, std::string& error) {

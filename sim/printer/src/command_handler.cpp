@@ -83,6 +83,8 @@ Handled CommandHandler::Handle(const Bytes& c) {
     return c.size() == 16 && c[1] == 0x49 ? Replied(Bytes(c.begin(), c.begin() + 8)) : Handled{};
   if (c[0] != kGs) return {};
   switch (c[1]) {
+    case 0x54:
+      return HandleTestCard(c);
     case 0x1A:
       return HandleModePacket(c);
     case 0x01:
@@ -106,6 +108,7 @@ Handled CommandHandler::Handle(const Bytes& c) {
 Handled CommandHandler::HandleFs(const Bytes& c) {
   if (c.size() < 8) return {};
   const auto code = static_cast<uint16_t>((c[2] << 8) | c[3]);
+  if (code == kTestCardGroup && (c[1] == 0x72 || c[1] == 0x77)) return HandleTestCard(c);
   if (c[1] == 0x41 && c.size() == 8) {
     if (code == 0x4F00) return Replied(BlockReply(c, memory_.info_4f00.data(), 32));
     if (code == 0x5000) return Replied(BlockReply(c, memory_.status.data(), 32));

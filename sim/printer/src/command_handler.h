@@ -4,6 +4,7 @@
 #pragma once
 
 #include "printer_memory.h"
+#include "v820sim/test_cards.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Handled {
   Bytes reply;
   bool changed = false;  // the memory changed
   bool restart = false;  // the printer restarts once the command is handled
+  TestCard test_card = TestCard::None;  // a test card the command prints
 };
 
 // A command that gets no reply.
@@ -46,6 +48,9 @@ class CommandHandler {
   Handled HandleDataWrite(const Bytes& command);
   Handled HandleModePacket(const Bytes& command);
   Handled HandleControl(const Bytes& command);
+  // The test-card commands: a write of group 0x5400 and GS 'T'.
+  Handled HandleTestCard(const Bytes& command);
+  Bytes TestGroupReply(const Bytes& command) const;
   // Puts back the factory blocks of the groups the given mode writes.
   void RestoreGroups(bool service);
   void Error(const Bytes& command, const std::string& what);
@@ -56,6 +61,7 @@ class CommandHandler {
   bool frame_open_ = false;       // between mode packets 1 and 2
   bool control_pending_ = false;  // a control command waits for the frame's end to restart
   std::vector<std::string> errors_;
+  Bytes test_group_ = Bytes(8, 0);  // group 0x5400, which is not kept in the state file
 };
 
 }  // namespace v820sim

@@ -56,6 +56,7 @@ Printer::State::Reply Printer::State::Handle(const Bytes& command) {
   Handled handled = handler.Handle(command);
   if (handled.changed) Save();
   if (handled.restart) BeginRestart();
+  if (handled.test_card != TestCard::None) PrintTestCard(handled.test_card);
   if (rule) {
     switch (rule->kind) {
       case OverrideKind::Reply:

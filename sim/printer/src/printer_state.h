@@ -56,6 +56,8 @@ struct Printer::State {
   std::vector<std::string> job_files;
   mutable std::condition_variable job_ended;
   int next_job = 1;
+  std::vector<TestCardPrint> test_cards;
+  mutable std::condition_variable test_card_printed;
   std::mt19937 random{820};
   // The printer's memory and protocol; overrides and restarts. Guarded by mutex.
   CommandHandler handler;
@@ -97,6 +99,8 @@ struct Printer::State {
   ReplyPlan Plan(Bytes reply);
   std::string NextJobName();
   void JobEnded(const std::string& path);
+  // With mutex held: logs the card and writes its picture into the job folder.
+  void PrintTestCard(TestCard card);
 
   // The commands and print data of one stream link (links.cpp).
   class CommandLink;

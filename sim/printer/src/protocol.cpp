@@ -164,6 +164,8 @@ std::optional<size_t> CommandLength(const Bytes& h) {
           return 3;
         case 0x1A:
           return 10;
+        case 0x54:
+          return 4;
         case 0x03:
         case 0x52:
           if (h.size() < 3) return std::nullopt;

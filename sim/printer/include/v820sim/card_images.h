@@ -26,6 +26,10 @@ struct CardImage {
   std::filesystem::path file;
 };
 
+// An 8-bit PNG, grey (1 channel) or RGB (3), rows top to bottom.
+bool WritePng(const std::filesystem::path& file, int width, int height, int channels,
+              const std::vector<uint8_t>& pixels);
+
 // Writes, into `folder` (created when missing), card<N>-<side>-preview.png for every side of
 // every card and card<N>-<side>-<panel>-as-received.png for each of its panels. False, with a
 // message, when a file cannot be written.

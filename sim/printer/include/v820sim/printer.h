@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "v820sim/test_cards.h"
+
 namespace v820sim {
 
 enum class Fault {
@@ -120,6 +122,10 @@ class Printer {
   // The files of the jobs that have ended, once there are at least `count` or `timeout_ms`
   // (real time) has passed.
   std::vector<std::string> WaitForJobFiles(size_t count, int timeout_ms) const;
+  // The test cards printed so far, in order; WaitForTestCards once there are at least `count`
+  // or `timeout_ms` (real time) has passed. Each picture is written into the job folder.
+  std::vector<TestCardPrint> TestCards() const;
+  std::vector<TestCardPrint> WaitForTestCards(size_t count, int timeout_ms) const;
   // Links (TCP connections, USB and HID clients) open now.
   int OpenLinks() const;
 

@@ -1,0 +1,188 @@
+// The Maintenance page's sub-dialogs from the resource library, driven through the input
+// path: the print test's job reaching the simulated printer on USB, the System Information
+// sheet's numbers.
+#include "print_test.h"
+#include "sheet_context.h"
+#include "sheets.h"
+#include "system_info.h"
+#include "ui_module.h"
+#include "v820sim/printer.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/sheets.h"
+#include "winplat_testing/spooler.h"
+#include "winplat_testing/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace winplat::testing;
+
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+class MaintenanceDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path folder =
+        machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+    fs::create_directories(folder);
+    fs::copy_file(RESOURCE_LIBRARY, folder / "TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ASSERT_NE(ResourceLibrary, nullptr);
+    SetPrivateDevmodeDefaults(nullptr, private_.get());
+    std::memcpy(public_.dmDeviceName, u"V820", 10);
+    context_.PrivateDm = private_.get();
+    context_.PublicDm = &public_;
+    std::memcpy(context_.PrinterName, u"V820", 10);
+    param_.Context = &context_;
+  }
+  void TearDown() override {
+    FreeLibrary(ResourceLibrary);
+    ResourceLibrary = nullptr;
+  }
+
+  void StartPrinter(const std::string& address) {
+    v820sim::PrinterConfig config;
+    config.address = address;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    config.job_dir = (machine_.Root() / "printed").string();
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 3});
+    AddPrinter({.name = u"V820", .port = u"USB003"});
+  }
+
+  static void SavePicture(HWND window, const char* name) {
+    const fs::path path = fs::path(::testing::TempDir()) / name;
+    ASSERT_TRUE(SaveWindowPng(window, path.string()));
+    EXPECT_GT(fs::file_size(path), 1000u);
+    if (const char* keep = std::getenv("V820_KEEP_PNG"))
+      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  }
+
+  ScopedMachine machine_;
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<PrivateDevmode> private_ = std::make_unique<PrivateDevmode>();
+  DEVMODEW public_{};
+  SheetContext context_{};
+  PageParam param_{};
+};
+
+// The print test dialog run modally on a thread of its own.
+class PrintTestRun {
+ public:
+  explicit PrintTestRun(PageParam* param)
+      : thread_([this, param] {
+          result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(1134), nullptr,
+                                    PrintTestDialogProc, reinterpret_cast<LPARAM>(param));
+        }) {
+    dialog = WaitForWindow(u"Print Test");
+    if (dialog) WaitIdle(dialog);
+  }
+  ~PrintTestRun() {
+    if (dialog && IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (thread_.joinable()) thread_.join();
+  }
+  // The dialog's result once it has ended.
+  INT_PTR Finish() {
+    if (thread_.joinable()) thread_.join();
+    dialog = nullptr;
+    return result_;
+  }
+  HWND dialog = nullptr;
+
+ private:
+  std::atomic<INT_PTR> result_{-2};
+  std::thread thread_;
+};
+
+TEST_F(MaintenanceDialogs, PrintTestSendsTheChosenCardAndEndsDoneOrCancelled) {
+  StartPrinter("127.86.30.11");
+  {
+    PrintTestRun run(&param_);
+    ASSERT_NE(run.dialog, nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTestText)),
+              u"Clicking OK button, printer will make test data printing.");
+    EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTestCard)), u"Test Card");
+    EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTechnologicalCard)),
+              u"Technological Test Card");
+    EXPECT_EQ(IsDlgButtonChecked(run.dialog, kPrintTestCard), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(run.dialog, kPrintTechnologicalCard), 0u);
+    Click(GetDlgItem(run.dialog, kPrintTechnologicalCard));
+    ASSERT_TRUE(WaitIdle(run.dialog));
+    EXPECT_EQ(IsDlgButtonChecked(run.dialog, kPrintTechnologicalCard), 1u);
+    SavePicture(run.dialog, "print_test_dialog.png");
+    Click(GetDlgItem(run.dialog, IDOK));
+    EXPECT_EQ(run.Finish(), TRUE);
+  }
+  auto cards = printer_->WaitForTestCards(1, 5000);
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].card, v820sim::TestCard::Technological);
+
+  // Cancel sends nothing; OK without a printer still ends as done.
+  {
+    PrintTestRun run(&param_);
+    ASSERT_NE(run.dialog, nullptr);
+    Click(GetDlgItem(run.dialog, kPrintTestCard));
+    Click(GetDlgItem(run.dialog, IDCANCEL));
+    EXPECT_EQ(run.Finish(), FALSE);
+  }
+  std::memcpy(context_.PrinterName, u"Gone", 10);
+  {
+    PrintTestRun run(&param_);
+    ASSERT_NE(run.dialog, nullptr);
+    Click(GetDlgItem(run.dialog, kPrintTestCard));
+    Click(GetDlgItem(run.dialog, IDOK));
+    EXPECT_EQ(run.Finish(), TRUE);
+  }
+  EXPECT_EQ(printer_->TestCards().size(), 1u);
+}
+
+TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableArea) {
+  struct Case {
+    SHORT resolution;
+    UINT width;
+  } cases[] = {{600, 2112}, {1200, 4224}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    private_->Resolution = c.resolution;
+    std::atomic<int> result{-2};
+    std::thread sheetThread([&] { result = ShowSystemInformation(&param_, nullptr); });
+    HWND sheet = WaitForSheet(u"Priner Information");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(WaitIdle(sheet));
+    const SheetInfo info = ReadSheet(sheet);
+    ASSERT_NE(info.currentPage, nullptr);
+    const HWND page = info.currentPage;
+    auto number = [page](int id) { return GetDlgItemInt(page, id, nullptr, FALSE); };
+    EXPECT_EQ(number(1071), 600u);
+    EXPECT_EQ(number(1097), c.width);
+    EXPECT_EQ(number(1099), c.width);
+    EXPECT_EQ(number(1098), 1324u);
+    EXPECT_EQ(number(1100), 1324u);
+    for (int id : {1104, 1105, 1106, 1107}) EXPECT_EQ(number(id), 0u) << id;
+    EXPECT_EQ(WindowText(GetDlgItem(page, 1095)), u"Max Printable Area(dot)");
+    EXPECT_EQ(WindowText(GetDlgItem(page, 1473)), u"Printer Resolution(DPI):");
+    if (c.resolution == 600) SavePicture(sheet, "system_information.png");
+    PressSheetButton(sheet, SheetButton::Ok);
+    sheetThread.join();
+    EXPECT_EQ(result, 1);
+  }
+}
+
+TEST_F(MaintenanceDialogs, SystemInformationWithoutItsTemplateShowsNothing) {
+  FreeLibrary(ResourceLibrary);
+  ResourceLibrary = LoadLibraryW(u"TLV820UI_missing.dll");  // null: no library at all
+  EXPECT_EQ(ShowSystemInformation(&param_, nullptr), 0);
+}
+
+}  // namespace
