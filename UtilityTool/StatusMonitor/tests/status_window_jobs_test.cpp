@@ -212,10 +212,16 @@ TEST_F(JobList, FiftyWindowsOpenedAndClosedLeaveNoThread) {
   };
   // The first window starts what the program keeps for all of them.
   openAndClose();
+  // The program's idle threads, and the thread sanitizer's own where it runs.
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kIdleThreads = 5;
+#else
+  constexpr int kIdleThreads = 4;
+#endif
   int before = 0;
   ASSERT_TRUE(WaitFor([&] {
     before = ThreadsOf(monitorId_);
-    return before > 0 && before <= 4;
+    return before > 0 && before <= kIdleThreads;
   })) << before;
   for (int i = 0; i < 50; ++i) {
     SCOPED_TRACE(i);

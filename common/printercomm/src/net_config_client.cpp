@@ -299,7 +299,7 @@ void NetConfigClient::ReceiveThread() {
   BYTE record[sizeof(DiscoveryRecord)];
   // The thread ends as soon as it sets idle itself, so that an operation started after that
   // never finds it still running.
-  while (!stop_thread_ && !IsIdle()) {
+  while (!InterlockedCompareExchange(&stop_thread_, 0, 0) && !IsIdle()) {
     DWORD result = WSAWaitForMultipleEvents(1, &receive_event_, FALSE, reply_timeout_, FALSE);
     if (result == WSA_WAIT_TIMEOUT || result == WSA_WAIT_FAILED) {
       SetIdle();
