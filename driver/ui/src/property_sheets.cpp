@@ -194,6 +194,23 @@ ULONG_PTR SetResult(LPARAM lParam) {
   return result ? static_cast<ULONG_PTR>(result->Result) : 0;
 }
 
+// The reasons both sheets answer alike: DESTROY frees the context, SET_RESULT passes the
+// result on, an unknown reason gives 0.
+void AnswerOtherReason(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_DESTROY:
+      FreeContext(plugin);
+      info->Result = 1;
+      break;
+    case PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = SetResult(lParam);
+      break;
+    default:
+      info->Result = 0;
+      break;
+  }
+}
+
 }  // namespace
 
 HRESULT AddDocumentPages(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam,
@@ -212,15 +229,8 @@ HRESULT AddDocumentPages(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam
         header->pTitle = kHeaderTitle;
       info->Result = 1;
       break;
-    case PROPSHEETUI_REASON_DESTROY:
-      FreeContext(plugin);
-      info->Result = 1;
-      break;
-    case PROPSHEETUI_REASON_SET_RESULT:
-      info->Result = SetResult(lParam);
-      break;
     default:
-      info->Result = 0;
+      AnswerOtherReason(plugin, info, lParam);
       break;
   }
   return S_OK;
@@ -240,15 +250,8 @@ HRESULT AddDevicePage(UiPlugin* plugin, PPROPSHEETUI_INFO info, LPARAM lParam,
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
       info->Result = 1;
       break;
-    case PROPSHEETUI_REASON_DESTROY:
-      FreeContext(plugin);
-      info->Result = 1;
-      break;
-    case PROPSHEETUI_REASON_SET_RESULT:
-      info->Result = SetResult(lParam);
-      break;
     default:
-      info->Result = 0;
+      AnswerOtherReason(plugin, info, lParam);
       break;
   }
   return S_OK;
