@@ -107,6 +107,36 @@ TEST_F(UserWindows, DestructionSendsDestroyParentFirstAndNcDestroyChildrenFirst)
   for (HWND h : {parent, child, grandchild, owned}) EXPECT_FALSE(IsWindow(h));
 }
 
+TEST_F(UserWindows, AChildDestroyedInItsParentsDestroyGoesAtOnce) {
+  HWND parent = CreateWindowExW(0, RecorderClass(), u"P", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, RecorderClass(), u"C", WS_CHILD, 0, 0, 50, 40, parent, nullptr,
+                               nullptr, nullptr);
+  HWND grandchild = CreateWindowExW(0, RecorderClass(), u"G", WS_CHILD, 0, 0, 5, 5, child,
+                                    nullptr, nullptr, nullptr);
+  Recorder::Get().Take();
+  BOOL destroyed = FALSE;
+  bool goneAfter = false;
+  Recorder::Get().hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_DESTROY && hwnd == parent) {
+      destroyed = DestroyWindow(child);
+      goneAfter = !IsWindow(child) && !IsWindow(grandchild);
+    }
+    return false;
+  };
+  EXPECT_TRUE(DestroyWindow(parent));
+  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(goneAfter);
+  std::vector<std::pair<HWND, UINT>> order;
+  for (auto& r : Recorder::Get().Take())
+    if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.emplace_back(r.hwnd, r.message);
+  const std::vector<std::pair<HWND, UINT>> expected = {
+      {parent, WM_DESTROY},       {child, WM_DESTROY},   {grandchild, WM_DESTROY},
+      {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+  EXPECT_EQ(order, expected);
+  EXPECT_FALSE(IsWindow(parent));
+}
+
 TEST_F(UserWindows, CreationRefusedByProcedureGivesNull) {
   struct Case {
     UINT message;

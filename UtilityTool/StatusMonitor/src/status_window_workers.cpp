@@ -211,6 +211,8 @@ void CStatusMonitorDlg::OnClose() {
   }
   SetEvent(textEvent_);
   WaitLettingSendsThrough(textEndedEvent_);
+  // A blink the text thread started after the check above stops too.
+  blinking_ = 0;
   SetEvent(listRefreshEvent_);
   WaitLettingSendsThrough(listEndedEvent_);
   WaitForWorkers();

@@ -191,6 +191,11 @@ TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
 
   HWND window = Open();
   ASSERT_TRUE(window);
+  HWND list = wt::FindControl(window, 1001);
+  // Rows come with the opening record or the later refresh timer, which fires after the
+  // opening record's timer: either way the reports below are handled after it, which would
+  // reset the pages.
+  ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) > 0; }));
   // Job J is current: it shows the reported pages, not the spooler's.
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
   Send(u"PageEnd/V820/" + Job(job_) + u"/3/");
@@ -206,7 +211,6 @@ TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
   for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
   expected.push_back({u"", u"Waiting...", std::u16string(63, u'u'), u"0"});
   // The rows as the user reads them once a rebuild has written them all.
-  HWND list = wt::FindControl(window, 1001);
   std::vector<Row> shown;
   bool timesShown = false;
   const bool matched = WaitFor([&] {

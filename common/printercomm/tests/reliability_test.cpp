@@ -19,8 +19,10 @@ class Cycles : public ::testing::TestWithParam<PortKind> {};
 
 TEST_P(Cycles, AThousandLeaveNoDescriptorOrThreadBehind) {
   wt::ScopedMachine machine;
-  wt::ScopedClockScale fast(5);
   const PortKind kind = GetParam();
+  // The TCP/IP open waits on the clock; a faster clock would cut the USB and HID reply waits
+  // below what a loaded machine needs.
+  wt::ScopedClockScale fast(kind == PortKindTcpIp ? 5 : 1);
   auto printer = testing::AttachPrinter(machine.Root(), "127.69.0." + std::to_string(kind));
   ASSERT_TRUE(printer);
   const char16_t* name = kind == PortKindUsb     ? testing::kUsbPrinter

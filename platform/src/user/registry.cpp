@@ -111,9 +111,11 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
 }
 
 void Update() {
-  std::vector<Entry> now = Snapshot();
   Own& own = TheOwn();
   std::lock_guard guard(own.lock);
+  // Taken under the list's lock: a snapshot taken before another thread's and written after it
+  // would leave a stale list.
+  std::vector<Entry> now = Snapshot();
   if (now.empty() && !own.listed) return;  // nothing listed by a process without windows
   if (!own.hooked) {
     own.hooked = true;

@@ -444,8 +444,11 @@ BOOL DestroyWindow(HWND hwnd) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
-    if (window->destroying) return TRUE;
+    // A child that its ancestor's destruction has only marked goes at once, as it would when
+    // its ancestor's WM_DESTROY destroys it.
+    if (window->destroyStarted) return TRUE;
     window->destroying = true;
+    window->destroyStarted = true;
     for (auto& [h, w] : State().windows)
       if (w->owner.lock() == window && !w->destroying) owned.push_back(h);
   }
@@ -479,12 +482,23 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   if (capture) ReleaseCapture();
   const DWORD self = GetCurrentThreadId();
-  for (auto& w : subtree)
+  // Parent first; a window that a WM_DESTROY before it destroyed is skipped.
+  for (auto& w : subtree) {
+    {
+      std::lock_guard lock(UserLock());
+      if (w->destroyed || (w != window && w->destroyStarted)) continue;
+      w->destroyStarted = true;
+    }
     if (w->threadId == self) CallProc(w->hwnd, WM_DESTROY, 0, 0);
+  }
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    {
+      std::lock_guard lock(UserLock());
+      if ((*it)->destroyed) continue;
+    }
     if ((*it)->threadId == self) CallProc((*it)->hwnd, WM_NCDESTROY, 0, 0);
     std::lock_guard lock(UserLock());
-    ForgetWindow(*it);
+    if (!(*it)->destroyed) ForgetWindow(*it);
   }
   if (!parent) registry::Update();
   return TRUE;

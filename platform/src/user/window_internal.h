@@ -52,7 +52,8 @@ struct Window {
   RECT updateRect{};  // client coordinates; empty when valid
   bool updateErase = false;
   bool updateFrame = false;
-  bool destroying = false;    // DestroyWindow began; the handle resolves until WM_NCDESTROY
+  bool destroying = false;    // it or an ancestor is being destroyed; resolves until WM_NCDESTROY
+  bool destroyStarted = false;  // its own WM_DESTROY is sent or due: DestroyWindow is done with it
   bool destroyed = false;     // the handle no longer resolves
   bool creating = true;       // until CreateWindowExW returns
   bool minimized = false;

@@ -84,6 +84,9 @@ TEST_F(Maintenance, ARestartDropsEveryLink) {
   port_.Close(&tcp, PortKindTcpIp, 0);
   port_.Close(&usb, PortKindUsb, 0);
   ASSERT_TRUE(printer_->WaitUntilAnswering(10 * kRestartMs));
+  // A link closed by its client ends at the printer a moment later.
+  for (int i = 0; i < 1000 && printer_->OpenLinks() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(printer_->OpenLinks(), 0);
   EXPECT_EQ(Exchange(PortKindTcpIp, Command(kDataReadCommand, 0x905)),
             Concat({{0x1D, 0x52, 0x09, 0x05, 16, 0}, Bytes(16, '7')}));
