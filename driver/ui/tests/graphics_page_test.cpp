@@ -17,6 +17,7 @@
 
 #include "graphics_page.h"
 #include "page_side.h"
+#include "status_monitor_standin.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -148,6 +149,24 @@ class GraphicsPages : public UiPluginTest {
     return mismatches;
   }
 
+  // A visible window of the sheet's thread other than the sheet (a dialog it opened), or null.
+  HWND OpenedWindow() const {
+    struct Search {
+      HWND sheet, found;
+    } search = {window_, nullptr};
+    EnumThreadWindows(
+        GetWindowThreadProcessId(window_, nullptr),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(param);
+          if (hwnd == s->sheet || !IsWindowVisible(hwnd)) return TRUE;
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  v820::testing::StatusMonitorStandIn monitor_;
   std::unique_ptr<Sheet> sheet_;
   PROPSHEETPAGEW records_[2] = {};
   PROPSHEETHEADERW header_ = {};
@@ -357,6 +376,126 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
   ShowBack(true);
   EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
   SavePicture("graphics_back_page_grey.png");
+}
+
+// A file's bytes; empty when it cannot be read.
+std::vector<BYTE> ReadWholeFile(const std::u16string& path) {
+  std::vector<BYTE> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  BYTE chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  return bytes;
+}
+
+template <typename T>
+T At(const std::vector<BYTE>& bytes, size_t offset) {
+  T value{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+std::u16string TempFolder() {
+  WCHAR temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return temp;
+}
+
+TEST_F(GraphicsPages, OpeningWritesBothSampleFiles) {
+  const std::u16string temp = TempFolder();
+  DeleteFileW((temp + u"pelcolor.bmp").c_str());
+  DeleteFileW((temp + u"pelgray.bmp").c_str());
+  SHOW_PAGES();
+  HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
+  for (const auto& [name, id] : {std::pair{u"pelcolor.bmp", kColourBitmap},
+                                 std::pair{u"pelgray.bmp", kGreyBitmap}}) {
+    SCOPED_TRACE(std::string(name, name + 12));
+    const std::vector<BYTE> file = ReadWholeFile(temp + name);
+    ASSERT_GE(file.size(), 1078u);
+    EXPECT_EQ(At<WORD>(file, 0), 0x4D42);
+    EXPECT_EQ(At<DWORD>(file, 10), 1078u) << "bits after the 256-entry colour table";
+    EXPECT_EQ(At<LONG>(file, 18), 190);
+    EXPECT_EQ(At<LONG>(file, 22), 160);
+    EXPECT_EQ(At<WORD>(file, 28), 8);
+    EXPECT_EQ(At<DWORD>(file, 2), file.size());
+    // The colour table and the rows are the resource library's picture.
+    HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(id), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    const auto* dib = static_cast<const BYTE*>(LockResource(LoadResource(library, found)));
+    const size_t table = 1024, rows = 192 * 160;
+    ASSERT_EQ(file.size(), 1078 + rows);
+    EXPECT_EQ(std::memcmp(file.data() + 54, dib + 40, table), 0);
+    EXPECT_EQ(std::memcmp(file.data() + 1078, dib + 40 + table, rows), 0);
+  }
+}
+
+TEST(GraphicsBitmapFile, ATrueColourSectionGetsTheFixedColourTable) {
+  winplat::testing::ScopedMachine machine;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 5;
+  info.bmiHeader.biHeight = 3;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  std::memset(bits, 0x5A, 16 * 3);
+  const std::u16string path = TempFolder() + u"section.bmp";
+  ASSERT_EQ(WriteBitmapFile(path.c_str(), section), 1);
+  const std::vector<BYTE> file = ReadWholeFile(path);
+  ASSERT_EQ(file.size(), 1078u + 16 * 3);
+  EXPECT_EQ(At<DWORD>(file, 10), 1078u);
+  EXPECT_EQ(At<DWORD>(file, 2), file.size());
+  EXPECT_EQ(At<DWORD>(file, 14 + 32), 256u) << "biClrUsed";
+  // Entry i: blue 64 (i / 64), green 32 ((i / 8) mod 8), red 32 (i mod 8).
+  for (int i : {0, 7, 8, 63, 64, 200, 255}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(file[54 + 4 * i], 64 * (i / 64));
+    EXPECT_EQ(file[54 + 4 * i + 1], 32 * ((i / 8) % 8));
+    EXPECT_EQ(file[54 + 4 * i + 2], 32 * (i % 8));
+  }
+  EXPECT_EQ(file[1078], 0x5A);
+  // A file that cannot be created is refused.
+  EXPECT_EQ(WriteBitmapFile(u"Q:\\no\\such\\folder\\x.bmp", section), 0);
+  DeleteObject(section);
+}
+
+TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
+  Dm().Ribbon = 5;  // YMCKH: the watermark group is on
+  SHOW_PAGES();
+  // The unit dialog: OK marks the sheet changed and the focus comes back.
+  winplat::testing::Click(Control(105));
+  HWND unit = winplat::testing::WaitForWindow(u"Unit Setting");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_FALSE(Changed());
+  winplat::testing::Click(GetDlgItem(unit, IDOK));
+  winplat::testing::WaitIdle(window_);
+  EXPECT_TRUE(Changed());
+  EXPECT_TRUE(ReadControl(Control(105)).focused);
+
+  // Each of the others with the page's parameter: a dialog that is shown is cancelled; one that
+  // cannot be made answers -1 (a change); the sheet of watermarks answers whether it was shown.
+  for (int id : {1414, 1415, 1416}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
+    winplat::testing::WaitIdle(window_);
+    ASSERT_FALSE(Changed());
+    ASSERT_TRUE(Enabled(id));
+    Click(id);
+    bool shown = false;
+    if (HWND dialog = OpenedWindow()) {
+      shown = true;
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      winplat::testing::WaitIdle(window_);
+    }
+    EXPECT_EQ(Changed(), id == 1415 ? shown : !shown);
+    EXPECT_TRUE(ReadControl(Control(id)).focused);
+  }
 }
 
 }  // namespace
