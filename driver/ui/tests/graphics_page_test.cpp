@@ -363,6 +363,30 @@ TEST_F(GraphicsPages, TextsAreTheirOwn) {
   EXPECT_EQ(after.right - after.left, 190);
 }
 
+TEST_F(GraphicsPages, TheAfterSampleFollowsTheAdjustments) {
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().FrontSide.Sharpness = 0;
+  SHOW_PAGES();
+  const std::vector<COLORREF> plain = Pixels(1411);
+  ASSERT_EQ(plain.size(), 190u * 160u);
+  ASSERT_TRUE(Move(1061, 50));
+  const std::vector<COLORREF> brighter = Pixels(1411);
+  EXPECT_NE(brighter, plain);
+  // Lighter on the whole: the sum of the channels grows.
+  auto lightness = [](const std::vector<COLORREF>& pixels) {
+    long long sum = 0;
+    for (COLORREF c : pixels) sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+    return sum;
+  };
+  EXPECT_GT(lightness(brighter), lightness(plain));
+  ASSERT_TRUE(Move(1061, 0));
+  EXPECT_EQ(Pixels(1411), plain);
+  ASSERT_TRUE(Move(1318, 5));
+  EXPECT_NE(Pixels(1411), plain) << "sharpened by the format library";
+  // The before sample stays as it was.
+  EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+}
+
 TEST_F(GraphicsPages, PicturesOfBothPages) {
   Pub().dmDuplex = DMDUP_VERTICAL;
   Dm().Ribbon = 5;
@@ -496,6 +520,22 @@ TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
     EXPECT_EQ(Changed(), id == 1415 ? shown : !shown);
     EXPECT_TRUE(ReadControl(Control(id)).focused);
   }
+  // The hidden resolution button still answers its command.
+  ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
+  winplat::testing::WaitIdle(window_);
+  auto sent = std::async(std::launch::async, [this] {
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1524, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(1524)));
+  });
+  winplat::testing::WaitIdle(window_);
+  bool shown = false;
+  if (HWND dialog = OpenedWindow()) {
+    shown = true;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  EXPECT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  winplat::testing::WaitIdle(window_);
+  EXPECT_EQ(Changed(), !shown);
 }
 
 }  // namespace
