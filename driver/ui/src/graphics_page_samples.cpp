@@ -52,8 +52,6 @@ void WriteSample(const WCHAR* temp, int id, const WCHAR* name) {
   DeleteObject(bitmap);
 }
 
-bool IsDuplexBackBit(SHORT useBack) { return useBack == 1 || useBack == 3; }
-
 }  // namespace
 
 void BindFormatLibrary() {
@@ -158,8 +156,8 @@ int GraphicsSampleKind(HWND page, const SideSettings& block) {
   }
   // A face that this print side does not print is shown in grey.
   const bool front = GraphicsPageNumber(page) == kGraphicsFrontPage;
-  const bool unprinted =
-      duplex == DMDUP_SIMPLEX && (front ? IsDuplexBackBit(useBack) : !IsDuplexBackBit(useBack));
+  const bool unprinted = duplex == DMDUP_SIMPLEX && (front ? useBack == 1 || useBack == 3
+                                                           : useBack == 0 || useBack == 2);
   return block.ColorAllowed == 0 || unprinted ? kSampleGrey : kSampleColour;
 }
 

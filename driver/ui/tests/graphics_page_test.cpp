@@ -333,11 +333,16 @@ TEST_F(GraphicsPages, ResetOnTheSwappedBackPageResetsTheFront) {
 TEST_F(GraphicsPages, WithoutPermissionOnlyTheBlackDetailStaysOpen) {
   Dm().FrontSide.ColorStyle = 2;
   SHOW_PAGES(true);
-  for (int id : {1308, 1061, 1309, 1271, 1312, 1314, 1066, 1067, 1068, 1069, 1415, 105, 106}) {
-    SCOPED_TRACE(id);
-    EXPECT_FALSE(Enabled(id));
+  // Also when the page is shown again after the other, which reloads it.
+  for (bool back : {false, true, false}) {
+    SCOPED_TRACE(back);
+    ShowBack(back);
+    for (int id : {1308, 1061, 1309, 1271, 1312, 1314, 1066, 1067, 1068, 1069, 1415, 105, 106}) {
+      SCOPED_TRACE(id);
+      EXPECT_FALSE(Enabled(id));
+    }
+    EXPECT_TRUE(Enabled(1414));
   }
-  EXPECT_TRUE(Enabled(1414));
 }
 
 TEST_F(GraphicsPages, TextsAreTheirOwn) {
