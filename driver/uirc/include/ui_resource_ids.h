@@ -46,3 +46,13 @@
 #define IDI_FIRMWARE_NETWORK 1175
 #define IDI_FIRMWARE_PRESSED 1176
 #define IDI_HIDDEN2_PRESSED 1179
+
+// The "Graphics" pages: their sample photograph in colour and in grey (190 x 160, 8 bits), and
+// the black detail dialog's unit names and its warning's caption and text.
+#define IDB_SAMPLE_COLOUR 1154
+#define IDB_SAMPLE_GREY 1155
+#define IDS_UNIT_INCH 115
+#define IDS_UNIT_MM 116
+#define IDS_UNIT_PIXEL 117
+#define IDS_VALUE_WARNING_TITLE 118
+#define IDS_VALUE_WARNING_TEXT 124
