@@ -84,14 +84,17 @@ class WorkingCopy {
   std::unique_ptr<PrivateDevmode> record_;
 };
 
-const WCHAR* DeviceName(SheetContext* context) {
-  return context && context->PublicDm ? context->PublicDm->dmDeviceName : TEXT("");
-}
+// The public record's device name, which fills its field without a terminator at full length.
+struct DeviceName {
+  explicit DeviceName(SheetContext* context) {
+    if (context && context->PublicDm)
+      lstrcpynW(Text, context->PublicDm->dmDeviceName, CCHDEVICENAME + 1);
+  }
+  WCHAR Text[CCHDEVICENAME + 1] = {};
+};
 
 void ShowMessage(HWND dialog, const WCHAR* text) {
-  WCHAR caption[CCHDEVICENAME + 1] = {};
-  StringCchCopyW(caption, CCHDEVICENAME + 1, DeviceName(DialogContext(dialog)));
-  MessageBoxW(dialog, text, caption, MB_OK);
+  MessageBoxW(dialog, text, DeviceName(DialogContext(dialog)).Text, MB_OK);
 }
 
 void RepaintPreview(HWND dialog) { InvalidateRect(GetDlgItem(dialog, kPreview), nullptr, TRUE); }
@@ -186,7 +189,7 @@ void ProtectedAreaShowPath(HWND dialog) {
 
 void ProtectedAreaSetTexts(HWND dialog) {
   WCHAR title[128] = {};
-  StringCchPrintfW(title, 128, TEXT("%s_%s"), DeviceName(DialogContext(dialog)),
+  StringCchPrintfW(title, 128, TEXT("%s_%s"), DeviceName(DialogContext(dialog)).Text,
                    TEXT("Protected Area Setting"));
   SetWindowTextW(dialog, title);
   SetDlgItemTextW(dialog, kPrintAllButton, TEXT("Print entire side of card."));

@@ -469,6 +469,25 @@ TEST_F(ProtectedAreaDialogsTest, WithoutSettingsTheDialogStoresNothing) {
   EXPECT_EQ(param.Flags, 0);
 }
 
+TEST_F(ProtectedAreaDialogsTest, AFullLengthDeviceNameEndsAtItsField) {
+  for (WCHAR& c : publicDm_.dmDeviceName) c = u'P';
+  publicDm_.dmSpecVersion = u'X';  // right behind the name, no terminator between
+  const std::u16string name(CCHDEVICENAME, u'P');
+  PageParam param{0, &context_};
+  ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
+  HWND dialog = run.Wait(name + u"_Protected Area Setting");
+  ASSERT_NE(dialog, nullptr);
+  wt::Click(GetDlgItem(dialog, kBlock));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"User Defined"));
+  Browse(dialog, u"C:\\missing.bmp");
+  const auto box = wt::WaitForMessageBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, name);
+  EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
+  wt::Click(GetDlgItem(dialog, kCancel));
+  EXPECT_EQ(run.Join(), FALSE);
+}
+
 // ---- The edited sides ----
 
 TEST(ProtectedAreaSides, LayerRuleAndResolutionRuleDifferWhereTheyShould) {
