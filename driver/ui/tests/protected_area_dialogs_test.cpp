@@ -352,6 +352,14 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   }
   // Without a bitmap the preview shows the blank card.
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
+  // So it does for a bitmap whose headers pass but whose pixels are cut short.
+  std::vector<BYTE> cut = BmpFile(2112, 1324, 1);
+  cut.resize(cut.size() / 2);
+  WriteMachineFile(u"C:\\cut.bmp", cut);
+  Browse(dialog, u"C:\\cut.bmp");
+  EXPECT_TRUE(wt::OpenMessageBoxes().empty());
+  EXPECT_EQ(Text(dialog, kPathEdit), u"C:\\cut.bmp");
+  EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
   Browse(dialog, u"C:\\mask.bmp");
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
