@@ -253,7 +253,7 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
     SHORT duplex;
     int radio;        // clicked, 0 none
     int type;         // chosen, -1 none
-    int end;          // kOk, kCancel or IDCANCEL (Escape)
+    int end;          // kOk, kCancel, IDOK (Enter) or IDCANCEL (Escape)
     bool back;        // the block that changes
     SHORT on, maskType;
     BYTE flags;
@@ -264,6 +264,7 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
       {2, 0, 1, 0, 2, kOk, false, 0, 2, 1, TRUE},  // only the type: still stored
       {2, 0, 1, 0, -1, kOk, false, 0, 0, 0, TRUE},  // no change
       {2, 0, 1, kPrintAll, 0, kOk, false, 0, 0, 0, TRUE},  // clicks that change nothing
+      {2, 0, 1, kBlock, 1, IDOK, false, 1, 1, 1, TRUE},
       {2, 0, 1, kBlock, 1, kCancel, false, 0, 0, 0, FALSE},
       {2, 0, 1, kBlock, 2, IDCANCEL, false, 0, 0, 0, FALSE},
       {2, 2, 2, kBlock, 1, kOk, true, 1, 1, 1, TRUE},  // swapped sides on "Graphics"
@@ -289,9 +290,9 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
     wt::WaitIdle(dialog);
     // Nothing reaches the settings before OK.
     EXPECT_TRUE(Unchanged(before));
-    if (c.end == IDCANCEL) {
+    if (c.end == IDCANCEL || c.end == IDOK) {
       SetForegroundWindow(dialog);
-      wt::SendKey(VK_ESCAPE);
+      wt::SendKey(c.end == IDOK ? VK_RETURN : VK_ESCAPE);
     } else {
       wt::Click(GetDlgItem(dialog, c.end));
     }
