@@ -56,3 +56,11 @@
 #define IDS_UNIT_PIXEL 117
 #define IDS_VALUE_WARNING_TITLE 118
 #define IDS_VALUE_WARNING_TEXT 124
+// The Graphics pages' resolution and protected area dialogs, and the card pictures (PNG,
+// 244 x 152) of the protected area: magnetic stripe, blank, contact chip, chip turned.
+#define IDD_RESOLUTION_DIALOG 1183
+#define IDD_PROTECTED_AREA_DIALOG 1184
+#define IDP_CARD_STRIPE 1231
+#define IDP_CARD_BLANK 1232
+#define IDP_CARD_CHIP 1233
+#define IDP_CARD_CHIP_TURNED 1234
