@@ -532,11 +532,15 @@ TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
     SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1524, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(1524)));
   });
-  winplat::testing::WaitIdle(window_);
+  // The sent command opens the dialog on the page's thread a moment later, or answers at once.
   bool shown = false;
-  if (HWND dialog = OpenedWindow()) {
-    shown = true;
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 1000 && !shown; ++i) {
+    if (HWND dialog = OpenedWindow()) {
+      shown = true;
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    } else if (sent.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) {
+      break;
+    }
   }
   EXPECT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   winplat::testing::WaitIdle(window_);
