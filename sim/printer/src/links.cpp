@@ -70,20 +70,23 @@ class Printer::State::CommandLink {
 };
 
 void Printer::State::ServeTcp(int fd) {
+  const int born = RestartCount();
   CommandLink link(*this, [fd](const Bytes& part) { return SendAll(fd, part); });
   uint8_t buffer[16384];
   while (WaitReadable(fd)) {
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0 || !link.Feed(buffer, static_cast<size_t>(n))) return;
+    // Bytes that reach a link after a restart dropped it are never served.
+    if (n <= 0 || RestartCount() != born || !link.Feed(buffer, static_cast<size_t>(n))) return;
   }
 }
 
 void Printer::State::ServeUsb(int fd) {
+  const int born = RestartCount();
   CommandLink link(*this, [fd](const Bytes& part) { return SendAll(fd, Tagged(kBulkIn, part)); });
   Bytes packet(64 * 1024 + 1);
   while (WaitReadable(fd)) {
     ssize_t n = ::recv(fd, packet.data(), packet.size(), 0);
-    if (n <= 0) return;
+    if (n <= 0 || RestartCount() != born) return;
     if (packet[0] == kBulkOut) {
       if (!AcknowledgeBulkOut(fd) || !link.Feed(packet.data() + 1, static_cast<size_t>(n - 1))) return;
     } else if (packet[0] == kControlRequest && n >= 3) {
@@ -103,11 +106,12 @@ void Printer::State::ServeUsb(int fd) {
 }
 
 void Printer::State::ServeHid(int fd) {
+  const int born = RestartCount();
   HidCommandAssembler assembler(config.hid_output_length);
   Bytes report(65536);
   while (WaitReadable(fd)) {
     ssize_t n = ::recv(fd, report.data(), report.size(), 0);
-    if (n <= 0) return;
+    if (n <= 0 || RestartCount() != born) return;
     // The HID class passes on only whole output reports.
     if (static_cast<size_t>(n) != config.hid_output_length) continue;
     Bytes whole(report.begin(), report.begin() + n);

@@ -36,6 +36,11 @@ bool SixDigits(const std::string& text) {
 
 }  // namespace
 
+int Printer::State::RestartCount() {
+  std::lock_guard lock(mutex);
+  return restarts;
+}
+
 Printer::State::Reply Printer::State::TakeReply(const Bytes& command) {
   std::lock_guard lock(mutex);
   commands.push_back(command);

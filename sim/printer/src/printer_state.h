@@ -85,6 +85,8 @@ struct Printer::State {
   // Records a command, handles it and takes the reply it gets: the queued one, else the
   // printer's.
   Reply TakeReply(const Bytes& command);
+  // The restarts so far; a link born before the last one has been dropped by it.
+  int RestartCount();
   // With mutex held.
   Reply Handle(const Bytes& command);
   const ReplyOverride* FindOverride(const Bytes& command) const;
