@@ -8,8 +8,8 @@
 #include "private_devmode.h"
 #include "sheets.h"
 
-inline constexpr int kBlackDetailTemplate = 1132;
-inline constexpr int kHalftoneTemplate = 1180;
+inline constexpr int kBlackDetailDialogTemplate = 1132;
+inline constexpr int kHalftoneDialogTemplate = 1180;
 
 struct BlackDetailState {
   SHORT BlackMethodKOnlyAlt;

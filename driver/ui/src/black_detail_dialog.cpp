@@ -83,7 +83,7 @@ void Confirm(HWND dialog, BlackDetailState& state) {
 
 void OpenHalftoneDialog(HWND dialog, BlackDetailState& state) {
   if (ResourceLibrary)
-    DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kHalftoneTemplate), dialog,
+    DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kHalftoneDialogTemplate), dialog,
                     HalftoneDialogProc, reinterpret_cast<LPARAM>(&state));
   SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kHalftoneButton)),
                TRUE);

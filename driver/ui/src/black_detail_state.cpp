@@ -70,7 +70,7 @@ HRESULT LoadBlackDetailState(SheetContext* context, BlackDetailState* state) {
   const int block = PageSideBlock(context, context->ActivePage);
   if (block < 0) return S_OK;
   const int k = BlackDetailScale(dm);
-  const SideSettings& side = block == kFrontSideBlock ? dm.FrontSide : dm.BackSide;
+  const SideSettings& side = block == kFrontBlock ? dm.FrontSide : dm.BackSide;
 
   state->BlackMethodKOnlyAlt = side.BlackMethodKOnlyAlt;
   state->BlackMethodCmyK = side.BlackMethodCmyK;

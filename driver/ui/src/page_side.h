@@ -1,32 +1,41 @@
-// Which block of the "Graphic" setting (FrontSide followed by BackSide) a Graphics page and
-// the dialogs it opens edit.
+// Which side block of the "Graphic" setting (FrontSide followed by BackSide) a Graphics page
+// shows and edits, and with it every dialog opened from that page.
 #pragma once
 
 #include <windows.h>
 
 #include "sheet_context.h"
 
-inline constexpr int kFrontSideBlock = 0;
-inline constexpr int kBackSideBlock = 1;
+// Page numbers of the two Graphics pages (SheetContext::ActivePage).
+inline constexpr DWORD kGraphicsFrontPage = 2;  // "Graphics"
+inline constexpr DWORD kGraphicsBackPage = 3;   // "Graphics(Back)"
 
-// The pages exchange their blocks for a one-sided job on the back (dmDuplex 1 with UseBack 1
-// or 3) and for a two-sided job with the sides exchanged (UseBack 2 or 3).
+// Block indexes of "Graphic".
+inline constexpr int kFrontBlock = 0;
+inline constexpr int kBackBlock = 1;
+
+// The pages change blocks when single-sided printing goes to the back (UseBack 1 or 3), or when
+// two-sided printing exchanges the sides (UseBack 2 or 3).
 inline bool PageSidesSwapped(SHORT duplex, SHORT useBack) {
-  if (duplex == 1) return useBack == 1 || useBack == 3;
+  if (duplex == DMDUP_SIMPLEX) return useBack == 1 || useBack == 3;
   return useBack == 2 || useBack == 3;
 }
 
-// kFrontSideBlock or kBackSideBlock for `page` (2 "Graphics", 3 "Graphics(Back)") with the
-// public dmDuplex and the private UseBack; -1 for another page.
-inline int PageSideBlock(SHORT duplex, SHORT useBack, DWORD page) {
-  if (page != 2 && page != 3) return -1;
-  const int own = page == 2 ? kFrontSideBlock : kBackSideBlock;
-  return PageSidesSwapped(duplex, useBack) ? 1 - own : own;
+// kFrontBlock or kBackBlock for page `pageNumber`; -1 for a number that is no Graphics page.
+inline int PageSideBlock(SHORT duplex, SHORT useBack, DWORD pageNumber) {
+  if (pageNumber != kGraphicsFrontPage && pageNumber != kGraphicsBackPage) return -1;
+  const bool back = (pageNumber == kGraphicsBackPage) != PageSidesSwapped(duplex, useBack);
+  return back ? kBackBlock : kFrontBlock;
 }
 
-// The same with dmDuplex and UseBack read directly from the context's records; -1 for another
-// page or without both records.
-inline int PageSideBlock(const SheetContext* context, DWORD page) {
+// The same with dmDuplex read from the public DEVMODE and UseBack from the PrivateDevmode as
+// they stand; -1 without either record.
+inline int PageSideBlock(const SheetContext* context, DWORD pageNumber) {
   if (!context || !context->PublicDm || !context->PrivateDm) return -1;
-  return PageSideBlock(context->PublicDm->dmDuplex, context->PrivateDm->UseBack, page);
+  return PageSideBlock(context->PublicDm->dmDuplex, context->PrivateDm->UseBack, pageNumber);
+}
+
+// The block `index` of a whole "Graphic" buffer.
+inline SideSettings* GraphicBlock(SideSettings (&graphic)[2], int index) {
+  return index == kBackBlock ? &graphic[1] : &graphic[0];
 }

@@ -63,9 +63,9 @@ class BlackDetailRun {
  public:
   explicit BlackDetailRun(PageParam* param)
       : ended_(result_.get_future()), thread_([=, this] {
-          result_.set_value(DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kBlackDetailTemplate),
-                                            nullptr, BlackDetailDialogProc,
-                                            reinterpret_cast<LPARAM>(param)));
+          result_.set_value(
+              DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kBlackDetailDialogTemplate),
+                              nullptr, BlackDetailDialogProc, reinterpret_cast<LPARAM>(param)));
         }) {}
   ~BlackDetailRun() { Join(); }
   HWND Wait() {

@@ -213,10 +213,10 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
     }
     const auto box = wt::WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->caption, u"Black Area Setting");
+    EXPECT_EQ(box->caption, u"Black Detail Setting");
     EXPECT_EQ(box->text,
-              u"The value is not valid or lies outside the range shown beside it. Please enter a "
-              u"value within the range.");
+              u"A value is missing, not a number or out of its range. Enter a number within the "
+              u"range shown beside the field.");
     EXPECT_EQ(box->flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     wt::AnswerMessageBox(box->hwnd, IDOK);
     wt::WaitIdle(dialog);

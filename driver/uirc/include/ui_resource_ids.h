@@ -47,17 +47,22 @@
 #define IDI_FIRMWARE_PRESSED 1176
 #define IDI_HIDDEN2_PRESSED 1179
 
+// The "Graphics" pages: their sample photograph in colour and in grey (190 x 160, 8 bits), and
+// the black detail dialog's unit names and its warning's caption and text.
+#define IDB_SAMPLE_COLOUR 1154
+#define IDB_SAMPLE_GREY 1155
+#define IDS_UNIT_INCH 115
+#define IDS_UNIT_MM 116
+#define IDS_UNIT_PIXEL 117
+#define IDS_VALUE_WARNING_TITLE 118
+#define IDS_VALUE_WARNING_TEXT 124
+
 // The black detail dialog and the halftone dialog it opens; the halftone dialog's pictures
 // (190 x 160): the source (8 bits) and what error diffusion, the threshold and the ordered
-// dither print of it (1 bit); the unit names and the area warning of the black detail dialog.
+// dither print of it (1 bit).
 #define IDD_BLACK_DETAIL 1132
 #define IDD_HALFTONE 1180
 #define IDB_HALFTONE_SOURCE 1117
 #define IDB_HALFTONE_DIFFUSION 1183
 #define IDB_HALFTONE_THRESHOLD 1184
 #define IDB_HALFTONE_DITHER 1185
-#define IDS_UNIT_INCH 115
-#define IDS_UNIT_MM 116
-#define IDS_UNIT_PIXEL 117
-#define IDS_AREA_WARNING_CAPTION 118
-#define IDS_AREA_WARNING_TEXT 124

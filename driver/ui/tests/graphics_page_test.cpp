@@ -1,0 +1,542 @@
+// The "Graphics" and "Graphics(Back)" pages in a property sheet: which side block each edits,
+// the enabling of their groups, their controls stored in "Graphic", the dialogs they open, the
+// samples and their files, and pictures of both pages.
+#include <commctrl.h>
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/sheets.h>
+#include <winplat_testing/trees.h>
+#include <winplat_testing/windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "graphics_page.h"
+#include "page_side.h"
+#include "status_monitor_standin.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+using winplat::testing::ReadControl;
+using winplat::testing::ReadSheet;
+
+constexpr int kColourBitmap = 1154;
+constexpr int kGreyBitmap = 1155;
+
+class GraphicsPages : public UiPluginTest {
+ protected:
+  void SetUp() override {
+    UiPluginTest::SetUp();
+    sheet_ = std::make_unique<Sheet>(printer_);
+    PrivateDevmode* dm = sheet_->privateDm.get();
+    dm->AutoRbCheck = 0;
+    dm->HasDuplexUnit = 1;
+    dm->UseBack = 0;
+    sheet_->publicDm.dmDuplex = DMDUP_SIMPLEX;
+    ASSERT_EQ(Publish(), S_OK);
+  }
+
+  void TearDown() override {
+    Close(false);
+    if (sheet_ && sheet_->Context()) Call(*sheet_, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
+    sheet_.reset();
+    UiPluginTest::TearDown();
+  }
+
+  // Opens a sheet of the two Graphics pages, "Graphics" shown; false when it did not show.
+  bool Show(bool noPermission = false) {
+    if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
+    if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
+    if (sheet_->compstui.pages.size() < 3) return false;
+    sheet_->Context()->NoPermission = noPermission ? 1 : 0;
+    records_[0] = sheet_->compstui.pages[1].page;
+    records_[1] = sheet_->compstui.pages[2].page;
+    header_.dwSize = sizeof(header_);
+    header_.dwFlags = PSH_PROPSHEETPAGE;
+    header_.pszCaption = u"V820 Printing Preferences";
+    header_.nPages = 2;
+    header_.ppsp = records_;
+    shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
+    window_ = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
+    if (!window_) return false;
+    page_ = ReadSheet(window_).currentPage;
+    return page_ != nullptr;
+  }
+
+  // Shows "Graphics(Back)" (true) or "Graphics" (false).
+  void ShowBack(bool back) {
+    ASSERT_TRUE(winplat::testing::SwitchSheetTab(window_, back ? 1 : 0));
+    page_ = ReadSheet(window_).currentPage;
+    ASSERT_NE(page_, nullptr);
+  }
+
+  void Close(bool ok) {
+    if (!window_) return;
+    winplat::testing::PressSheetButton(
+        window_, ok ? winplat::testing::SheetButton::Ok : winplat::testing::SheetButton::Cancel);
+    EXPECT_EQ(shown_.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    window_ = nullptr;
+  }
+
+  HWND Control(int id) const { return GetDlgItem(page_, id); }
+  void Click(int id) {
+    winplat::testing::Click(Control(id));
+    winplat::testing::WaitIdle(window_);
+  }
+  bool Choose(int id, const char16_t* text) {
+    const LRESULT item = SendMessageW(Control(id), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(text));
+    if (item == CB_ERR) return false;
+    SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Control(id)));
+    return true;
+  }
+  bool Move(int id, int pos) {
+    const bool moved = winplat::testing::MoveTrackbar(Control(id), pos);
+    winplat::testing::WaitIdle(window_);
+    return moved;
+  }
+  bool Enabled(int id) const { return ReadControl(Control(id)).enabled; }
+  bool Checked(int id) const { return ReadControl(Control(id)).check == BST_CHECKED; }
+  std::u16string Text(int id) const { return ReadControl(Control(id)).text; }
+  bool Changed() const { return ReadSheet(window_).applyEnabled; }
+  PrivateDevmode& Dm() { return *sheet_->privateDm; }
+  DEVMODEW& Pub() { return sheet_->publicDm; }
+
+  void SavePicture(const std::string& name) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / name;
+    ASSERT_TRUE(winplat::testing::SaveWindowPng(window_, path.string()));
+    if (const char* keep = std::getenv("V820_KEEP_PNG"))
+      std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The pixels the sample control `id` shows, row by row.
+  std::vector<COLORREF> Pixels(int id) {
+    RECT r;
+    GetClientRect(Control(id), &r);
+    HDC dc = GetDC(Control(id));
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(Control(id), dc);
+    return pixels;
+  }
+
+  // Pixels of the before sample that differ from the library's bitmap `id`.
+  int BeforeMismatches(int id) {
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(u"TLV820RC.dll"),
+                                                   MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    if (!bitmap) return -1;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const std::vector<COLORREF> shown = Pixels(graphics_page::kBeforeSample);
+    int mismatches = 0;
+    for (int y = 0; y < graphics_page::kSampleHeight; ++y)
+      for (int x = 0; x < graphics_page::kSampleWidth; ++x)
+        if (shown[static_cast<size_t>(y) * graphics_page::kSampleWidth + x] != GetPixel(memory, x, y))
+          ++mismatches;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return mismatches;
+  }
+
+  // A visible window of the sheet's thread other than the sheet (a dialog it opened), or null.
+  HWND OpenedWindow() const {
+    struct Search {
+      HWND sheet, found;
+    } search = {window_, nullptr};
+    EnumThreadWindows(
+        GetWindowThreadProcessId(window_, nullptr),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(param);
+          if (hwnd == s->sheet || !IsWindowVisible(hwnd)) return TRUE;
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  v820::testing::StatusMonitorStandIn monitor_;
+  std::unique_ptr<Sheet> sheet_;
+  PROPSHEETPAGEW records_[2] = {};
+  PROPSHEETHEADERW header_ = {};
+  std::future<INT_PTR> shown_;
+  HWND window_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+#define SHOW_PAGES(...) \
+  if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no resource library or sheet"
+
+// Every control of the enabling groups.
+constexpr int kGroupControls[] = {1304, 1066, 1067, 1414, 105,  106,  1303, 1358, 1311, 1463,
+                                  1310, 1521, 1523, 1306, 1416, 1308, 1291, 1292, 1061, 1309,
+                                  1293, 1294, 1271, 1312, 1313, 1316, 1314, 1317, 1319, 1320,
+                                  1321, 1318};
+
+TEST(GraphicsPageSide, TheBlockEachPageEdits) {
+  struct Row {
+    SHORT duplex, useBack;
+    int front, back;
+  } rows[] = {
+      {DMDUP_SIMPLEX, 0, kFrontBlock, kBackBlock},  {DMDUP_SIMPLEX, 1, kBackBlock, kFrontBlock},
+      {DMDUP_SIMPLEX, 2, kFrontBlock, kBackBlock},  {DMDUP_SIMPLEX, 3, kBackBlock, kFrontBlock},
+      {DMDUP_VERTICAL, 0, kFrontBlock, kBackBlock}, {DMDUP_VERTICAL, 1, kFrontBlock, kBackBlock},
+      {DMDUP_HORIZONTAL, 2, kBackBlock, kFrontBlock}, {DMDUP_VERTICAL, 3, kBackBlock, kFrontBlock},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "duplex " << row.duplex << " UseBack " << row.useBack);
+    EXPECT_EQ(PageSideBlock(row.duplex, row.useBack, kGraphicsFrontPage), row.front);
+    EXPECT_EQ(PageSideBlock(row.duplex, row.useBack, kGraphicsBackPage), row.back);
+  }
+  EXPECT_EQ(PageSideBlock(DMDUP_SIMPLEX, 0, 1), -1) << "the Card && Ribbon page edits no block";
+}
+
+TEST_F(GraphicsPages, SimplexOnTheBackSwapsThePages) {
+  Dm().UseBack = 1;
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().FrontSide.Brightness = 11;
+  Dm().BackSide.ColorStyle = 2;
+  Dm().BackSide.Brightness = -22;
+  SHOW_PAGES();
+  // "Graphics" shows the unprinted back: its groups are off and its sample is grey.
+  EXPECT_EQ(Text(1057), u"-22");
+  for (int id : kGroupControls) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(Enabled(id));
+  }
+  EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
+  ShowBack(true);
+  EXPECT_EQ(Text(1057), u"11");
+  for (int id : kGroupControls) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(Enabled(id));
+  }
+  EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+  ASSERT_TRUE(Move(1061, 30));
+  EXPECT_EQ(Dm().FrontSide.Brightness, 30);
+  EXPECT_EQ(Dm().BackSide.Brightness, -22);
+}
+
+TEST_F(GraphicsPages, DuplexWithUseBackOneKeepsThePages) {
+  Pub().dmDuplex = DMDUP_VERTICAL;
+  Dm().UseBack = 1;
+  Dm().FrontSide.ColorStyle = 2;
+  SHOW_PAGES();
+  EXPECT_FALSE(Changed());
+  ASSERT_TRUE(Move(1061, 40));
+  EXPECT_EQ(Text(1057), u"40");
+  EXPECT_EQ(Dm().FrontSide.Brightness, 40);
+  EXPECT_EQ(Dm().FrontSide.ColorPresets[2].Brightness, 40);
+  EXPECT_EQ(Dm().BackSide.Brightness, 0);
+  EXPECT_TRUE(Changed());
+  EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+}
+
+TEST_F(GraphicsPages, ColourStylesLoadTheirPresets) {
+  Dm().FrontSide.ColorStyle = 2;
+  SHOW_PAGES();
+  ASSERT_TRUE(Move(1061, 50));
+  ASSERT_TRUE(Move(1271, -20));
+  ASSERT_TRUE(Move(1314, 10));
+  ASSERT_TRUE(Move(1318, 7));
+  const SideSettings& side = Dm().FrontSide;
+  ASSERT_TRUE(Choose(1463, u"Normal"));
+  EXPECT_EQ(side.ColorStyle, 1);
+  EXPECT_EQ(side.Brightness, 0);
+  EXPECT_EQ(side.Contrast, 0);
+  EXPECT_EQ(side.Saturation, 0);
+  EXPECT_EQ(side.Sharpness, 3);
+  EXPECT_EQ(Text(1319), u"3");
+  for (int id : {1061, 1271, 1314, 1318}) EXPECT_FALSE(Enabled(id)) << id;
+  ASSERT_TRUE(Choose(1463, u"User Defined"));
+  EXPECT_EQ(side.ColorStyle, 2);
+  EXPECT_EQ(side.Brightness, 50);
+  EXPECT_EQ(side.Contrast, -20);
+  EXPECT_EQ(side.Saturation, 10);
+  EXPECT_EQ(side.Sharpness, 7);
+  EXPECT_EQ(Text(1272), u"-20");
+  EXPECT_EQ(SendMessageW(Control(1271), TBM_GETPOS, 0, 0), -20);
+  for (int id : {1061, 1271, 1314, 1318}) EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_EQ(ReadControl(Control(1463)).entries,
+            (std::vector<std::u16string>{u"Colourful", u"Normal", u"User Defined"}));
+}
+
+TEST_F(GraphicsPages, ATrackbarLeftWhereItWasStillMarksTheSheet) {
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().FrontSide.Contrast = 20;
+  SHOW_PAGES();
+  EXPECT_FALSE(Changed());
+  SendMessageW(page_, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+               reinterpret_cast<LPARAM>(Control(1271)));
+  winplat::testing::WaitIdle(window_);
+  EXPECT_TRUE(Changed());
+  EXPECT_EQ(Dm().FrontSide.Contrast, 20);
+}
+
+TEST_F(GraphicsPages, SwitchesAndTwiceTransferAreStored) {
+  Dm().Ribbon = 5;  // YMCKH: a special panel, so the watermark group is on
+  SHOW_PAGES();
+  ASSERT_TRUE(Enabled(1068));
+  const SideSettings& side = Dm().FrontSide;
+  struct Step {
+    int click;
+    SHORT black;
+    DWORD panels;
+  } steps[] = {{1067, 0, 1}, {1069, 0, 0}, {1066, 1, 0}, {1068, 1, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.click);
+    Click(s.click);
+    EXPECT_EQ(side.BlackSettingsOn, s.black);
+    EXPECT_EQ(side.SpecialPanelsOn, s.panels);
+  }
+  EXPECT_EQ(ReadControl(Control(1521)).entries,
+            (std::vector<std::u16string>{u"Disable", u"Blank - Content", u"Content - Blank"}));
+  ASSERT_TRUE(Choose(1521, u"Content - Blank"));
+  EXPECT_EQ(side.TransferMode, 2);
+  EXPECT_EQ(Dm().BackSide.TransferMode, 0);
+  EXPECT_TRUE(Changed());
+}
+
+TEST_F(GraphicsPages, ResetOnTheSwappedBackPageResetsTheFront) {
+  Pub().dmDuplex = DMDUP_VERTICAL;
+  Dm().UseBack = 2;
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().FrontSide.Brightness = 60;
+  Dm().FrontSide.TransferMode = 1;
+  Dm().BackSide.ColorStyle = 2;
+  Dm().BackSide.Brightness = 70;
+  SHOW_PAGES();
+  EXPECT_EQ(Text(1057), u"70");
+  ShowBack(true);
+  EXPECT_EQ(Text(1057), u"60");
+  Click(106);
+  EXPECT_EQ(Dm().FrontSide.Brightness, 0);
+  EXPECT_EQ(Dm().FrontSide.ColorStyle, 1);
+  EXPECT_EQ(Dm().FrontSide.TransferMode, 0);
+  EXPECT_EQ(Dm().BackSide.Brightness, 70);
+  EXPECT_EQ(Text(1057), u"0");
+  EXPECT_EQ(ReadControl(Control(1463)).text, u"Normal");
+  EXPECT_TRUE(Changed());
+}
+
+TEST_F(GraphicsPages, WithoutPermissionOnlyTheBlackDetailStaysOpen) {
+  Dm().FrontSide.ColorStyle = 2;
+  SHOW_PAGES(true);
+  for (int id : {1308, 1061, 1309, 1271, 1312, 1314, 1066, 1067, 1068, 1069, 1415, 105, 106}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(Enabled(id));
+  }
+  EXPECT_TRUE(Enabled(1414));
+}
+
+TEST_F(GraphicsPages, TextsAreTheirOwn) {
+  SHOW_PAGES();
+  const struct {
+    int id;
+    const char16_t* text;
+  } texts[] = {{1310, u"Color Style(&S):"}, {1066, u"Be used(&O)"}, {1067, u"Not be used(&F)"},
+               {1414, u"Setting(&D)"},      {1068, u"Be used"},     {1415, u"Setting"},
+               {1312, u"Chroma:"},          {105, u"Unit Setting(&U)"}};
+  for (const auto& t : texts) EXPECT_EQ(Text(t.id), t.text) << t.id;
+  EXPECT_FALSE(ReadControl(Control(1522)).visible);
+  EXPECT_FALSE(ReadControl(Control(1525)).visible);
+  EXPECT_FALSE(ReadControl(Control(1524)).visible);
+  // The samples are 190 x 160 pixels side by side, 10 pixels apart.
+  RECT before, after;
+  GetWindowRect(Control(1410), &before);
+  GetWindowRect(Control(1411), &after);
+  EXPECT_EQ(before.right - before.left, 190);
+  EXPECT_EQ(before.bottom - before.top, 160);
+  EXPECT_EQ(after.left, before.right + 10);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - after.left, 190);
+}
+
+TEST_F(GraphicsPages, TheAfterSampleFollowsTheAdjustments) {
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().FrontSide.Sharpness = 0;
+  SHOW_PAGES();
+  const std::vector<COLORREF> plain = Pixels(1411);
+  ASSERT_EQ(plain.size(), 190u * 160u);
+  ASSERT_TRUE(Move(1061, 50));
+  const std::vector<COLORREF> brighter = Pixels(1411);
+  EXPECT_NE(brighter, plain);
+  // Lighter on the whole: the sum of the channels grows.
+  auto lightness = [](const std::vector<COLORREF>& pixels) {
+    long long sum = 0;
+    for (COLORREF c : pixels) sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+    return sum;
+  };
+  EXPECT_GT(lightness(brighter), lightness(plain));
+  ASSERT_TRUE(Move(1061, 0));
+  EXPECT_EQ(Pixels(1411), plain);
+  ASSERT_TRUE(Move(1318, 5));
+  EXPECT_NE(Pixels(1411), plain) << "sharpened by the format library";
+  // The before sample stays as it was.
+  EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+}
+
+TEST_F(GraphicsPages, PicturesOfBothPages) {
+  Pub().dmDuplex = DMDUP_VERTICAL;
+  Dm().Ribbon = 5;
+  Dm().FrontSide.ColorStyle = 2;
+  Dm().BackSide.ColorAllowed = 0;  // a black-only back shows the grey sample
+  SHOW_PAGES();
+  ASSERT_TRUE(Move(1061, 50));
+  EXPECT_EQ(Text(1057), u"50");
+  EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+  SavePicture("graphics_page_colour_brightness_50.png");
+  ShowBack(true);
+  EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
+  SavePicture("graphics_back_page_grey.png");
+}
+
+// A file's bytes; empty when it cannot be read.
+std::vector<BYTE> ReadWholeFile(const std::u16string& path) {
+  std::vector<BYTE> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  BYTE chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  return bytes;
+}
+
+template <typename T>
+T At(const std::vector<BYTE>& bytes, size_t offset) {
+  T value{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+std::u16string TempFolder() {
+  WCHAR temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return temp;
+}
+
+TEST_F(GraphicsPages, OpeningWritesBothSampleFiles) {
+  const std::u16string temp = TempFolder();
+  DeleteFileW((temp + u"pelcolor.bmp").c_str());
+  DeleteFileW((temp + u"pelgray.bmp").c_str());
+  SHOW_PAGES();
+  HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
+  for (const auto& [name, id] : {std::pair{u"pelcolor.bmp", kColourBitmap},
+                                 std::pair{u"pelgray.bmp", kGreyBitmap}}) {
+    SCOPED_TRACE(std::string(name, name + 12));
+    const std::vector<BYTE> file = ReadWholeFile(temp + name);
+    ASSERT_GE(file.size(), 1078u);
+    EXPECT_EQ(At<WORD>(file, 0), 0x4D42);
+    EXPECT_EQ(At<DWORD>(file, 10), 1078u) << "bits after the 256-entry colour table";
+    EXPECT_EQ(At<LONG>(file, 18), 190);
+    EXPECT_EQ(At<LONG>(file, 22), 160);
+    EXPECT_EQ(At<WORD>(file, 28), 8);
+    EXPECT_EQ(At<DWORD>(file, 2), file.size());
+    // The colour table and the rows are the resource library's picture.
+    HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(id), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    const auto* dib = static_cast<const BYTE*>(LockResource(LoadResource(library, found)));
+    const size_t table = 1024, rows = 192 * 160;
+    ASSERT_EQ(file.size(), 1078 + rows);
+    EXPECT_EQ(std::memcmp(file.data() + 54, dib + 40, table), 0);
+    EXPECT_EQ(std::memcmp(file.data() + 1078, dib + 40 + table, rows), 0);
+  }
+}
+
+TEST(GraphicsBitmapFile, ATrueColourSectionGetsTheFixedColourTable) {
+  winplat::testing::ScopedMachine machine;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 5;
+  info.bmiHeader.biHeight = 3;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  std::memset(bits, 0x5A, 16 * 3);
+  const std::u16string path = TempFolder() + u"section.bmp";
+  ASSERT_EQ(WriteBitmapFile(path.c_str(), section), 1);
+  const std::vector<BYTE> file = ReadWholeFile(path);
+  ASSERT_EQ(file.size(), 1078u + 16 * 3);
+  EXPECT_EQ(At<DWORD>(file, 10), 1078u);
+  EXPECT_EQ(At<DWORD>(file, 2), file.size());
+  EXPECT_EQ(At<DWORD>(file, 14 + 32), 256u) << "biClrUsed";
+  // Entry i: blue 64 (i / 64), green 32 ((i / 8) mod 8), red 32 (i mod 8).
+  for (int i : {0, 7, 8, 63, 64, 200, 255}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(file[54 + 4 * i], 64 * (i / 64));
+    EXPECT_EQ(file[54 + 4 * i + 1], 32 * ((i / 8) % 8));
+    EXPECT_EQ(file[54 + 4 * i + 2], 32 * (i % 8));
+  }
+  EXPECT_EQ(file[1078], 0x5A);
+  // A file that cannot be created is refused.
+  EXPECT_EQ(WriteBitmapFile(u"Q:\\no\\such\\folder\\x.bmp", section), 0);
+  DeleteObject(section);
+}
+
+TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
+  Dm().Ribbon = 5;  // YMCKH: the watermark group is on
+  SHOW_PAGES();
+  // The unit dialog: OK marks the sheet changed and the focus comes back.
+  winplat::testing::Click(Control(105));
+  HWND unit = winplat::testing::WaitForWindow(u"Unit Setting");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_FALSE(Changed());
+  winplat::testing::Click(GetDlgItem(unit, IDOK));
+  winplat::testing::WaitIdle(window_);
+  EXPECT_TRUE(Changed());
+  EXPECT_TRUE(ReadControl(Control(105)).focused);
+
+  // Each of the others with the page's parameter: a dialog that is shown is cancelled; one that
+  // cannot be made answers -1 (a change); the sheet of watermarks answers whether it was shown.
+  for (int id : {1414, 1415, 1416}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
+    winplat::testing::WaitIdle(window_);
+    ASSERT_FALSE(Changed());
+    ASSERT_TRUE(Enabled(id));
+    Click(id);
+    bool shown = false;
+    if (HWND dialog = OpenedWindow()) {
+      shown = true;
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      winplat::testing::WaitIdle(window_);
+    }
+    EXPECT_EQ(Changed(), id == 1415 ? shown : !shown);
+    EXPECT_TRUE(ReadControl(Control(id)).focused);
+  }
+  // The hidden resolution button still answers its command.
+  ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
+  winplat::testing::WaitIdle(window_);
+  auto sent = std::async(std::launch::async, [this] {
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1524, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(1524)));
+  });
+  winplat::testing::WaitIdle(window_);
+  bool shown = false;
+  if (HWND dialog = OpenedWindow()) {
+    shown = true;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  EXPECT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  winplat::testing::WaitIdle(window_);
+  EXPECT_EQ(Changed(), !shown);
+}
+
+}  // namespace
+}  // namespace ui_test
