@@ -64,3 +64,13 @@
 #define IDP_CARD_BLANK 1232
 #define IDP_CARD_CHIP 1233
 #define IDP_CARD_CHIP_TURNED 1234
+
+// The black detail dialog and the halftone dialog it opens; the halftone dialog's pictures
+// (190 x 160): the source (8 bits) and what error diffusion, the threshold and the ordered
+// dither print of it (1 bit).
+#define IDD_BLACK_DETAIL 1132
+#define IDD_HALFTONE 1180
+#define IDB_HALFTONE_SOURCE 1117
+#define IDB_HALFTONE_DIFFUSION 1183
+#define IDB_HALFTONE_THRESHOLD 1184
+#define IDB_HALFTONE_DITHER 1185

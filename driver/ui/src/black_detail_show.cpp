@@ -1,0 +1,220 @@
+// The black detail dialog's texts and how it shows its state: checks, ranges, lengths in the
+// sheet's unit, levels and the controls a mode enables.
+#include <commctrl.h>
+#include <strsafe.h>
+
+#include "black_detail_areas.h"
+#include "black_detail_internal.h"
+#include "black_detail_units.h"
+#include "ui_module.h"
+
+namespace black_detail {
+namespace {
+
+constexpr int kMethodLabel = 1456;
+constexpr int kBlackAreaLabel = 1455;
+constexpr int kObjectLabel = 1248;
+constexpr int kNoBlackLabel = 1454;
+constexpr int kNoBlackNote = 1411;
+constexpr int kLevelLabel = 1475;
+constexpr int kLevelHint = 1476;
+constexpr int kLevelNames[3] = {1471, 1472, 1473};
+
+struct ControlText {
+  int Id;
+  const WCHAR* Text;
+};
+
+constexpr ControlText kTexts[] = {
+    {kMonochromeRadio, TEXT("Monochrome (Black) Mode Print(&C)")},
+    {kColorRadio, TEXT("Color Mode Print(&H)")},
+    {kHalftoneButton, TEXT("Setting")},
+    {kMethodLabel, TEXT("Black data print method")},
+    {kMethodCmyK, TEXT("CMY and K(&B)")},
+    {kMethodKOnly, TEXT("K only(&N)")},
+    {kBlackAreaLabel, TEXT("BLACK Conversion Area")},
+    {kObjectLabel, TEXT("Applicable Object:")},
+    {kObjectText, TEXT("Black text data(&5)")},
+    {kObjectMonoImage, TEXT("Black data in monochrome image(&6)")},
+    {kObjectFigure, TEXT("Black figure data(&7)")},
+    {kObjectColorImage, TEXT("Black data in color image(&8)")},
+    {kNoBlackLabel, TEXT("No-BLACK Conversion Area")},
+    {kNoBlackNote, TEXT("*Max/Min setting value for No-BLACK Area is same as BLACK Area.")},
+    {kLevelLabel, TEXT("Black level")},
+    {kLevelHint, TEXT("Set limits on RGB value define as Black(0 to 25).")},
+    {IDOK, TEXT("OK")},
+    {IDCANCEL, TEXT("Cancel")},
+};
+
+constexpr const WCHAR* kFieldNames[4] = {TEXT("Left"), TEXT("Top"), TEXT("Width"), TEXT("Height")};
+// The label format of each area's four fields: the BLACK area, then the no-BLACK areas.
+constexpr const WCHAR* kFieldFormats[4][4] = {
+    {TEXT("%s(&1):"), TEXT("%s(&2):"), TEXT("%s(&3):"), TEXT("%s(&4):")},
+    {TEXT("%s(&W):"), TEXT("%s(&R):"), TEXT("%s(&E):"), TEXT("%s(&T):")},
+    {TEXT("%s(&U):"), TEXT("%s(&O):"), TEXT("%s(&I):"), TEXT("%s(&P):")},
+    {TEXT("%s(&S):"), TEXT("%s(&F):"), TEXT("%s(&D):"), TEXT("%s(&G):")},
+};
+constexpr const WCHAR* kNoBlackFormats[3] = {TEXT("%s1(&Q):"), TEXT("%s2(&Y):"), TEXT("%s3(&A):")};
+
+// Unit names in the resource library's strings, by unit.
+constexpr UINT kUnitNameStrings[3] = {115, 116, 117};
+
+// What monochrome printing disables besides the no-BLACK areas.
+constexpr int kColourOnly[] = {
+    1192,
+    1197,
+    1202,  // area check boxes
+    kMethodKOnly,
+    kMethodCmyK,
+    kMethodKOnlyAlt,
+    kMethodLabel,
+    kNoBlackLabel,
+    kObjectLabel,
+    kBlackAreaLabel,
+    kNoBlackNote,
+    kLevelLabel,
+    kObjectText,
+    kObjectFigure,
+    kObjectColorImage,
+    kObjectMonoImage,
+    1069,
+    1070,
+    1071,
+    1072,
+    1395,
+    1396,
+    1397,
+    1398,
+    1180,
+    1181,
+    1182,
+    1183,
+    1184,
+    1185,
+    1186,
+    1187,
+    kLevelHint,
+    1471,
+    1472,
+    1473,
+    1465,
+    1467,
+    1470,
+    1464,
+    1466,
+    1468,
+};
+
+void Enable(HWND dialog, int id, bool enable) {
+  EnableWindow(GetDlgItem(dialog, id), enable);
+}
+
+void Check(HWND dialog, int id, bool checked) {
+  CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowArea(HWND dialog, const AreaControls& controls, const Rect16& area,
+              const AreaGeometry& geometry) {
+  const AreaFields fields = ShownFields(area, geometry);
+  const long long values[4] = {fields.Left, fields.Top, fields.Width, fields.Height};
+  for (int i = 0; i < 4; ++i) {
+    WCHAR text[64];
+    FormatLength(text, 64, geometry.Unit, values[i], i % 2 == 0 ? geometry.XDpi : geometry.YDpi);
+    SetDlgItemTextW(dialog, controls.Edits[i], text);
+  }
+}
+
+}  // namespace
+
+PageParam* DialogParam(HWND dialog) {
+  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+void SetBlackDetailTexts(HWND dialog) {
+  SetWindowTextW(dialog, TEXT("Detailed setting of BLACK"));
+  for (const ControlText& entry : kTexts) SetDlgItemTextW(dialog, entry.Id, entry.Text);
+  const AreaControls* areas[4] = {&kBlackAreaControls, &kNoBlackControls[0], &kNoBlackControls[1],
+                                  &kNoBlackControls[2]};
+  for (int a = 0; a < 4; ++a) {
+    for (int f = 0; f < 4; ++f) {
+      WCHAR text[64];
+      StringCchPrintfW(text, 64, kFieldFormats[a][f], kFieldNames[f]);
+      SetDlgItemTextW(dialog, areas[a]->Labels[f], text);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    WCHAR text[64];
+    StringCchPrintfW(text, 64, kNoBlackFormats[i], TEXT("Invalid Area"));
+    SetDlgItemTextW(dialog, kNoBlackChecks[i], text);
+  }
+  for (const LevelControls& level : kLevelControls) {
+    HWND trackbar = GetDlgItem(dialog, level.Trackbar);
+    SendMessageW(trackbar, TBM_SETRANGE, TRUE, MAKELPARAM(0, kMaxLevel));
+    SendMessageW(trackbar, TBM_SETTICFREQ, 1, 0);
+    SendMessageW(trackbar, TBM_SETPAGESIZE, 0, 1);
+  }
+}
+
+void EnableArea(HWND dialog, const AreaControls& area, bool enable) {
+  for (int i = 0; i < 4; ++i) {
+    Enable(dialog, area.Labels[i], enable);
+    Enable(dialog, area.Edits[i], enable);
+    Enable(dialog, area.UnitLabels[i], enable);
+  }
+}
+
+void ShowBlackDetail(HWND dialog, const BlackDetailState& state) {
+  const PageParam* param = DialogParam(dialog);
+  const AreaGeometry geometry = GeometryOf(param ? param->Context : nullptr, state);
+  const bool monochrome = state.Monochrome == 1;
+
+  Check(dialog, kColorRadio, state.Monochrome == 0);
+  Check(dialog, kMonochromeRadio, monochrome);
+  Enable(dialog, kMonochromeRadio, true);
+  Enable(dialog, kColorRadio, state.ColorSide == 1);
+  Enable(dialog, kHalftoneButton, IsDlgButtonChecked(dialog, kMonochromeRadio) == BST_CHECKED);
+
+  Check(dialog, kMethodKOnlyAlt, state.BlackMethodKOnlyAlt == 1);
+  Check(dialog, kMethodCmyK, state.BlackMethodCmyK == 1);
+  Check(dialog, kMethodKOnly, state.BlackMethodKOnly == 1);
+  Check(dialog, kObjectText, state.BlackObjectText == 1);
+  Check(dialog, kObjectFigure, state.BlackObjectFigure == 1);
+  Check(dialog, kObjectColorImage, state.BlackObjectColorImage == 1);
+  Check(dialog, kObjectMonoImage, state.BlackObjectMonoImage == 1);
+  for (int i = 0; i < 3; ++i) Check(dialog, kNoBlackChecks[i], state.NoBlackAreaOn[i] != 0);
+
+  const long long limits[4] = {geometry.Width - 1, geometry.Height - 1, geometry.Width,
+                               geometry.Height};
+  for (int i = 0; i < 4; ++i) {
+    WCHAR text[64];
+    FormatRange(text, 64, geometry.Unit, i < 2 ? RangeKind::Position : RangeKind::Size, limits[i],
+                i % 2 == 0 ? geometry.XDpi : geometry.YDpi);
+    SetDlgItemTextW(dialog, kBlackAreaRanges[i], text);
+  }
+
+  WCHAR unitName[64] = {};
+  const SHORT unit = geometry.Unit;
+  if (ResourceLibrary) LoadStringW(ResourceLibrary, kUnitNameStrings[unit], unitName, 64);
+  for (int i = 0; i < 4; ++i) {
+    SetDlgItemTextW(dialog, kBlackAreaControls.UnitLabels[i], unitName);
+    for (const AreaControls& area : kNoBlackControls)
+      SetDlgItemTextW(dialog, area.UnitLabels[i], unitName);
+  }
+
+  for (const LevelControls& level : kLevelControls) {
+    const SHORT value = state.Levels[level.Level];
+    WCHAR text[16];
+    StringCchPrintfW(text, 16, TEXT("%u"), static_cast<unsigned>(static_cast<USHORT>(value)));
+    SetDlgItemTextW(dialog, level.Edit, text);
+    SendMessageW(GetDlgItem(dialog, level.Trackbar), TBM_SETPOS, TRUE, value);
+  }
+
+  ShowArea(dialog, kBlackAreaControls, state.BlackArea, geometry);
+  for (int i = 0; i < 3; ++i) {
+    ShowArea(dialog, kNoBlackControls[i], state.NoBlackAreas[i], geometry);
+    EnableArea(dialog, kNoBlackControls[i], !monochrome && state.NoBlackAreaOn[i] != 0);
+  }
+  for (int id : kColourOnly) Enable(dialog, id, !monochrome);
+}
+
+}  // namespace black_detail

@@ -1,0 +1,390 @@
+// The black detail dialog and the halftone dialog shown modally from the resource library over
+// a sheet's records, used as a user uses them: clicks, typed text, trackbars, message boxes.
+#include <commctrl.h>
+#include <winplat_testing/trees.h>
+
+#include <cstring>
+
+#include "black_detail_fixture.h"
+
+namespace black_detail_test {
+namespace {
+
+// ---- Which block, and the scale k ----
+
+TEST_F(BlackDetailTest, EditsTheBlockTheGraphicsPageEdits) {
+  const struct {
+    SHORT duplex;
+    SHORT useBack;
+    DWORD page;
+    bool back;  // the block edited
+  } cases[] = {
+      {DMDUP_SIMPLEX, 0, 2, false}, {DMDUP_SIMPLEX, 1, 2, true},
+      {DMDUP_SIMPLEX, 2, 2, false},  // the page's rule, not the other side
+      {DMDUP_SIMPLEX, 3, 3, false}, {DMDUP_VERTICAL, 1, 2, false},
+      {DMDUP_VERTICAL, 2, 2, true}, {DMDUP_VERTICAL, 3, 3, false},  // likewise
+      {DMDUP_VERTICAL, 0, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.duplex) + " " + std::to_string(c.useBack) + " " +
+                 std::to_string(c.page));
+    publicDm_.dmDuplex = c.duplex;
+    dm_->UseBack = c.useBack;
+    context_.ActivePage = c.page;
+    dm_->FrontSide.BlackLevelR = 3;
+    dm_->BackSide.BlackLevelR = 4;
+    PageParam param{0, &context_};
+    BlackDetailRun run(&param);
+    HWND dialog = run.Wait();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, 1465), c.back ? u"4" : u"3");
+    TypeInto(dialog, 1465, u"9");
+    wt::Click(GetDlgItem(dialog, IDOK));
+    EXPECT_EQ(run.Join(), IDOK);
+    EXPECT_EQ(param.Flags, 1);
+    EXPECT_EQ(dm_->FrontSide.BlackLevelR, c.back ? 3 : 9);
+    EXPECT_EQ(dm_->BackSide.BlackLevelR, c.back ? 9 : 4);
+  }
+}
+
+TEST_F(BlackDetailTest, HorizontalValuesAreShownTimesTheScaleAndSavedBack) {
+  const struct {
+    SHORT resolution;
+    const char16_t* left;
+    const char16_t* width;
+    const char16_t* widthRange;
+  } cases[] = {
+      {600, u"100", u"300", u"(1-2112)"},
+      {1200, u"200", u"600", u"(1-4224)"},
+      {300, u"100", u"300", u"(1-0)"},  // k stays 1; the card has no long side below 600 dpi
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    dm_->Resolution = c.resolution;
+    Front().BlackArea = {100, 20, 300, 40};
+    PageParam param{0, &context_};
+    BlackDetailRun run(&param);
+    HWND dialog = run.Wait();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, 1069), c.left);
+    EXPECT_EQ(Text(dialog, 1070), u"20");
+    EXPECT_EQ(Text(dialog, 1071), c.width);
+    EXPECT_EQ(Text(dialog, 1072), u"40");
+    EXPECT_EQ(Text(dialog, 1185), c.widthRange);
+    if (c.resolution == 300) {
+      wt::Click(GetDlgItem(dialog, IDCANCEL));
+      EXPECT_EQ(run.Join(), 0);
+      continue;
+    }
+    wt::Click(GetDlgItem(dialog, IDOK));
+    EXPECT_EQ(run.Join(), IDOK);
+    EXPECT_EQ(Front().BlackArea.X, 100);
+    EXPECT_EQ(Front().BlackArea.Width, 300);
+    EXPECT_EQ(Front().BlackArea.Y, 20);
+    EXPECT_EQ(Front().BlackArea.Height, 40);
+  }
+}
+
+// ---- Units ----
+
+TEST_F(BlackDetailTest, ShowsLengthsAndRangesInTheSheetsUnit) {
+  const struct {
+    SHORT unit;
+    const char16_t* name;
+    const char16_t* left;  // x 600 dots
+    const char16_t* ranges[4];
+  } cases[] = {
+      {0,
+       u"Inch",
+       u"1.000",
+       {u"(0.000-3.518)", u"(0.000-2.205)", u"(0.001-3.520)", u"(0.001-2.207)"}},
+      {1,
+       u"mm",
+       u"25.400",
+       {u"(0.000-89.366)", u"(0.000-56.007)", u"(0.042-89.408)", u"(0.042-56.049)"}},
+      {2, u"Pixel", u"600", {u"(0-2111)", u"(0-1323)", u"(1-2112)", u"(1-1324)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    dm_->Unit = c.unit;
+    Front().BlackArea = {600, 0, 600, 1324};
+    PageParam param{0, &context_};
+    BlackDetailRun run(&param);
+    HWND dialog = run.Wait();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, 1069), c.left);
+    const int ranges[4] = {1181, 1183, 1185, 1187};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(dialog, ranges[i]), c.ranges[i]);
+    for (int id : {1180, 1182, 1184, 1186, 1188, 1191, 1193, 1201})
+      EXPECT_EQ(Text(dialog, id), c.name);
+    EXPECT_EQ(Text(dialog, 1395), u"Left(&1):");
+    EXPECT_EQ(Text(dialog, 1192), u"Invalid Area1(&Q):");
+    if (c.unit == 1) SavePicture(dialog, "black_detail_dialog_mm.png");
+    // Confirmed unchanged, every length reads back as it was.
+    wt::Click(GetDlgItem(dialog, IDOK));
+    EXPECT_EQ(run.Join(), IDOK);
+    EXPECT_EQ(Front().BlackArea.X, 600);
+    EXPECT_EQ(Front().BlackArea.Width, 600);
+    EXPECT_EQ(Front().BlackArea.Height, 1324);
+  }
+}
+
+TEST_F(BlackDetailTest, PortraitShowsTheCardUprightAndStoresItBack) {
+  publicDm_.dmOrientation = DMORIENT_PORTRAIT;
+  Front().BlackArea = {100, 200, 300, 400};  // W 1324: left 1324 - 200 - 400
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Text(dialog, 1069), u"724");
+  EXPECT_EQ(Text(dialog, 1070), u"100");
+  EXPECT_EQ(Text(dialog, 1071), u"400");
+  EXPECT_EQ(Text(dialog, 1072), u"300");
+  EXPECT_EQ(Text(dialog, 1181), u"(0-1323)");
+  EXPECT_EQ(Text(dialog, 1187), u"(1-2112)");
+  TypeInto(dialog, 1069, u"0");
+  TypeInto(dialog, 1071, u"100");
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().BlackArea.Y, 1324 - 100);
+  EXPECT_EQ(Front().BlackArea.Height, 100);
+  EXPECT_EQ(Front().BlackArea.X, 100);
+  EXPECT_EQ(Front().BlackArea.Width, 300);
+}
+
+TEST_F(BlackDetailTest, PortraitLengthsReadBackAtTheResolutionTheyAreShownIn) {
+  // 600 x 1200 dpi: every horizontal length at 600, every vertical one at 1200.
+  dm_->Unit = 1;
+  dm_->Resolution = 1200;
+  publicDm_.dmYResolution = 1200;
+  publicDm_.dmOrientation = DMORIENT_PORTRAIT;
+  Front().BlackArea = {10, 0, 2100, 1324};
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Text(dialog, 1071), u"56.049");  // 1324 dots at 600 dpi
+  EXPECT_EQ(Text(dialog, 1185), u"(0.042-56.049)");
+  EXPECT_EQ(Text(dialog, 1072), u"88.900");          // 4200 dots at 1200 dpi
+  EXPECT_EQ(Text(dialog, 1187), u"(0.021-89.408)");  // 4224 dots at 1200 dpi
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().BlackArea.X, 10);
+  EXPECT_EQ(Front().BlackArea.Y, 0);
+  EXPECT_EQ(Front().BlackArea.Width, 2100);
+  EXPECT_EQ(Front().BlackArea.Height, 1324);
+}
+
+// ---- The checks of OK ----
+
+TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
+  const struct {
+    SHORT unit;
+    int edit;
+    const char16_t* text;
+    int failing;  // 0: accepted
+  } cases[] = {
+      {2, 1071, u"0", 1071},                              // width 0
+      {2, 1071, u"2113", 1071},                           // wider than the card
+      {2, 1069, u"abc", 1069},     {2, 1069, u"", 1069},  // nothing typed
+      {2, 1069, u"1", 1069},                              // full width moved by one dot
+      {2, 1072, u"-5", 1072},      {1, 1071, u"0", 1071},
+      {1, 1071, u"abc", 1071},     {1, 1069, u"1.2.3", 1069},
+      {1, 1070, u".", 1070},       {1, 1072, u"56.100", 1072},  // a dot more than the card's height
+      {1, 1072, u"56.0491234", 0},                              // further decimals are ignored
+      {2, 1081, u"x", 1081},                                    // no-BLACK area 3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.edit));
+    dm_->Unit = c.unit;
+    Front().BlackLevelB = 3;
+    Front().NoBlackAreaOn[2] = 1;
+    PageParam param{7, &context_};
+    BlackDetailRun run(&param);
+    HWND dialog = run.Wait();
+    ASSERT_NE(dialog, nullptr);
+    TypeInto(dialog, 1470, u"12");
+    TypeInto(dialog, c.edit, c.text);
+    wt::Click(GetDlgItem(dialog, IDOK));
+    if (c.failing == 0) {
+      EXPECT_EQ(run.Join(), IDOK);
+      EXPECT_EQ(Front().BlackLevelB, 12);
+      continue;
+    }
+    const auto box = wt::WaitForMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, u"Black Detail Setting");
+    EXPECT_EQ(box->text,
+              u"A value is missing, not a number or out of its range. Enter a number within the "
+              u"range shown beside the field.");
+    EXPECT_EQ(box->flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    wt::AnswerMessageBox(box->hwnd, IDOK);
+    wt::WaitIdle(dialog);
+    EXPECT_EQ(wt::FocusOf(dialog), GetDlgItem(dialog, c.failing));
+    // Still open; Cancel keeps everything as it was.
+    EXPECT_EQ(wt::FindTopWindow(kTitle), dialog);
+    wt::Click(GetDlgItem(dialog, IDCANCEL));
+    EXPECT_EQ(run.Join(), 0);
+    EXPECT_EQ(param.Flags, 7);
+    EXPECT_EQ(Front().BlackLevelB, 3);
+  }
+}
+
+TEST_F(BlackDetailTest, ANoBlackAreaIsCheckedWhateverItsCheckBox) {
+  Front().NoBlackAreas[1] = {0, 0, 0, 5};
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(Enabled(dialog, 1079));
+  wt::Click(GetDlgItem(dialog, IDOK));
+  const auto box = wt::WaitForMessageBox();
+  ASSERT_TRUE(box.has_value());
+  wt::AnswerMessageBox(box->hwnd, IDOK);
+  wt::WaitIdle(dialog);
+  EXPECT_EQ(wt::FocusOf(dialog), GetDlgItem(dialog, 1079));
+  // Switched on, the area can be put right.
+  wt::Click(GetDlgItem(dialog, 1197));
+  TypeInto(dialog, 1079, u"8");
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().NoBlackAreaOn[1], 1);
+  EXPECT_EQ(Front().NoBlackAreas[1].Width, 8);
+}
+
+TEST_F(BlackDetailTest, AnAreaEndingAtTheCardsEdgeIsAccepted) {
+  Front().NoBlackAreaOn[0] = 1;
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  TypeInto(dialog, 1069, u"2012");
+  TypeInto(dialog, 1071, u"100");
+  TypeInto(dialog, 1074, u"1323");
+  TypeInto(dialog, 1076, u"1");
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().BlackArea.X, 2012);
+  EXPECT_EQ(Front().BlackArea.Width, 100);
+  EXPECT_EQ(Front().NoBlackAreas[0].Y, 1323);
+  EXPECT_EQ(Front().NoBlackAreas[0].Height, 1);
+}
+
+// ---- Levels, mode, flags, Cancel ----
+
+TEST_F(BlackDetailTest, LevelsFollowTheirEditsAndTrackbars) {
+  Front().BlackLevelR = 5;
+  Front().BlackLevelG = 6;
+  Front().BlackLevelB = 7;
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1468), TBM_GETPOS, 0, 0), 7);
+  TypeInto(dialog, 1465, u"30");
+  EXPECT_EQ(Text(dialog, 1465), u"25");
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 25);
+  TypeInto(dialog, 1467, u"007");
+  EXPECT_EQ(Text(dialog, 1467), u"7");
+  TypeInto(dialog, 1470, u"x");
+  EXPECT_EQ(Text(dialog, 1470), u"7");
+  ASSERT_TRUE(wt::MoveTrackbar(GetDlgItem(dialog, 1468), 11));
+  wt::WaitIdle(dialog);
+  EXPECT_EQ(Text(dialog, 1470), u"11");
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().BlackLevelR, 25);
+  EXPECT_EQ(Front().BlackLevelG, 7);
+  EXPECT_EQ(Front().BlackLevelB, 11);
+}
+
+TEST_F(BlackDetailTest, MonochromeDisablesEverythingButTheHalftoneSetting) {
+  Front().NoBlackAreaOn[1] = 1;
+  Front().BlackMethodCmyK = 1;
+  Front().BlackMethodKOnly = 0;
+  Front().BlackObjectText = 0;
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(Enabled(dialog, 1375));
+  EXPECT_TRUE(Enabled(dialog, 1077));  // area 2 is on
+  EXPECT_FALSE(Enabled(dialog, 1073));
+  wt::Click(GetDlgItem(dialog, 1444));
+  wt::WaitIdle(dialog);
+  EXPECT_TRUE(Enabled(dialog, 1375));
+  for (int id : {1069, 1071, 1077, 1181, 1192, 1197, 1452, 1469, 1062, 1065, 1464, 1470, 1476})
+    EXPECT_FALSE(Enabled(dialog, id)) << id;
+  SavePicture(dialog, "black_detail_dialog_monochrome.png");
+  // Back to colour: area 2 comes back, area 1 stays off until its box is checked.
+  wt::Click(GetDlgItem(dialog, 1369));
+  wt::WaitIdle(dialog);
+  EXPECT_FALSE(Enabled(dialog, 1375));
+  EXPECT_TRUE(Enabled(dialog, 1077));
+  EXPECT_FALSE(Enabled(dialog, 1073));
+  wt::Click(GetDlgItem(dialog, 1192));
+  wt::Click(GetDlgItem(dialog, 1452));
+  wt::Click(GetDlgItem(dialog, 1062));
+  wt::WaitIdle(dialog);
+  EXPECT_TRUE(Enabled(dialog, 1073));
+  wt::Click(GetDlgItem(dialog, 1444));
+  wt::Click(GetDlgItem(dialog, IDOK));
+  EXPECT_EQ(run.Join(), IDOK);
+  EXPECT_EQ(Front().Monochrome, 1);
+  EXPECT_EQ(Front().NoBlackAreaOn[0], 1);
+  EXPECT_EQ(Front().BlackMethodKOnly, 1);
+  EXPECT_EQ(Front().BlackMethodCmyK, 0);
+  EXPECT_EQ(Front().BlackObjectText, 1);
+}
+
+TEST_F(BlackDetailTest, ASideWithoutColourCannotBeSwitchedToColour) {
+  Front().ColorAllowed = 0;
+  Front().Monochrome = 1;
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(Enabled(dialog, 1369));
+  EXPECT_TRUE(Enabled(dialog, 1444));
+  EXPECT_TRUE(Enabled(dialog, 1375));
+  wt::Click(GetDlgItem(dialog, IDCANCEL));
+  EXPECT_EQ(run.Join(), 0);
+}
+
+TEST_F(BlackDetailTest, CancelStoresNothing) {
+  const PrivateDevmode before = *dm_;
+  PageParam param{0, &context_};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  wt::Click(GetDlgItem(dialog, 1469));
+  wt::Click(GetDlgItem(dialog, 1063));
+  TypeInto(dialog, 1069, u"5");
+  TypeInto(dialog, 1467, u"20");
+  wt::Click(GetDlgItem(dialog, 1444));
+  wt::Click(GetDlgItem(dialog, IDCANCEL));
+  EXPECT_EQ(run.Join(), 0);
+  EXPECT_EQ(param.Flags, 0);
+  EXPECT_EQ(std::memcmp(&before, dm_.get(), sizeof(PrivateDevmode)), 0);
+}
+
+TEST_F(BlackDetailTest, WithoutAPrivateRecordNothingIsShownOrStored) {
+  SheetContext empty = {};
+  empty.PublicDm = &publicDm_;
+  PageParam param{1, &empty};
+  BlackDetailRun run(&param);
+  HWND dialog = run.Wait();
+  ASSERT_NE(dialog, nullptr);
+  // An empty state has no card: every area is refused.
+  wt::Click(GetDlgItem(dialog, IDOK));
+  const auto box = wt::WaitForMessageBox();
+  ASSERT_TRUE(box.has_value());
+  wt::AnswerMessageBox(box->hwnd, IDOK);
+  wt::Click(GetDlgItem(dialog, IDCANCEL));
+  EXPECT_EQ(run.Join(), 0);
+  EXPECT_EQ(param.Flags, 1);
+}
+
+}  // namespace
+}  // namespace black_detail_test

@@ -1,0 +1,123 @@
+// The halftone dialog opened from the black detail dialog: the method chosen reaches the black
+// detail dialog's state at once, and the result picture follows the method.
+#include "black_detail_fixture.h"
+
+namespace black_detail_test {
+namespace {
+
+constexpr const char16_t* kHalftoneTitle = u"Halftone Setting";
+
+// Pixels of the control that differ from the resource library's bitmap drawn over it; -1 when
+// the bitmap cannot be read.
+int Mismatches(HWND dialog, int controlId, int bitmapId) {
+  auto* bitmap = static_cast<HBITMAP>(
+      LoadImageW(ResourceLibrary, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  if (!bitmap) return -1;
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog, controlId), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  HDC dc = GetDC(dialog);
+  int mismatches = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (GetPixel(dc, x, y) != GetPixel(memory, x - r.left, y - r.top)) ++mismatches;
+  ReleaseDC(dialog, dc);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return mismatches;
+}
+
+class HalftoneDialogTest : public BlackDetailTest {
+ protected:
+  // Opens the black detail dialog on a monochrome side and the halftone dialog from it.
+  bool Open(SHORT mode, INT32 parameter = 0) {
+    Front().Monochrome = 1;
+    Front().HalftoneMode = mode;
+    Front().HalftoneParameter = parameter;
+    run_ = std::make_unique<BlackDetailRun>(&param_);
+    detail_ = run_->Wait();
+    if (!detail_) return false;
+    wt::Click(GetDlgItem(detail_, 1375));
+    halftone_ = wt::WaitForWindow(kHalftoneTitle);
+    return halftone_ && wt::WaitIdle(halftone_);
+  }
+  void Choose(const std::u16string& method) {
+    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(halftone_, 1442), method));
+    wt::WaitIdle(halftone_);
+  }
+  // Ends the halftone dialog, then confirms the black detail dialog.
+  void Close(int halftoneButton) {
+    wt::Click(GetDlgItem(halftone_, halftoneButton));
+    wt::WaitIdle(detail_);
+    EXPECT_EQ(GetDlgCtrlID(wt::FocusOf(detail_)), 1375);
+    wt::Click(GetDlgItem(detail_, IDOK));
+    EXPECT_EQ(run_->Join(), IDOK);
+  }
+
+  PageParam param_{0, &context_};
+  std::unique_ptr<BlackDetailRun> run_;
+  HWND detail_ = nullptr;
+  HWND halftone_ = nullptr;
+};
+
+TEST_F(HalftoneDialogTest, TheChoiceReachesTheStateAtOnceAndSurvivesCancel) {
+  ASSERT_TRUE(Open(0, 77));
+  const auto list = wt::ReadControl(GetDlgItem(halftone_, 1442));
+  EXPECT_EQ(list.entries, (std::vector<std::u16string>{u"Default", u"Error Diffusion",
+                                                       u"Threshold Value", u"Ordered-Dithering"}));
+  EXPECT_EQ(list.selection, 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(SendDlgItemMessageW(halftone_, 1442, CB_GETITEMDATA, i, 0), i);
+  EXPECT_EQ(Text(halftone_, 1446), u"Halftone Method:");
+  EXPECT_EQ(Text(halftone_, 1460), u"Convert Result:");
+  EXPECT_EQ(Mismatches(halftone_, 1443, 1117), 0);
+  EXPECT_EQ(Mismatches(halftone_, 1444, 1185), 0);
+  Choose(u"Threshold Value");
+  EXPECT_EQ(Mismatches(halftone_, 1444, 1184), 0);
+  SavePicture(halftone_, "halftone_dialog.png");
+  Close(IDCANCEL);
+  EXPECT_EQ(Front().HalftoneMode, 2);
+  EXPECT_EQ(Front().HalftoneParameter, 77);
+  EXPECT_EQ(param_.Flags, 1);
+}
+
+TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {
+  ASSERT_TRUE(Open(0, -1));
+  const struct {
+    const char16_t* method;
+    int bitmap;
+  } cases[] = {
+      {u"Error Diffusion", 1183},
+      {u"Ordered-Dithering", 1185},
+      {u"Default", 1185},  // the library runs the ordered dither for the default
+      {u"Threshold Value", 1184},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<char16_t>::length(c.method)));
+    Choose(c.method);
+    EXPECT_EQ(Mismatches(halftone_, 1444, c.bitmap), 0);
+    if (c.bitmap != 1184)
+      SavePicture(halftone_, "halftone_dialog_" + std::to_string(c.bitmap) + ".png");
+  }
+  // The three pictures differ from each other.
+  EXPECT_GT(Mismatches(halftone_, 1444, 1183), 1000);
+  EXPECT_GT(Mismatches(halftone_, 1444, 1185), 1000);
+  Close(IDOK);
+  EXPECT_EQ(Front().HalftoneMode, 2);
+  EXPECT_EQ(Front().HalftoneParameter, -1);  // shown unsigned, read back as it was
+}
+
+TEST_F(HalftoneDialogTest, AnUnknownMethodSelectsNothingAndIsKept) {
+  ASSERT_TRUE(Open(7));
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(halftone_, 1442)).selection, -1);
+  EXPECT_GT(Mismatches(halftone_, 1444, 1185), 1000);
+  EXPECT_GT(Mismatches(halftone_, 1444, 1183), 1000);
+  Close(IDOK);
+  EXPECT_EQ(Front().HalftoneMode, 7);
+}
+
+}  // namespace
+}  // namespace black_detail_test
