@@ -486,6 +486,34 @@ TEST_F(SamplePreviewTest, SharpeningTakesOnlyWhatTheResultBlockHolds) {
   EXPECT_EQ(SampleImage()->Header->biClrUsed, 256u);
 }
 
+TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel) {
+  // 16 greys, an edge from 32 to 240: sharpening overshoots past 240 towards the white the
+  // library was given for the unused entries.
+  std::vector<RGBQUAD> table = GreyRamp();
+  table.resize(16);
+  for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), 0};
+  WriteSample(u"pelgray.bmp", Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
+                return static_cast<BYTE>(x < kSampleWidth / 2 ? 2 : 15);
+              }));
+  UnsharpMaskImgFn = UnsharpMaskImg;
+  const Drawn drawn = Paint(kSampleGrey, {0, 0, 0, 10});
+  ASSERT_NE(SampleImage(), nullptr);
+  EXPECT_EQ(SampleImage()->ColorCount, 256);
+  bool whitened = false;
+  for (int y = 0; y < kSampleHeight; y += 4) {
+    for (int x = 0; x < kSampleWidth; ++x) {
+      const int level = GetRValue(drawn.At(x, y));
+      if (x < kSampleWidth / 2) {
+        ASSERT_LE(level, 32) << x << "," << y;
+      } else {
+        ASSERT_GE(level, 240) << x << "," << y;
+        whitened |= level == 255;
+      }
+    }
+  }
+  EXPECT_TRUE(whitened);
+}
+
 TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
   // Index = the pixel's column / 2 in the upper half, 128 + row / 2 in the lower: readable back.
   auto byPosition = [](int x, int y) { return static_cast<BYTE>(y < 100 ? x / 2 : 128 + y / 2); };
