@@ -116,8 +116,9 @@ void TakeSharpened(DibImage& image, const BYTE* packed, size_t bytes) {
     return;
   const LONG capacity = image.TableCapacity();
   const LONG count =
-      returned.biClrUsed ? std::min<LONG>(static_cast<LONG>(std::min<DWORD>(returned.biClrUsed, 256)), capacity)
-                         : capacity;
+      returned.biClrUsed
+          ? std::min<LONG>(static_cast<LONG>(std::min<DWORD>(returned.biClrUsed, 256)), capacity)
+          : capacity;
   BITMAPINFOHEADER header = returned;
   // The fields that describe this block stay true to it.
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -206,8 +207,8 @@ void DrawDibImage(HDC dc, LONG sourceX, LONG sourceY) {
     const BITMAPINFOHEADER whole = *image.Header;
     image.Header->biHeight = lines;
     image.Header->biSizeImage = static_cast<DWORD>(lines) * static_cast<DWORD>(image.Stride);
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(columns), static_cast<DWORD>(lines), sourceX,
-                      0, 0, static_cast<UINT>(lines), image.Row(image.Height() - sourceY - lines),
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(columns), static_cast<DWORD>(lines), sourceX, 0,
+                      0, static_cast<UINT>(lines), image.Row(image.Height() - sourceY - lines),
                       reinterpret_cast<const BITMAPINFO*>(image.Header), DIB_RGB_COLORS);
     *image.Header = whole;
   }
