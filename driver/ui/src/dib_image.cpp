@@ -43,6 +43,7 @@ bool DibImage::Create(LONG width, LONG height, int bitsPerPixel) {
   Bottom = height - 1;
   Stride = static_cast<LONG>(stride);
   ColorCount = count;
+  capacity_ = count;
 
   Header->biSize = sizeof(BITMAPINFOHEADER);
   Header->biWidth = width;
@@ -74,6 +75,7 @@ void DibImage::Release() {
   Right = Bottom = -1;
   Stride = 0;
   ColorCount = 0;
+  capacity_ = 0;
   Flags = 0;
 }
 
@@ -89,6 +91,7 @@ void DibImage::Swap(DibImage& other) {
   std::swap(ColorCount, other.ColorCount);
   std::swap(Flags, other.Flags);
   std::swap(Header, other.Header);
+  std::swap(capacity_, other.capacity_);
 }
 
 void DibImage::UpdateGreyFlag() {

@@ -29,6 +29,8 @@ class DibImage {
   int BitCount() const { return Header ? Header->biBitCount : 0; }
   DWORD ImageSize() const { return static_cast<DWORD>(Stride) * static_cast<DWORD>(Height()); }
   BYTE* Row(LONG bottomUpIndex) const { return Bits + static_cast<size_t>(bottomUpIndex) * Stride; }
+  // Entries the block has room for: the full table of the depth, 0 for 24 bits.
+  LONG TableCapacity() const { return capacity_; }
 
   // Sets the Flags bit of the grey ramp by what the colour table now holds.
   void UpdateGreyFlag();
@@ -48,6 +50,7 @@ class DibImage {
 
  private:
   HGLOBAL block_ = nullptr;
+  LONG capacity_ = 0;
 };
 
 // Reads the bitmap file `file` (opened with OpenFile) into `image`. The file's headers, colour

@@ -14,7 +14,9 @@ constexpr DWORD kCoreHeaderBytes = 12;
 constexpr DWORD kInfoHeaderBytes = 40;
 constexpr UINT kChunkBytes = 12 * 1024;
 
-uint16_t GetU16Le(const BYTE* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t GetU16Le(const BYTE* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t GetU32Le(const BYTE* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -241,8 +243,7 @@ bool ReadDibFile(HFILE file, DibImage* image, HWND pictureWindow) {
   }
   if (!image->Create(layout.width, layout.height, imageBits)) return false;
   if (!ReadColorTable(reader, layout, image)) return false;
-  if (!reader.Seek(static_cast<LONG>(std::min<DWORD>(layout.bitsOffset, 0x7FFFFFFF))))
-    return false;
+  if (!reader.Seek(static_cast<LONG>(std::min<DWORD>(layout.bitsOffset, 0x7FFFFFFF)))) return false;
   return layout.compression == BI_RGB ? ReadPlainRows(reader, layout, image)
                                       : ReadRunLengthRows(reader, layout, image);
 }

@@ -22,7 +22,9 @@ struct Colour5 {
   int r, g, b;
 };
 
-Colour5 ColourOf(int cell) { return {cell >> 10 & 31, cell >> 5 & 31, cell & 31}; }
+Colour5 ColourOf(int cell) {
+  return {cell >> 10 & 31, cell >> 5 & 31, cell & 31};
+}
 
 int Distance(const Colour5& a, const Colour5& b) {
   return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
@@ -62,8 +64,7 @@ Fill ChooseEntries(const std::vector<Cell>& candidates, int d, std::vector<Colou
                                  [&](const Colour5& e) { return Distance(colour, e) > d; });
     if (!far) continue;
     entries->push_back(colour);
-    if (entries->size() == kEntries)
-      return i + 1 < candidates.size() ? Fill::Full : Fill::Complete;
+    if (entries->size() == kEntries) return i + 1 < candidates.size() ? Fill::Full : Fill::Complete;
   }
   return Fill::RanOut;
 }
@@ -118,7 +119,9 @@ int SearchChannel(const std::vector<Colour5>& entries) {
   return 2;
 }
 
-int ChannelOf(const Colour5& c, int channel) { return channel == 0 ? c.r : channel == 1 ? c.g : c.b; }
+int ChannelOf(const Colour5& c, int channel) {
+  return channel == 0 ? c.r : channel == 1 ? c.g : c.b;
+}
 
 // Maps every cell of the histogram to its nearest entry.
 class NearestEntry {
@@ -135,7 +138,8 @@ class NearestEntry {
     // first sorted position.
     std::array<int, 32> firstAt;
     firstAt.fill(-1);
-    for (size_t p = order_.size(); p-- > 0;) firstAt[ChannelOf(entries_[order_[p]], channel_)] = static_cast<int>(p);
+    for (size_t p = order_.size(); p-- > 0;)
+      firstAt[ChannelOf(entries_[order_[p]], channel_)] = static_cast<int>(p);
     for (int v = 0; v < 256; ++v) {
       int below = -1;
       int above = -1;
@@ -197,7 +201,9 @@ bool ReduceToPalette(const DibImage& source, DibImage* target) {
     return false;
   const LONG width = source.Width();
   const LONG height = source.Height();
-  auto cellOf = [](const BYTE* bgr) { return (bgr[2] >> 3) << 10 | (bgr[1] >> 3) << 5 | bgr[0] >> 3; };
+  auto cellOf = [](const BYTE* bgr) {
+    return (bgr[2] >> 3) << 10 | (bgr[1] >> 3) << 5 | bgr[0] >> 3;
+  };
 
   std::vector<uint16_t> histogram(kCells, 0);
   for (LONG y = 0; y < height; ++y) {
@@ -230,7 +236,8 @@ bool ReduceToPalette(const DibImage& source, DibImage* target) {
 
   const NearestEntry nearest(entries);
   std::vector<int16_t> mapped(kCells, -1);
-  for (const Cell& cell : used) mapped[cell.index] = static_cast<int16_t>(nearest.Find(ColourOf(cell.index)));
+  for (const Cell& cell : used)
+    mapped[cell.index] = static_cast<int16_t>(nearest.Find(ColourOf(cell.index)));
 
   for (int i = 0; i < kEntries; ++i) {
     const Colour5& e = entries[i];

@@ -104,33 +104,42 @@ void RestorePalette() {
 }
 
 // Takes the sharpened image from the format library's packed bitmap, as far as both the block
-// and this image hold it. A result of another size or depth leaves the image as it was.
+// and this image hold it: its header, the colour table (the image's room for it, so that every
+// index the library mapped to has an entry) and the bits. A result of another size or depth
+// leaves the image as it was.
 void TakeSharpened(DibImage& image, const BYTE* packed, size_t bytes) {
   if (bytes < sizeof(BITMAPINFOHEADER)) return;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, packed, sizeof header);
-  if (header.biWidth != image.Width() || header.biHeight != image.Height() ||
-      header.biBitCount != image.BitCount())
+  BITMAPINFOHEADER returned;
+  std::memcpy(&returned, packed, sizeof returned);
+  if (returned.biWidth != image.Width() || returned.biHeight != image.Height() ||
+      returned.biBitCount != image.BitCount())
     return;
-  // The fields that describe this block stay its own.
+  const LONG capacity = image.TableCapacity();
+  const LONG count =
+      returned.biClrUsed
+          ? std::min<LONG>(static_cast<LONG>(std::min<DWORD>(returned.biClrUsed, 256)), capacity)
+          : capacity;
+  BITMAPINFOHEADER header = returned;
+  // The fields that describe this block stay true to it.
   header.biSize = sizeof(BITMAPINFOHEADER);
   header.biPlanes = 1;
   header.biCompression = BI_RGB;
   header.biSizeImage = image.ImageSize();
-  header.biClrUsed = static_cast<DWORD>(image.ColorCount);
-  header.biClrImportant = static_cast<DWORD>(image.ColorCount);
+  header.biClrUsed = static_cast<DWORD>(count);
+  header.biClrImportant = static_cast<DWORD>(count);
   *image.Header = header;
 
   size_t at = sizeof(BITMAPINFOHEADER);
-  if (image.BitCount() <= 8) {
-    const size_t table = std::min({static_cast<size_t>(image.ColorCount) * sizeof(RGBQUAD),
-                                   kTableBytes, bytes - at});
+  if (capacity > 0) {
+    // Entries the block does not reach keep what they held.
+    const size_t table =
+        std::min({static_cast<size_t>(count) * sizeof(RGBQUAD), kTableBytes, bytes - at});
     std::memcpy(image.ColorTable, packed + at, table);
+    for (LONG i = 0; i < count; ++i) image.ColorTable[i].rgbReserved = 0;
+    image.ColorCount = count;
     at += kTableBytes;
   }
   if (at >= bytes) return;
-  BITMAPINFOHEADER returned;
-  std::memcpy(&returned, packed, sizeof returned);
   const size_t pixels = std::min<size_t>({returned.biSizeImage, image.ImageSize(), bytes - at});
   std::memcpy(image.Bits, packed + at, pixels);
 }
@@ -198,8 +207,8 @@ void DrawDibImage(HDC dc, LONG sourceX, LONG sourceY) {
     const BITMAPINFOHEADER whole = *image.Header;
     image.Header->biHeight = lines;
     image.Header->biSizeImage = static_cast<DWORD>(lines) * static_cast<DWORD>(image.Stride);
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(columns), static_cast<DWORD>(lines), sourceX,
-                      0, 0, static_cast<UINT>(lines), image.Row(image.Height() - sourceY - lines),
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(columns), static_cast<DWORD>(lines), sourceX, 0,
+                      0, static_cast<UINT>(lines), image.Row(image.Height() - sourceY - lines),
                       reinterpret_cast<const BITMAPINFO*>(image.Header), DIB_RGB_COLORS);
     *image.Header = whole;
   }

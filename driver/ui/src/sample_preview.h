@@ -17,5 +17,4 @@ std::array<BYTE, 256> BuildContrastTable(int a);
 // Adjusts `count` palette entries for brightness, contrast and saturation (-100..100 each,
 // values outside taken as the nearest end): by ColorAdjustmentNFn when it is bound (pure
 // white left as it is), else by the built-in adjustment.
-void AdjustPalette(RGBQUAD* entries, LONG count, LONG brightness, LONG contrast,
-                   LONG saturation);
+void AdjustPalette(RGBQUAD* entries, LONG count, LONG brightness, LONG contrast, LONG saturation);

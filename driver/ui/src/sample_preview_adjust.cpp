@@ -7,8 +7,12 @@
 
 namespace {
 
-BYTE ClampByte(int value) { return static_cast<BYTE>(std::clamp(value, 0, 255)); }
-LONG ClampPercent(LONG value) { return std::clamp<LONG>(value, -100, 100); }
+BYTE ClampByte(int value) {
+  return static_cast<BYTE>(std::clamp(value, 0, 255));
+}
+LONG ClampPercent(LONG value) {
+  return std::clamp<LONG>(value, -100, 100);
+}
 
 struct Hsv {
   int h, s, v;
@@ -106,7 +110,8 @@ std::array<BYTE, 256> BuildContrastTable(int a) {
     const int aa = a == 0 ? 1 : a;
     const int s = static_cast<int>((50 - aa) * 255.0 / 50);
     const int t = s * 255 / (2 * s + 255);
-    for (int i = 0; i < 256; ++i) table[i] = ClampByte(std::min(255, t + (i * (255 - 2 * t)) / 255));
+    for (int i = 0; i < 256; ++i)
+      table[i] = ClampByte(std::min(255, t + (i * (255 - 2 * t)) / 255));
     return table;
   }
   if (a == 100) a = 99;
@@ -124,8 +129,7 @@ std::array<BYTE, 256> BuildContrastTable(int a) {
   return table;
 }
 
-void AdjustPalette(RGBQUAD* entries, LONG count, LONG brightness, LONG contrast,
-                   LONG saturation) {
+void AdjustPalette(RGBQUAD* entries, LONG count, LONG brightness, LONG contrast, LONG saturation) {
   if (!entries || count <= 0) return;
   brightness = ClampPercent(brightness);
   contrast = ClampPercent(contrast);

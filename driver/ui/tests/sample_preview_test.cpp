@@ -84,7 +84,9 @@ std::vector<BYTE> Encode(const BmpFile& bmp) {
   return out;
 }
 
-int Stride(int width, int bits) { return (width * bits + 31) / 32 * 4; }
+int Stride(int width, int bits) {
+  return (width * bits + 31) / 32 * 4;
+}
 
 // An 8-bit image whose pixel at (x, y from the top) is index(x, y).
 BmpFile Indexed(int width, int height, std::vector<RGBQUAD> table,
@@ -107,24 +109,23 @@ std::vector<RGBQUAD> GreyRamp() {
 
 // 16 hues by 16 levels, the last entry pure white.
 std::vector<RGBQUAD> ColourTable() {
+  // The six corners of the hue circle, red first; the 16 hues lie between them.
+  const double corners[7][3] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1},
+                                {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
   std::vector<RGBQUAD> table(256);
   for (int hue = 0; hue < 16; ++hue) {
+    const double h = hue / 16.0 * 6.0;
+    const int corner = static_cast<int>(h);
+    const double f = h - corner;
     for (int level = 0; level < 16; ++level) {
-      const double h = hue / 16.0 * 6.0;
-      const double f = h - static_cast<int>(h);
       const double v = (level + 1) / 16.0;
-      double r = 0, g = 0, b = 0;
-      switch (static_cast<int>(h)) {
-        case 0: r = 1, g = f, b = 0; break;
-        case 1: r = 1 - f, g = 1, b = 0; break;
-        case 2: r = 0, g = 1, b = f; break;
-        case 3: r = 0, g = 1 - f, b = 1; break;
-        case 4: r = f, g = 0, b = 1; break;
-        default: r = 1, g = 0, b = 1 - f; break;
+      BYTE rgb[3];
+      for (int k = 0; k < 3; ++k) {
+        const double c = corners[corner][k] * (1 - f) + corners[corner + 1][k] * f;
+        // A quarter of the level lifted into every channel keeps the light levels coloured.
+        rgb[k] = static_cast<BYTE>(255 * std::min(1.0, c * v * 0.8 + 0.25 * v));
       }
-      const double lift = 0.25 * v;  // keeps some colour in the light levels
-      auto ch = [&](double c) { return static_cast<BYTE>(255 * std::min(1.0, c * v * 0.8 + lift)); };
-      table[hue * 16 + level] = RGBQUAD{ch(b), ch(g), ch(r), 0};
+      table[hue * 16 + level] = RGBQUAD{rgb[2], rgb[1], rgb[0], 0};
     }
   }
   table[255] = RGBQUAD{255, 255, 255, 0};
@@ -134,7 +135,8 @@ std::vector<RGBQUAD> ColourTable() {
 BmpFile ColourSample() {
   return Indexed(kSampleWidth, kSampleHeight, ColourTable(), [](int x, int y) {
     if (x > 160 && y < 30) return static_cast<BYTE>(255);
-    return static_cast<BYTE>((x * 16 / kSampleWidth) * 16 + (kSampleHeight - 1 - y) * 15 / (kSampleHeight - 1));
+    return static_cast<BYTE>((x * 16 / kSampleWidth) * 16 +
+                             (kSampleHeight - 1 - y) * 15 / (kSampleHeight - 1));
   });
 }
 
@@ -215,7 +217,8 @@ class SamplePreviewTest : public ::testing::Test {
     drawn.width = client.right;
     drawn.height = client.bottom;
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), drawn.width, -drawn.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), drawn.width, -drawn.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -247,7 +250,9 @@ class SamplePreviewTest : public ::testing::Test {
   HWND picture_ = nullptr;
 };
 
-COLORREF ColourOf(const RGBQUAD& c) { return RGB(c.rgbRed, c.rgbGreen, c.rgbBlue); }
+COLORREF ColourOf(const RGBQUAD& c) {
+  return RGB(c.rgbRed, c.rgbGreen, c.rgbBlue);
+}
 
 // ---- Palette adjustments ----
 
@@ -273,7 +278,7 @@ TEST(AdjustPalette, BuiltInAndColourLibraryGiveTheseEntries) {
     const char* name;
     bool library;
     LONG brightness, contrast, saturation;
-    RGBQUAD in;   // blue, green, red
+    RGBQUAD in;  // blue, green, red
     RGBQUAD out;
   } cases[] = {
       {"zeros keep a colour", false, 0, 0, 0, {50, 100, 200, 0}, {50, 100, 200, 0}},
@@ -345,7 +350,8 @@ TEST_F(SamplePreviewTest, KindChoosesTheFileAndZerosShowItsColours) {
     int kind;
     const BmpFile* file;
     DWORD flags;
-  } cases[] = {{kSampleColour, &colour, 0}, {kSampleGrey, &grey, DibImage::kGreyRamp},
+  } cases[] = {{kSampleColour, &colour, 0},
+               {kSampleGrey, &grey, DibImage::kGreyRamp},
                {3, &grey, DibImage::kGreyRamp}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -370,7 +376,7 @@ TEST_F(SamplePreviewTest, GreySampleAtContrastMinus100LosesTheGreyRamp) {
   EXPECT_EQ(SampleImage()->Flags & DibImage::kGreyRamp, 0u);
   EXPECT_EQ(ColourOf(SampleImage()->ColorTable[0]), RGB(84, 84, 84));
   EXPECT_EQ(ColourOf(SampleImage()->ColorTable[255]), RGB(171, 171, 171));
-  EXPECT_EQ(drawn.At(0, 0), RGB(84, 84, 84));                                // index 0
+  EXPECT_EQ(drawn.At(0, 0), RGB(84, 84, 84));                                    // index 0
   EXPECT_EQ(drawn.At(kSampleWidth - 1, kSampleHeight - 1), RGB(171, 171, 171));  // index 255
   // Every paint reloads the file: the next one starts from the loaded colours again.
   Paint(kSampleGrey);
@@ -415,8 +421,8 @@ int RecordingSharpen(int width, UINT32 height, int bits, UINT32 rowLength, const
                      float amount) {
   sharpenCalls.push_back({width, height, bits, rowLength, length, radius, amount,
                           std::vector<BYTE>(image, image + 1024)});
-  return UnsharpMaskImg(width, height, bits, rowLength, image, length, result, resultLength,
-                        radius, amount);
+  return UnsharpMaskImg(width, height, bits, rowLength, image, length, result, resultLength, radius,
+                        amount);
 }
 
 // A result of another size: the image stays as it was.
@@ -432,8 +438,17 @@ int ShortBlockSharpen(int, UINT32, int, UINT32, const BYTE* image, UINT32, HGLOB
   constexpr int kBytes = 40 + 1024 + 100;
   *result = GlobalAlloc(GMEM_FIXED, kBytes);
   auto* out = static_cast<BYTE*>(GlobalLock(*result));
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kSampleWidth, kSampleHeight, 1, 8, BI_RGB,
-                          static_cast<DWORD>(Stride(kSampleWidth, 8) * kSampleHeight), 0, 0, 256, 256};
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),
+                          kSampleWidth,
+                          kSampleHeight,
+                          1,
+                          8,
+                          BI_RGB,
+                          static_cast<DWORD>(Stride(kSampleWidth, 8) * kSampleHeight),
+                          0,
+                          0,
+                          256,
+                          256};
   std::memcpy(out, &header, sizeof header);
   std::memcpy(out + 40, image, 1024);
   std::memset(out + 1064, 0, 100);  // the first 100 pixels become index 0
@@ -480,10 +495,41 @@ TEST_F(SamplePreviewTest, SharpeningTakesOnlyWhatTheResultBlockHolds) {
   // The first 100 pixels of the bottom row come from the block, the rest stays.
   for (int x = 0; x < kSampleWidth; ++x) {
     SCOPED_TRACE(x);
-    EXPECT_EQ(taken.At(x, kSampleHeight - 1), x < 100 ? RGB(0, 0, 0) : plain.At(x, kSampleHeight - 1));
+    EXPECT_EQ(taken.At(x, kSampleHeight - 1),
+              x < 100 ? RGB(0, 0, 0) : plain.At(x, kSampleHeight - 1));
   }
   for (int y = 0; y < kSampleHeight - 1; y += 9) EXPECT_EQ(taken.At(50, y), plain.At(50, y));
   EXPECT_EQ(SampleImage()->Header->biClrUsed, 256u);
+}
+
+TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel) {
+  // 16 greys, an edge from 32 to 240: sharpening overshoots past 240 towards the white the
+  // library was given for the unused entries.
+  std::vector<RGBQUAD> table = GreyRamp();
+  table.resize(16);
+  for (int i = 0; i < 16; ++i)
+    table[i] =
+        RGBQUAD{static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), 0};
+  WriteSample(u"pelgray.bmp", Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
+                return static_cast<BYTE>(x < kSampleWidth / 2 ? 2 : 15);
+              }));
+  UnsharpMaskImgFn = UnsharpMaskImg;
+  const Drawn drawn = Paint(kSampleGrey, {0, 0, 0, 10});
+  ASSERT_NE(SampleImage(), nullptr);
+  EXPECT_EQ(SampleImage()->ColorCount, 256);
+  bool whitened = false;
+  for (int y = 0; y < kSampleHeight; y += 4) {
+    for (int x = 0; x < kSampleWidth; ++x) {
+      const int level = GetRValue(drawn.At(x, y));
+      if (x < kSampleWidth / 2) {
+        ASSERT_LE(level, 32) << x << "," << y;
+      } else {
+        ASSERT_GE(level, 240) << x << "," << y;
+        whitened |= level == 255;
+      }
+    }
+  }
+  EXPECT_TRUE(whitened);
 }
 
 TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
@@ -532,8 +578,10 @@ BmpFile Bands(int width, int height, const std::vector<COLORREF>& colours) {
 BmpFile RunLength(int bits, int width, int height, std::vector<BYTE> stream) {
   std::vector<RGBQUAD> table = GreyRamp();
   if (bits == 4) table.resize(16);
-  return BmpFile{width, height, bits, static_cast<DWORD>(bits == 4 ? BI_RLE4 : BI_RLE8),
-                 table, std::move(stream), false};
+  return BmpFile{width, height,
+                 bits,  static_cast<DWORD>(bits == 4 ? BI_RLE4 : BI_RLE8),
+                 table, std::move(stream),
+                 false};
 }
 
 TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
@@ -541,7 +589,8 @@ TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
   truncated.data.resize(truncated.data.size() - 1);
   BmpFile core = GreySample();
   core.core = true;
-  BmpFile fourBit{4, 2, 4, BI_RGB, std::vector<RGBQUAD>(16), {0x1F, 0x3A, 0, 0, 0xC4, 0x05, 0, 0}, false};
+  BmpFile fourBit{
+      4, 2, 4, BI_RGB, std::vector<RGBQUAD>(16), {0x1F, 0x3A, 0, 0, 0xC4, 0x05, 0, 0}, false};
   for (int i = 0; i < 16; ++i) fourBit.table[i] = RGBQUAD{0, 0, static_cast<BYTE>(i * 16), 0};
   BmpFile oneBit{8, 1, 1, BI_RGB, GreyRamp(), {0xAA, 0, 0, 0}, false};
   oneBit.table.resize(2);
@@ -562,31 +611,52 @@ TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
       {"a file one byte short fails", truncated, false, {}},
       {"a header other than BM fails", badType, true, {}},
       {"the core header with 3-byte entries",
-       core, false, {{{0, 0}, RGB(0, 0, 0)}, {{189, 159}, RGB(255, 255, 255)}}},
+       core,
+       false,
+       {{{0, 0}, RGB(0, 0, 0)}, {{189, 159}, RGB(255, 255, 255)}}},
       {"4 bits unpack high nibble first",
-       fourBit, false,
-       {{{0, 0}, RGB(0xC0, 0, 0)}, {{1, 0}, RGB(0x40, 0, 0)}, {{2, 0}, RGB(0, 0, 0)},
-        {{3, 0}, RGB(0x50, 0, 0)}, {{0, 1}, RGB(0x10, 0, 0)}, {{1, 1}, RGB(0xF0, 0, 0)},
-        {{2, 1}, RGB(0x30, 0, 0)}, {{3, 1}, RGB(0xA0, 0, 0)}, {{4, 0}, kUntouched}}},
+       fourBit,
+       false,
+       {{{0, 0}, RGB(0xC0, 0, 0)},
+        {{1, 0}, RGB(0x40, 0, 0)},
+        {{2, 0}, RGB(0, 0, 0)},
+        {{3, 0}, RGB(0x50, 0, 0)},
+        {{0, 1}, RGB(0x10, 0, 0)},
+        {{1, 1}, RGB(0xF0, 0, 0)},
+        {{2, 1}, RGB(0x30, 0, 0)},
+        {{3, 1}, RGB(0xA0, 0, 0)},
+        {{4, 0}, kUntouched}}},
       {"1 bit fails", oneBit, false, {}},
       {"bit fields fail", bitfields, false, {}},
       // A run past its row is cut at the row's end; the next row starts clean.
       {"RLE8 runs are clipped to their row",
-       RunLength(8, 4, 2, {9, 200, 0, 0, 2, 50, 0, 1}), false,
-       {{{0, 1}, RGB(200, 200, 200)}, {{3, 1}, RGB(200, 200, 200)}, {{4, 1}, kUntouched},
-        {{0, 0}, RGB(50, 50, 50)}, {{1, 0}, RGB(50, 50, 50)}, {{2, 0}, RGB(0, 0, 0)}}},
+       RunLength(8, 4, 2, {9, 200, 0, 0, 2, 50, 0, 1}),
+       false,
+       {{{0, 1}, RGB(200, 200, 200)},
+        {{3, 1}, RGB(200, 200, 200)},
+        {{4, 1}, kUntouched},
+        {{0, 0}, RGB(50, 50, 50)},
+        {{1, 0}, RGB(50, 50, 50)},
+        {{2, 0}, RGB(0, 0, 0)}}},
       {"RLE8 literals are clipped to their row",
-       RunLength(8, 3, 1, {0, 5, 10, 20, 30, 40, 50, 0, 0, 1}), false,
+       RunLength(8, 3, 1, {0, 5, 10, 20, 30, 40, 50, 0, 0, 1}),
+       false,
        {{{0, 0}, RGB(10, 10, 10)}, {{2, 0}, RGB(30, 30, 30)}, {{3, 0}, kUntouched}}},
       // Rows past the image are not written.
       {"RLE8 lines past the image are dropped",
-       RunLength(8, 2, 1, {2, 99, 0, 0, 2, 7, 0, 0, 2, 7, 0, 1}), false,
+       RunLength(8, 2, 1, {2, 99, 0, 0, 2, 7, 0, 0, 2, 7, 0, 1}),
+       false,
        {{{0, 0}, RGB(99, 99, 99)}, {{1, 0}, RGB(99, 99, 99)}}},
       {"RLE4 runs alternate the nibbles",
-       RunLength(4, 5, 1, {7, 0x3C, 0, 1}), false,
-       {{{0, 0}, RGB(3, 3, 3)}, {{1, 0}, RGB(12, 12, 12)}, {{4, 0}, RGB(3, 3, 3)},
+       RunLength(4, 5, 1, {7, 0x3C, 0, 1}),
+       false,
+       {{{0, 0}, RGB(3, 3, 3)},
+        {{1, 0}, RGB(12, 12, 12)},
+        {{4, 0}, RGB(3, 3, 3)},
         {{5, 0}, kUntouched}}},
-      {"RLE4 literals", RunLength(4, 3, 1, {0, 3, 0x12, 0x30, 0, 1}), false,
+      {"RLE4 literals",
+       RunLength(4, 3, 1, {0, 3, 0x12, 0x30, 0, 1}),
+       false,
        {{{0, 0}, RGB(1, 1, 1)}, {{1, 0}, RGB(2, 2, 2)}, {{2, 0}, RGB(3, 3, 3)}}},
       {"a delta escape fails", RunLength(8, 4, 2, {0, 2, 1, 1, 0, 1}), false, {}},
       {"a stream ending early fails", RunLength(8, 4, 2, {4, 9, 0, 0, 4}), false, {}},
@@ -604,7 +674,8 @@ TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
       EXPECT_EQ(SampleImage(), nullptr);
       continue;
     }
-    for (const auto& [at, colour] : c.shown) EXPECT_EQ(drawn.At(at.x, at.y), colour) << at.x << "," << at.y;
+    for (const auto& [at, colour] : c.shown)
+      EXPECT_EQ(drawn.At(at.x, at.y), colour) << at.x << "," << at.y;
   }
 }
 
@@ -621,7 +692,8 @@ TEST_F(SamplePreviewTest, AMissingFileDrawsNothing) {
 
 TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
   // Few colours on the 5-bit grid come back exactly.
-  const std::vector<COLORREF> few = {RGB(248, 0, 0), RGB(0, 128, 0), RGB(0, 0, 200), RGB(96, 96, 96)};
+  const std::vector<COLORREF> few = {RGB(248, 0, 0), RGB(0, 128, 0), RGB(0, 0, 200),
+                                     RGB(96, 96, 96)};
   WriteSample(u"pelcolor.bmp", Bands(kSampleWidth, kSampleHeight, few));
   Drawn drawn = Paint(kSampleColour);
   ASSERT_NE(SampleImage(), nullptr);
@@ -637,7 +709,8 @@ TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
   const int stride = Stride(kSampleWidth, 24);
   smooth.data.assign(static_cast<size_t>(stride) * kSampleHeight, 0);
   auto colourAt = [](int x, int y) {
-    return RGB(x * 255 / (kSampleWidth - 1), y * 255 / (kSampleHeight - 1), 255 - x * 255 / (kSampleWidth - 1));
+    return RGB(x * 255 / (kSampleWidth - 1), y * 255 / (kSampleHeight - 1),
+               255 - x * 255 / (kSampleWidth - 1));
   };
   for (int y = 0; y < kSampleHeight; ++y) {
     for (int x = 0; x < kSampleWidth; ++x) {
@@ -728,9 +801,9 @@ class PreviewWindow {
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     RegisterClassW(&wc);
     const int count = static_cast<int>(samples_.size());
-    HWND window = CreateWindowExW(0, wc.lpszClassName, u"Sample preview", WS_POPUP | WS_VISIBLE,
-                                  0, 0, 10 + count * (kSampleWidth + 10), kSampleHeight + 20,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, u"Sample preview", WS_POPUP | WS_VISIBLE, 0,
+                                  0, 10 + count * (kSampleWidth + 10), kSampleHeight + 20, nullptr,
+                                  nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     for (int i = 0; i < count; ++i)
       CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW,
