@@ -55,3 +55,11 @@
 #define IDP_CARD_BLANK 1232
 #define IDP_CARD_CHIP 1233
 #define IDP_CARD_CHIP_TURNED 1234
+
+// The layer pages of the "Watermarks Setting" sheet (watermarks_pages.rc): their template and
+// their titles.
+#define IDD_LAYER_PAGE 1181
+#define IDS_H_LAYER_TITLE 143
+#define IDS_I_LAYER_TITLE 144
+#define IDS_S_LAYER_TITLE 145
+#define IDS_F_LAYER_TITLE 146
