@@ -12,6 +12,7 @@ using namespace layer_page;
 namespace {
 
 constexpr int kMaxValue = 255;
+static_assert(kImagePathChars == kSettingsPathChars, "a chosen path fills a settings path");
 
 void ShowNumber(HWND page, int value) {
   WCHAR text[8];
