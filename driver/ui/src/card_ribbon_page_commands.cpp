@@ -8,6 +8,7 @@
 #include "card_dialogs.h"
 #include "card_forms.h"
 #include "card_ribbon_page.h"
+#include "layer_page.h"
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
 #include "settings_access.h"
@@ -456,6 +457,7 @@ void CardPageCommand(HWND page, int id, int notification) {
     case kEditCard:
       OpenCardEditor(page, context, kCardEditChange);
       break;
+    case kLayerButton: OpenHLayerSetting(page, context); break;
     default:
       break;
   }

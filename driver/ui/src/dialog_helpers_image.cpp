@@ -10,14 +10,16 @@
 
 namespace {
 
+// Made on first use and deleted when the module is unloaded, so that an unloaded plug-in
+// leaves nothing of it behind.
 CRITICAL_SECTION* GdiplusLock() {
-  static CRITICAL_SECTION lock;
-  static const bool made = [] {
-    InitializeCriticalSection(&lock);
-    return true;
-  }();
-  (void)made;
-  return &lock;
+  struct ProcessLock {
+    ProcessLock() { InitializeCriticalSection(&section); }
+    ~ProcessLock() { DeleteCriticalSection(&section); }
+    CRITICAL_SECTION section;
+  };
+  static ProcessLock lock;
+  return &lock.section;
 }
 
 // Starts GDI+ once per process; its token is kept until the process ends. 1 when running.

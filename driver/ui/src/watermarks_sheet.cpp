@@ -1,4 +1,103 @@
-// The "Watermarks Setting" sheet. Its content comes later.
-#include "graphics_dialogs.h"
+// The "Watermarks Setting" sheet: one layer page for each special panel the ribbon carries,
+// and the H layer page alone for the "Card && Ribbon" page's hidden button.
+#include <prsht.h>
 
-int ShowWatermarksSheet(PageParam*, HWND) { return 0; }
+#include <iterator>
+#include <vector>
+
+#include "card_ribbon_page.h"
+#include "graphics_dialogs.h"
+#include "layer_page.h"
+#include "ui_module.h"
+
+namespace {
+
+constexpr ULONG_PTR kPanelH = 0x20;
+constexpr ULONG_PTR kPanelI = 0x80;
+constexpr ULONG_PTR kPanelS = 0x2000;
+constexpr ULONG_PTR kPanelF = 0x400;
+
+bool HasLayerTemplate() {
+  return ResourceLibrary &&
+         FindResourceW(ResourceLibrary, MAKEINTRESOURCEW(kLayerPageTemplate), RT_DIALOG);
+}
+
+PROPSHEETPAGEW SheetPage(const PageEntry& entry, PageParam* param) {
+  PROPSHEETPAGEW page = {};
+  page.dwSize = PROPSHEETPAGEW_V4_SIZE;
+  page.dwFlags = PSP_USETITLE;
+  page.hInstance = ResourceLibrary;
+  page.pszTemplate = MAKEINTRESOURCEW(entry.TemplateId);
+  page.pszTitle = entry.Title;
+  page.pfnDlgProc = entry.Procedure;
+  page.lParam = reinterpret_cast<LPARAM>(param);
+  return page;
+}
+
+// Shows the pages modally over parent inside the plug-in's activation context.
+void RunSheet(std::vector<PROPSHEETPAGEW>& pages, const WCHAR* caption, HWND parent) {
+  PROPSHEETHEADERW header = {};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
+  header.hwndParent = parent;
+  header.hInstance = ResourceLibrary;
+  header.pszCaption = caption;
+  header.nPages = static_cast<UINT>(pages.size());
+  header.nStartPage = 0;
+  header.ppsp = pages.data();
+
+  HANDLE activation = PageActivationContext();
+  ULONG_PTR cookie = 0;
+  const bool activated =
+      activation && activation != INVALID_HANDLE_VALUE && ActivateActCtx(activation, &cookie);
+  PropertySheetW(&header);
+  if (activated) DeactivateActCtx(0, cookie);
+}
+
+}  // namespace
+
+const LayerPageEntry kLayerPages[kLayerPageKinds] = {
+    {{kLayerPageTemplate, 143, TEXT("H layer setting"), HLayerPageProc}, kPanelH},
+    {{kLayerPageTemplate, 144, TEXT("I layer setting"), ILayerPageProc}, kPanelI},
+    {{kLayerPageTemplate, 145, TEXT("S layer setting"), SLayerPageProc}, kPanelS},
+    {{kLayerPageTemplate, 146, TEXT("F layer setting"), FLayerPageProc}, kPanelF},
+};
+
+const DWORD kRibbonPanelBits[29] = {
+    15, 15, 15, 15,  31, 47, 1039, 143, 143, 271,  8,    527,  31, 31,   31,
+    95, 31, 95, 287, 31, 31, 31,   31,  31,  8199, 8207, 8207, 8,  8335,
+};
+
+DWORD RibbonPanelBits(int ribbon) {
+  return ribbon >= 0 && ribbon < static_cast<int>(std::size(kRibbonPanelBits))
+             ? kRibbonPanelBits[ribbon]
+             : 0;
+}
+
+int ShowWatermarksSheet(PageParam* param, HWND parent) {
+  if (!param || !param->Context || !param->Context->PrivateDm) return 0;
+  const DWORD mask = RibbonPanelBits(param->Context->PrivateDm->Ribbon);
+  std::vector<PROPSHEETPAGEW> pages;
+  for (const LayerPageEntry& entry : kLayerPages) {
+    if (!(mask & entry.PanelBit)) continue;
+    if (!HasLayerTemplate()) return 0;
+    pages.push_back(SheetPage(entry.Page, param));
+  }
+  // A ribbon without a special panel has nothing to show.
+  if (pages.empty()) return 0;
+  RunSheet(pages, TEXT("Watermarks Setting"), parent);
+  return 1;
+}
+
+int ShowHLayerSheet(PageParam* param, HWND parent) {
+  if (!HasLayerTemplate()) return 0;
+  std::vector<PROPSHEETPAGEW> pages = {SheetPage(kLayerPages[0].Page, param)};
+  RunSheet(pages, TEXT("H layer setting"), parent);
+  return 1;
+}
+
+void OpenHLayerSetting(HWND cardPage, SheetContext* context) {
+  PageParam param = {0, context};
+  if (ShowHLayerSheet(&param, cardPage)) MarkCardPageChanged(cardPage);
+  SetFocus(GetDlgItem(cardPage, card_page::kLayerButton));
+}

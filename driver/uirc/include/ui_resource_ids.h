@@ -74,3 +74,10 @@
 #define IDB_HALFTONE_DIFFUSION 1183
 #define IDB_HALFTONE_THRESHOLD 1184
 #define IDB_HALFTONE_DITHER 1185
+// The layer pages of the "Watermarks Setting" sheet (watermarks_pages.rc): their template and
+// their titles.
+#define IDD_LAYER_PAGE 1181
+#define IDS_H_LAYER_TITLE 143
+#define IDS_I_LAYER_TITLE 144
+#define IDS_S_LAYER_TITLE 145
+#define IDS_F_LAYER_TITLE 146

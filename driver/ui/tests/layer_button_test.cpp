@@ -1,0 +1,97 @@
+// The "Card && Ribbon" page's hidden layer button in TLV820UI.dll as the core loads it: the H
+// layer page in a sheet of its own over the page, its OK stored and the page marked changed.
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/sheets.h>
+#include <winplat_testing/windows.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "status_monitor_standin.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+namespace wt = winplat::testing;
+
+constexpr int kLayerButton = 1502;
+constexpr int kValueEdit = 1012;
+
+class LayerButton : public UiPluginTest {
+ protected:
+  void SetUp() override {
+    UiPluginTest::SetUp();
+    sheet_ = std::make_unique<Sheet>(printer_);
+    sheet_->privateDm->AutoRbCheck = 0;  // no ribbon query, whose answer would be a box
+    sheet_->privateDm->Ribbon = 5;       // YMCKH
+    sheet_->publicDm.dmDuplex = DMDUP_SIMPLEX;
+    ASSERT_EQ(Publish(), S_OK);
+  }
+  void TearDown() override {
+    if (window_) {
+      wt::PressSheetButton(window_, wt::SheetButton::Cancel);
+      shown_.wait_for(std::chrono::seconds(10));
+    }
+    if (sheet_ && sheet_->Context()) Call(*sheet_, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
+    sheet_.reset();
+    UiPluginTest::TearDown();
+  }
+
+  // The "Card && Ribbon" page alone in a sheet; false when it did not show.
+  bool Show() {
+    if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
+    record_ = sheet_->compstui.pages.front().page;
+    header_.dwSize = sizeof(header_);
+    header_.dwFlags = PSH_PROPSHEETPAGE;
+    header_.pszCaption = u"V820 Printing Preferences";
+    header_.nPages = 1;
+    header_.ppsp = &record_;
+    shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
+    window_ = wt::WaitForSheet(u"V820 Printing Preferences");
+    HWND list = window_ ? wt::FindControl(window_, 1041) : nullptr;
+    page_ = list ? GetParent(list) : nullptr;
+    return page_ != nullptr;
+  }
+
+  v820::testing::StatusMonitorStandIn monitor_;
+  std::unique_ptr<Sheet> sheet_;
+  PROPSHEETPAGEW record_ = {};
+  PROPSHEETHEADERW header_ = {};
+  std::future<INT_PTR> shown_;
+  HWND window_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+TEST_F(LayerButton, OpensTheHLayerPageAndMarksThePageChanged) {
+  ASSERT_TRUE(Show());
+  EXPECT_FALSE(wt::ReadControl(GetDlgItem(page_, kLayerButton)).visible);
+  EXPECT_FALSE(wt::ReadSheet(window_).applyEnabled);
+  const BYTE before = sheet_->privateDm->BackSide.Layers[0].Value;
+  PostMessageW(page_, WM_COMMAND, MAKEWPARAM(kLayerButton, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(page_, kLayerButton)));
+  HWND layerSheet = wt::WaitForSheet(u"H layer setting");
+  ASSERT_NE(layerSheet, nullptr);
+  const wt::SheetInfo info = wt::ReadSheet(layerSheet);
+  ASSERT_EQ(info.pages.size(), 1u);
+  EXPECT_EQ(info.pages[0].title, u"H layer setting");
+  HWND layerPage = info.currentPage;
+  EXPECT_EQ(wt::WindowText(layerPage), u"V820_H layer setting");
+  HWND edit = GetDlgItem(layerPage, kValueEdit);
+  wt::Click(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  wt::TypeText(u"33");
+  wt::WaitIdle(layerPage);
+  EXPECT_EQ(sheet_->privateDm->BackSide.Layers[0].Value, before) << "stored only by OK";
+  ASSERT_TRUE(wt::PressSheetButton(layerSheet, wt::SheetButton::Ok));
+  wt::WaitIdle(window_);
+  EXPECT_TRUE(wt::ReadSheet(window_).applyEnabled) << "the page is marked changed";
+  // The card page is not a Graphics page: the layer pages' side rule takes the back block
+  // when the sides are not exchanged.
+  EXPECT_EQ(sheet_->privateDm->BackSide.Layers[0].Value, 33);
+  EXPECT_EQ(sheet_->privateDm->FrontSide.Layers[0].Value, before);
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,191 @@
+// What the H layer page stores is what the card gets: a pattern chosen on the page, printed
+// through the printer core, the real rendering plug-in and format library to the simulated
+// printer, its H panel read back from the print data.
+#include <gtest/gtest.h>
+#include <printer_stream/stream.h>
+#include <winplat_testing/devices.h>
+#include <winplat_testing/file_dialogs.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/sheets.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "graphics_dialogs.h"
+#include "layer_page.h"
+#include "printer_core/printer_core.h"
+#include "private_devmode.h"
+#include "sheet_context.h"
+#include "ui_module.h"
+#include "v820sim/printer.h"
+
+namespace {
+
+namespace wt = winplat::testing;
+using namespace printer_core;
+
+constexpr BYTE kRibbonYmckh = 5;
+constexpr const char16_t* kPattern = u"C:\\cards\\pattern.bmp";
+
+// A 1-bit 2112 x 1324 bottom-up BMP, palette {black, white}, black on the right half.
+std::vector<BYTE> HalfBlackLayerBmp() {
+  constexpr LONG kWidth = 2112;
+  constexpr LONG kHeight = 1324;
+  constexpr size_t kStride = (kWidth + 31) / 32 * 4;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 8;
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof(info);
+  info.biWidth = kWidth;
+  info.biHeight = kHeight;
+  info.biPlanes = 1;
+  info.biBitCount = 1;
+  info.biClrUsed = 2;
+  std::vector<BYTE> bytes(file.bfOffBits + kStride * kHeight, 0);
+  file.bfSize = static_cast<DWORD>(bytes.size());
+  std::memcpy(bytes.data(), &file, sizeof(file));
+  std::memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
+  const BYTE palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+  std::memcpy(bytes.data() + sizeof(file) + sizeof(info), palette, sizeof(palette));
+  for (LONG y = 0; y < kHeight; ++y)
+    std::memset(bytes.data() + file.bfOffBits + kStride * y, 0xFF, kWidth / 2 / 8);
+  return bytes;
+}
+
+class LayerPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    v820sim::PrinterConfig config;
+    config.address = "127.82.29.1";
+    config.udp_port = 0;
+    config.tcp_port = 0;
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    config.job_dir = (machine_.Root() / "printed").string();
+    config.identity[10] = kRibbonYmckh;
+    std::filesystem::create_directories(config.job_dir);
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
+    wt::AddPrinter({});
+    std::string error;
+    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    ASSERT_NE(core_, nullptr) << error;
+    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    ASSERT_NE(ResourceLibrary, nullptr);
+  }
+  void TearDown() override {
+    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
+    ResourceLibrary = nullptr;
+  }
+
+  wt::ScopedMachine machine_;
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<PrinterCore> core_;
+};
+
+// Dots of the panel with ink in the rectangle.
+long InkIn(const sim::stream::Panel& panel, LONG left, LONG top, LONG right, LONG bottom) {
+  long n = 0;
+  for (LONG y = top; y < bottom; ++y)
+    for (LONG x = left; x < right; ++x) {
+      const size_t at = static_cast<size_t>(y) * panel.header.width + x;
+      if (at < panel.plane.size() && panel.plane[at] > 128) ++n;
+    }
+  return n;
+}
+
+TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\cards", nullptr));
+  {
+    const std::vector<BYTE> bmp = HalfBlackLayerBmp();
+    HANDLE file = CreateFileW(kPattern, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+
+  // The page, as the Graphics page opens it for the front of a single-sided card.
+  auto privateDm = std::make_unique<PrivateDevmode>();
+  ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm.get()), S_OK);
+  privateDm->Ribbon = kRibbonYmckh;
+  DEVMODEW publicDm = {};
+  publicDm.dmSize = sizeof(publicDm);
+  lstrcpyW(publicDm.dmDeviceName, u"V820");
+  publicDm.dmDuplex = DMDUP_SIMPLEX;
+  SheetContext context = {};
+  context.PrivateDm = privateDm.get();
+  context.PublicDm = &publicDm;
+  context.ActivePage = 2;
+  PageParam param{0, &context};
+  std::thread shown([&] { ShowWatermarksSheet(&param, nullptr); });
+  HWND sheet = wt::WaitForSheet(u"Watermarks Setting");
+  ASSERT_NE(sheet, nullptr);
+  HWND page = wt::ReadSheet(sheet).currentPage;
+  HWND coverage = GetDlgItem(page, layer_page::kCoverageList);
+  SendMessageW(coverage, CB_SETCURSEL, kCoverageBitmap, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(layer_page::kCoverageList, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(coverage));
+  PostMessageW(page, WM_COMMAND, MAKEWPARAM(layer_page::kBrowseButton, BN_CLICKED), 0);
+  const auto dialog = wt::WaitForFileDialog();
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_TRUE(wt::AnswerFileDialog(dialog->hwnd, kPattern));
+  wt::WaitIdle(page);
+  EXPECT_TRUE(wt::PressSheetButton(sheet, wt::SheetButton::Ok));
+  shown.join();
+  ASSERT_EQ(param.Flags, 1);
+  const LayerSettings layer = privateDm->FrontSide.Layers[kLayerH];
+  ASSERT_EQ(layer.CoverageMode, kCoverageBitmap);
+
+  // A card printed with those settings.
+  JobOptions options;
+  options.configure = [&](DEVMODEW& job, BYTE* jobPrivate) {
+    job.dmOrientation = DMORIENT_PORTRAIT;
+    job.dmDuplex = DMDUP_SIMPLEX;
+    auto& dm = *reinterpret_cast<PrivateDevmode*>(jobPrivate);
+    dm.AutoRbCheck = 0;
+    dm.Ribbon = kRibbonYmckh;
+    dm.FrontSide.Layers[kLayerH] = layer;
+  };
+  Document document{.name = u"Card",
+                    .pageSize = {1324, 2112},
+                    .pages = {Page{.objects = {RectObject{{100, 100, 300, 300}, 0x000000}}}}};
+  const PrintResult result = printer_core::Print(*core_, document, options);
+  ASSERT_TRUE(result.ok) << result.failedCall;
+  const std::vector<std::string> files = printer_->WaitForJobFiles(1, 10000);
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  sim::stream::Stream stream;
+  sim::stream::Error error;
+  ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
+  ASSERT_EQ(stream.cards.size(), 1u);
+  ASSERT_FALSE(stream.cards[0].sides.empty());
+  const sim::stream::Side& side = stream.cards[0].sides[0];
+  const auto heat = std::find_if(side.panels.begin(), side.panels.end(),
+                                 [](const auto& p) { return p.header.name == "HeatSeal"; });
+  ASSERT_NE(heat, side.panels.end()) << "no H panel printed";
+  // One half of the panel carries the layer, the other none, along whichever side the card
+  // went out.
+  const LONG w = heat->header.width;
+  const LONG h = heat->header.height;
+  const long half = static_cast<long>(w) * h / 2;
+  const long byColumns[2] = {InkIn(*heat, 0, 0, w / 2, h), InkIn(*heat, w / 2, 0, w, h)};
+  const long byRows[2] = {InkIn(*heat, 0, 0, w, h / 2), InkIn(*heat, 0, h / 2, w, h)};
+  const long* split =
+      std::max(byColumns[0], byColumns[1]) > std::max(byRows[0], byRows[1]) ? byColumns : byRows;
+  EXPECT_GT(std::max(split[0], split[1]), half * 95 / 100);
+  EXPECT_LT(std::min(split[0], split[1]), half / 100);
+}
+
+}  // namespace
