@@ -1,9 +1,10 @@
-// What the H layer page stores is what the card gets: a pattern chosen on the page, printed
-// through the printer core, the real rendering plug-in and format library to the simulated
-// printer, its H panel read back from the print data.
+// What the H layer page and the protected area dialog store is what the card gets: settings
+// chosen in them, printed through the printer core, the real rendering plug-in and format
+// library to the simulated printer, its panels read back from the print data.
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
 #include <winplat_testing/devices.h>
+#include <winplat_testing/dialogs.h>
 #include <winplat_testing/file_dialogs.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/sheets.h>
@@ -11,6 +12,7 @@
 #include <winplat_testing/windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 #include "graphics_dialogs.h"
 #include "layer_page.h"
+#include "protected_area.h"
 #include "printer_core/printer_core.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
@@ -84,6 +87,23 @@ class LayerPrint : public ::testing::Test {
   void TearDown() override {
     if (ResourceLibrary) FreeLibrary(ResourceLibrary);
     ResourceLibrary = nullptr;
+  }
+
+  // Prints the document and reads back the front side the simulated printer received.
+  void PrintFront(const Document& document, const JobOptions& options, sim::stream::Side* front) {
+    const PrintResult result = printer_core::Print(*core_, document, options);
+    ASSERT_TRUE(result.ok) << result.failedCall;
+    const std::vector<std::string> files = printer_->WaitForJobFiles(1, 10000);
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    sim::stream::Stream stream;
+    sim::stream::Error error;
+    ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
+    ASSERT_EQ(stream.cards.size(), 1u);
+    ASSERT_FALSE(stream.cards[0].sides.empty());
+    *front = stream.cards[0].sides[0];
   }
 
   wt::ScopedMachine machine_;
@@ -159,19 +179,8 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
   Document document{.name = u"Card",
                     .pageSize = {1324, 2112},
                     .pages = {Page{.objects = {RectObject{{100, 100, 300, 300}, 0x000000}}}}};
-  const PrintResult result = printer_core::Print(*core_, document, options);
-  ASSERT_TRUE(result.ok) << result.failedCall;
-  const std::vector<std::string> files = printer_->WaitForJobFiles(1, 10000);
-  ASSERT_EQ(files.size(), 1u);
-  std::ifstream in(files[0], std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  sim::stream::Stream stream;
-  sim::stream::Error error;
-  ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
-  ASSERT_EQ(stream.cards.size(), 1u);
-  ASSERT_FALSE(stream.cards[0].sides.empty());
-  const sim::stream::Side& side = stream.cards[0].sides[0];
+  sim::stream::Side side;
+  ASSERT_NO_FATAL_FAILURE(PrintFront(document, options, &side));
   const auto heat = std::find_if(side.panels.begin(), side.panels.end(),
                                  [](const auto& p) { return p.header.name == "HeatSeal"; });
   ASSERT_NE(heat, side.panels.end()) << "no H panel printed";
@@ -186,6 +195,90 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
       std::max(byColumns[0], byColumns[1]) > std::max(byRows[0], byRows[1]) ? byColumns : byRows;
   EXPECT_GT(std::max(split[0], split[1]), half * 95 / 100);
   EXPECT_LT(std::min(split[0], split[1]), half / 100);
+}
+
+// The blank dots of a panel that carries ink elsewhere: how many, and their bounding box.
+struct Blank {
+  long count = 0;
+  LONG left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+};
+Blank BlankOf(const sim::stream::Panel& panel) {
+  Blank blank;
+  const LONG w = panel.header.width;
+  for (size_t at = 0; at < panel.plane.size(); ++at) {
+    if (panel.plane[at] != 0) continue;
+    const LONG x = static_cast<LONG>(at % w), y = static_cast<LONG>(at / w);
+    ++blank.count;
+    blank.left = std::min(blank.left, x);
+    blank.top = std::min(blank.top, y);
+    blank.right = std::max(blank.right, x);
+    blank.bottom = std::max(blank.bottom, y);
+  }
+  return blank;
+}
+
+TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
+  auto privateDm = std::make_unique<PrivateDevmode>();
+  ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm.get()), S_OK);
+  DEVMODEW publicDm = {};
+  publicDm.dmSize = sizeof(publicDm);
+  lstrcpyW(publicDm.dmDeviceName, u"V820");
+  publicDm.dmDuplex = DMDUP_SIMPLEX;
+  SheetContext context = {};
+  context.PrivateDm = privateDm.get();
+  context.PublicDm = &publicDm;
+  context.ActivePage = 2;
+  PageParam param{0, &context};
+  INT_PTR ended = -2;
+  std::thread shown([&] {
+    ended = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kProtectedAreaDialogTemplate),
+                            nullptr, ProtectedAreaDialogProc, reinterpret_cast<LPARAM>(&param));
+  });
+  HWND dialog = wt::WaitForWindow(u"V820_Protected Area Setting");
+  ASSERT_NE(dialog, nullptr);
+  wt::WaitIdle(dialog);
+  // "Block printing over this area:" with "ISO 7816 IC Card".
+  wt::Click(GetDlgItem(dialog, 1528));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, 1521), u"ISO 7816 IC Card"));
+  wt::WaitIdle(dialog);
+  wt::Click(GetDlgItem(dialog, 1498));
+  shown.join();
+  EXPECT_NE(ended, 0);
+  ASSERT_EQ(param.Flags, 1);
+  const SideSettings& front = privateDm->FrontSide;
+  ASSERT_EQ(front.NonPrintMaskOn, 1);
+  ASSERT_EQ(front.NonPrintMaskType, kMaskChip);
+
+  // A card covered whole in a dark colour, printed with those settings.
+  JobOptions options;
+  options.configure = [&](DEVMODEW& job, BYTE* jobPrivate) {
+    job.dmOrientation = DMORIENT_PORTRAIT;
+    job.dmDuplex = DMDUP_SIMPLEX;
+    auto& dm = *reinterpret_cast<PrivateDevmode*>(jobPrivate);
+    dm.AutoRbCheck = 0;
+    dm.Ribbon = kRibbonYmckh;  // the printer's
+    dm.FrontSide.NonPrintMaskOn = front.NonPrintMaskOn;
+    dm.FrontSide.NonPrintMaskType = front.NonPrintMaskType;
+  };
+  Document document{.name = u"Card",
+                    .pageSize = {1324, 2112},
+                    .pages = {Page{.objects = {RectObject{{0, 0, 1324, 2112}, 0x203040}}}}};
+  sim::stream::Side side;
+  ASSERT_NO_FATAL_FAILURE(PrintFront(document, options, &side));
+  // The chip, 12.0 x 13.0 mm at 600 dpi, along whichever side the card went out.
+  constexpr LONG kChipShort = 283, kChipLong = 307;
+  int inked = 0;
+  for (const sim::stream::Panel& panel : side.panels) {
+    SCOPED_TRACE(panel.header.name);
+    const Blank blank = BlankOf(panel);
+    if (static_cast<size_t>(blank.count) == panel.plane.size()) continue;  // no ink at all
+    ++inked;
+    const LONG w = blank.right - blank.left + 1, h = blank.bottom - blank.top + 1;
+    EXPECT_TRUE((w == kChipShort && h == kChipLong) || (w == kChipLong && h == kChipShort))
+        << w << " x " << h << " blank";
+    EXPECT_EQ(blank.count, long{kChipShort} * kChipLong) << "the chip's box is all blank";
+  }
+  EXPECT_GE(inked, 3) << "the colour panels carry the card";
 }
 
 }  // namespace
