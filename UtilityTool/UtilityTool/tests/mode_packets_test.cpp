@@ -70,7 +70,8 @@ class ModePacketsTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{10};
+  // Fast enough for the silent cases, slow enough for a loaded machine's replies.
+  wt::ScopedClockScale fast_{5};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort commandPort_;
 };

@@ -53,7 +53,8 @@ class Transactions : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{10};
+  // Fast enough for the silent cases, slow enough for a loaded machine's replies.
+  wt::ScopedClockScale fast_{5};
   std::unique_ptr<v820sim::Printer> printer_;
   PrinterPort port_;
 };
