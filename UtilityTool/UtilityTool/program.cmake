@@ -63,6 +63,7 @@ add_dependencies(utility_program_tests utility_tool)
 v820_add_test(utility_dialog_write_tests SOURCES
   tests/utility_write_test.cpp
   tests/utility_service_test.cpp
+  tests/utility_config_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_dialog_write_tests)
 target_compile_definitions(utility_dialog_write_tests PRIVATE
