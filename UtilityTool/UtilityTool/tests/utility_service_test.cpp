@@ -80,6 +80,32 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
 }
 
+TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
+  Attach("127.0.26.8", 0);
+  printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
+  HWND dialog = Open(u"V820");
+  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
+            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  ASSERT_EQ(dialog_->State().ParametersValid, 0);
+  printer_->ClearOverrides();
+
+  ResetEvent(dialog_->State().ReadDoneEvent);
+  HWND verify = ClickServiceMode(dialog);
+  ASSERT_NE(verify, nullptr);
+  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"000000");
+  wt::Click(wt::FindControl(verify, IDOK));
+  ASSERT_TRUE(WaitGone(verify, dialog));
+  ASSERT_TRUE(WaitForRead(dialog)) << "User mode reads every group again";
+  EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_MODE), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_FALSE(Enabled(dialog, IDC_MODIFY));
+  EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
+            u"Printer Info");
+  EXPECT_EQ(dialog_->State().ParametersValid, 1);
+  EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
+}
+
 TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
   Attach("127.0.26.4", 0);
   ASSERT_TRUE(printer_->SetPassword("123456"));
