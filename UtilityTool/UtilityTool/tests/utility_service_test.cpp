@@ -180,6 +180,57 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 
+// The menu radios are hidden; their clicks come as the button's notifications.
+TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
+  Attach("127.0.26.9", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  UtilityDialogState& s = dialog_->State();
+  ResetEvent(s.ReadDoneEvent);
+  HWND factory = wt::FindControl(dialog, IDC_FACTORY_SETTING_MENU);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FACTORY_SETTING_MENU, BN_CLICKED),
+               reinterpret_cast<LPARAM>(factory));
+  ASSERT_TRUE(WaitForRead(dialog)) << "the menu change reads again";
+  EXPECT_EQ(s.SettingMenu, FactorySettingMenu);
+  EXPECT_EQ(CheckOf(dialog, IDC_FACTORY_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
+
+  HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  wt::TypeText(u"1");
+  ASSERT_TRUE(wt::WaitIdle(edit));
+  const size_t before = printer_->Commands().size();
+  ResetEvent(s.PrintJobEndEvent);
+  wt::Click(wt::FindControl(dialog, IDC_WRITE));
+  auto box = wt::WaitForMessageBox(kReadWaitMs);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, u"Warning");
+  EXPECT_EQ(box->text,
+            u"Current EDS Type is \"Factory EDS\". If you write printer now, it will change the "
+            u"parameters that used in printer setting restoring. Click \"OK\" to continue, and "
+            u"\"Cancel\" to exit. ");
+  EXPECT_EQ(box->flags & (MB_OKCANCEL | MB_ICONWARNING),
+            static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
+  wt::AnswerMessageBox(box->hwnd, IDCANCEL);
+  ASSERT_EQ(WaitForSingleObject(s.PrintJobEndEvent, kReadWaitMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(wt::WaitIdle(dialog));
+  EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "refused: nothing is sent";
+
+  const std::vector<std::u16string> boxes = WriteAndAnswer(dialog);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with(u"Warning: Current EDS Type"));
+  EXPECT_GE(IndexOf(CommandsSince(before), {0x1C, 0x77, 0x4D, 0x02}), 0);
+  EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"1.00");
+
+  // Back to User mode: the User menu again.
+  wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
+  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_EQ(s.SettingMenu, UserSettingMenu);
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(Enabled(dialog, IDC_FACTORY_SETTING_MENU));
+}
+
 TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
   Attach("127.0.26.6", 0);
   HWND dialog = Open(u"V820");
