@@ -58,6 +58,7 @@ class ConfigFilesDialogTest : public UtilityDialogTest {
 };
 
 TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGroups) {
+  RealTimeClock();
   Attach("127.0.26.7", 0);
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
   HWND dialog = Open(u"V820");
@@ -97,7 +98,7 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
     EXPECT_EQ(box->caption, u"TLV820 UtilityTool");
     EXPECT_EQ(box->text, u"Please import correctd config file.");
     wt::AnswerMessageBox(box->hwnd, IDOK);
-    ASSERT_TRUE(wt::WaitIdle(dialog));
+    ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
     EXPECT_EQ(s.configImported, 0);
     EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
   }
@@ -110,7 +111,7 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   // With a file imported a selection only lists the rows: the imported values show.
   const size_t beforeSelection = printer_->Commands().size();
   ASSERT_TRUE(wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), u"Printer Setup"));
-  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
   EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF");
   EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"15");
   EXPECT_EQ(printer_->Commands().size(), beforeSelection) << "no read";

@@ -187,6 +187,12 @@ class UtilityDialogTest : public ::testing::Test {
     clock_.reset();
     clock_.emplace(12);
   }
+  // Writes wait 500 ms for each reply: on a loaded machine only the real clock leaves the
+  // printer's answers inside the link's time-outs.
+  void RealTimeClock() {
+    clock_.reset();
+    clock_.emplace(1);
+  }
 
   // The list row of the item, or -1.
   static int RowOf(HWND dialog, const std::u16string& item) {
@@ -201,13 +207,14 @@ class UtilityDialogTest : public ::testing::Test {
   static HWND OpenEditor(HWND dialog, const std::u16string& item, int editorId) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     const int row = RowOf(dialog, item);
-    if (row < 0 || !wt::ClickListCell(list, row, 1, 2) || !wt::WaitIdle(list)) return nullptr;
+    if (row < 0 || !wt::ClickListCell(list, row, 1, 2) || !wt::WaitIdle(list, kReadWaitMs))
+      return nullptr;
     HWND editor = wt::FindControl(list, editorId);
     // On a row whose editor was open before, the second click lands in the new editor: the
     // user selects the whole text again before typing.
     if (editor && editorId == CEditAbleListCtrl::kEditBoxId) {
       SendMessageW(editor, EM_SETSEL, 0, -1);
-      wt::WaitIdle(editor);
+      wt::WaitIdle(editor, kReadWaitMs);
     }
     return editor;
   }
@@ -218,7 +225,7 @@ class UtilityDialogTest : public ::testing::Test {
     const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(text.c_str()));
     return at >= 0 && SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0) == at &&
-           wt::WaitIdle(combo);
+           wt::WaitIdle(combo, kReadWaitMs);
   }
 
   // Clicks Write and answers every message box with OK until the write has ended (the dialog
@@ -237,7 +244,7 @@ class UtilityDialogTest : public ::testing::Test {
       }
     }
     EXPECT_EQ(WaitForSingleObject(s.PrintJobEndEvent, 0), WAIT_OBJECT_0) << "the write ended";
-    EXPECT_TRUE(wt::WaitIdle(dialog));
+    EXPECT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
     return boxes;
   }
 
@@ -259,14 +266,14 @@ class UtilityDialogTest : public ::testing::Test {
     HWND edit = wt::FindControl(dialog, id);
     wt::Click(edit);
     wt::TypeText(text);
-    EXPECT_TRUE(wt::WaitIdle(edit));
+    EXPECT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
   }
 
   // Waits until the window is gone and the main dialog has handled what followed.
   static bool WaitGone(HWND window, HWND dialog) {
     const DWORD start = GetTickCount();
     while (IsWindow(window) && GetTickCount() - start < kReadWaitMs) Sleep(5);
-    return !IsWindow(window) && wt::WaitIdle(dialog);
+    return !IsWindow(window) && wt::WaitIdle(dialog, kReadWaitMs);
   }
 
   // Service mode through the verify dialog with the printer's password; true once the

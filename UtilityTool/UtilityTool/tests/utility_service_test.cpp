@@ -29,6 +29,7 @@ std::u16string AnswerNextBox() {
 }
 
 TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
+  RealTimeClock();
   Attach("127.0.26.3", 0);
   ASSERT_TRUE(printer_->SetPassword("246810"));
   HWND dialog = Open(u"V820");
@@ -73,7 +74,7 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
 
   // Back to User mode: its tree, and a read of every group again.
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
-  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE)).size(), 10u);
@@ -81,6 +82,7 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
 }
 
 TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
+  RealTimeClock();
   Attach("127.0.26.8", 0);
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
@@ -107,6 +109,7 @@ TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
 }
 
 TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
+  RealTimeClock();
   Attach("127.0.26.4", 0);
   ASSERT_TRUE(printer_->SetPassword("123456"));
   HWND dialog = Open(u"V820");
@@ -141,6 +144,7 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
 }
 
 TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange) {
+  RealTimeClock();
   Attach("127.0.26.5", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -152,7 +156,7 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
   HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"5.05");
-  ASSERT_TRUE(wt::WaitIdle(edit));
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
   EXPECT_EQ(wt::WindowText(edit), u"505");
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.06"));
   size_t before = printer_->Commands().size();
@@ -182,6 +186,7 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
 
 // The menu radios are hidden; their clicks come as the button's notifications.
 TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
+  RealTimeClock();
   Attach("127.0.26.9", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -198,7 +203,7 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"1");
-  ASSERT_TRUE(wt::WaitIdle(edit));
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
   const size_t before = printer_->Commands().size();
   ResetEvent(s.PrintJobEndEvent);
   wt::Click(wt::FindControl(dialog, IDC_WRITE));
@@ -213,7 +218,7 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
             static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
   wt::AnswerMessageBox(box->hwnd, IDCANCEL);
   ASSERT_EQ(WaitForSingleObject(s.PrintJobEndEvent, kReadWaitMs), WAIT_OBJECT_0);
-  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
   EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "refused: nothing is sent";
 
   const std::vector<std::u16string> boxes = WriteAndAnswer(dialog);
@@ -224,7 +229,7 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
 
   // Back to User mode: the User menu again.
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
-  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_EQ(s.SettingMenu, UserSettingMenu);
   EXPECT_EQ(CheckOf(dialog, IDC_USER_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
@@ -232,6 +237,7 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
 }
 
 TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
+  RealTimeClock();
   Attach("127.0.26.6", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));

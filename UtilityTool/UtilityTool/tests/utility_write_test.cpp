@@ -8,6 +8,7 @@ using namespace utility_test;
 const Bytes kGroupWrite5000 = {0x1C, 0x77, 0x50, 0x00, 0x20, 0x00, 0x00, 0x00};
 
 TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
+  RealTimeClock();
   Attach("127.0.26.1", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -20,7 +21,7 @@ TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
   EXPECT_EQ(shown.entries, (std::vector<std::u16string>{u"OFF", u"ON"}));
   EXPECT_EQ(shown.selection, 1) << "the cell's text is chosen";
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  ASSERT_TRUE(wt::WaitIdle(combo));
+  ASSERT_TRUE(wt::WaitIdle(combo, kReadWaitMs));
   SavePicture(dialog, "usb-printer-setup-buzzer-combo");
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   ASSERT_TRUE(ChooseOption(combo, u"OFF"));
@@ -35,13 +36,15 @@ TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
   EXPECT_GT(IndexOf(sent, GroupRead(0x5000)), write) << "the groups are read again";
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 
-  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF");
+  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF")
+      << "hidden " << std::hex << dialog_->State().transfer.HiddenGroupMask;
   EXPECT_EQ(dialog_->State().PrintJobActive, 0);
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
   EXPECT_TRUE(Enabled(dialog, IDC_READ));
 }
 
 TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
+  RealTimeClock();
   Attach("127.0.26.2", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -50,7 +53,7 @@ TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
   HWND edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"121");
-  ASSERT_TRUE(wt::WaitIdle(edit));
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
   const size_t before = printer_->Commands().size();
   EXPECT_EQ(WriteAndAnswer(dialog),
             std::vector<std::u16string>{
@@ -64,7 +67,7 @@ TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
   edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"120");
-  ASSERT_TRUE(wt::WaitIdle(edit));
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
   const size_t second = printer_->Commands().size();
   EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
   const std::vector<Bytes> sent = CommandsSince(second);
