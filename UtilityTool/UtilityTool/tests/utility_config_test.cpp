@@ -132,6 +132,18 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
   EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF") << "read back from the printer";
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
+
+  // A cancelled export writes nothing but has forgotten the import already.
+  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\printer.ccfg", false));
+  ASSERT_EQ(s.configImported, 1);
+  wt::Click(wt::FindControl(dialog, IDC_EXPORT_CONFIG));
+  auto file = wt::WaitForFileDialog(kReadWaitMs);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(wt::CancelFileDialog(file->hwnd));
+  ASSERT_TRUE(WaitGone(file->hwnd, dialog));
+  EXPECT_EQ(s.configImported, 0);
+  EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
+  EXPECT_EQ(ReadWholeFile(u"C:\\Configs\\printer.ccfg"), exported);
 }
 
 }  // namespace
