@@ -146,4 +146,25 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   EXPECT_EQ(ReadWholeFile(u"C:\\Configs\\printer.ccfg"), exported);
 }
 
+// Groups the printer does not serve hold no printer values: "Write all config" leaves them out.
+TEST_F(ConfigFilesDialogTest, WriteAllConfigLeavesOutGroupsThePrinterDoesNotServe) {
+  RealTimeClock();
+  Attach("127.0.26.10", 0);
+  printer_->SetOverride({.prefix = GroupRead(0x4D04), .reply = Bytes(40, 0)});
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  UtilityDialogState& s = dialog_->State();
+  ASSERT_TRUE(s.transfer.HiddenGroupMask & 0x20000000);
+
+  ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, u"C:\\Configs\\printer.ccfg", true));
+  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\printer.ccfg", false));
+  ASSERT_EQ(s.configImported, 1);
+  EXPECT_TRUE(s.importMask & 0x20000000) << "First Transfer Wait is applied";
+  const size_t before = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  EXPECT_EQ(WrittenGroups(CommandsSince(before)),
+            (std::vector<uint16_t>{0x5000, 0x5002, 0x5200, 0x4300, 0x4700, 0x4800}));
+}
+
 }  // namespace

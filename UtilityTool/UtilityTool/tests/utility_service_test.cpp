@@ -54,8 +54,11 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
             u"Printer Info");
 
+  const size_t beforeService = printer_->Commands().size();
   ASSERT_TRUE(EnterServiceMode(dialog, u"246810"));
   EXPECT_EQ(dialog_->State().UtilityMode, ServiceMode);
+  // The mode change cleared the values: its first read asks for every group, User ones too.
+  EXPECT_GE(IndexOf(CommandsSince(beforeService), GroupRead(0x5200)), 0);
   EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(CheckOf(dialog, IDC_USER_MODE), static_cast<UINT>(BST_UNCHECKED));
   const std::vector<wt::TreeItemInfo> tree =
