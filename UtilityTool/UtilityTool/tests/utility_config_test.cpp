@@ -58,7 +58,6 @@ class ConfigFilesDialogTest : public UtilityDialogTest {
 };
 
 TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGroups) {
-  RealTimeClock();
   Attach("127.0.26.7", 0);
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
   HWND dialog = Open(u"V820");
@@ -148,7 +147,6 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
 
 // Groups the printer does not serve hold no printer values: "Write all config" leaves them out.
 TEST_F(ConfigFilesDialogTest, WriteAllConfigLeavesOutGroupsThePrinterDoesNotServe) {
-  RealTimeClock();
   Attach("127.0.26.10", 0);
   printer_->SetOverride({.prefix = GroupRead(0x4D04), .reply = Bytes(40, 0)});
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));

@@ -187,12 +187,6 @@ class UtilityDialogTest : public ::testing::Test {
     clock_.reset();
     clock_.emplace(12);
   }
-  // Writes wait 500 ms for each reply: on a loaded machine only the real clock leaves the
-  // printer's answers inside the link's time-outs.
-  void RealTimeClock() {
-    clock_.reset();
-    clock_.emplace(1);
-  }
 
   // The list row of the item, or -1.
   static int RowOf(HWND dialog, const std::u16string& item) {
@@ -287,7 +281,7 @@ class UtilityDialogTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  std::optional<wt::ScopedClockScale> clock_{std::in_place, 3};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, 1};
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<ModalDialog> dialog_;
 };

@@ -29,7 +29,6 @@ std::u16string AnswerNextBox() {
 }
 
 TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
-  RealTimeClock();
   Attach("127.0.26.3", 0);
   ASSERT_TRUE(printer_->SetPassword("246810"));
   HWND dialog = Open(u"V820");
@@ -85,7 +84,6 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
 }
 
 TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
-  RealTimeClock();
   Attach("127.0.26.8", 0);
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
@@ -112,7 +110,6 @@ TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
 }
 
 TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
-  RealTimeClock();
   Attach("127.0.26.4", 0);
   ASSERT_TRUE(printer_->SetPassword("123456"));
   HWND dialog = Open(u"V820");
@@ -147,7 +144,6 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
 }
 
 TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange) {
-  RealTimeClock();
   Attach("127.0.26.5", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -189,7 +185,6 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
 
 // The menu radios are hidden; their clicks come as the button's notifications.
 TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
-  RealTimeClock();
   Attach("127.0.26.9", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -240,7 +235,6 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
 }
 
 TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
-  RealTimeClock();
   Attach("127.0.26.6", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));

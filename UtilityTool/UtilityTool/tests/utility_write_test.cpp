@@ -8,7 +8,6 @@ using namespace utility_test;
 const Bytes kGroupWrite5000 = {0x1C, 0x77, 0x50, 0x00, 0x20, 0x00, 0x00, 0x00};
 
 TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
-  RealTimeClock();
   Attach("127.0.26.1", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
@@ -44,7 +43,6 @@ TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
 }
 
 TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
-  RealTimeClock();
   Attach("127.0.26.2", 0);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
