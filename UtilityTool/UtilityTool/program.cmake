@@ -11,6 +11,13 @@ target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                            ${PROJECT_SOURCE_DIR}/driver/common/include)
 target_link_libraries(utility_dialog PUBLIC utility_core winplat_mfc PRIVATE v820_warnings)
 
+# Editing and writing, the mode and menu switches and the configuration files of the dialog.
+target_sources(utility_dialog PRIVATE
+  src/utility_dialog_edit.cpp
+  src/utility_dialog_modes.cpp
+  src/utility_dialog_config.cpp
+  src/utility_write.cpp)
+
 # The resource script's icons are drawn at build time; each target with the script gets its
 # own copy beside its binary folder.
 add_executable(utility_icons src/icons/utility_icons.cpp)
@@ -50,3 +57,14 @@ target_include_directories(utility_program_tests PRIVATE ${PROJECT_SOURCE_DIR}/d
 target_compile_definitions(utility_program_tests PRIVATE
                            UTILITY_PROGRAM="$<TARGET_FILE:utility_tool>")
 add_dependencies(utility_program_tests utility_tool)
+
+# Editing, writing, Service mode and the configuration files in the dialog, against the
+# simulated printer in-process.
+v820_add_test(utility_dialog_write_tests SOURCES
+  tests/utility_write_test.cpp
+  tests/utility_service_test.cpp
+  tests/utility_config_test.cpp
+  LIBS utility_dialog v820sim)
+utility_add_rc(utility_dialog_write_tests)
+target_compile_definitions(utility_dialog_write_tests PRIVATE
+                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")

@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "config_files.h"
 #include "editable_list_ctrl.h"
 #include "utility_dialog_state.h"
 
 // Sent by the read thread: refill the list for CurrentMainItem on the dialog thread.
 inline constexpr UINT WM_REFILL_SUB_ITEMS = WM_APP + 0x21;
+// Sent by the write thread, which holds the transaction lock meanwhile: take the list's values
+// of main item wParam back into the model (the result is StoreEditedValues'), and forget the
+// imported configuration after a write.
+inline constexpr UINT WM_STORE_EDITED_VALUES = WM_APP + 0x30;
+inline constexpr UINT WM_CLEAR_IMPORTED_CONFIG = WM_APP + 0x31;
 
 class CV820UtilityToolDlg : public CDialog {
  public:
@@ -38,6 +44,20 @@ class CV820UtilityToolDlg : public CDialog {
   // item. Dialog thread only.
   int FillSubItemList(int index);
   int MarkEditableRows(int index);
+  // Takes the list's Status texts of main item `index` back into the model: 1, or 0 when it
+  // has no rows or a value was refused (its message shown). Dialog thread only.
+  int StoreEditedValues(int index);
+  // Hands the item's option texts to the list's combo box editor. Returns 1.
+  int BuildOptionTextTable(int64_t textId);
+
+  // Configuration files of the current mode: 1 when a file was accepted and applied, else 0.
+  int ImportUserConfig();
+  int ImportServiceConfig();
+  // Nonzero when the file was written; 0 when cancelled or it could not be created.
+  int ExportUserConfig();
+  int ExportServiceConfig();
+  void ApplyUserConfigImage();
+  void ApplyServiceConfigImage();
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -58,6 +78,17 @@ class CV820UtilityToolDlg : public CDialog {
   afx_msg void OnBnClickedWritePresentConfig();
   afx_msg void OnBnClickedWriteAllConfig();
   afx_msg LRESULT OnRefillSubItems(WPARAM, LPARAM);
+  afx_msg void OnBnClickedWrite();
+  afx_msg void OnBnClickedServiceMode();
+  afx_msg void OnBnClickedFactorySettingMenu();
+  afx_msg void OnBnClickedUserMode();
+  afx_msg void OnBnClickedUserSettingMenu();
+  afx_msg LRESULT OnDisableControls(WPARAM, LPARAM);
+  afx_msg LRESULT OnEnableControls(WPARAM, LPARAM);
+  afx_msg void OnBnClickedImportConfig();
+  afx_msg void OnBnClickedExportConfig();
+  afx_msg LRESULT OnStoreEditedValues(WPARAM mainItem, LPARAM);
+  afx_msg LRESULT OnClearImportedConfig(WPARAM, LPARAM);
 
   DECLARE_MESSAGE_MAP()
 
@@ -70,6 +101,14 @@ class CV820UtilityToolDlg : public CDialog {
   void SetButtonFonts();
   void FreeDisplayCaches();
   void WaitPumping(HANDLE event);
+  // The list's editor for the row about to be edited: the edit box or the row's options.
+  void PrepareEditor(const ItemRow& row);
+  // Rebuilds the item tables, the model and the tree for UtilityMode and selects the first
+  // main item, which starts a read of every group.
+  void RebuildForMode();
+  void ReturnToUserMode();
+  int ImportConfig(ConfigFileKind kind);
+  int ExportConfig(ConfigFileKind kind);
 
   std::shared_ptr<UtilityDialogState> state_;
 
@@ -83,6 +122,8 @@ class CV820UtilityToolDlg : public CDialog {
   CComboBox alignmentCombo_, showCombo_;
   CString HeadTemperatureText, HeaterTemperatureText, MainStatusText, ErrorWarningText;
   CString importedFilePath;
+  // The last accepted file of each kind, byte for byte.
+  std::vector<uint8_t> userConfigImage, serviceConfigImage;
 
   CFont normalFont_, treeFont_, buttonFont_;
   HICON dialogIcon_ = nullptr;

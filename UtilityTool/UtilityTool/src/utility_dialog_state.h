@@ -24,6 +24,10 @@
 #include "parameter_model.h"
 #include "printercomm/printer_port.h"
 
+// Sent (never posted) to the dialog around print jobs and parameter writes; no parameters.
+inline constexpr UINT WM_DISABLE_CONTROLS = 0x78D;
+inline constexpr UINT WM_ENABLE_CONTROLS = 0x78C;
+
 enum SettingMenuChoice : int {
   UserSettingMenu = 0,
   FactorySettingMenu = 1,
@@ -65,6 +69,8 @@ struct UtilityDialogState {
   std::atomic<int32_t> AllGroupsRead{0};
   std::atomic<int32_t> WritePresentConfig{0};
   std::atomic<int32_t> configImported{0};
+  // The ParameterGroupMask of the rows the last import applied; "Write all config" takes it.
+  std::atomic<uint64_t> importMask{0};
   std::atomic<int32_t> StatusPollRunning{0};
   std::atomic<int32_t> CustomerCharactersRunning{0};
 

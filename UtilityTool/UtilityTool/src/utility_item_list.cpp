@@ -201,6 +201,7 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
       intro = s.texts.Text(row.IntroTextId);
       const CString cardTypeName = list_->GetItemText(kCardTypeTemplateRows * cardType, 1);
       ReplaceAll(intro, u"%s", std::u16string(static_cast<const WCHAR*>(cardTypeName)));
+      if (n > 8) PrepareEditor(row);
       break;
     }
     case kCleanRecord: {
@@ -217,8 +218,10 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
         SetDlgItemText(IDC_INTRODUCTION, TEXT(""));
         return;
       }
-      name = s.texts.Text(s.ListedRows[static_cast<size_t>(n)].NameTextId);
-      intro = s.texts.Text(s.ListedRows[static_cast<size_t>(n)].IntroTextId);
+      const ItemRow row = s.ListedRows[static_cast<size_t>(n)];
+      name = s.texts.Text(row.NameTextId);
+      intro = s.texts.Text(row.IntroTextId);
+      PrepareEditor(row);
       break;
     }
   }

@@ -1,0 +1,268 @@
+// Service mode of the main dialog behind the printer's password, and the writes of its items.
+#include "utility_dialog_fixture.h"
+
+#include "password_dialogs.h"
+
+namespace {
+
+using namespace utility_test;
+
+constexpr const char16_t* kServiceMainItems[] = {
+    u"Print Pos Set", u"Front Side Print Pos Set", u"Back Side Print Pos Set", u"Density Setup",
+    u"System Setup",  u"Head Info",                u"Option",                  u"Dev Performance",
+    u"Clean Record",  u"Clean Period"};
+
+const Bytes kPasswordRead = {0x1D, 0x52, 0x82};
+const Bytes kPostWrite = {0x1D, 0x01, 0x30};
+const Bytes kReset = {0x1B, 0x49};
+
+UINT CheckOf(HWND dialog, int id) {
+  return wt::ReadControl(wt::FindControl(dialog, id)).check;
+}
+
+// The next message box's text, answered with OK; empty when none opened.
+std::u16string AnswerNextBox() {
+  auto box = wt::WaitForMessageBox(kReadWaitMs);
+  if (!box) return {};
+  wt::AnswerMessageBox(box->hwnd, IDOK);
+  return box->caption + u": " + box->text;
+}
+
+TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
+  Attach("127.0.26.3", 0);
+  ASSERT_TRUE(printer_->SetPassword("246810"));
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+
+  // A wrong password keeps the dialog open; Escape then leaves the utility in User mode.
+  HWND verify = ClickServiceMode(dialog);
+  ASSERT_NE(verify, nullptr);
+  const size_t before = printer_->Commands().size();
+  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"135790");
+  wt::Click(wt::FindControl(verify, IDOK));
+  EXPECT_EQ(AnswerNextBox(), u"Error: Input a wrong password. Input again please !");
+  ASSERT_TRUE(IsWindow(verify));
+  SavePicture(verify, "service-password-verify");
+  wt::Click(wt::FindControl(verify, CDlgPasswordVerify::kPasswordEditId));
+  wt::SendKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitGone(verify, dialog));
+  EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_MODE), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(CommandsSince(before), std::vector<Bytes>{kPasswordRead}) << "no read starts";
+  EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
+            u"Printer Info");
+
+  const size_t beforeService = printer_->Commands().size();
+  ASSERT_TRUE(EnterServiceMode(dialog, u"246810"));
+  EXPECT_EQ(dialog_->State().UtilityMode, ServiceMode);
+  // The mode change cleared the values: its first read asks for every group, User ones too.
+  EXPECT_GE(IndexOf(CommandsSince(beforeService), GroupRead(0x5200)), 0);
+  EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_MODE), static_cast<UINT>(BST_UNCHECKED));
+  const std::vector<wt::TreeItemInfo> tree =
+      wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE));
+  ASSERT_EQ(tree.size(), std::size(kServiceMainItems));
+  for (size_t i = 0; i < tree.size(); ++i) {
+    EXPECT_EQ(tree[i].text, kServiceMainItems[i]);
+    EXPECT_EQ(tree[i].parent, i == 1 || i == 2 ? 0 : -1) << i;
+  }
+  EXPECT_TRUE(tree[0].selected);
+  EXPECT_EQ(Column(dialog, 0),
+            (std::vector<std::u16string>{u"Film VTC Print Pos", u"Film HRZ Print Pos",
+                                         u"Film HRZ Pos Set", u"Card HRZ Print Pos"}));
+  for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
+  SavePicture(dialog, "usb-service-print-pos-set");
+
+  // Back to User mode: its tree, and a read of every group again.
+  wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
+  EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE)).size(), 10u);
+  EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
+}
+
+TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
+  Attach("127.0.26.8", 0);
+  printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
+  HWND dialog = Open(u"V820");
+  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
+            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  ASSERT_EQ(dialog_->State().ParametersValid, 0);
+  printer_->ClearOverrides();
+
+  ResetEvent(dialog_->State().ReadDoneEvent);
+  HWND verify = ClickServiceMode(dialog);
+  ASSERT_NE(verify, nullptr);
+  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"000000");
+  wt::Click(wt::FindControl(verify, IDOK));
+  ASSERT_TRUE(WaitGone(verify, dialog));
+  ASSERT_TRUE(WaitForRead(dialog)) << "User mode reads every group again";
+  EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_MODE), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_FALSE(Enabled(dialog, IDC_MODIFY));
+  EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
+            u"Printer Info");
+  EXPECT_EQ(dialog_->State().ParametersValid, 1);
+  EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
+}
+
+TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
+  Attach("127.0.26.4", 0);
+  ASSERT_TRUE(printer_->SetPassword("123456"));
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+
+  HWND verify = ClickServiceMode(dialog);
+  ASSERT_NE(verify, nullptr);
+  wt::ClickAt(wt::FindControl(verify, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
+  HWND change = wt::WaitForWindow(u"Change Password", kReadWaitMs);
+  ASSERT_NE(change, nullptr);
+  TypeInto(change, CChangePasswordDlg::kOldEditId, u"123456");
+  TypeInto(change, CChangePasswordDlg::kNewEditId, u"654321");
+  TypeInto(change, CChangePasswordDlg::kConfirmEditId, u"654321");
+  SavePicture(change, "service-password-change");
+  const size_t before = printer_->Commands().size();
+  wt::Click(wt::FindControl(change, IDOK));
+  ASSERT_TRUE(WaitGone(change, verify));
+
+  Bytes write = {0x1D, 0x57, 0x0D, '6', '5', '4', '3', '2', '1'};
+  unsigned sum = 0;
+  for (uint8_t b : write) sum += b;
+  write.push_back(static_cast<uint8_t>(sum));
+  write.push_back(static_cast<uint8_t>(sum >> 8));
+  EXPECT_EQ(CommandsSince(before), (std::vector<Bytes>{kPasswordRead, write}));
+  EXPECT_EQ(dialog_->State().UtilityMode, UserMode) << "a change verifies nobody";
+
+  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"654321");
+  wt::Click(wt::FindControl(verify, IDOK));
+  ASSERT_TRUE(WaitGone(verify, dialog));
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_EQ(dialog_->State().UtilityMode, ServiceMode);
+}
+
+TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange) {
+  Attach("127.0.26.5", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 2), u"mm");
+
+  // The edit box takes digits only; a paste (here its text set as a paste leaves it) brings
+  // the point.
+  HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  wt::TypeText(u"5.05");
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  EXPECT_EQ(wt::WindowText(edit), u"505");
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.06"));
+  size_t before = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog),
+            std::vector<std::u16string>{
+                u"Error: Param \"Card HRZ Print Pos\" out of the range. Input again please!"});
+  EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1);
+
+  edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.05"));
+  before = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  const std::vector<Bytes> sent = CommandsSince(before);
+  const int write = IndexOf(sent, {0x1C, 0x77, 0x4D, 0x02});
+  ASSERT_GE(write, 0);
+  const Bytes& block = sent[static_cast<size_t>(write)];
+  ASSERT_EQ(block.size(), 40u);
+  EXPECT_EQ(block[8 + 2] | block[8 + 3] << 8, 505);
+  const int reset = IndexOf(sent, kReset);
+  EXPECT_GT(reset, write);
+  EXPECT_LT(reset, IndexOf(sent, GroupRead(0x4D02))) << "the write ends with the reset";
+  EXPECT_EQ(IndexOf(sent, kPostWrite), -1);
+  EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"5.05");
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
+}
+
+// The menu radios are hidden; their clicks come as the button's notifications.
+TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
+  Attach("127.0.26.9", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  UtilityDialogState& s = dialog_->State();
+  ResetEvent(s.ReadDoneEvent);
+  HWND factory = wt::FindControl(dialog, IDC_FACTORY_SETTING_MENU);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FACTORY_SETTING_MENU, BN_CLICKED),
+               reinterpret_cast<LPARAM>(factory));
+  ASSERT_TRUE(WaitForRead(dialog)) << "the menu change reads again";
+  EXPECT_EQ(s.SettingMenu, FactorySettingMenu);
+  EXPECT_EQ(CheckOf(dialog, IDC_FACTORY_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
+
+  HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  wt::TypeText(u"1");
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  const size_t before = printer_->Commands().size();
+  ResetEvent(s.PrintJobEndEvent);
+  wt::Click(wt::FindControl(dialog, IDC_WRITE));
+  auto box = wt::WaitForMessageBox(kReadWaitMs);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, u"Warning");
+  EXPECT_EQ(box->text,
+            u"Current EDS Type is \"Factory EDS\". If you write printer now, it will change the "
+            u"parameters that used in printer setting restoring. Click \"OK\" to continue, and "
+            u"\"Cancel\" to exit. ");
+  EXPECT_EQ(box->flags & (MB_OKCANCEL | MB_ICONWARNING),
+            static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
+  wt::AnswerMessageBox(box->hwnd, IDCANCEL);
+  ASSERT_EQ(WaitForSingleObject(s.PrintJobEndEvent, kReadWaitMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "refused: nothing is sent";
+
+  const std::vector<std::u16string> boxes = WriteAndAnswer(dialog);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with(u"Warning: Current EDS Type"));
+  EXPECT_GE(IndexOf(CommandsSince(before), {0x1C, 0x77, 0x4D, 0x02}), 0);
+  EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"1.00");
+
+  // Back to User mode: the User menu again.
+  wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
+  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(WaitForRead(dialog));
+  EXPECT_EQ(s.SettingMenu, UserSettingMenu);
+  EXPECT_EQ(CheckOf(dialog, IDC_USER_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(Enabled(dialog, IDC_FACTORY_SETTING_MENU));
+}
+
+TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
+  Attach("127.0.26.6", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_TRUE(Select(dialog, u"Option"));
+  ASSERT_EQ(CellOf(dialog, u"3 In 1 Card Reader", 1), u"Disconnect");
+
+  HWND combo = OpenEditor(dialog, u"3 In 1 Card Reader", CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(wt::ReadControl(combo).entries,
+            (std::vector<std::u16string>{u"Disconnect", u"Connect"}));
+  ASSERT_TRUE(ChooseOption(combo, u"Connect"));
+  const size_t before = printer_->Commands().size();
+  const int restarts = printer_->Restarts();
+  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+
+  const std::vector<Bytes> sent = CommandsSince(before);
+  const int write = IndexOf(sent, {0x1C, 0x77, 0x4D, 0x04});
+  ASSERT_GE(write, 0);
+  EXPECT_EQ(sent[static_cast<size_t>(write)][8 + 2], 1) << "Connect";
+  const int postWrite = IndexOf(sent, kPostWrite);
+  ASSERT_GT(postWrite, write);
+  EXPECT_EQ(sent[static_cast<size_t>(postWrite) - 1], ModePacket(1));
+  EXPECT_EQ(printer_->Restarts(), restarts + 1);
+  EXPECT_GT(IndexOf(sent, GroupRead(0x4D04)), postWrite) << "read again after the restart";
+  EXPECT_EQ(dialog_->State().transfer.PostWritePending, 0);
+  EXPECT_EQ(CellOf(dialog, u"3 In 1 Card Reader", 1), u"Connect");
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Editing values in the main dialog's list and writing them to the simulated printer.
+#include "utility_dialog_fixture.h"
+
+namespace {
+
+using namespace utility_test;
+
+const Bytes kGroupWrite5000 = {0x1C, 0x77, 0x50, 0x00, 0x20, 0x00, 0x00, 0x00};
+
+TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
+  Attach("127.0.26.1", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  ASSERT_EQ(CellOf(dialog, u"Buzzer", 1), u"ON");
+
+  HWND combo = OpenEditor(dialog, u"Buzzer", CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr) << "the second click opens the combo box";
+  const wt::ControlState shown = wt::ReadControl(combo);
+  EXPECT_EQ(shown.entries, (std::vector<std::u16string>{u"OFF", u"ON"}));
+  EXPECT_EQ(shown.selection, 1) << "the cell's text is chosen";
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(wt::WaitIdle(combo, kReadWaitMs));
+  SavePicture(dialog, "usb-printer-setup-buzzer-combo");
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  ASSERT_TRUE(ChooseOption(combo, u"OFF"));
+
+  const size_t before = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  const std::vector<Bytes> sent = CommandsSince(before);
+  const int write = IndexOf(sent, kGroupWrite5000);
+  ASSERT_GE(write, 0);
+  ASSERT_EQ(sent[static_cast<size_t>(write)].size(), 40u);
+  EXPECT_EQ(sent[static_cast<size_t>(write)][8 + 1], 0) << "block byte 1: Buzzer OFF";
+  EXPECT_GT(IndexOf(sent, GroupRead(0x5000)), write) << "the groups are read again";
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
+
+  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF")
+      << "hidden " << std::hex << dialog_->State().transfer.HiddenGroupMask;
+  EXPECT_EQ(dialog_->State().PrintJobActive, 0);
+  EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
+  EXPECT_TRUE(Enabled(dialog, IDC_READ));
+}
+
+TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
+  Attach("127.0.26.2", 0);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+
+  HWND edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  wt::TypeText(u"121");
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  const size_t before = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog),
+            std::vector<std::u16string>{
+                u"Error: Param \"Sleep Mode\" out of the range. Input again please!"});
+  EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "nothing is sent";
+  EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"121") << "the list keeps the typed text";
+  EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
+  EXPECT_EQ(dialog_->State().PrintJobActive, 0);
+
+  // Corrected, the same write goes out.
+  edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
+  ASSERT_NE(edit, nullptr);
+  wt::TypeText(u"120");
+  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  const size_t second = printer_->Commands().size();
+  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  const std::vector<Bytes> sent = CommandsSince(second);
+  const int write = IndexOf(sent, kGroupWrite5000);
+  ASSERT_GE(write, 0);
+  EXPECT_EQ(sent[static_cast<size_t>(write)][8 + 6], 120);
+  EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"120");
+}
+
+}  // namespace
