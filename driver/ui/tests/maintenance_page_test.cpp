@@ -418,21 +418,27 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
 
 TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
   InstallRecorder();
-  // The sheet's full name, not the public record's 31 characters.
-  const std::u16string longName(40, u'N');
-  StringCchCopyW(context_.PrinterName, 260, longName.c_str());
-  {
-    MaintenanceSheet sheet(&context_);
-    ASSERT_TRUE(sheet.page);
-    sheet.ClickIcon(IDC_PRINTER_SETTING);
-    ASSERT_TRUE(WaitIdle(sheet.page));
-    ASSERT_TRUE(WaitUntil([] { return !Starts().empty(); }));
+  // The sheet's full name, not the public record's 31 characters; the longest name whose
+  // command line fits in 259 characters.
+  const std::u16string names[] = {std::u16string(40, u'N'), std::u16string(194, u'L')};
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(name.size());
+    StringCchCopyW(context_.PrinterName, 260, name.c_str());
+    const size_t before = Starts().size();
+    {
+      MaintenanceSheet sheet(&context_);
+      ASSERT_TRUE(sheet.page);
+      sheet.ClickIcon(IDC_PRINTER_SETTING);
+      ASSERT_TRUE(WaitIdle(sheet.page));
+      ASSERT_TRUE(WaitUntil([&] { return Starts().size() > before; }));
+    }
+    ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+    const std::vector<fwupdate::Start> starts = Starts();
+    ASSERT_EQ(starts.size(), before + 1);
+    EXPECT_EQ(starts.back().commandLine,
+              u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 UtilityTool.exe\" " +
+                  name);
   }
-  const std::vector<fwupdate::Start> starts = Starts();
-  ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].commandLine,
-            u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 UtilityTool.exe\" " +
-                longName);
 }
 
 TEST_F(MaintenancePage, NothingStartsWithoutTheProgramForANetworkPrinterOrWithoutPermission) {
