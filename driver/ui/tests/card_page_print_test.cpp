@@ -56,7 +56,7 @@ void TypeInto(HWND window, int id, const std::u16string& text) {
   wt::Click(edit);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(text);
-  wt::WaitIdle(window);
+  wt::WaitIdle(window, kIdleWaitMs);
 }
 
 TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
@@ -69,7 +69,7 @@ TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
   wt::Click(GetDlgItem(page, kLandscape));
   TypeInto(page, kCopies, u"3");
   wt::SendKey(VK_TAB);
-  wt::WaitIdle(page);
+  wt::WaitIdle(page, kIdleWaitMs);
   EXPECT_EQ(IsDlgButtonChecked(page, kDuplex), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), BST_CHECKED);
   ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
@@ -97,14 +97,14 @@ TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);
   wt::Click(GetDlgItem(page, kCreateCard));
-  HWND editor = wt::WaitForWindow(u"Card_Create");
+  HWND editor = wt::WaitForWindow(u"Card_Create", kIdleWaitMs);
   ASSERT_TRUE(editor);
-  wt::WaitIdle(editor);
+  wt::WaitIdle(editor, kIdleWaitMs);
   TypeInto(editor, 1510, u"Card55");
   TypeInto(editor, 1513, u"55.0");
   TypeInto(editor, 1515, u"88.0");
   wt::Click(GetDlgItem(editor, IDOK));
-  wt::WaitIdle(page);
+  wt::WaitIdle(page, kIdleWaitMs);
   ASSERT_FALSE(IsWindow(editor));
 
   ASSERT_TRUE(Form(u"Card55").has_value());
@@ -115,7 +115,7 @@ TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
 
   wt::Click(GetDlgItem(page, kDeleteCard));
-  wt::WaitIdle(page);
+  wt::WaitIdle(page, kIdleWaitMs);
   EXPECT_FALSE(Form(u"Card55").has_value());
   EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), kCr80Extra);
   EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_GETCOUNT, 0, 0), 2);

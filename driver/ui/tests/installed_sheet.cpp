@@ -96,7 +96,7 @@ LONG InstalledSheet::CloseSheet(wt::SheetButton button) {
 HWND InstalledSheet::ShowPage(const std::u16string& title) {
   if (!sheet_ || !wt::SwitchSheetTab(sheet_, title)) return nullptr;
   HWND page = wt::ReadSheet(sheet_).currentPage;
-  if (page) wt::WaitIdle(page);
+  if (page) wt::WaitIdle(page, kIdleWaitMs);
   return page;
 }
 

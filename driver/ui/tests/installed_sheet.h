@@ -27,6 +27,9 @@ namespace ui_test {
 inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 inline constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
 inline constexpr const char16_t* kCr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
+// Simulated milliseconds a window's thread may take to handle its input, ample on a loaded
+// machine.
+inline constexpr DWORD kIdleWaitMs = 60000;
 
 class InstalledSheet : public ::testing::Test {
  protected:

@@ -67,7 +67,7 @@ TEST_F(MaintenanceHost, TheStatusMonitorSwitchIsToldOnOk) {
     // The sheet starts from the stored default: checked first, then as the last OK left it.
     EXPECT_NE(IsDlgButtonChecked(page, IDC_STATUS_MONITOR), static_cast<UINT>(row.checked));
     wt::Click(GetDlgItem(page, IDC_STATUS_MONITOR));
-    wt::WaitIdle(page);
+    wt::WaitIdle(page, kIdleWaitMs);
     EXPECT_EQ(IsDlgButtonChecked(page, IDC_STATUS_MONITOR), static_cast<UINT>(row.checked));
     const size_t before = monitor_.Messages().size();
     ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
