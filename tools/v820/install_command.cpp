@@ -21,7 +21,7 @@ constexpr char16_t kUiPlugin[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3
 // The deliverables beside this program that go into the driver folder.
 constexpr const char* kDriverFiles[] = {"TLV820.dll",    "TLV820FM.dll", "TLV820CL.dll",
                                         "TLV820CMS.dat", "pn820cl.dll",  "TLV820UI.dll",
-                                        "TLV820RC.dll"};
+                                        "TLV820RC.dll",  "TLV820 UtilityTool.exe"};
 // The driver's version, read by the plug-in's version dialog.
 constexpr char kDriverIni[] = "[pVersion]\r\nDriverVer=1.0.0.0\r\n";
 

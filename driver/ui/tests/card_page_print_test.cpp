@@ -1,0 +1,132 @@
+// The "Card && Ribbon" page as an application's user meets it: the settings chosen on the page
+// become the printer's default and the next card prints with them; a card made in the size
+// editor is offered, chosen and deleted again.
+#include <winspool.h>
+
+#include <winplat_testing/dialogs.h>
+#include <winplat_testing/windows.h>
+
+#include <optional>
+
+#include "installed_sheet.h"
+#include "ribbon_type.h"
+#include "status_monitor_standin.h"
+
+namespace ui_test {
+namespace {
+
+namespace wt = winplat::testing;
+
+constexpr char16_t kCardPage[] = u"Card && Ribbon";
+constexpr int kCardList = 1041;
+constexpr int kLandscape = 108;
+constexpr int kDuplex = 110;
+constexpr int kCopies = 1010;
+constexpr int kCreateCard = 1504;
+constexpr int kDeleteCard = 1505;
+
+class CardPagePrint : public InstalledSheet {
+ protected:
+  // The printer holds the settings' ribbon: opening the page asks nothing.
+  void StartPrinter(const std::string& address) {
+    std::array<uint8_t, 256> identity = Identity();
+    identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
+    InstalledSheet::StartPrinter(identity, address);
+  }
+
+  std::optional<FORM_INFO_1W> Form(const std::u16string& name) {
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumFormsW(handle_, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    if (!needed || !EnumFormsW(handle_, 1, buffer.data(), needed, &needed, &count))
+      return std::nullopt;
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+      if (name == forms[i].pName) return forms[i];
+    return std::nullopt;
+  }
+
+  v820::testing::StatusMonitorStandIn monitor_;
+};
+
+// Replaces an edit's text as a user does: a click into it, everything selected, typed over.
+void TypeInto(HWND window, int id, const std::u16string& text) {
+  HWND edit = GetDlgItem(window, id);
+  wt::Click(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  wt::TypeText(text);
+  wt::WaitIdle(window, kIdleWaitMs);
+}
+
+TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
+  ASSERT_TRUE(monitor_.Started());
+  StartPrinter("127.86.30.41");
+  ASSERT_TRUE(ShowSheet());
+  HWND page = ShowPage(kCardPage);
+  ASSERT_TRUE(page);
+  wt::Click(GetDlgItem(page, kDuplex));
+  wt::Click(GetDlgItem(page, kLandscape));
+  TypeInto(page, kCopies, u"3");
+  wt::SendKey(VK_TAB);
+  wt::WaitIdle(page, kIdleWaitMs);
+  EXPECT_EQ(IsDlgButtonChecked(page, kDuplex), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), BST_CHECKED);
+  ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
+
+  const std::vector<BYTE> stored = DefaultDevMode();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(PublicOf(stored).dmDuplex, DMDUP_VERTICAL);
+  EXPECT_EQ(PublicOf(stored).dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(PublicOf(stored).dmCopies, 3);
+  EXPECT_EQ(PrivateOf(stored).Duplex, 1);
+
+  sim::stream::Stream printed;
+  ASSERT_TRUE(PrintSampleCard(printed));
+  ASSERT_EQ(printed.cards.size(), 3u);
+  for (const sim::stream::Card& card : printed.cards) {
+    EXPECT_TRUE(card.ejected);
+    ASSERT_EQ(card.sides.size(), 2u);
+    EXPECT_NE(card.sides[0].face, card.sides[1].face);
+  }
+}
+
+TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
+  StartPrinter("127.86.30.42");
+  ASSERT_TRUE(ShowSheet());
+  HWND page = ShowPage(kCardPage);
+  ASSERT_TRUE(page);
+  wt::Click(GetDlgItem(page, kCreateCard));
+  HWND editor = wt::WaitForWindow(u"Card_Create", kIdleWaitMs);
+  ASSERT_TRUE(editor);
+  wt::WaitIdle(editor, kIdleWaitMs);
+  TypeInto(editor, 1510, u"Card55");
+  TypeInto(editor, 1513, u"55.0");
+  TypeInto(editor, 1515, u"88.0");
+  wt::Click(GetDlgItem(editor, IDOK));
+  wt::WaitIdle(page, kIdleWaitMs);
+  ASSERT_FALSE(IsWindow(editor));
+
+  ASSERT_TRUE(Form(u"Card55").has_value());
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), u"Card55");
+  EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(u"Card55")),
+            2);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
+
+  wt::Click(GetDlgItem(page, kDeleteCard));
+  wt::WaitIdle(page, kIdleWaitMs);
+  EXPECT_FALSE(Form(u"Card55").has_value());
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), kCr80Extra);
+  EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
+  ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
+  const std::vector<BYTE> stored = DefaultDevMode();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(std::u16string(PublicOf(stored).dmFormName), kCr80Extra);
+  EXPECT_EQ(PublicOf(stored).dmPaperWidth, 560);
+  EXPECT_EQ(PublicOf(stored).dmPaperLength, 894);
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,77 @@
+// The package installed in a fresh machine's driver folder, the printer "V820" on USB to the
+// simulated printer, the document sheet shown through the printer core's UI side as an
+// application opens it, and cards printed through the printer core from the printer's stored
+// default DEVMODE.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/sheets.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printer_stream/stream.h"
+#include "private_devmode.h"
+#include "v820sim/printer.h"
+
+namespace ui_test {
+
+inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+inline constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
+inline constexpr const char16_t* kCr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
+// Simulated milliseconds a window's thread may take to handle its input, ample on a loaded
+// machine.
+inline constexpr DWORD kIdleWaitMs = 60000;
+
+class InstalledSheet : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The simulated printer with this identity block on USB001, the printer "V820" on it; each
+  // test serves on a loopback address of its own.
+  void StartPrinter(const std::array<uint8_t, 256>& identity, const std::string& address);
+  static std::array<uint8_t, 256> Identity() { return v820sim::PrinterConfig::DefaultIdentity(); }
+
+  // Opens the document sheet from the printer's default DEVMODE on a thread of its own (the
+  // application's DocumentPropertiesW with DM_IN_PROMPT); the sheet's window, or null.
+  HWND ShowSheet();
+  // Presses OK or Cancel and waits for DocumentPropertiesW's answer (-1 on time-out).
+  LONG CloseSheet(winplat::testing::SheetButton button);
+  // The page of the sheet with that title, switched to; null when it cannot be shown.
+  HWND ShowPage(const std::u16string& title);
+
+  // The printer's stored default DEVMODE, public and private part.
+  std::vector<BYTE> DefaultDevMode();
+  static const DEVMODEW& PublicOf(const std::vector<BYTE>& devMode) {
+    return *reinterpret_cast<const DEVMODEW*>(devMode.data());
+  }
+  static const PrivateDevmode& PrivateOf(const std::vector<BYTE>& devMode) {
+    return *reinterpret_cast<const PrivateDevmode*>(devMode.data() + sizeof(DEVMODEW));
+  }
+
+  // Prints the demo's sample card through the printer core and reads back the stream that
+  // reached the simulated printer; false with a failure recorded when any step fails.
+  bool PrintSampleCard(sim::stream::Stream& printed);
+
+  // The window as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+  static void SavePicture(HWND window, const std::string& name);
+
+  winplat::testing::ScopedMachine machine_;
+  std::filesystem::path folder_;  // the driver folder on the host
+  std::unique_ptr<v820sim::Printer> printer_;
+  HANDLE handle_ = nullptr;  // the printer, all access
+  HWND sheet_ = nullptr;
+  std::vector<BYTE> out_;
+  std::future<LONG> answer_;
+};
+
+}  // namespace ui_test

@@ -1,0 +1,125 @@
+// The Maintenance page in the installed package's document sheet: the status monitor told on
+// OK, data compression reaching the printed card, the printer's laminators shown.
+#include <winplat_testing/windows.h>
+
+#include <algorithm>
+
+#include "installed_sheet.h"
+#include "ribbon_type.h"
+#include "status_monitor_standin.h"
+#include "ui_resource_ids.h"
+
+namespace ui_test {
+namespace {
+
+namespace wt = winplat::testing;
+
+constexpr char16_t kMaintenancePage[] = u"Maintenance";
+
+class MaintenanceHost : public InstalledSheet {
+ protected:
+  // The printer holds the settings' ribbon (opening the sheet asks nothing) and reports
+  // `laminators`.
+  void StartPrinter(const std::string& address, uint8_t laminators = 0) {
+    std::array<uint8_t, 256> identity = Identity();
+    identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
+    identity[33] = laminators;
+    InstalledSheet::StartPrinter(identity, address);
+  }
+  // Selects the entry as the list tells the page.
+  static void Choose(HWND page, int id, int item) {
+    SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+  }
+  // The last show flag message the status monitor received.
+  std::u16string LastShowMessage(size_t atLeast) {
+    const std::vector<std::u16string> messages = monitor_.Messages(atLeast);
+    auto found = std::find_if(messages.rbegin(), messages.rend(), [](const std::u16string& m) {
+      return m.starts_with(u"ShowSM/") || m.starts_with(u"UnshowSM/");
+    });
+    return found == messages.rend() ? std::u16string() : *found;
+  }
+  static size_t CompressedPanels(const sim::stream::Stream& printed) {
+    size_t compressed = 0;
+    for (const sim::stream::Card& card : printed.cards)
+      for (const sim::stream::Side& side : card.sides)
+        for (const sim::stream::Panel& panel : side.panels)
+          if (panel.header.compressed) ++compressed;
+    return compressed;
+  }
+
+  v820::testing::StatusMonitorStandIn monitor_;
+};
+
+TEST_F(MaintenanceHost, TheStatusMonitorSwitchIsToldOnOk) {
+  ASSERT_TRUE(monitor_.Started());
+  StartPrinter("127.86.30.43");
+  const struct {
+    int checked;
+    const char16_t* message;
+  } rows[] = {{BST_UNCHECKED, u"UnshowSM/V820/"}, {BST_CHECKED, u"ShowSM/V820/"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.checked);
+    ASSERT_TRUE(ShowSheet());
+    HWND page = ShowPage(kMaintenancePage);
+    ASSERT_TRUE(page);
+    // The sheet starts from the stored default: checked first, then as the last OK left it.
+    EXPECT_NE(IsDlgButtonChecked(page, IDC_STATUS_MONITOR), static_cast<UINT>(row.checked));
+    wt::Click(GetDlgItem(page, IDC_STATUS_MONITOR));
+    wt::WaitIdle(page, kIdleWaitMs);
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_STATUS_MONITOR), static_cast<UINT>(row.checked));
+    const size_t before = monitor_.Messages().size();
+    ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
+    EXPECT_EQ(LastShowMessage(before + 1), row.message);
+    const std::vector<BYTE> stored = DefaultDevMode();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(PrivateOf(stored).IsSmEnable, row.checked == BST_CHECKED ? 1u : 0u);
+  }
+}
+
+TEST_F(MaintenanceHost, CompressedDataReachesTheNextCard) {
+  ASSERT_TRUE(monitor_.Started());
+  StartPrinter("127.86.30.44");
+  sim::stream::Stream plain;
+  ASSERT_TRUE(PrintSampleCard(plain));
+  ASSERT_FALSE(plain.cards.empty());
+  EXPECT_EQ(CompressedPanels(plain), 0u);
+
+  ASSERT_TRUE(ShowSheet());
+  HWND page = ShowPage(kMaintenancePage);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(SendDlgItemMessageW(page, IDC_COMPRESS_DATA, CB_GETCURSEL, 0, 0), 0);
+  Choose(page, IDC_COMPRESS_DATA, 1);
+  ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
+  const std::vector<BYTE> stored = DefaultDevMode();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(PrivateOf(stored).CompressData, 1);
+
+  sim::stream::Stream compressed;
+  ASSERT_TRUE(PrintSampleCard(compressed));
+  ASSERT_EQ(compressed.cards.size(), plain.cards.size());
+  EXPECT_GT(CompressedPanels(compressed), 0u);
+}
+
+TEST_F(MaintenanceHost, ThePrintersTwoLaminatorsAreOffered) {
+  ASSERT_TRUE(monitor_.Started());
+  StartPrinter("127.86.30.45", 3);
+  ASSERT_TRUE(ShowSheet());
+  HWND page = ShowPage(kMaintenancePage);
+  ASSERT_TRUE(page);
+  for (int id : {IDC_LEFT_LAMINATOR_LABEL, IDC_LEFT_LAMINATOR, IDC_RIGHT_LAMINATOR_LABEL,
+                 IDC_RIGHT_LAMINATOR})
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, id))) << id;
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, IDC_LEFT_LAMINATOR)), u"None");
+  Choose(page, IDC_RIGHT_LAMINATOR, 3);
+  SavePicture(sheet_, "maintenance_page.png");
+  ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
+  const std::vector<BYTE> stored = DefaultDevMode();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(PrivateOf(stored).LaminatorConfig, 3);
+  EXPECT_EQ(PrivateOf(stored).LaminatorRight, 3);
+}
+
+}  // namespace
+}  // namespace ui_test

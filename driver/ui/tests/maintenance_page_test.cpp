@@ -1,0 +1,501 @@
+// The Maintenance page from the resource library, shown by PropertySheetW with a context of
+// the test's own and used through the input path: the "Other setting" group against the
+// sheet's settings, the three icon actions, and the printer utility it starts and ends.
+#include "maintenance_page.h"
+
+#include "fwupdate.h"
+#include "print_test.h"
+#include "settings_access.h"
+#include "sheet_context.h"
+#include "ui_module.h"
+#include "ui_pages.h"
+#include "ui_resource_ids.h"
+#include "utility_processes.h"
+#include "utility_services.h"
+#include "v820sim/printer.h"
+#include "winplat_testing/devices.h"
+#include "winplat_testing/dialogs.h"
+#include "winplat_testing/logon.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/sheets.h"
+#include "winplat_testing/spooler.h"
+#include "winplat_testing/windows.h"
+
+#include <prsht.h>
+#include <strsafe.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace winplat::testing;
+
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
+constexpr char16_t kUtilityTitle[] = u"V820_UtilityTool";
+// Simulated milliseconds: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 120000;
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// The document sheet with the Maintenance page alone, run modally on a thread of its own.
+class MaintenanceSheet {
+ public:
+  explicit MaintenanceSheet(SheetContext* context) {
+    page_.dwSize = sizeof page_;
+    page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
+    page_.hInstance = ResourceLibrary;
+    page_.pszTemplate = MAKEINTRESOURCEW(IDD_MAINTENANCE_PAGE);
+    page_.pszTitle = u"Maintenance";
+    page_.pfnDlgProc = MaintenancePageProc;
+    page_.lParam = reinterpret_cast<LPARAM>(context);
+    header_.dwSize = sizeof header_;
+    header_.dwFlags = PSH_PROPSHEETPAGE;
+    header_.hInstance = ResourceLibrary;
+    header_.pszCaption = kSheetCaption;
+    header_.nPages = 1;
+    header_.ppsp = &page_;
+    thread_ = std::thread([this] { PropertySheetW(&header_); });
+    sheet_ = WaitForSheet(kSheetCaption, kLongWaitMs);
+    if (sheet_) page = ReadSheet(sheet_).currentPage;
+  }
+  ~MaintenanceSheet() { Close(); }
+
+  // Closes the sheet as the user does, with its Cancel button.
+  void Close() {
+    if (!thread_.joinable()) return;
+    if (sheet_ && IsWindow(sheet_)) PressSheetButton(sheet_, SheetButton::Cancel);
+    thread_.join();
+  }
+  HWND Sheet() const { return sheet_; }
+  HWND Item(int id) const { return GetDlgItem(page, id); }
+  bool Shown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
+  bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+  LRESULT Selection(int id) const { return SendMessageW(Item(id), CB_GETCURSEL, 0, 0); }
+  // Selects the entry as the list tells the page.
+  void Choose(int id, int item) const {
+    SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Item(id)));
+  }
+  // A press and a release of the left button on the icon button, handled by the page.
+  void ClickIcon(int id) const {
+    const POINT at = CenterOf(Item(id));
+    PressAt(at);
+    ReleaseAt(at);
+  }
+  bool Changed() const { return ReadSheet(sheet_).applyEnabled; }
+
+  HWND page = nullptr;
+
+ private:
+  PROPSHEETPAGEW page_{};
+  PROPSHEETHEADERW header_{};
+  std::thread thread_;
+  HWND sheet_ = nullptr;
+};
+
+class MaintenancePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+    fs::create_directories(folder_);
+    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ASSERT_NE(ResourceLibrary, nullptr);
+    SetPrivateDevmodeDefaults(nullptr, private_.get());
+    public_.dmSize = sizeof public_;
+    public_.dmFields = DM_ICMMETHOD;
+    public_.dmICMMethod = 3;
+    StringCchCopyW(public_.dmDeviceName, CCHDEVICENAME, u"V820");
+    InitializeCriticalSection(&context_.Lock);
+    context_.PrivateDm = private_.get();
+    context_.PublicDm = &public_;
+    StringCchCopyW(context_.PrinterName, 260, u"V820");
+    StringCchCopyW(context_.DriverName, 260, u"V820");
+    BuildNamedSettingTable(&context_);
+  }
+  void TearDown() override {
+    // A failed test leaves no utility running.
+    for (HWND window; (window = FindWindowW(nullptr, kUtilityTitle));) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(window, &id);
+      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+      if (!process) break;
+      TerminateProcess(process, 1);
+      WaitForProcessEnd(process, kLongWaitMs);
+      CloseHandle(process);
+    }
+    WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); });
+    FreeLibrary(ResourceLibrary);
+    ResourceLibrary = nullptr;
+    DeleteCriticalSection(&context_.Lock);
+  }
+
+  void InstallUtility() {
+    fs::copy_file(UTILITY_PROGRAM, folder_ / "TLV820 UtilityTool.exe",
+                  fs::copy_options::overwrite_existing);
+  }
+  // The firmware updater's stand-in in the utility's place: it records its command lines.
+  void InstallRecorder() {
+    fs::copy_file(FWUPDATE_PROGRAM, folder_ / "TLV820 UtilityTool.exe",
+                  fs::copy_options::overwrite_existing);
+  }
+  static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
+
+  // The simulated printer on USB001, the printer "V820" with that driver on it.
+  void StartPrinter(const std::u16string& driver = u"V820") {
+    v820sim::PrinterConfig config;
+    config.address = "127.86.30.20";
+    config.usb_socket = (machine_.Root() / "usb.sock").string();
+    printer_ = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer_->Start());
+    AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
+    AddPrinter({.name = u"V820", .port = u"USB001", .driver = driver});
+  }
+
+  static void SavePicture(HWND window, const char* name) {
+    const fs::path path = fs::path(::testing::TempDir()) / name;
+    ASSERT_TRUE(SaveWindowPng(window, path.string()));
+    EXPECT_GT(fs::file_size(path), 1000u);
+    if (const char* keep = std::getenv("V820_KEEP_PNG"))
+      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  }
+  // A point of the page away from its controls.
+  static POINT PageCorner(HWND page) {
+    RECT client{};
+    GetClientRect(page, &client);
+    POINT corner{client.right - 4, client.bottom - 4};
+    ClientToScreen(page, &corner);
+    return corner;
+  }
+
+  ScopedMachine machine_;
+  fs::path folder_;
+  std::unique_ptr<v820sim::Printer> printer_;
+  std::unique_ptr<PrivateDevmode> private_ = std::make_unique<PrivateDevmode>();
+  DEVMODEW public_{};
+  SheetContext context_{};
+};
+
+TEST_F(MaintenancePage, ShowsItsTextsIconsAndTheSettings) {
+  private_->IsSmEnable = 0;
+  private_->CompressData = 1;
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  const struct {
+    int id;
+    const char16_t* text;
+  } texts[] = {
+      {IDC_TEST_PRINT_HEADING, u"Test Data Printing"},
+      {IDC_TEST_PRINT_HINT, u"Perform a test card issuance."},
+      {IDC_PRINTER_INFO_HEADING, u"Printer Information"},
+      {IDC_PRINTER_INFO_HINT, u"Showing status of printer."},
+      {IDC_PRINTER_SETTING_HEADING, u"Printer Setting"},
+      {IDC_PRINTER_SETTING_HINT, u"Read and modify printer's setting."},
+      {IDC_OTHER_SETTING, u"Other setting"},
+      {IDC_STATUS_MONITOR, u"Enable Status Monitor"},
+      {IDC_COLOR_MANAGEMENT_LABEL, u"Color Management:"},
+      {IDC_COMPRESS_DATA_LABEL, u"Compress Data\uFF1A"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(WindowText(sheet.Item(t.id)), t.text) << t.id;
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_TEST_PRINT), IDI_TEST_PRINT_NORMAL);
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_INFO), IDI_PRINTER_INFO_NORMAL);
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_SETTING), IDI_PRINTER_SETTING_NORMAL);
+  EXPECT_EQ(IsDlgButtonChecked(sheet.page, IDC_STATUS_MONITOR), 0u);
+  EXPECT_EQ(sheet.Selection(IDC_COLOR_MANAGEMENT), 1);
+  EXPECT_EQ(sheet.Selection(IDC_COMPRESS_DATA), 1);
+  // No printer to read the driver of, no laminator: the boxes stay hidden; the spare
+  // controls never show.
+  for (int id : {IDC_MANUAL_EJECT, IDC_LEFT_LAMINATOR, IDC_RIGHT_LAMINATOR,
+                 IDC_MAINTENANCE_HIDDEN_BUTTON, IDC_MAINTENANCE_HIDDEN_LIST})
+    EXPECT_FALSE(sheet.Shown(id)) << id;
+  EXPECT_FALSE(sheet.Changed());
+
+  // Each check box and list writes its setting and marks the sheet changed.
+  Click(sheet.Item(IDC_STATUS_MONITOR));
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  EXPECT_EQ(private_->IsSmEnable, 1u);
+  EXPECT_TRUE(sheet.Changed());
+  sheet.Choose(IDC_COMPRESS_DATA, 0);
+  EXPECT_EQ(private_->CompressData, 0);
+}
+
+TEST_F(MaintenancePage, ColorManagementKeepsNoneOrDriverManage) {
+  public_.dmICMMethod = 2;
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  EXPECT_EQ(public_.dmICMMethod, 3u);
+  EXPECT_EQ(sheet.Selection(IDC_COLOR_MANAGEMENT), 1);
+  EXPECT_TRUE(sheet.Changed());
+  sheet.Choose(IDC_COLOR_MANAGEMENT, 0);
+  EXPECT_EQ(public_.dmICMMethod, 1u);
+  sheet.Choose(IDC_COLOR_MANAGEMENT, 1);
+  EXPECT_EQ(public_.dmICMMethod, 3u);
+}
+
+TEST_F(MaintenancePage, LaminatorListsFollowTheLaminatorConfiguration) {
+  private_->LaminatorLeft = 2;
+  private_->LaminatorRight = 3;
+  const struct {
+    SHORT config;
+    bool left;
+    bool right;
+  } rows[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.config);
+    private_->LaminatorConfig = row.config;
+    MaintenanceSheet sheet(&context_);
+    ASSERT_TRUE(sheet.page);
+    EXPECT_EQ(sheet.Shown(IDC_LEFT_LAMINATOR), row.left);
+    EXPECT_EQ(sheet.Shown(IDC_LEFT_LAMINATOR_LABEL), row.left);
+    EXPECT_EQ(sheet.Enabled(IDC_LEFT_LAMINATOR), row.left);
+    EXPECT_EQ(sheet.Selection(IDC_LEFT_LAMINATOR), row.left ? 2 : CB_ERR);
+    EXPECT_EQ(sheet.Shown(IDC_RIGHT_LAMINATOR), row.right);
+    EXPECT_EQ(sheet.Shown(IDC_RIGHT_LAMINATOR_LABEL), row.right);
+    EXPECT_EQ(sheet.Enabled(IDC_RIGHT_LAMINATOR), row.right);
+    EXPECT_EQ(sheet.Selection(IDC_RIGHT_LAMINATOR), row.right ? 3 : CB_ERR);
+    if (row.config == 3) {
+      EXPECT_EQ(SendMessageW(sheet.Item(IDC_LEFT_LAMINATOR), CB_GETCOUNT, 0, 0), 4);
+      sheet.Choose(IDC_LEFT_LAMINATOR, 1);
+      sheet.Choose(IDC_RIGHT_LAMINATOR, 0);
+      EXPECT_EQ(private_->LaminatorLeft, 1);
+      EXPECT_EQ(private_->LaminatorRight, 0);
+      EXPECT_TRUE(sheet.Changed());
+    }
+  }
+}
+
+TEST_F(MaintenancePage, OnlyTheManualEjectModelShowsTheManualEjectBox) {
+  const struct {
+    const char16_t* driver;
+    bool shown;
+  } rows[] = {{u"PELNOR MX-145", true}, {u"PELNOR MX-1450", false}, {u"V820", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::u16string(row.driver).size());
+    AddPrinter({.name = u"V820", .port = u"USB001", .driver = row.driver});
+    private_->IsMnlEjectCrd = 1;
+    MaintenanceSheet sheet(&context_);
+    ASSERT_TRUE(sheet.page);
+    EXPECT_EQ(sheet.Shown(IDC_MANUAL_EJECT), row.shown);
+    EXPECT_EQ(IsDlgButtonChecked(sheet.page, IDC_MANUAL_EJECT), BST_CHECKED);
+    if (row.shown) {
+      EXPECT_EQ(WindowText(sheet.Item(IDC_MANUAL_EJECT)), u"Manual Eject card after print job end");
+      Click(sheet.Item(IDC_MANUAL_EJECT));
+      ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+      EXPECT_EQ(private_->IsMnlEjectCrd, 0u);
+      EXPECT_TRUE(sheet.Changed());
+    }
+    sheet.Close();
+    RemovePrinter(u"V820");
+  }
+}
+
+TEST_F(MaintenancePage, TheIconsOpenThePrintTestAndTheSystemInformation) {
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  sheet.ClickIcon(IDC_TEST_PRINT);
+  HWND printTest = WaitForWindow(u"Print Test", kLongWaitMs);
+  ASSERT_TRUE(printTest);
+  WaitIdle(printTest, kLongWaitMs);
+  SavePicture(printTest, "maintenance_print_test.png");
+  Click(GetDlgItem(printTest, IDCANCEL));
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  EXPECT_FALSE(IsWindow(printTest));
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_TEST_PRINT), IDI_TEST_PRINT_NORMAL);
+
+  sheet.ClickIcon(IDC_PRINTER_INFO);
+  HWND info = WaitForSheet(u"Priner Information", kLongWaitMs);
+  ASSERT_TRUE(info);
+  HWND infoPage = ReadSheet(info).currentPage;
+  ASSERT_TRUE(infoPage);
+  EXPECT_EQ(WindowText(GetDlgItem(infoPage, 1071)), u"600");
+  SavePicture(info, "maintenance_system_information.png");
+  PressSheetButton(info, SheetButton::Ok);
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  EXPECT_FALSE(IsWindow(info));
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_INFO), IDI_PRINTER_INFO_NORMAL);
+}
+
+TEST_F(MaintenancePage, APressReleasedOffTheIconStartsNothingAndRestoresTheIcons) {
+  InstallRecorder();
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  const struct {
+    int id;
+    int pressed;
+    int normal;
+  } icons[] = {{IDC_TEST_PRINT, IDI_TEST_PRINT_PRESSED, IDI_TEST_PRINT_NORMAL},
+               {IDC_PRINTER_INFO, IDI_PRINTER_INFO_PRESSED, IDI_PRINTER_INFO_NORMAL},
+               {IDC_PRINTER_SETTING, IDI_PRINTER_SETTING_PRESSED, IDI_PRINTER_SETTING_NORMAL}};
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.id);
+    PressAt(CenterOf(sheet.Item(icon.id)));
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+    EXPECT_EQ(MaintenanceIconId(sheet.page, icon.id), icon.pressed);
+    SavePicture(sheet.Sheet(), "maintenance_page_pressed.png");
+    ReleaseAt(PageCorner(sheet.page));
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+    EXPECT_EQ(MaintenanceIconId(sheet.page, icon.id), icon.normal);
+  }
+  // Pressed on one icon and released on another: that one has no press to finish.
+  PressAt(CenterOf(sheet.Item(IDC_TEST_PRINT)));
+  ReleaseAt(CenterOf(sheet.Item(IDC_PRINTER_SETTING)));
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  EXPECT_EQ(FindTopWindow(u"Print Test"), nullptr);
+  EXPECT_EQ(FindTopWindow(u"Priner Information"), nullptr);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_FALSE(UtilityProcesses().Contains(UtilityKey));
+}
+
+TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
+  StartPrinter();
+  InstallUtility();
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+
+  sheet.ClickIcon(IDC_PRINTER_SETTING);
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  HWND utility = WaitForWindow(kUtilityTitle, kLongWaitMs);
+  ASSERT_TRUE(utility);
+  ASSERT_TRUE(UtilityProcesses().Contains(UtilityKey));
+  // The utility has read the printer and waits for its user.
+  ASSERT_TRUE(WaitIdle(utility, kLongWaitMs));
+  DWORD firstId = 0;
+  GetWindowThreadProcessId(utility, &firstId);
+  EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_SETTING), IDI_PRINTER_SETTING_NORMAL);
+
+  // A second click starts none and brings the running utility's window to the front. The
+  // utility's dialog thread may still be busy with its first read of the printer and miss the
+  // call that fronts it: the user clicks again.
+  const POINT button = CenterOf(sheet.Item(IDC_PRINTER_SETTING));
+  bool fronted = false;
+  for (int click = 0; click < 5 && !fronted; ++click) {
+    PressAt(button);
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+    EXPECT_EQ(GetForegroundWindow(), sheet.Sheet());
+    ReleaseAt(button);
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+    fronted = GetForegroundWindow() == utility;
+    EXPECT_EQ(FindWindowW(nullptr, kUtilityTitle), utility);
+    EXPECT_TRUE(UtilityProcesses().Contains(UtilityKey));
+  }
+  EXPECT_TRUE(fronted);
+
+  // Once it has ended, the watcher lets it go and the next click starts it again.
+  HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, firstId);
+  ASSERT_TRUE(first);
+  PostMessageW(utility, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
+  CloseHandle(first);
+  ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+  sheet.ClickIcon(IDC_PRINTER_SETTING);
+  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  utility = WaitForWindow(kUtilityTitle, kLongWaitMs);
+  ASSERT_TRUE(utility);
+  DWORD secondId = 0;
+  GetWindowThreadProcessId(utility, &secondId);
+  EXPECT_NE(secondId, firstId);
+
+  // Closing the sheet ends the utility with exit code 0, and its watcher lets it go.
+  HANDLE second = OpenProcess(PROCESS_ALL_ACCESS, FALSE, secondId);
+  ASSERT_TRUE(second);
+  sheet.Close();
+  DWORD exitCode = STILL_ACTIVE;
+  EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(second);
+  EXPECT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+}
+
+TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
+  InstallRecorder();
+  // The sheet's full name, not the public record's 31 characters; the longest name whose
+  // command line fits in 259 characters.
+  const std::u16string names[] = {std::u16string(40, u'N'), std::u16string(194, u'L')};
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(name.size());
+    StringCchCopyW(context_.PrinterName, 260, name.c_str());
+    const size_t before = Starts().size();
+    {
+      MaintenanceSheet sheet(&context_);
+      ASSERT_TRUE(sheet.page);
+      sheet.ClickIcon(IDC_PRINTER_SETTING);
+      ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+      ASSERT_TRUE(WaitUntil([&] { return Starts().size() > before; }));
+    }
+    ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+    const std::vector<fwupdate::Start> starts = Starts();
+    ASSERT_EQ(starts.size(), before + 1);
+    EXPECT_EQ(starts.back().commandLine,
+              u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 UtilityTool.exe\" " +
+                  name);
+  }
+}
+
+TEST_F(MaintenancePage, NothingStartsWithoutTheProgramForANetworkPrinterOrWithoutPermission) {
+  struct Case {
+    const char* what;
+    bool installed;
+    size_t nameLength;
+    DWORD network;
+    DWORD noPermission;
+  } cases[] = {
+      {"program missing", false, 4, 0, 0},
+      // The quoted path and a blank take 65 characters: 194 more make the 259 that fit.
+      {"command line of 260 characters", true, 195, 0, 0},
+      {"network printer", true, 4, 1, 0},
+      {"no permission", true, 4, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.installed) InstallRecorder();
+    std::u16string name(c.nameLength, u'P');
+    StringCchCopyW(context_.PrinterName, 260, name.c_str());
+    context_.IsNetworkPrinter = c.network;
+    context_.NoPermission = c.noPermission;
+    MaintenanceSheet sheet(&context_);
+    ASSERT_TRUE(sheet.page);
+    if (c.network) {
+      EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_SETTING), IDI_PRINTER_SETTING_NETWORK);
+      SavePicture(sheet.Sheet(), "maintenance_page_network.png");
+      PressAt(CenterOf(sheet.Item(IDC_PRINTER_SETTING)));
+      ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+      EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_PRINTER_SETTING), IDI_PRINTER_SETTING_NETWORK);
+      ReleaseAt(CenterOf(sheet.Item(IDC_PRINTER_SETTING)));
+    }
+    if (c.noPermission) {
+      for (int id : {IDC_TEST_PRINT_HEADING, IDC_TEST_PRINT_HINT, IDC_PRINTER_INFO_HEADING,
+                     IDC_PRINTER_INFO_HINT, IDC_PRINTER_SETTING_HEADING, IDC_PRINTER_SETTING_HINT})
+        EXPECT_FALSE(sheet.Enabled(id)) << id;
+      for (int id : {IDC_TEST_PRINT, IDC_PRINTER_INFO, IDC_PRINTER_SETTING}) {
+        EXPECT_TRUE(sheet.Enabled(id)) << id;
+        sheet.ClickIcon(id);
+        ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+      }
+      EXPECT_EQ(FindTopWindow(u"Print Test"), nullptr);
+      EXPECT_EQ(FindTopWindow(u"Priner Information"), nullptr);
+    }
+    sheet.ClickIcon(IDC_PRINTER_SETTING);
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+    EXPECT_FALSE(UtilityProcesses().Contains(UtilityKey));
+  }
+  EXPECT_TRUE(Starts().empty());
+}
+
+}  // namespace
