@@ -1,5 +1,6 @@
 // Customer characters and the maintenance buttons of the main dialog.
 #include "customer_characters.h"
+#include "maintenance_operations.h"
 #include "printer_info_fixture.h"
 #include "printercomm/printer_port.h"
 
@@ -282,6 +283,26 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
   EXPECT_FALSE(PositionsOf(commands, GroupRead(0x4300), restore[0]).empty());
   EXPECT_FALSE(PositionsOf(commands, GroupRead(0x4D05), restore[0]).empty());
   SavePicture(dialog, "restore-all-printer-setup");
+}
+
+TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
+  Attach("127.0.28.29");
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForStart(dialog));
+  const size_t before = printer_->Commands().size();
+  ResetEvent(dialog_->State().ReadDoneEvent);
+  // Its button stays hidden; the thread is started as the button would.
+  ASSERT_TRUE(StartWorker(dialog_->SharedState(), &ClearCleanInfoThread));
+  ASSERT_TRUE(WaitForRead(dialog));
+  const std::vector<Bytes> commands = printer_->Commands();
+  const std::vector<size_t> clear = PositionsOf(commands, {0x1D, 0x02, 0x52}, before);
+  ASSERT_EQ(clear.size(), 1u);
+  EXPECT_EQ(commands[clear[0] - 1], ModePacket(1));
+  ASSERT_LT(clear[0] + 1, commands.size());
+  EXPECT_EQ(commands[clear[0] + 1], ModePacket(2));
+  EXPECT_EQ(printer_->Restarts(), 1);
+  EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
+  EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 
 TEST_F(MaintenanceTest, BusyRestoreIsReportedAndStillEndsTheFrame) {

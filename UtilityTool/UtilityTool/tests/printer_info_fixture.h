@@ -88,6 +88,7 @@ class ModalDialog {
     state_->WaitForWorkers();
   }
   UtilityDialogState& State() { return *state_; }
+  const std::shared_ptr<UtilityDialogState>& SharedState() const { return state_; }
   PrinterInfoState& Info() { return *info_; }
   bool Done() const { return done_; }
 

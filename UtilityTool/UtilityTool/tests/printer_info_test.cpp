@@ -321,5 +321,22 @@ TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
   if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
 }
 
+TEST_F(PrinterInfoTest, ClosingWhileAClientHoldsThePipeWaitsForIt) {
+  Attach("127.0.28.9");
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForStart(dialog));
+  auto client = std::make_unique<PipeClient>();
+  ASSERT_TRUE(client->Open(kPipe));
+  // The connection puts the dialog in its print-job state; the client says nothing yet.
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->State().PrintJobActive == 1; }));
+
+  wt::Click(wt::FindControl(dialog, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->State().DialogClosing == 1; }));
+  EXPECT_FALSE(dialog_->Done()) << "the stop waits for the pipe";
+  client.reset();
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->Done(); }));
+  dialog_->Close();
+}
+
 }  // namespace
 }  // namespace printer_info_test
