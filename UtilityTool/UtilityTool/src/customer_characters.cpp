@@ -43,6 +43,21 @@ void WaitForPrintJobEnd(const UtilityDialogState& s) {
       Sleep(kPrintJobRecheckMs);
 }
 
+// Takes the transaction lock once no print job holds the printer, also one that began while
+// this thread waited for the lock. False when the dialog closed meanwhile (lock not held).
+bool EnterLockOutsidePrintJob(UtilityDialogState& s, bool giveUpOnClosing) {
+  for (;;) {
+    WaitForPrintJobEnd(s);
+    if (giveUpOnClosing) {
+      if (!EnterLockUnlessClosing(s)) return false;
+    } else {
+      s.EnterTransactionLock();
+    }
+    if (!s.PrintJobActive || s.DialogClosing) return true;
+    s.LeaveTransactionLock();
+  }
+}
+
 std::vector<BYTE> Built(DWORD id, WORD subCode, const BYTE* data, DWORD length) {
   BYTE* buffer = nullptr;
   DWORD size = 0;
@@ -133,20 +148,28 @@ void LeaveModifyState(HWND dialog) {
   EnableItem(dialog, IDC_SHOW_CHARS, FALSE);
 }
 
+BOOL StartCustomerCharactersRead(const std::shared_ptr<PrinterInfoState>& info) {
+  UtilityDialogState& s = info->State();
+  s.CustomerCharactersRunning = 1;
+  ResetEvent(s.CustomerCharactersEndEvent);
+  DisableControls(s);
+  ShowTextsAfter(s, kStartTextsMs);
+  if (StartInfoWorker(info, &ReadCustomerCharactersThread)) return TRUE;
+  s.CustomerCharactersRunning = 0;
+  SetEvent(s.CustomerCharactersEndEvent);
+  EnableControlsAfterTransaction(s);
+  return FALSE;
+}
+
 DWORD ReadCustomerCharactersThread(PrinterInfoState& info) {
   UtilityDialogState& s = info.State();
   s.CustomerCharactersRunning = 1;
-  ResetEvent(s.CustomerCharactersEndEvent);
   const std::vector<BYTE> command = Built(kDataReadCommand, kCustomerCharactersCode, nullptr, 0);
-  DisableControls(s);
-  ShowTextsAfter(s, kStartTextsMs);
-  WaitForPrintJobEnd(s);
 
-  if (!s.DialogClosing) {
+  if (EnterLockOutsidePrintJob(s, true)) {
     printercomm::PrinterPort port;
     HANDLE link = nullptr;
     printercomm::PortKind kind = printercomm::PortKindNone;
-    s.EnterTransactionLock();
     if (!port.OpenByPrinterName(s.PrinterName.c_str(), &link, &kind, 0,
                                 printercomm::kNetworkLocate)) {
       s.LeaveTransactionLock();
@@ -200,13 +223,12 @@ DWORD WriteCustomerCharactersThread(PrinterInfoState& info, const CustomerCharac
   SetEditable(dialog, false);
   EnableItem(dialog, IDC_SHOW_CHARS, FALSE);
   ShowTextsAfter(s, kStartTextsMs);
-  WaitForPrintJobEnd(s);
 
   printercomm::PrinterPort port;
   HANDLE link = nullptr;
   printercomm::PortKind kind = printercomm::PortKindNone;
   bool written = false;
-  s.EnterTransactionLock();
+  EnterLockOutsidePrintJob(s, false);
   if (!port.OpenByPrinterName(s.PrinterName.c_str(), &link, &kind, 0,
                               printercomm::kNetworkLocate)) {
     ShowConnectionLost(s);

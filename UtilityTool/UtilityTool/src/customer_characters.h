@@ -31,7 +31,11 @@ std::u16string CustomerCharactersText(const CustomerCharactersRecord& record);
 void EnterModifyState(HWND dialog);
 void LeaveModifyState(HWND dialog);
 
-// Reads the record into the dialog's copy and the controls. Returns 0.
+// Starts ReadCustomerCharactersThread: marks it running and disables the controls on the
+// caller's thread first. FALSE when no thread could start.
+BOOL StartCustomerCharactersRead(const std::shared_ptr<PrinterInfoState>& info);
+// Reads the record into the dialog's copy and the controls; started by
+// StartCustomerCharactersRead. Returns 0.
 DWORD ReadCustomerCharactersThread(PrinterInfoState& info);
 // Writes the record and ends the change, which restarts the printer. Returns 0.
 DWORD WriteCustomerCharactersThread(PrinterInfoState& info, const CustomerCharactersRecord& record);

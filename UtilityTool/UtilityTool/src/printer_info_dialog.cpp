@@ -21,9 +21,7 @@ void CV820UtilityToolDlg::StartPrinterInfoWorkers() {
   // Marked running before they start, so that a dialog closed at once waits for them.
   s.StatusPollRunning = 1;
   if (!StartInfoWorker(info_, &StatusPollThread)) s.StatusPollRunning = 0;
-  s.CustomerCharactersRunning = 1;
-  ResetEvent(s.CustomerCharactersEndEvent);
-  if (!StartInfoWorker(info_, &ReadCustomerCharactersThread)) s.CustomerCharactersRunning = 0;
+  StartCustomerCharactersRead(info_);
 }
 
 void CV820UtilityToolDlg::StopUtilityPipe() {
@@ -71,13 +69,8 @@ void CV820UtilityToolDlg::OnBnClickedClearCleanInfo() {
 
 void CV820UtilityToolDlg::OnBnClickedRefreshCustomerCharacters() {
   UtilityDialogState& s = *state_;
-  if (s.StatusPollEvent != INVALID_HANDLE_VALUE && s.StatusPollEvent) SetEvent(s.StatusPollEvent);
-  s.CustomerCharactersRunning = 1;
-  ResetEvent(s.CustomerCharactersEndEvent);
-  if (!StartInfoWorker(info_, &ReadCustomerCharactersThread)) {
-    s.CustomerCharactersRunning = 0;
-    SetEvent(s.CustomerCharactersEndEvent);
-  }
+  if (s.StatusPollEvent != INVALID_HANDLE_VALUE && s.StatusPollEvent) WakeStatusPoll(s);
+  StartCustomerCharactersRead(info_);
 }
 
 void CV820UtilityToolDlg::OnBnClickedModify() {

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr DWORD kLockRetryMs = 10;
+
 struct InfoWorkerStart {
   std::shared_ptr<PrinterInfoState> info;
   std::function<DWORD(PrinterInfoState&)> body;
@@ -32,6 +34,16 @@ BOOL StartInfoWorker(const std::shared_ptr<PrinterInfoState>& info,
   }
   CloseHandle(thread);
   return TRUE;
+}
+
+bool EnterLockUnlessClosing(UtilityDialogState& state) {
+  while (!TryEnterCriticalSection(&state.TransactionLock)) {
+    if (state.DialogClosing) return false;
+    Sleep(kLockRetryMs);
+  }
+  if (!state.DialogClosing) return true;
+  state.LeaveTransactionLock();
+  return false;
 }
 
 void ShowTextsAfter(const UtilityDialogState& state, UINT milliseconds) {

@@ -81,6 +81,12 @@ StatusTexts BuildStatusTexts(const PrinterStatusBytes& block, const ItemTextTabl
   return shown;
 }
 
+void WakeStatusPoll(const UtilityDialogState& state) {
+  DisableControls(state);
+  ShowTextsAfter(state, kWokenTextsMs);
+  SetEvent(state.StatusPollEvent);
+}
+
 DWORD StatusPollThread(PrinterInfoState& info) {
   UtilityDialogState& s = info.State();
   printercomm::PrinterPort port;
@@ -95,8 +101,6 @@ DWORD StatusPollThread(PrinterInfoState& info) {
     if (WaitForSingleObject(s.StatusPollEvent, kPollPeriodMs) == WAIT_OBJECT_0) {
       ResetEvent(s.StatusPollEvent);
       if (s.DialogClosing) break;
-      DisableControls(s);
-      ShowTextsAfter(s, kWokenTextsMs);
       woken = true;
     }
     // Hands off the printer while a job or a write holds it.
@@ -105,10 +109,11 @@ DWORD StatusPollThread(PrinterInfoState& info) {
       continue;
     }
 
-    s.EnterTransactionLock();
-    if (s.DialogClosing) {
+    if (!EnterLockUnlessClosing(s)) break;
+    // A job that began while this cycle waited for the lock keeps it off the printer too.
+    if (s.PrintJobActive) {
       s.LeaveTransactionLock();
-      break;
+      continue;
     }
     PollOutcome outcome = PollOutcome::Kept;
     HANDLE link = nullptr;

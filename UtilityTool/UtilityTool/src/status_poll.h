@@ -28,5 +28,10 @@ BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text);
 // and the busy text of `texts` for the busy marker.
 StatusTexts BuildStatusTexts(const PrinterStatusBytes& block, const ItemTextTable& texts);
 
+// Wakes the poll at once. The controls are disabled here, on the waker's thread, so that no
+// later disable undoes what a transaction that ends first enables; the woken cycle enables
+// them again when it has shown its result.
+void WakeStatusPoll(const UtilityDialogState& state);
+
 // Started once when the dialog opens; ends after DialogClosing. Returns 0.
 DWORD StatusPollThread(PrinterInfoState& info);

@@ -4,6 +4,7 @@
 
 #include "printer_checks.h"
 #include "resource.h"
+#include "status_poll.h"
 #include "utility_services.h"
 
 namespace {
@@ -209,7 +210,7 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   if (s.PrintJobActive)
     DisableControls();
   else
-    SetEvent(s.StatusPollEvent);
+    WakeStatusPoll(s);
 
   CWnd* clearCleanInfo = GetDlgItem(IDC_CLEAR_CLEAN_INFO);
   clearCleanInfo->EnableWindow(FALSE);

@@ -179,7 +179,10 @@ TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
   reply.resize(33, 0);
   printer_->SetOverride({.prefix = read, .reply = reply});
   wt::Click(wt::FindControl(dialog, IDC_REFRESH_CUSTOMER_CHARS));
-  ASSERT_TRUE(WaitForText(dialog, IDC_CUSTOMER_CHARS, u"NEW TEXT"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return dialog_->State().CustomerCharactersRunning == 0 &&
+           Text(dialog, IDC_CUSTOMER_CHARS) == u"NEW TEXT";
+  }));
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_ALIGNMENT)).selection, -1);
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_SHOW_CHARS)).selection, 0);
 
@@ -329,9 +332,11 @@ TEST_F(MaintenanceTest, PrinterThatNeverComesBackIsReported) {
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   printer_->SetRestartMs(v820sim::kRestartNever);
+  wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
+  // The printer answers in real time: the clock runs faster only once it is silent for good.
+  ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
   clock_.reset();
   clock_.emplace(12);
-  wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
   EXPECT_EQ(AnswerBox(),
             u"Error: The printer's interface config is changed or the printer is power down. "
             u"Retry again after reconfigure the interface or power on the printer.");

@@ -234,7 +234,7 @@ class PrinterInfoTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  std::optional<wt::ScopedClockScale> clock_{std::in_place, 3};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, 1};
   std::unique_ptr<v820sim::Printer> printer_;
   std::string usbDevice_;
   std::unique_ptr<ModalDialog> dialog_;
