@@ -68,3 +68,23 @@ v820_add_test(utility_dialog_write_tests SOURCES
 utility_add_rc(utility_dialog_write_tests)
 target_compile_definitions(utility_dialog_write_tests PRIVATE
                            UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
+
+# The Printer Info box (status polling, the utility pipe, customer characters) and the
+# maintenance buttons.
+target_sources(utility_dialog PRIVATE
+  src/printer_info_state.cpp
+  src/printer_info_dialog.cpp
+  src/status_poll.cpp
+  src/utility_pipe_server.cpp
+  src/customer_characters.cpp
+  src/maintenance_operations.cpp)
+
+# The Printer Info box, the utility pipe, customer characters and Restore All, in-process
+# against the simulated printer, with pipe clients of the tests' own.
+v820_add_test(utility_printer_info_tests SOURCES
+  tests/printer_info_test.cpp
+  tests/customer_characters_test.cpp
+  LIBS utility_dialog v820sim)
+utility_add_rc(utility_printer_info_tests)
+target_compile_definitions(utility_printer_info_tests PRIVATE
+                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")

@@ -4,6 +4,7 @@
 
 #include "printer_checks.h"
 #include "resource.h"
+#include "status_poll.h"
 #include "utility_services.h"
 
 namespace {
@@ -82,6 +83,13 @@ ON_WM_CLOSE()
 ON_MESSAGE(WM_REFILL_SUB_ITEMS, &CV820UtilityToolDlg::OnRefillSubItems)
 ON_MESSAGE(WM_STORE_EDITED_VALUES, &CV820UtilityToolDlg::OnStoreEditedValues)
 ON_MESSAGE(WM_CLEAR_IMPORTED_CONFIG, &CV820UtilityToolDlg::OnClearImportedConfig)
+ON_BN_CLICKED(IDC_RESTORE_ALL, &CV820UtilityToolDlg::OnBnClickedRestoreAll)
+ON_BN_CLICKED(IDC_REFRESH_CUSTOMER_CHARS, &CV820UtilityToolDlg::OnBnClickedRefreshCustomerCharacters)
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_MODIFY, &CV820UtilityToolDlg::OnBnClickedModify)
+ON_BN_CLICKED(IDC_CANCEL_MODIFY, &CV820UtilityToolDlg::OnBnClickedCancelModify)
+ON_BN_CLICKED(IDC_SAVE_CUSTOMER_CHARS, &CV820UtilityToolDlg::OnBnClickedSaveCustomerCharacters)
+ON_BN_CLICKED(IDC_CLEAR_CLEAN_INFO, &CV820UtilityToolDlg::OnBnClickedClearCleanInfo)
 END_MESSAGE_MAP()
 
 CV820UtilityToolDlg::CV820UtilityToolDlg(const WCHAR* printerName, CWnd* parent)
@@ -103,6 +111,7 @@ void CV820UtilityToolDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Control(dx, IDC_MAIN_ITEM_TREE, tree_);
   DDX_Control(dx, IDC_SUB_ITEM_LIST, *list_);
+  if (!dx->m_bSaveAndValidate) TakeStatusTexts();
   DDX_Text(dx, IDC_HEAD_TEMP, HeadTemperatureText);
   DDX_Text(dx, IDC_HEATER_TEMP, HeaterTemperatureText);
   DDX_Text(dx, IDC_MAIN_STATUS, MainStatusText);
@@ -159,6 +168,7 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   BuildItemTables();
 
   if (HasQueuedJobs(s.PrinterName.c_str())) s.PrintJobActive = 1;
+  StartUtilityPipeServer();
 
   SetControlTexts();
   GetDlgItem(IDC_WRITE_PRESENT_CONFIG)->EnableWindow(FALSE);
@@ -194,12 +204,13 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   alignmentCombo_.SetCurSel(0);
   for (const WCHAR* text : {TEXT("Hide"), TEXT("Show")}) showCombo_.AddString(text);
   showCombo_.SetCurSel(1);
+  StartPrinterInfoWorkers();
 
   s.DialogReady = 1;
   if (s.PrintJobActive)
     DisableControls();
   else
-    SetEvent(s.StatusPollEvent);
+    WakeStatusPoll(s);
 
   CWnd* clearCleanInfo = GetDlgItem(IDC_CLEAR_CLEAN_INFO);
   clearCleanInfo->EnableWindow(FALSE);
@@ -253,6 +264,7 @@ void CV820UtilityToolDlg::ClearImportedConfig() {
 
 void CV820UtilityToolDlg::ClearParameterValues() {
   state_->model.ClearValues();
+  info_->SetRecord({});
 }
 
 int CV820UtilityToolDlg::TransferParameterGroups(int mode, uint64_t mask, const WCHAR* printerName,
@@ -305,6 +317,7 @@ void CV820UtilityToolDlg::OnDestroy() {
   UtilityDialogState& s = *state_;
   s.DialogReady = 0;
   s.DialogClosing = 1;
+  StopUtilityPipe();
   if (Valid(s.PipeServerEndedEvent)) {
     SetEvent(s.PipeServerEndedEvent);
     CloseHandle(s.PipeServerEndedEvent);

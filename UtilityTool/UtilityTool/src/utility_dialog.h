@@ -12,6 +12,7 @@
 
 #include "config_files.h"
 #include "editable_list_ctrl.h"
+#include "printer_info_state.h"
 #include "utility_dialog_state.h"
 
 // Sent by the read thread: refill the list for CurrentMainItem on the dialog thread.
@@ -132,4 +133,32 @@ class CV820UtilityToolDlg : public CDialog {
   // The tree item of each main item by its position in MainItems; null when it has none.
   std::vector<HTREEITEM> treeItems_;
   bool focusStepRunning_ = false;
+
+  // The Printer Info box: status polling, the utility pipe, customer characters, and the
+  // maintenance buttons (members defined in printer_info_dialog.cpp).
+ public:
+  const std::shared_ptr<PrinterInfoState>& Info() const { return info_; }
+  // Leaves the customer characters' modify state; also called by the change to User mode.
+  afx_msg void OnBnClickedCancelModify();
+
+ protected:
+  afx_msg void OnBnClickedRestoreAll();
+  afx_msg void OnBnClickedClearCleanInfo();
+  afx_msg void OnBnClickedRefreshCustomerCharacters();
+  afx_msg void OnBnClickedModify();
+  afx_msg void OnBnClickedSaveCustomerCharacters();
+  // Timer 1: the member texts into the controls.
+  afx_msg void OnTimer(UINT_PTR id);
+
+ private:
+  // Starts the pipe server (when the dialog opens, after the spool-queue check).
+  void StartUtilityPipeServer();
+  // Starts the status poll and the first customer-characters read.
+  void StartPrinterInfoWorkers();
+  // Ends the pipe server and closes the pipe; the dialog is closing.
+  void StopUtilityPipe();
+  // The status texts of info_ into the four member texts, before they go to the controls.
+  void TakeStatusTexts();
+
+  std::shared_ptr<PrinterInfoState> info_ = std::make_shared<PrinterInfoState>(state_);
 };

@@ -24,6 +24,7 @@ void CV820UtilityToolDlg::ReturnToUserMode() {
   UtilityDialogState& s = *state_;
   userModeRadio_.SetCheck(BST_CHECKED);
   serviceModeRadio_.SetCheck(BST_UNCHECKED);
+  OnBnClickedCancelModify();
   modify_.EnableWindow(FALSE);
   factoryMenuRadio_.EnableWindow(FALSE);
   s.UtilityMode = UserMode;

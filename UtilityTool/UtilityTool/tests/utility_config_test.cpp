@@ -113,7 +113,7 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
   EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF");
   EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"15");
-  EXPECT_EQ(printer_->Commands().size(), beforeSelection) << "no read";
+  EXPECT_TRUE(CommandsSince(beforeSelection).empty()) << "no read";
   SavePicture(dialog, "usb-imported-config");
 
   const size_t before = printer_->Commands().size();

@@ -242,11 +242,14 @@ class UtilityDialogTest : public ::testing::Test {
     return boxes;
   }
 
-  // The commands the printer got from the `from`-th on.
+  // The commands the printer got from the `from`-th on, but for the status poll's reads,
+  // which go on beside every operation.
   std::vector<Bytes> CommandsSince(size_t from) const {
     const std::vector<Bytes> all = printer_->Commands();
-    if (from >= all.size()) return {};
-    return std::vector<Bytes>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    std::vector<Bytes> since;
+    for (size_t i = from; i < all.size(); ++i)
+      if (!StartsWith(all[i], {0x1C, 0x41, 0x50, 0x00})) since.push_back(all[i]);
+    return since;
   }
 
   // The verify dialog that a click on "Service Mode" opens; null when none opened.

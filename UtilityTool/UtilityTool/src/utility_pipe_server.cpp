@@ -1,0 +1,243 @@
+#include "utility_pipe_server.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "status_poll.h"
+
+namespace {
+
+constexpr const WCHAR* kPipePrefix = u"\\\\.\\pipe\\";
+constexpr const WCHAR* kPipeSuffix = u"UTnamedpipe";
+constexpr DWORD kPipeBufferBytes = 4096;
+constexpr DWORD kClientTimeOutMs = 10000;
+constexpr DWORD kConnectRetryMs = 200;
+constexpr DWORD kStartPrintJobPollMs = 200;
+constexpr DWORD kBusyPipeWaitMs = 20000;
+constexpr DWORD kBusyPipeSliceMs = 100;
+constexpr uint32_t kNoError = 0x45000000;
+constexpr size_t kUpdateStatusFields = 7;
+
+constexpr std::u16string_view kUpdateStatus = u"UpdateStatus";
+constexpr std::u16string_view kEndPrintJob = u"EndPrintJob";
+constexpr std::u16string_view kStartPrintJob = u"StartPrintJob";
+constexpr std::u16string_view kExit = u"Exit";
+constexpr WCHAR kExitMessage[] = {u'E', u'x', u'i', u't', u'/'};
+
+bool IsBlank(WCHAR c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+int DigitValue(WCHAR c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+  return 99;
+}
+
+std::u16string Degrees(uint32_t hundredths) {
+  WCHAR text[32] = {};
+  swprintf_s(text, u"%.2f", hundredths / 100.0);
+  return text;
+}
+
+std::u16string CodeText(uint32_t code) {
+  std::u16string text;
+  GetStatusTextFromIni(code, &text);
+  return text;
+}
+
+// Lets a thread that sends to the dialog go on while the dialog thread waits here.
+void HandleSentMessages() {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+void EndConnection(HANDLE pipe) {
+  FlushFileBuffers(pipe);
+  DisconnectNamedPipe(pipe);
+}
+
+void SendEnableControls(const UtilityDialogState& s) {
+  if (!s.DialogClosing) SendMessageW(s.dialog, WM_ENABLE_CONTROLS, 0, 0);
+}
+
+}  // namespace
+
+std::u16string UtilityPipeNameOf(const std::u16string& printerName) {
+  return kPipePrefix + printerName + kPipeSuffix;
+}
+
+uint32_t ReadUnsigned32(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+  unsigned base = 10;
+  if (at < text.size() && text[at] == u'0') {
+    base = 8;
+    if (at + 2 < text.size() && (text[at + 1] == u'x' || text[at + 1] == u'X') &&
+        DigitValue(text[at + 2]) < 16) {
+      base = 16;
+      at += 2;
+    }
+  }
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; at < text.size(); ++at) {
+    const int digit = DigitValue(text[at]);
+    if (digit >= static_cast<int>(base)) break;
+    value = value * base + static_cast<unsigned>(digit);
+    if (value > 0xFFFFFFFFull) {
+      overflow = true;
+      value = 0xFFFFFFFFull;
+    }
+  }
+  if (overflow) return 0xFFFFFFFFu;
+  const auto result = static_cast<uint32_t>(value);
+  return negative ? static_cast<uint32_t>(0u - result) : result;
+}
+
+void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
+  // The texts are looked up first and handed over together.
+  std::optional<std::u16string> main, errorWarning, head, heater;
+  uint32_t error = kNoError;
+  size_t at = 0;
+  for (size_t field = 1; field <= kUpdateStatusFields; ++field) {
+    const size_t slash = fields.find(u'/', at);
+    if (slash == std::u16string_view::npos) break;
+    const std::u16string_view value = fields.substr(at, slash - at);
+    at = slash + 1;
+    switch (field) {
+      case 1:
+        main = CodeText(ReadUnsigned32(value));
+        break;
+      case 2:
+        error = ReadUnsigned32(value);
+        if (error != kNoError) errorWarning = CodeText(error);
+        break;
+      case 3:
+        if (error == kNoError) errorWarning = CodeText(ReadUnsigned32(value));
+        break;
+      case 5:
+        head = Degrees(ReadUnsigned32(value));
+        break;
+      case 6:
+        heater = Degrees(ReadUnsigned32(value));
+        break;
+      default:
+        break;
+    }
+  }
+  info.UpdateTexts([&](StatusTexts& texts) {
+    if (main) texts.MainStatusText = *main;
+    if (errorWarning) texts.ErrorWarningText = *errorWarning;
+    if (head) texts.HeadTemperatureText = *head;
+    if (heater) texts.HeaterTemperatureText = *heater;
+  });
+}
+
+DWORD UtilityPipeServerThread(PrinterInfoState& info) {
+  UtilityDialogState& s = info.State();
+  if (s.PrinterName.empty()) return 0;
+  const std::u16string name = UtilityPipeNameOf(s.PrinterName);
+  std::u16string upper = name;
+  CharUpperW(upper.data());
+  info.UtilityPipeName = upper;
+
+  // Local clients only; the default security lets the creating user, the system and
+  // administrators write to it.
+  HANDLE pipe = CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes, kPipeBufferBytes, kClientTimeOutMs, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return 0;
+  info.UtilityPipeHandle = pipe;
+  // A dialog closing meanwhile either took the handle to stop the server, or finds none.
+  if (s.DialogClosing) {
+    HANDLE mine = info.UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE);
+    if (mine == pipe) {
+      CloseHandle(pipe);
+      return 0;
+    }
+  }
+
+  std::vector<WCHAR> buffer(kUtilityPipeMessageBytes / sizeof(WCHAR));
+  for (;;) {
+    // A client that connected before the wait began is served like any other.
+    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+      DisconnectNamedPipe(pipe);
+      Sleep(kConnectRetryMs);
+      continue;
+    }
+    const bool enteredPrintJob = !s.DialogClosing && s.DialogReady;
+    if (enteredPrintJob) SendMessageW(s.dialog, WM_DISABLE_CONTROLS, 0, 0);
+
+    std::fill(buffer.begin(), buffer.end(), u'\0');
+    DWORD read = 0;
+    if (!ReadFile(pipe, buffer.data(), kUtilityPipeMessageBytes, &read, nullptr) ||
+        read < sizeof(WCHAR)) {
+      EndConnection(pipe);
+      SendEnableControls(s);
+      continue;
+    }
+    std::u16string_view text(buffer.data(), read / sizeof(WCHAR));
+    text = text.substr(0, text.find(u'\0'));
+
+    if (text.starts_with(kUpdateStatus)) {
+      // The word, one separator, then the fields.
+      ApplyUpdateStatus(info, text.substr(std::min(text.size(), kUpdateStatus.size() + 1)));
+    } else if (text.starts_with(kEndPrintJob)) {
+      s.ParametersValid = 0;
+      SendEnableControls(s);
+    } else if (text.starts_with(kStartPrintJob)) {
+      // Answered once the dialog is in its print-job state; a connection that did not put it
+      // there, or a dialog that closes meanwhile, gets no answer.
+      if (enteredPrintJob) {
+        while (!s.PrintJobActive && !s.DialogClosing) Sleep(kStartPrintJobPollMs);
+        if (s.PrintJobActive && !s.DialogClosing) {
+          DWORD written = 0;
+          WriteFile(pipe, buffer.data(), kUtilityPipeMessageBytes, &written, nullptr);
+        }
+      }
+    } else if (text.starts_with(kExit)) {
+      break;
+    }
+    EndConnection(pipe);
+  }
+
+  EndConnection(pipe);
+  s.PrintJobActive = 0;
+  SetEvent(s.PrintJobEndEvent);
+  SetEvent(s.PipeServerEndedEvent);
+  return 0;
+}
+
+BOOL StopUtilityPipeServer(PrinterInfoState& info) {
+  const UtilityDialogState& s = info.State();
+  const std::u16string& name = info.UtilityPipeName;
+  const bool dialogThread = s.OnDialogThread();
+  HANDLE client = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+    if (client != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY || attempt == 1) break;
+    // Waits for the client that holds the pipe, in slices on the dialog thread.
+    const DWORD start = GetTickCount();
+    bool free = false;
+    while (!free && GetTickCount() - start < kBusyPipeWaitMs) {
+      free = WaitNamedPipeW(name.c_str(), dialogThread ? kBusyPipeSliceMs : kBusyPipeWaitMs);
+      if (!free && GetLastError() != ERROR_SEM_TIMEOUT) break;
+      if (dialogThread) HandleSentMessages();
+    }
+    if (!free) return FALSE;
+  }
+  if (client == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(client, &mode, nullptr, nullptr);
+  DWORD written = 0;
+  const BOOL sent = WriteFile(client, kExitMessage, sizeof kExitMessage, &written, nullptr);
+  CloseHandle(client);
+  return sent && written == sizeof kExitMessage;
+}
