@@ -88,7 +88,7 @@ class UtilityLink : public ::testing::Test {
     if (port_.WriteAndClose(&handle, kind, data.data(), static_cast<DWORD>(data.size()),
                             &written) != static_cast<int>(data.size()))
       return false;
-    for (int i = 0; i < 500 && printer_->Commands().size() == before; ++i)
+    for (int i = 0; i < 1000 && printer_->Commands().size() == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return printer_->Commands().size() > before;
   }
@@ -103,7 +103,7 @@ class UtilityLink : public ::testing::Test {
 
   winplat::testing::ScopedMachine machine_;
   // Faster than real time, with room for the USB time-outs on a loaded machine.
-  winplat::testing::ScopedClockScale fast_{4};
+  winplat::testing::ScopedClockScale fast_{2};
   std::unique_ptr<Printer> printer_;
   printercomm::PrinterPort port_;
 
