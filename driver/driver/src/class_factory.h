@@ -1,20 +1,20 @@
 // The class factory of the rendering plug-in.
 #pragma once
 
-#include <unknwn.h>
+#include "plugin_factory.h"
+#include "plugin_module.h"
+#include "render_plugin.h"
 
-class RenderPluginFactory final : public IClassFactory {
- public:
-  RenderPluginFactory() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
-
- private:
-  ~RenderPluginFactory() = default;
-
-  LONG references_ = 1;
+struct RenderPluginModule {
+  // The plug-in object answers for the interfaces it has.
+  static bool Accepts(REFIID) { return true; }
+  static void Prepare() {}
+  static void Lock(bool lock) {
+    if (lock)
+      AddServerLock();
+    else
+      RemoveServerLock();
+  }
 };
+
+using RenderPluginFactory = PluginFactory<RenderPlugin, RenderPluginModule>;

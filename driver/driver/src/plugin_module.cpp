@@ -38,12 +38,5 @@ bool CanUnload() {
 }
 
 HRESULT GetRenderClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != CLSID_RenderPlugin) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) RenderPluginFactory;
-  if (factory == nullptr) return E_OUTOFMEMORY;
-  const HRESULT result = factory->QueryInterface(riid, object);
-  factory->Release();
-  return result;
+  return RenderPluginFactory::GetClassObject(clsid, CLSID_RenderPlugin, riid, object);
 }

@@ -1,23 +1,18 @@
 // The class factory of the user-interface plug-in.
 #pragma once
 
-#include <unknwn.h>
+#include "plugin_factory.h"
+#include "ui_plugin.h"
 
-class UiPluginFactory final : public IClassFactory {
- public:
-  UiPluginFactory() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
-
- private:
-  ~UiPluginFactory() = default;
-
-  LONG references_ = 1;
+struct UiPluginModule {
+  // IUnknown and IPrintOemUI2 only.
+  static bool Accepts(REFIID riid);
+  // Registers the common control classes the pages use.
+  static void Prepare();
+  static void Lock(bool lock);
 };
+
+using UiPluginFactory = PluginFactory<UiPlugin, UiPluginModule>;
 
 // DllGetClassObject's work: a factory of CLSID_OEMUI, queried for riid.
 HRESULT GetUiClassObject(REFCLSID clsid, REFIID riid, void** object);

@@ -21,21 +21,15 @@
 #include "private_devmode.h"
 #include "settings_access.h"
 #include "sheet_context.h"
+#include "dialog_test_helpers.h"
 #include "ui_module.h"
 
 namespace black_detail_test {
 
 namespace wt = winplat::testing;
+using dialog_test::SavePicture;
 
 inline constexpr const char16_t* kTitle = u"Detailed setting of BLACK";
-
-inline void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-}
 
 inline std::u16string Text(HWND dialog, int id) {
   return wt::ReadControl(GetDlgItem(dialog, id)).text;

@@ -12,10 +12,7 @@
 #include <winplat_testing/windows.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,39 +20,27 @@
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
+#include "printed_card.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
 
 namespace {
 
 using namespace printer_core;
+using printed_card::PanelInk;
 namespace wt = winplat::testing;
 
 constexpr SIZEL kCard = {1324, 2112};
 constexpr RECTL kBlock = {300, 500, 1000, 1500};
 
-long long PanelInk(const sim::stream::Side& side, const char* name) {
-  long long sum = 0;
-  for (const sim::stream::Panel& panel : side.panels)
-    if (panel.header.name == name)
-      for (uint8_t v : panel.plane) sum += v;
-  return sum;
-}
-
 class BlackDetailPrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    v820sim::PrinterConfig config;
-    config.address = "127.82.28.1";
-    config.udp_port = 0;
-    config.tcp_port = 0;
-    config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.job_dir = (machine_.Root() / "printed").string();
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.28.1");
     config.identity[10] = 0;  // YMCKO
     config.identity[14] = 1;  // the duplex unit
-    std::filesystem::create_directories(config.job_dir);
-    printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    printer_ = printed_card::StartPrinter(config);
+    ASSERT_TRUE(printer_);
     wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
     wt::AddPrinter({});
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &handle_, nullptr));
@@ -81,18 +66,7 @@ class BlackDetailPrint : public ::testing::Test {
     Document document{.name = u"Card", .pageSize = kCard, .pages = {page, page}};
     const PrintResult result = Print(*core, document, options);
     EXPECT_TRUE(result.ok) << result.failedCall;
-    const std::vector<std::string> files = printer_->WaitForJobFiles(1, 10000);
-    sim::stream::Stream stream;
-    if (files.size() != 1) {
-      ADD_FAILURE() << files.size() << " jobs reached the printer";
-      return stream;
-    }
-    std::ifstream in(files[0], std::ios::binary);
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    sim::stream::Error error2;
-    EXPECT_TRUE(sim::stream::ReadStream(data, stream, error2)) << error2.message;
-    return stream;
+    return printed_card::ReadOnlyJob(*printer_);
   }
 
   wt::ScopedMachine machine_;

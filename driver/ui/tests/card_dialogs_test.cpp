@@ -20,46 +20,17 @@
 #include "private_devmode.h"
 #include "settings_access.h"
 #include "sheet_context.h"
+#include "dialog_test_helpers.h"
 #include "ui_module.h"
 
 namespace {
 
 namespace wt = winplat::testing;
+using dialog_test::ModalRun;
+using dialog_test::SavePicture;
 
 constexpr const char16_t* kCr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
 
-void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
-// A template of the resource library shown modally on a thread of its own.
-class ModalRun {
- public:
-  ModalRun(int templateId, DLGPROC proc, LPARAM param)
-      : thread_([=, this] {
-          result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(templateId), nullptr, proc,
-                                    param);
-        }) {}
-  ~ModalRun() { Join(); }
-  HWND Wait(const std::u16string& title) {
-    dialog_ = wt::WaitForWindow(title);
-    return dialog_ && wt::WaitIdle(dialog_) ? dialog_ : nullptr;
-  }
-  // The dialog's result once it has ended.
-  INT_PTR Join() {
-    if (thread_.joinable()) thread_.join();
-    return result_.load();
-  }
-
- private:
-  std::atomic<INT_PTR> result_{-2};
-  HWND dialog_ = nullptr;
-  std::thread thread_;
-};
 
 class CardDialogsTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "status_monitor_standin.h"
+#include "sheet_page_fixture.h"
 #include "ui_fixture.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/clock.h"
@@ -27,7 +28,7 @@ using winplat::testing::ReadControl;
 constexpr const char16_t* kCardForm = u"CR80-Extra(56.0 x 89.4 mm)";
 constexpr UINT64 kAllRibbons = 0x1FFFFFFF;
 
-class CardRibbonPage : public UiPluginTest {
+class CardRibbonPage : public SheetPageTest {
  protected:
   void SetUp() override {
     UiPluginTest::SetUp();
@@ -52,9 +53,7 @@ class CardRibbonPage : public UiPluginTest {
   }
 
   void TearDown() override {
-    Close(false);
-    if (sheet_ && sheet_->Context()) Call(*sheet_, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
-    sheet_.reset();
+    CloseSheet();
     printer_sim_.reset();
     UiPluginTest::TearDown();
   }
@@ -64,48 +63,11 @@ class CardRibbonPage : public UiPluginTest {
     if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     sheet_->Context()->NoPermission = noPermission ? 1 : 0;
-    page_record_ = sheet_->compstui.pages.front().page;
-    header_.dwSize = sizeof(header_);
-    header_.dwFlags = PSH_PROPSHEETPAGE;
-    header_.pszCaption = u"V820 Printing Preferences";
-    header_.nPages = 1;
-    header_.ppsp = &page_record_;
-    shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
-    window_ = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
-    if (!window_) return false;
+    if (!ShowRecords({sheet_->compstui.pages.front().page})) return false;
     HWND list = winplat::testing::FindControl(window_, 1041);
     page_ = list ? GetParent(list) : nullptr;
     return page_ != nullptr;
   }
-
-  void Close(bool ok) {
-    if (!window_) return;
-    winplat::testing::PressSheetButton(
-        window_, ok ? winplat::testing::SheetButton::Ok : winplat::testing::SheetButton::Cancel);
-    EXPECT_EQ(shown_.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    window_ = nullptr;
-  }
-
-  HWND Control(int id) const { return GetDlgItem(page_, id); }
-  void Click(int id) {
-    winplat::testing::Click(Control(id));
-    winplat::testing::WaitIdle(window_);
-  }
-  // Selects the entry as the list tells the page (the test's list opener can find another
-  // combo box's hidden list of this page first).
-  bool Choose(int id, const char16_t* text) {
-    const LRESULT item = SendMessageW(Control(id), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(text));
-    if (item == CB_ERR) return false;
-    SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(Control(id)));
-    return true;
-  }
-  bool Checked(int id) const { return ReadControl(Control(id)).check == BST_CHECKED; }
-  bool Enabled(int id) const { return ReadControl(Control(id)).enabled; }
-  PrivateDevmode& Dm() { return *sheet_->privateDm; }
-  DEVMODEW& Pub() { return sheet_->publicDm; }
 
   void StartPrinter(BYTE ribbon) {
     v820sim::PrinterConfig config;
@@ -118,14 +80,6 @@ class CardRibbonPage : public UiPluginTest {
     printer_sim_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_sim_->Start());
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-  }
-
-  void SavePicture(const std::string& name) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(winplat::testing::SaveWindowPng(window_, path.string()));
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                 std::filesystem::copy_options::overwrite_existing);
   }
 
   // Pixels of the sample control that differ from the library's bitmap `id` drawn centred
@@ -165,14 +119,7 @@ class CardRibbonPage : public UiPluginTest {
     return mismatches;
   }
 
-  v820::testing::StatusMonitorStandIn monitor_;
-  std::unique_ptr<Sheet> sheet_;
   std::unique_ptr<v820sim::Printer> printer_sim_;
-  PROPSHEETPAGEW page_record_ = {};
-  PROPSHEETHEADERW header_ = {};
-  std::future<INT_PTR> shown_;
-  HWND window_ = nullptr;
-  HWND page_ = nullptr;
 };
 
 #define SHOW_PAGE(...) \

@@ -13,9 +13,12 @@
 #include "card_dialogs.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
+#include "dialog_test_helpers.h"
 #include "ui_module.h"
 
 namespace {
+
+using dialog_test::WriteMachineFile;
 
 TEST(ParseDigits, ReadsDigitsAndStopsAtTheFirstOther) {
   const struct {
@@ -133,15 +136,6 @@ TEST_F(LengthFieldTest, TakesCorrectsOrRefusesTheText) {
 }
 
 // ---- Layer bitmap files ----
-
-void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
-}
 
 // The two headers of a BMP (no pixels: only the headers are read).
 std::vector<BYTE> BmpHeaders(LONG width, LONG height, WORD bits) {

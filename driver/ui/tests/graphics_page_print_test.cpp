@@ -14,16 +14,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
+#include "printed_card.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
 
@@ -37,15 +35,10 @@ constexpr RECTL kBlock = {300, 500, 1000, 1500};
 class GraphicsPagePrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    v820sim::PrinterConfig config;
-    config.address = "127.82.27.1";
-    config.udp_port = 0;
-    config.tcp_port = 0;
-    config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.job_dir = (machine_.Root() / "printed").string();
-    std::filesystem::create_directories(config.job_dir);
-    printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    const v820sim::PrinterConfig config =
+        printed_card::UsbPrinterConfig(machine_, "127.82.27.1");
+    printer_ = printed_card::StartPrinter(config);
+    ASSERT_TRUE(printer_);
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
     winplat::testing::AddPrinter({});
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &handle_, nullptr));
@@ -77,21 +70,11 @@ class GraphicsPagePrint : public ::testing::Test {
       ADD_FAILURE() << files.size() - before.size() << " jobs reached the printer";
       return {};
     }
-    std::ifstream in(job, std::ios::binary);
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    sim::stream::Stream stream;
-    sim::stream::Error error;
-    EXPECT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
+    const sim::stream::Stream stream = printed_card::ReadJobFile(job);
     if (stream.cards.empty() || stream.cards[0].sides.empty()) return {};
     std::vector<long long> sums;
-    for (const char* name : {"Yellow", "Magenta", "Cyan"}) {
-      long long sum = 0;
-      for (const sim::stream::Panel& panel : stream.cards[0].sides[0].panels)
-        if (panel.header.name == name)
-          for (uint8_t v : panel.plane) sum += v;
-      sums.push_back(sum);
-    }
+    for (const char* name : {"Yellow", "Magenta", "Cyan"})
+      sums.push_back(printed_card::PanelInk(stream.cards[0].sides[0], name));
     return sums;
   }
 

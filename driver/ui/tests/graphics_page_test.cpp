@@ -18,6 +18,7 @@
 #include "graphics_page.h"
 #include "page_side.h"
 #include "status_monitor_standin.h"
+#include "sheet_page_fixture.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -29,7 +30,7 @@ using winplat::testing::ReadSheet;
 constexpr int kColourBitmap = 1154;
 constexpr int kGreyBitmap = 1155;
 
-class GraphicsPages : public UiPluginTest {
+class GraphicsPages : public SheetPageTest {
  protected:
   void SetUp() override {
     UiPluginTest::SetUp();
@@ -42,29 +43,14 @@ class GraphicsPages : public UiPluginTest {
     ASSERT_EQ(Publish(), S_OK);
   }
 
-  void TearDown() override {
-    Close(false);
-    if (sheet_ && sheet_->Context()) Call(*sheet_, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
-    sheet_.reset();
-    UiPluginTest::TearDown();
-  }
-
   // Opens a sheet of the two Graphics pages, "Graphics" shown; false when it did not show.
   bool Show(bool noPermission = false) {
     if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     if (sheet_->compstui.pages.size() < 3) return false;
     sheet_->Context()->NoPermission = noPermission ? 1 : 0;
-    records_[0] = sheet_->compstui.pages[1].page;
-    records_[1] = sheet_->compstui.pages[2].page;
-    header_.dwSize = sizeof(header_);
-    header_.dwFlags = PSH_PROPSHEETPAGE;
-    header_.pszCaption = u"V820 Printing Preferences";
-    header_.nPages = 2;
-    header_.ppsp = records_;
-    shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
-    window_ = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
-    if (!window_) return false;
+    if (!ShowRecords({sheet_->compstui.pages[1].page, sheet_->compstui.pages[2].page}))
+      return false;
     page_ = ReadSheet(window_).currentPage;
     return page_ != nullptr;
   }
@@ -76,48 +62,12 @@ class GraphicsPages : public UiPluginTest {
     ASSERT_NE(page_, nullptr);
   }
 
-  void Close(bool ok) {
-    if (!window_) return;
-    winplat::testing::PressSheetButton(
-        window_, ok ? winplat::testing::SheetButton::Ok : winplat::testing::SheetButton::Cancel);
-    EXPECT_EQ(shown_.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    window_ = nullptr;
-  }
-
-  HWND Control(int id) const { return GetDlgItem(page_, id); }
-  void Click(int id) {
-    winplat::testing::Click(Control(id));
-    winplat::testing::WaitIdle(window_);
-  }
-  bool Choose(int id, const char16_t* text) {
-    const LRESULT item = SendMessageW(Control(id), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(text));
-    if (item == CB_ERR) return false;
-    SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(Control(id)));
-    return true;
-  }
   bool Move(int id, int pos) {
     const bool moved = winplat::testing::MoveTrackbar(Control(id), pos);
     winplat::testing::WaitIdle(window_);
     return moved;
   }
-  bool Enabled(int id) const { return ReadControl(Control(id)).enabled; }
-  bool Checked(int id) const { return ReadControl(Control(id)).check == BST_CHECKED; }
-  std::u16string Text(int id) const { return ReadControl(Control(id)).text; }
   bool Changed() const { return ReadSheet(window_).applyEnabled; }
-  PrivateDevmode& Dm() { return *sheet_->privateDm; }
-  DEVMODEW& Pub() { return sheet_->publicDm; }
-
-  void SavePicture(const std::string& name) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(winplat::testing::SaveWindowPng(window_, path.string()));
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
-
   // The pixels the sample control `id` shows, row by row.
   std::vector<COLORREF> Pixels(int id) {
     RECT r;
@@ -166,13 +116,6 @@ class GraphicsPages : public UiPluginTest {
     return search.found;
   }
 
-  v820::testing::StatusMonitorStandIn monitor_;
-  std::unique_ptr<Sheet> sheet_;
-  PROPSHEETPAGEW records_[2] = {};
-  PROPSHEETHEADERW header_ = {};
-  std::future<INT_PTR> shown_;
-  HWND window_ = nullptr;
-  HWND page_ = nullptr;
 };
 
 #define SHOW_PAGES(...) \

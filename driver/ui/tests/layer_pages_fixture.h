@@ -25,11 +25,14 @@
 #include "private_devmode.h"
 #include "ribbon_type.h"
 #include "sheet_context.h"
+#include "dialog_test_helpers.h"
 #include "ui_module.h"
 
 namespace layer_test {
 
 namespace wt = winplat::testing;
+using dialog_test::SavePicture;
+using dialog_test::WriteMachineFile;
 using namespace layer_page;
 
 inline constexpr int kYmck = static_cast<int>(RibbonType::YMCK);
@@ -42,23 +45,6 @@ inline constexpr int kYmcsk = static_cast<int>(RibbonType::YMCSK);
 inline constexpr int kYmcks = static_cast<int>(RibbonType::YMCKS);
 inline constexpr int kYmcksi = static_cast<int>(RibbonType::YMCKSI);
 inline constexpr int kWhite = static_cast<int>(RibbonType::White);
-
-inline void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
-inline void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
-}
 
 // A bottom-up BMP whose pixels are black on the right half and white on the left.
 inline std::vector<BYTE> HalfBlackBmp(LONG width, LONG height, WORD bits) {

@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -24,6 +21,7 @@
 #include "layer_page.h"
 #include "protected_area.h"
 #include "printer_core/printer_core.h"
+#include "printed_card.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
 #include "ui_module.h"
@@ -66,16 +64,10 @@ std::vector<BYTE> HalfBlackLayerBmp() {
 class LayerPrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    v820sim::PrinterConfig config;
-    config.address = "127.82.29.1";
-    config.udp_port = 0;
-    config.tcp_port = 0;
-    config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.job_dir = (machine_.Root() / "printed").string();
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.29.1");
     config.identity[10] = kRibbonYmckh;
-    std::filesystem::create_directories(config.job_dir);
-    printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    printer_ = printed_card::StartPrinter(config);
+    ASSERT_TRUE(printer_);
     wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
     wt::AddPrinter({});
     std::string error;
@@ -93,14 +85,8 @@ class LayerPrint : public ::testing::Test {
   void PrintFront(const Document& document, const JobOptions& options, sim::stream::Side* front) {
     const PrintResult result = printer_core::Print(*core_, document, options);
     ASSERT_TRUE(result.ok) << result.failedCall;
-    const std::vector<std::string> files = printer_->WaitForJobFiles(1, 10000);
-    ASSERT_EQ(files.size(), 1u);
-    std::ifstream in(files[0], std::ios::binary);
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    sim::stream::Stream stream;
-    sim::stream::Error error;
-    ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;
+    const sim::stream::Stream stream = printed_card::ReadOnlyJob(*printer_);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(stream.cards.size(), 1u);
     ASSERT_FALSE(stream.cards[0].sides.empty());
     *front = stream.cards[0].sides[0];

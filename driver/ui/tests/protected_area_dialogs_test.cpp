@@ -19,11 +19,15 @@
 #include "private_devmode.h"
 #include "protected_area.h"
 #include "sheets.h"
+#include "dialog_test_helpers.h"
 #include "ui_module.h"
 
 namespace {
 
 namespace wt = winplat::testing;
+using dialog_test::ModalRun;
+using dialog_test::SavePicture;
+using dialog_test::WriteMachineFile;
 
 constexpr int kTypeList = 1521;
 constexpr int kPrintAll = 1527;
@@ -44,50 +48,6 @@ constexpr const char16_t* kNotSupported =
     u"2112 x 1324 pixel.";
 constexpr const char16_t* kInvalidPath = u"File path is invalid. Select again please.";
 
-void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
-// A template of the resource library shown modally on a thread of its own.
-class ModalRun {
- public:
-  ModalRun(int templateId, DLGPROC proc, PageParam* param)
-      : thread_([=, this] {
-          result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(templateId), nullptr, proc,
-                                    reinterpret_cast<LPARAM>(param));
-        }) {}
-  // A dialog left open by a failed check is closed as Escape would close it.
-  ~ModalRun() {
-    if (dialog_ && IsWindow(dialog_)) PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
-    Join();
-  }
-  HWND Wait(const std::u16string& title) {
-    dialog_ = wt::WaitForWindow(title);
-    return dialog_ && wt::WaitIdle(dialog_) ? dialog_ : nullptr;
-  }
-  INT_PTR Join() {
-    if (thread_.joinable()) thread_.join();
-    return result_.load();
-  }
-
- private:
-  std::atomic<INT_PTR> result_{-2};
-  HWND dialog_ = nullptr;
-  std::thread thread_;
-};
-
-void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
-}
 
 // A BMP file of width x height at `bits` per pixel; a 1-bit one is black on its left half and
 // white on its right half, other depths carry their headers only.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace uirc;
+using namespace pictures;
 
 constexpr double kWidth = 130, kHeight = 220;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace uirc;
+using namespace pictures;
 
 constexpr int kWidth = 190, kHeight = 160;
 
@@ -182,50 +182,23 @@ std::vector<uint8_t> Dither(const std::vector<Rgb8>& pixels, const std::vector<R
   return index;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 // An 8-bit bottom-up BMP with its 256-entry colour table.
 std::vector<uint8_t> BmpFile8(const std::vector<uint8_t>& index, const std::vector<Rgb8>& palette) {
   const uint32_t stride = (kWidth + 3) / 4 * 4;
-  const uint32_t image = stride * kHeight;
-  const uint32_t offset = 14 + 40 + 256 * 4;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, offset + image);
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, kWidth);
-  Put32(out, kHeight);
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, 0);
-  Put32(out, image);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 256);
-  Put32(out, 256);
-  for (const Rgb8& c : palette) {
-    out.push_back(static_cast<uint8_t>(c.b));
-    out.push_back(static_cast<uint8_t>(c.g));
-    out.push_back(static_cast<uint8_t>(c.r));
-    out.push_back(0);
-  }
+  std::vector<uint32_t> table;
+  for (const Rgb8& c : palette)
+    table.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+                    static_cast<uint32_t>(c.b));
+  std::vector<uint8_t> rows;
   for (int y = kHeight - 1; y >= 0; --y) {
     const size_t row = static_cast<size_t>(y) * kWidth;
-    out.insert(out.end(), index.begin() + static_cast<long>(row),
-               index.begin() + static_cast<long>(row + kWidth));
-    out.resize(out.size() + (stride - kWidth), 0);
+    rows.insert(rows.end(), index.begin() + static_cast<long>(row),
+                index.begin() + static_cast<long>(row + kWidth));
+    rows.resize(rows.size() + (stride - kWidth), 0);
   }
-  return out;
+  return BmpFile({.width = kWidth, .height = kHeight, .bits = 8, .imageSize = stride * kHeight,
+                  .colorsUsed = 256, .colorsImportant = 256},
+                 table, rows);
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
+#include "picture_files.h"
 #include "halftone/halftoner.h"
 
 namespace {
 
-using namespace uirc;
+using namespace pictures;
 
 constexpr int kWidth = 190;
 constexpr int kHeight = 160;
@@ -61,49 +61,15 @@ std::vector<uint8_t> GreyPlane(const Canvas& canvas) {
   return grey;
 }
 
-struct Bytes {
-  std::vector<uint8_t> data;
-  void U8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); }
-  void U16(uint32_t v) {
-    U8(v & 0xFF);
-    U8(v >> 8);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-};
-
 // A bottom-up BMP of `bits` (1 or 8) per pixel with a grey colour table (1 bit: black, white).
-std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& plane, int bits) {
+std::vector<uint8_t> GreyBmpFile(const std::vector<uint8_t>& plane, int bits) {
   const uint32_t colours = 1u << bits;
   const uint32_t rowBytes = ((kWidth * bits + 31) / 32) * 4;
   const uint32_t imageBytes = rowBytes * kHeight;
-  const uint32_t offset = 14 + 40 + 4 * colours;
-  Bytes out;
-  out.U8('B');
-  out.U8('M');
-  out.U32(offset + imageBytes);
-  out.U32(0);
-  out.U32(offset);
-  out.U32(40);
-  out.U32(kWidth);
-  out.U32(kHeight);
-  out.U16(1);
-  out.U16(bits);
-  out.U32(0);  // BI_RGB
-  out.U32(imageBytes);
-  out.U32(2835);
-  out.U32(2835);
-  out.U32(colours);
-  out.U32(0);
-  for (uint32_t i = 0; i < colours; ++i) {
-    const uint32_t level = i * 255 / (colours - 1);
-    out.U8(level);
-    out.U8(level);
-    out.U8(level);
-    out.U8(0);
-  }
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < colours; ++i) palette.push_back(i * 255 / (colours - 1) * 0x010101u);
+  std::vector<uint8_t> rows;
+  rows.reserve(imageBytes);
   for (int y = kHeight - 1; y >= 0; --y) {
     std::vector<uint8_t> row(rowBytes, 0);
     for (int x = 0; x < kWidth; ++x) {
@@ -113,9 +79,12 @@ std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& plane, int bits) {
       else if (v >= 128)
         row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
-    out.data.insert(out.data.end(), row.begin(), row.end());
+    rows.insert(rows.end(), row.begin(), row.end());
   }
-  return out.data;
+  return BmpFile(
+      {.width = kWidth, .height = kHeight, .bits = bits, .imageSize = imageBytes,
+       .colorsUsed = colours},
+      palette, rows);
 }
 
 // The plane as the format library prints it by `method` (255 where the paper stays white).
@@ -123,13 +92,6 @@ std::vector<uint8_t> Halftoned(std::vector<uint8_t> plane, int method) {
   std::vector<uint8_t> dots(plane.size(), 0);
   Halftoner().Halftone(method, plane.data(), dots.data(), kHeight, kWidth, kWidth);
   return dots;
-}
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -143,10 +105,10 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> source = GreyPlane(SourcePicture());
   // The dialog's methods: 1 error diffusion, 2 threshold value, 3 ordered dithering (which
   // the library also runs for the default, 0).
-  const bool ok = Write(dir + "/halftone_source.bmp", BmpFile(source, 8)) &&
-                  Write(dir + "/halftone_diffusion.bmp", BmpFile(Halftoned(source, 1), 1)) &&
-                  Write(dir + "/halftone_threshold.bmp", BmpFile(Halftoned(source, 2), 1)) &&
-                  Write(dir + "/halftone_dither.bmp", BmpFile(Halftoned(source, 3), 1));
+  const bool ok = WriteFile(dir + "/halftone_source.bmp", GreyBmpFile(source, 8)) &&
+                  WriteFile(dir + "/halftone_diffusion.bmp", GreyBmpFile(Halftoned(source, 1), 1)) &&
+                  WriteFile(dir + "/halftone_threshold.bmp", GreyBmpFile(Halftoned(source, 2), 1)) &&
+                  WriteFile(dir + "/halftone_dither.bmp", GreyBmpFile(Halftoned(source, 3), 1));
   if (!ok) std::fprintf(stderr, "halftone_pictures: cannot write to %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "picture_files.h"
 
 namespace {
 
@@ -124,40 +125,23 @@ Picture Draw(const Sample& s) {
   return p;
 }
 
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 bool WriteBmp(const std::string& path, const Picture& p) {
   const int stride = (kWidth * 3 + 3) & ~3;
   const uint32_t data = static_cast<uint32_t>(stride) * kHeight;
-  std::string out = "BM";
-  Put32(out, 54 + data);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, kWidth);
-  Put32(out, kHeight);
-  Put16(out, 1);
-  Put16(out, 24);
-  for (uint32_t v : {0u, data, 2835u, 2835u, 0u, 0u}) Put32(out, v);
+  std::vector<uint8_t> rows;
+  rows.reserve(data);
   for (int y = kHeight - 1; y >= 0; --y) {
     for (int x = 0; x < kWidth; ++x) {
       const Rgb c = p.At(x, y);
-      out.push_back(static_cast<char>(c.b));
-      out.push_back(static_cast<char>(c.g));
-      out.push_back(static_cast<char>(c.r));
+      rows.push_back(static_cast<uint8_t>(c.b));
+      rows.push_back(static_cast<uint8_t>(c.g));
+      rows.push_back(static_cast<uint8_t>(c.r));
     }
-    for (int pad = kWidth * 3; pad < stride; ++pad) out.push_back(0);
+    for (int pad = kWidth * 3; pad < stride; ++pad) rows.push_back(0);
   }
-  std::ofstream file(path, std::ios::binary);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  return static_cast<bool>(file);
+  return pictures::WriteFile(
+      path, pictures::BmpFile({.width = kWidth, .height = kHeight, .bits = 24, .imageSize = data},
+                              {}, rows));
 }
 
 constexpr Side A{'A', false}, At{'A', true}, B{'B', false}, Bt{'B', true}, None{'A', false};

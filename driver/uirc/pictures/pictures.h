@@ -7,6 +7,8 @@
 
 namespace uirc {
 
+using namespace pictures;
+
 enum class IconLook { Normal, Pressed, Unavailable };
 
 // The icon buttons' pictures at 16, 32, 48 and 256 pixels, in a 256-unit design space.

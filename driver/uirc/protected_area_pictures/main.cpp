@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace uirc;
+using namespace pictures;
 
 constexpr double kCardWidth = 85.6, kCardHeight = 54.0;  // millimetres
 constexpr double kChipWidth = 13.0, kChipHeight = 12.0;

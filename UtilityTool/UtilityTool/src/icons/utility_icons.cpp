@@ -7,67 +7,26 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "picture_files.h"
 
 namespace {
 
 constexpr int kSize = 32;
 
-struct Out {
-  std::vector<uint8_t> bytes;
-  void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
-  void U16(uint32_t v) {
-    U8(v & 0xFF);
-    U8(v >> 8);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-};
-
 // colour(x, y) gives 0xAARRGGBB with y counted from the top; alpha 0 is transparent.
 std::vector<uint8_t> IconFile(const std::function<uint32_t(int, int)>& colour) {
+  std::vector<uint32_t> argb;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) argb.push_back(colour(x, y));
   const uint32_t maskRow = 4;
-  const uint32_t imageSize = 40 + kSize * kSize * 4 + kSize * maskRow;
-  Out out;
-  out.U16(0);
-  out.U16(1);
-  out.U16(1);
-  out.U8(kSize);
-  out.U8(kSize);
-  out.U8(0);
-  out.U8(0);
-  out.U16(1);
-  out.U16(32);
-  out.U32(imageSize);
-  out.U32(22);
-  out.U32(40);
-  out.U32(kSize);
-  out.U32(kSize * 2);
-  out.U16(1);
-  out.U16(32);
-  out.U32(0);
-  out.U32(kSize * kSize * 4 + kSize * maskRow);
-  out.U32(0);
-  out.U32(0);
-  out.U32(0);
-  out.U32(0);
-  for (int y = kSize - 1; y >= 0; --y)
-    for (int x = 0; x < kSize; ++x) out.U32(colour(x, y));
-  for (int y = kSize - 1; y >= 0; --y) {
-    uint32_t bits = 0;
-    for (int x = 0; x < kSize; ++x)
-      if ((colour(x, y) >> 24) == 0) bits |= 1u << (31 - x);
-    out.U8(bits >> 24);
-    out.U8(bits >> 16);
-    out.U8(bits >> 8);
-    out.U8(bits);
-  }
-  return out.bytes;
+  const pictures::DibHeader header{.imageSize = kSize * kSize * 4 + kSize * maskRow,
+                                   .pelsPerMeter = 0};
+  return pictures::IcoFile(
+      std::vector<pictures::IconImage>{{kSize, pictures::IconDib(kSize, argb, header)}});
 }
 
 bool In(int v, int lo, int hi) {
@@ -107,13 +66,6 @@ uint32_t Cancel(int x, int y) {
   return 0;
 }
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,9 +74,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  bool ok = Write(dir + "/utility.ico", IconFile(Utility)) &&
-            Write(dir + "/refresh.ico", IconFile(Refresh)) &&
-            Write(dir + "/save.ico", IconFile(Save)) &&
-            Write(dir + "/cancel.ico", IconFile(Cancel));
+  bool ok = pictures::WriteFile(dir + "/utility.ico", IconFile(Utility)) &&
+            pictures::WriteFile(dir + "/refresh.ico", IconFile(Refresh)) &&
+            pictures::WriteFile(dir + "/save.ico", IconFile(Save)) &&
+            pictures::WriteFile(dir + "/cancel.ico", IconFile(Cancel));
   return ok ? 0 : 1;
 }

@@ -8,15 +8,13 @@
 #include <winplat_testing/spooler.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "printer_core/printer_core.h"
+#include "printed_card.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
@@ -46,22 +44,16 @@ class PrintTest : public ::testing::Test {
     ASSERT_NE(core_, nullptr) << error;
   }
 
-  std::string UsbSocket() const { return (machine_.Root() / "usb.sock").string(); }
+  std::string UsbSocket() const { return printed_card::UsbSocket(machine_); }
 
   // The printer on USB001 holding `ribbon`, in place of the one before. It serves no network
   // port that another test could want.
   void StartPrinter(BYTE ribbon) {
     printer_.reset();
-    v820sim::PrinterConfig config;
-    config.address = "127.82.1.1";
-    config.udp_port = 0;
-    config.tcp_port = 0;
-    config.usb_socket = UsbSocket();
-    config.job_dir = (machine_.Root() / "printed").string();
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.1.1");
     config.identity[kIdentityRibbon] = ribbon;
-    std::filesystem::create_directories(config.job_dir);
-    printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    printer_ = printed_card::StartPrinter(config);
+    ASSERT_TRUE(printer_);
   }
 
   static PrintResult Run(PrinterCore& core, std::vector<Page> pages,
@@ -78,19 +70,8 @@ class PrintTest : public ::testing::Test {
 
   // The stream of the job the printer received, which has left the spooler's queue.
   sim::stream::Stream Received() {
-    sim::stream::Stream stream;
     EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty()) << "the job was not delivered";
-    const std::vector<std::string> files = printer_->WaitForJobFiles(1, 5000);
-    if (files.size() != 1) {
-      ADD_FAILURE() << files.size() << " jobs reached the printer";
-      return stream;
-    }
-    std::ifstream in(files[0], std::ios::binary);
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    sim::stream::Error error;
-    EXPECT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.offset << ": " << error.message;
-    return stream;
+    return printed_card::ReadOnlyJob(*printer_);
   }
 
   // Prints the pages and reads back what reached the printer.

@@ -1,12 +1,12 @@
-// A small painter for the resource library's pictures: shapes given by an inside test,
-// covered with 4 x 4 samples per pixel and laid over the picture in premultiplied RGBA.
+// A small painter for build-time pictures: shapes given by an inside test, covered with
+// 4 x 4 samples per pixel and laid over the picture in premultiplied RGBA.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace uirc {
+namespace pictures {
 
 struct Color {
   double r = 0, g = 0, b = 0, a = 1;  // 0..1, not premultiplied
@@ -62,4 +62,4 @@ class Canvas {
   std::vector<double> pixels_;  // premultiplied r, g, b, a
 };
 
-}  // namespace uirc
+}  // namespace pictures

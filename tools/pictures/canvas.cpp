@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace uirc {
+namespace pictures {
 
 Color Rgb(uint32_t rgb, double alpha) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
@@ -136,4 +136,4 @@ std::vector<uint8_t> Canvas::Rgba() const {
   return out;
 }
 
-}  // namespace uirc
+}  // namespace pictures
