@@ -187,6 +187,22 @@
 #define CB_GETDROPPEDCONTROLRECT 0x0152
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_FINDSTRINGEXACT 0x0158
+#define CB_GETCOMBOBOXINFO 0x0164
+
+typedef struct tagCOMBOBOXINFO {
+  DWORD cbSize;
+  RECT rcItem;
+  RECT rcButton;
+  DWORD stateButton;
+  HWND hwndCombo;
+  HWND hwndItem;  // the edit of a drop-down, null for a drop-down list
+  HWND hwndList;
+} COMBOBOXINFO, *PCOMBOBOXINFO, *LPCOMBOBOXINFO;
+
+#define STATE_SYSTEM_PRESSED 0x00000008
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+
+WINPLAT_API BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info);
 
 // ListBox styles, notifications and messages.
 #define LBS_NOTIFY 0x0001L

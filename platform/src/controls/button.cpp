@@ -146,8 +146,10 @@ void Paint(HWND hwnd, HDC dc, ButtonState* s) {
     if (!text.empty()) {
       const RECT label{r.left + 8, r.top, r.left + 8 + size.cx + 4, r.top + tm.tmHeight};
       FillRect(dc, &label, background);
+      // The caption in the text colour the parent's WM_CTLCOLORSTATIC answer set; the
+      // frame keeps the system's.
       Text(dc, s->font, text, {label.left + 2, label.top, label.right, label.bottom},
-           DT_LEFT | DT_SINGLELINE, enabled);
+           DT_LEFT | DT_SINGLELINE, enabled, GetTextColor(dc));
     }
     return;
   }

@@ -311,6 +311,19 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       else CloseUp(hwnd, s, false);
       return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped;
+    case CB_GETCOMBOBOXINFO: {
+      auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+      if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+      RECT r;
+      GetClientRect(hwnd, &r);
+      info->rcButton = {r.right - 2 - ButtonWidth(), r.top + 2, r.right - 2, r.bottom - 2};
+      info->rcItem = {r.left + 3, r.top + 3, info->rcButton.left - 1, r.bottom - 3};
+      info->stateButton = s->dropped ? STATE_SYSTEM_PRESSED : 0;
+      info->hwndCombo = hwnd;
+      info->hwndItem = s->edit;
+      info->hwndList = s->list;
+      return TRUE;
+    }
     case CB_GETDROPPEDCONTROLRECT:
       if (lParam) {
         RECT r;
@@ -343,3 +356,7 @@ void RegisterComboBox() {
 }
 
 }  // namespace winplat::controls
+
+BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
+  return SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+}

@@ -49,6 +49,13 @@ void EnsureVisible(HWND hwnd, ListState* s, int index) {
   if (index >= s->top + rows) s->top = index - rows + 1;
 }
 
+// Keeps the top row in the rows the items fill, the selection in view: after a resize, the
+// rows a smaller list scrolled to no longer hold.
+void FitTop(HWND hwnd, ListState* s) {
+  s->top = std::max(0, std::min(s->top, Count(s) - VisibleRows(hwnd, s)));
+  EnsureVisible(hwnd, s, s->selected);
+}
+
 // Finds from the item after `start` on, wrapping; a prefix or an exact match, case ignored.
 int Find(const ListState* s, int start, const std::u16string& text, bool exact) {
   const int n = Count(s);
@@ -150,6 +157,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       return s->combo ? MA_NOACTIVATE : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_SIZE:
+      FitTop(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETFOCUS:

@@ -73,15 +73,12 @@ bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs) {
                    timeoutMs))
       return false;
   }
-  // The open list is the combo box's visible popup: the owned window of its class.
-  HWND list = nullptr;
-  WaitUntil(
-      [&] {
-        list = FindTopOfClass(u"ComboLBox");
-        return list && IsWindowVisible(list);
-      },
-      timeoutMs);
-  if (!list) return false;
+  // The open list is this combo box's own: other combo boxes' hidden lists are about too.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(combo, &info) || !info.hwndList) return false;
+  HWND list = info.hwndList;
+  if (!WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, timeoutMs)) return false;
   RECT item{}, client{};
   GetClientRect(list, &client);
   if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
