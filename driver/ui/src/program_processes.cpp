@@ -12,7 +12,7 @@ constexpr size_t kCommandLineChars = 260;
 DWORD WINAPI WatcherThread(LPVOID param) {
   const auto* processes = static_cast<const PageProgramProcesses*>(param);
   const DWORD key = processes->Key.load();
-  while (processes->Map.WatchOnce(key, processes->Program.WatchIntervalMs)) {
+  while (processes->Map().WatchOnce(key, processes->Program.WatchIntervalMs)) {
   }
   return 0;
 }
@@ -71,7 +71,7 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
                               printerName)))
     return ProgramClick::NotStarted;
 
-  if (processes.Map.Contains(key)) {
+  if (processes.Map().Contains(key)) {
     WCHAR title[kCommandLineChars + 16] = {};
     StringCchPrintfW(title, std::size(title), TEXT("%s%s"), printerName,
                      processes.Program.TitleSuffix);
@@ -89,7 +89,7 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
   if (!CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started))
     return ProgramClick::NotStarted;
-  if (!processes.Map.Insert(key, started, GetCurrentThreadId())) {
+  if (!processes.Map().Insert(key, started, GetCurrentThreadId())) {
     // Another sheet's click started one at the same moment; that one is watched.
     CloseHandle(started.hProcess);
     CloseHandle(started.hThread);
@@ -102,5 +102,5 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
 }
 
 void EndProgram(const PageProgramProcesses& processes) {
-  if (const DWORD key = processes.Key) processes.Map.Terminate(key, GetCurrentThreadId());
+  if (const DWORD key = processes.Key) processes.Map().Terminate(key, GetCurrentThreadId());
 }

@@ -50,7 +50,7 @@ enum class ProgramClick { Started, Fronted, AlreadyRunning, NotStarted };
 // long as the process (its watchers read it).
 struct PageProgramProcesses {
   const PageProgram& Program;
-  ProgramProcessMap& Map;
+  ProgramProcessMap& (*Map)();  // made at the first start
   std::atomic<DWORD>& Key;
 };
 

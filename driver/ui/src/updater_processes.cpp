@@ -5,7 +5,7 @@ namespace {
 constexpr PageProgram kUpdater = {TEXT("TLV820 FWUpdate.exe"), TEXT("_FW Update"), 100};
 
 const PageProgramProcesses& Updater() {
-  static const PageProgramProcesses processes{kUpdater, UpdaterProcesses(), UpdaterKey};
+  static const PageProgramProcesses processes{kUpdater, &UpdaterProcesses, UpdaterKey};
   return processes;
 }
 

@@ -7,7 +7,7 @@ namespace {
 constexpr PageProgram kUtility = {kUtilityProgram, kUtilityTitleSuffix, 500};
 
 const PageProgramProcesses& Utility() {
-  static const PageProgramProcesses processes{kUtility, UtilityProcesses(), UtilityKey};
+  static const PageProgramProcesses processes{kUtility, &UtilityProcesses, UtilityKey};
   return processes;
 }
 
