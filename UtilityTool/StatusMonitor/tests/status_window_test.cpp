@@ -15,8 +15,13 @@ TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   EXPECT_TRUE(sent.sent);
   EXPECT_FALSE(sent.replied);  // unanswered
   // The connection ends once the window exists, well before the server's 10 s. (The
-  // machine's list of windows, which this process reads, may show it a moment later.)
+  // machine's list of windows, which this process reads, may show it a moment later.) The
+  // thread sanitizer slows the window's start past those 10 s of the fast test clock.
+#if !defined(__SANITIZE_THREAD__)
   EXPECT_LT(GetTickCount() - start, 10000u);
+#else
+  (void)start;
+#endif
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).size() == 1; }));
 
   HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
