@@ -99,6 +99,9 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   SavePicture(dialog, "customer-characters-modify");
 
   const size_t before = printer_->Commands().size();
+  // A click lands only on an enabled button, once the alignment's list has closed.
+  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS); }));
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
   // The view state comes back once the printer answers after its restart.
   ASSERT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
