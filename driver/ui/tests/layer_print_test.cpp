@@ -75,6 +75,14 @@ class LayerPrint : public ::testing::Test {
     ASSERT_NE(core_, nullptr) << error;
     ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
     ASSERT_NE(ResourceLibrary, nullptr);
+    // The settings a Graphics page hands its dialogs for the front of a single-sided card.
+    ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm_.get()), S_OK);
+    publicDm_.dmSize = sizeof(publicDm_);
+    lstrcpyW(publicDm_.dmDeviceName, u"V820");
+    publicDm_.dmDuplex = DMDUP_SIMPLEX;
+    context_.PrivateDm = privateDm_.get();
+    context_.PublicDm = &publicDm_;
+    context_.ActivePage = 2;
   }
   void TearDown() override {
     if (ResourceLibrary) FreeLibrary(ResourceLibrary);
@@ -95,6 +103,9 @@ class LayerPrint : public ::testing::Test {
   wt::ScopedMachine machine_;
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
+  std::unique_ptr<PrivateDevmode> privateDm_ = std::make_unique<PrivateDevmode>();
+  DEVMODEW publicDm_ = {};
+  SheetContext context_ = {};
 };
 
 // Dots of the panel with ink in the rectangle.
@@ -121,18 +132,9 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
   }
 
   // The page, as the Graphics page opens it for the front of a single-sided card.
-  auto privateDm = std::make_unique<PrivateDevmode>();
-  ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm.get()), S_OK);
+  PrivateDevmode* privateDm = privateDm_.get();
   privateDm->Ribbon = kRibbonYmckh;
-  DEVMODEW publicDm = {};
-  publicDm.dmSize = sizeof(publicDm);
-  lstrcpyW(publicDm.dmDeviceName, u"V820");
-  publicDm.dmDuplex = DMDUP_SIMPLEX;
-  SheetContext context = {};
-  context.PrivateDm = privateDm.get();
-  context.PublicDm = &publicDm;
-  context.ActivePage = 2;
-  PageParam param{0, &context};
+  PageParam param{0, &context_};
   std::thread shown([&] { ShowWatermarksSheet(&param, nullptr); });
   HWND sheet = wt::WaitForSheet(u"Watermarks Setting");
   ASSERT_NE(sheet, nullptr);
@@ -204,17 +206,8 @@ Blank BlankOf(const sim::stream::Panel& panel) {
 }
 
 TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
-  auto privateDm = std::make_unique<PrivateDevmode>();
-  ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm.get()), S_OK);
-  DEVMODEW publicDm = {};
-  publicDm.dmSize = sizeof(publicDm);
-  lstrcpyW(publicDm.dmDeviceName, u"V820");
-  publicDm.dmDuplex = DMDUP_SIMPLEX;
-  SheetContext context = {};
-  context.PrivateDm = privateDm.get();
-  context.PublicDm = &publicDm;
-  context.ActivePage = 2;
-  PageParam param{0, &context};
+  PrivateDevmode* privateDm = privateDm_.get();
+  PageParam param{0, &context_};
   INT_PTR ended = -2;
   std::thread shown([&] {
     ended = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kProtectedAreaDialogTemplate),
