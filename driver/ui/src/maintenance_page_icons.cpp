@@ -108,14 +108,6 @@ size_t ButtonAt(HWND page, LPARAM lParam) {
 
 // The folder of the resource library, with its trailing backslash; false when it cannot be
 // named in full.
-bool DriverFolder(WCHAR (&folder)[MAX_PATH]) {
-  if (!ResourceLibrary) return false;
-  DWORD n = GetModuleFileNameW(ResourceLibrary, folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  CutPathToFolder(folder);
-  return folder[0] != 0;
-}
-
 void OpenPrintTest(HWND page, SheetContext* context) {
   PageParam param{0, context};
   DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kPrintTestTemplate), page,

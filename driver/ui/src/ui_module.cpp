@@ -95,3 +95,11 @@ bool CanUnloadModule() {
   return InterlockedCompareExchange(&liveObjects, 0, 0) <= 0 &&
          InterlockedCompareExchange(&serverLocks, 0, 0) <= 0;
 }
+
+bool DriverFolder(WCHAR (&folder)[MAX_PATH]) {
+  if (!ResourceLibrary) return false;
+  DWORD n = GetModuleFileNameW(ResourceLibrary, folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  CutPathToFolder(folder);
+  return folder[0] != 0;
+}

@@ -10,6 +10,9 @@ extern HMODULE PluginModule;
 // TLV820RC.dll from the driver folder: every template, picture and string of the pages comes
 // from it. Null when it could not be loaded.
 extern HMODULE ResourceLibrary;
+// The driver folder, the resource library's own, with its trailing backslash: the folder of the
+// programs the pages start. False while the library is not loaded or its path does not fit.
+bool DriverFolder(WCHAR (&folder)[MAX_PATH]);
 
 // The colour-adjustment library TLV820CL.dll from the driver folder (outside the package); null
 // when absent. A missing export leaves its pointer null; only ColorAdjustmentN is called.

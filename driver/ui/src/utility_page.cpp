@@ -132,14 +132,6 @@ void Repaint(HWND window) {
 
 // The folder of the resource library, with its trailing backslash; false when it cannot be
 // named in full.
-bool DriverFolder(WCHAR (&folder)[MAX_PATH]) {
-  if (!ResourceLibrary) return false;
-  DWORD n = GetModuleFileNameW(ResourceLibrary, folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  CutPathToFolder(folder);
-  return folder[0] != 0;
-}
-
 void OnButtonDown(HWND page, LPARAM lParam) {
   const int button = ButtonAt(page, lParam);
   if (button < 0 || IsNetwork(page)) return;
