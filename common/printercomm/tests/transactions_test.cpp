@@ -54,7 +54,7 @@ class Transactions : public ::testing::Test {
 
   wt::ScopedMachine machine_;
   // Fast enough for the silent cases, slow enough for a loaded machine's replies.
-  wt::ScopedClockScale fast_{5};
+  wt::ScopedClockScale fast_{2};
   std::unique_ptr<v820sim::Printer> printer_;
   PrinterPort port_;
 };
