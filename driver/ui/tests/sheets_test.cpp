@@ -178,6 +178,16 @@ TEST_F(UiPluginTest, ASecondInitWithoutDestroyFillsTheSameContextAgain) {
   Call(second, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 
+TEST_F(UiPluginTest, ASheetWithoutPageParametersAddsNothing) {
+  for (SheetKind kind : {SheetKind::Document, SheetKind::Device}) {
+    Sheet sheet(printer_);
+    sheet.info.lParamInit = 0;
+    EXPECT_EQ(Open(sheet, kind), S_OK);
+    EXPECT_EQ(sheet.info.Result, 0u);
+    EXPECT_TRUE(sheet.compstui.pages.empty());
+  }
+}
+
 // Each sheet brings a heap of its own; the record made on the first goes back to it.
 TEST_F(UiPluginTest, AReusedContextIsFreedOnTheHeapItCameFrom) {
   constexpr SIZE_T kNotABlock = static_cast<SIZE_T>(-1);
