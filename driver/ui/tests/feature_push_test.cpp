@@ -1,5 +1,6 @@
 // The feature list read from the core once per plug-in object, and the Duplex, Orientation and
 // ColorMode choices pushed back to it when a page applies the sheet.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -139,6 +140,24 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
   core_->onSetOptions = [&sheet] { lstrcpyW(sheet.publicDm.dmFormName, u"Renamed"); };
   ApplyFrom(sheet, 0);
   EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Renamed");
+  Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
+}
+
+// A record that ends before the paper fields has none of its own to restore: what lies past
+// its end is left as it is.
+TEST_F(FeaturePushTest, ARecordWithoutThePaperFieldsIsNotWrittenPastItsEnd) {
+  ASSERT_EQ(Publish(), S_OK);
+  Sheet sheet(printer_);
+  ASSERT_EQ(Open(sheet), S_OK);
+  sheet.publicDm.dmSize = offsetof(DEVMODEW, dmFormName);
+  core_->onSetOptions = [&sheet] {
+    sheet.publicDm.dmPaperSize = 9;
+    lstrcpyW(sheet.publicDm.dmFormName, u"Past the end");
+  };
+  ApplyFrom(sheet, 0);
+  ASSERT_EQ(core_->pushes.size(), 1u);
+  EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Past the end");
+  EXPECT_EQ(sheet.compstui.results.size(), 1u);
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 

@@ -178,6 +178,38 @@ TEST_F(UiPluginTest, ASecondInitWithoutDestroyFillsTheSameContextAgain) {
   Call(second, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 
+TEST_F(UiPluginTest, ASheetWithoutPageParametersAddsNothing) {
+  for (SheetKind kind : {SheetKind::Document, SheetKind::Device}) {
+    Sheet sheet(printer_);
+    sheet.info.lParamInit = 0;
+    EXPECT_EQ(Open(sheet, kind), S_OK);
+    EXPECT_EQ(sheet.info.Result, 0u);
+    EXPECT_TRUE(sheet.compstui.pages.empty());
+  }
+}
+
+// Each sheet brings a heap of its own; the record made on the first goes back to it.
+TEST_F(UiPluginTest, AReusedContextIsFreedOnTheHeapItCameFrom) {
+  constexpr SIZE_T kNotABlock = static_cast<SIZE_T>(-1);
+  HANDLE firstHeap = HeapCreate(0, 0, 0);
+  HANDLE secondHeap = HeapCreate(0, 0, 0);
+  Sheet first(printer_);
+  first.params.hOEMHeap = firstHeap;
+  ASSERT_EQ(Open(first), S_OK);
+  SheetContext* context = first.Context();
+  ASSERT_NE(context, nullptr);
+  EXPECT_NE(HeapSize(firstHeap, 0, context), kNotABlock);
+
+  Sheet second(printer_);
+  second.params.hOEMHeap = secondHeap;
+  ASSERT_EQ(Open(second), S_OK);
+  EXPECT_EQ(second.Context(), context);
+  EXPECT_EQ(Call(second, SheetKind::Document, PROPSHEETUI_REASON_DESTROY), S_OK);
+  EXPECT_EQ(HeapSize(firstHeap, 0, context), kNotABlock);
+  HeapDestroy(secondHeap);
+  HeapDestroy(firstHeap);
+}
+
 struct DeviceCase {
   const char* name;
   uint32_t attributes;

@@ -25,12 +25,24 @@ using namespace printer_core;
 using winplat::testing::SheetButton;
 
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+// How long the status monitor holds its reply to the apply's message.
+constexpr DWORD kReplyDelayMs = 3000;
+// Ample for a sheet's apply on a loaded machine.
+constexpr DWORD kLongWaitMs = 60000;
 
 PrivateDevmode& PrivateOf(std::vector<BYTE>& devMode) {
   return *reinterpret_cast<PrivateDevmode*>(devMode.data() + sizeof(DEVMODEW));
 }
 DEVMODEW& PublicOf(std::vector<BYTE>& devMode) {
   return *reinterpret_cast<DEVMODEW*>(devMode.data());
+}
+
+// The tick at which the core is first seen told a sheet's result (CPSFUNC_SET_RESULT); the
+// tick of giving up after kLongWaitMs.
+DWORD WaitForSetResult() {
+  const DWORD start = GetTickCount();
+  while (ReadUiRecords().setResults.empty() && GetTickCount() - start < kLongWaitMs) Sleep(10);
+  return GetTickCount();
 }
 
 class HostSheets : public ::testing::Test {
@@ -105,13 +117,17 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   if (sheet) {
     EXPECT_EQ(winplat::testing::ReadSheet(sheet).pages.size(), 4u);
     ASSERT_TRUE(winplat::testing::PressSheetButton(sheet, SheetButton::Help));
-    // The status monitor holds its reply: the sheet's result waits for it.
-    monitor.Script({.delayMs = 3000});
+    // The status monitor holds its reply for 3 s after the message: the sheet's result comes
+    // only after it, so it is seen no sooner than 3 s after the press.
+    monitor.Script({.delayMs = kReplyDelayMs});
+    const DWORD pressedAt = GetTickCount();
     auto pressed = std::async(std::launch::async, [&] {
       return winplat::testing::PressSheetButton(sheet, SheetButton::Ok);
     });
     EXPECT_EQ(monitor.Messages(1), (std::vector<std::u16string>{u"UnshowSM/V820/"}));
     EXPECT_TRUE(ReadUiRecords().setResults.empty()) << "CPSUI_OK only after the reply";
+    const DWORD resultSeenAt = WaitForSetResult();
+    EXPECT_GE(resultSeenAt - pressedAt, kReplyDelayMs) << "CPSUI_OK before the monitor's reply";
     pressed.get();
   }
   ASSERT_EQ(answer.get(), IDOK);
