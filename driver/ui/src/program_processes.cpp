@@ -71,6 +71,7 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
                               printerName)))
     return ProgramClick::NotStarted;
 
+  std::lock_guard starting(processes.Map().StartLock());
   if (processes.Map().Contains(key)) {
     WCHAR title[kCommandLineChars + 16] = {};
     StringCchPrintfW(title, std::size(title), TEXT("%s%s"), printerName,
@@ -89,12 +90,7 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
   if (!CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started))
     return ProgramClick::NotStarted;
-  if (!processes.Map().Insert(key, started, GetCurrentThreadId())) {
-    // Another sheet's click started one at the same moment; that one is watched.
-    CloseHandle(started.hProcess);
-    CloseHandle(started.hThread);
-    return ProgramClick::AlreadyRunning;
-  }
+  processes.Map().Insert(key, started, GetCurrentThreadId());
   HANDLE watcher = CreateThread(nullptr, 0, WatcherThread,
                                 const_cast<PageProgramProcesses*>(&processes), 0, nullptr);
   if (watcher) CloseHandle(watcher);

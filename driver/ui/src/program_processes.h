@@ -36,8 +36,12 @@ class ProgramProcessMap {
   // waits until it has ended; the entry stays for its watcher to erase. False when the key has
   // no such entry.
   bool Terminate(DWORD key, DWORD startedBy);
+  // Held by a click from its look-up to its insert, so that clicks of two sheets at one moment
+  // start one program.
+  std::mutex& StartLock() { return starting_; }
 
  private:
+  std::mutex starting_;
   std::mutex lock_;
   std::map<DWORD, Entry> entries_;
 };

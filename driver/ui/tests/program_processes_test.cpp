@@ -1,0 +1,77 @@
+// The programs a page starts, clicked from several sheets' threads at one moment: one program
+// starts, the other clicks find it.
+#include "program_processes.h"
+
+#include "fwupdate.h"
+#include "winplat_testing/logon.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace winplat::testing;
+
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr char16_t kTitle[] = u"V820_FW Update";
+constexpr DWORD kLongWaitMs = 60000;
+
+constexpr PageProgram kProgram = {u"TLV820 FWUpdate.exe", u"_FW Update", 50};
+
+ProgramProcessMap& Processes() {
+  static ProgramProcessMap* map = new ProgramProcessMap;
+  return *map;
+}
+std::atomic<DWORD> key{0};
+const PageProgramProcesses kProcesses{kProgram, &Processes, key};
+
+TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
+  ScopedMachine machine;
+  const fs::path folder =
+      machine.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+  fs::create_directories(folder);
+  fs::copy_file(FWUPDATE_PROGRAM, folder / "TLV820 FWUpdate.exe");
+
+  constexpr int kSheets = 4;
+  std::barrier together(kSheets);
+  std::vector<ProgramClick> clicks(kSheets);
+  std::vector<std::thread> sheets;
+  for (int i = 0; i < kSheets; ++i)
+    sheets.emplace_back([&, i] {
+      together.arrive_and_wait();
+      clicks[i] = StartOrFrontProgram(kProcesses, kDriverFolder, u"V820");
+    });
+  for (std::thread& sheet : sheets) sheet.join();
+
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), ProgramClick::Started), 1);
+  HWND window = WaitForWindow(kTitle, kLongWaitMs);
+  ASSERT_TRUE(window);
+  // Every click has returned, so any second program has been created by now; its start record
+  // comes before its window.
+  std::vector<fwupdate::Start> starts;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(50))
+    starts = fwupdate::ReadStarts(kDriverFolder);
+  EXPECT_EQ(starts.size(), 1u);
+
+  for (HWND program; (program = FindTopWindow(kTitle, fwupdate::kWindowClass));) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(program, &id);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (!process) break;
+    TerminateProcess(process, 1);
+    WaitForProcessEnd(process, kLongWaitMs);
+    CloseHandle(process);
+  }
+}
+
+}  // namespace
