@@ -123,7 +123,7 @@ class CardRibbonPage : public SheetPageTest {
 };
 
 #define SHOW_PAGE(...) \
-  if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no resource library or sheet"
+  ASSERT_TRUE(Show(__VA_ARGS__)) << "the sheet did not show"
 
 TEST_F(CardRibbonPage, TakesOverTheRibbonThePrinterReports) {
   StartPrinter(4);  // YMCKO

@@ -119,7 +119,7 @@ class GraphicsPages : public SheetPageTest {
 };
 
 #define SHOW_PAGES(...) \
-  if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no resource library or sheet"
+  ASSERT_TRUE(Show(__VA_ARGS__)) << "the sheet did not show"
 
 // Every control of the enabling groups.
 constexpr int kGroupControls[] = {1304, 1066, 1067, 1414, 105,  106,  1303, 1358, 1311, 1463,

@@ -30,9 +30,11 @@ class LayerButton : public UiPluginTest {
     ASSERT_EQ(Publish(), S_OK);
   }
   void TearDown() override {
-    if (window_) {
-      wt::PressSheetButton(window_, wt::SheetButton::Cancel);
-      shown_.wait_for(std::chrono::seconds(10));
+    // A sheet that showed late is found and cancelled: nothing of it outlives the test.
+    if (!window_ && shown_.valid()) window_ = wt::WaitForSheet(u"V820 Printing Preferences");
+    if (window_) wt::PressSheetButton(window_, wt::SheetButton::Cancel);
+    if (shown_.valid()) {
+      EXPECT_EQ(shown_.wait_for(std::chrono::minutes(5)), std::future_status::ready);
     }
     if (sheet_ && sheet_->Context()) Call(*sheet_, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
     sheet_.reset();

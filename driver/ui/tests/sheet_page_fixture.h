@@ -21,6 +21,10 @@ namespace ui_test {
 
 class SheetPageTest : public UiPluginTest {
  protected:
+  static constexpr char16_t kCaption[] = u"V820 Printing Preferences";
+  // Ample for a sheet's pages to initialise on a loaded machine under a sanitizer.
+  static constexpr DWORD kSheetWaitMs = 120000;
+
   void TearDown() override {
     CloseSheet();
     UiPluginTest::TearDown();
@@ -38,19 +42,24 @@ class SheetPageTest : public UiPluginTest {
     records_ = std::move(records);
     header_.dwSize = sizeof(header_);
     header_.dwFlags = PSH_PROPSHEETPAGE;
-    header_.pszCaption = u"V820 Printing Preferences";
+    header_.pszCaption = kCaption;
     header_.nPages = static_cast<UINT>(records_.size());
     header_.ppsp = records_.data();
     shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
-    window_ = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
+    window_ = winplat::testing::WaitForSheet(kCaption, kSheetWaitMs);
     return window_ != nullptr;
   }
 
+  // Presses OK or Cancel and waits for the sheet's end. A sheet that had not shown yet when
+  // the test gave up on it is found and cancelled, so that nothing of it outlives the test.
   void Close(bool ok) {
-    if (!window_) return;
-    winplat::testing::PressSheetButton(
-        window_, ok ? winplat::testing::SheetButton::Ok : winplat::testing::SheetButton::Cancel);
-    EXPECT_EQ(shown_.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    if (!shown_.valid()) return;
+    if (!window_) window_ = winplat::testing::WaitForSheet(kCaption, kSheetWaitMs);
+    if (window_)
+      winplat::testing::PressSheetButton(
+          window_, ok ? winplat::testing::SheetButton::Ok : winplat::testing::SheetButton::Cancel);
+    EXPECT_EQ(shown_.wait_for(std::chrono::minutes(5)), std::future_status::ready);
+    if (shown_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) shown_.get();
     window_ = nullptr;
   }
 

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "winplat_testing/waits.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,7 @@ struct MessageBoxInfo {
 std::vector<MessageBoxInfo> OpenMessageBoxes();
 // Waits (bounded, on the one clock) until a message box is open and its thread idle; the
 // oldest open one, or nothing on time-out.
-std::optional<MessageBoxInfo> WaitForMessageBox(DWORD timeoutMs = 5000);
+std::optional<MessageBoxInfo> WaitForMessageBox(DWORD timeoutMs = kTestWaitMs);
 // Clicks the box's button with that id (IDOK, IDCANCEL, ...) or that caption ('&' ignored).
 // False when the box has no such button.
 bool AnswerMessageBox(HWND box, int buttonId);
@@ -35,8 +37,8 @@ bool AnswerMessageBox(HWND box, const std::u16string& buttonText);
 
 // Opens a combo box's list with a click and clicks the entry, as a user chooses. False when
 // there is no such entry or the list did not open.
-bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs = 5000);
-bool ChooseComboEntry(HWND combo, const std::u16string& text, DWORD timeoutMs = 5000);
+bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs = kTestWaitMs);
+bool ChooseComboEntry(HWND combo, const std::u16string& text, DWORD timeoutMs = kTestWaitMs);
 
 // What a control shows.
 struct ControlState {

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "winplat_testing/waits.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ struct FileDialogInfo {
 std::vector<FileDialogInfo> OpenFileDialogs();
 // Waits (bounded, on the one clock) until a file dialog is open and its thread idle; the
 // oldest open one, or nothing on time-out.
-std::optional<FileDialogInfo> WaitForFileDialog(DWORD timeoutMs = 5000);
+std::optional<FileDialogInfo> WaitForFileDialog(DWORD timeoutMs = kTestWaitMs);
 
 // The dialog's path edit, its filter list and the folder it looks in now.
 HWND FileDialogPathEdit(HWND dialog);

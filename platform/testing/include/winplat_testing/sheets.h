@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "winplat_testing/waits.h"
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ struct SheetInfo {
 
 // Waits (bounded) until a visible property sheet titled `caption` shows and its thread is
 // idle (this process's first, then the other processes'); null on time-out.
-HWND WaitForSheet(const std::u16string& caption, DWORD timeoutMs = 5000);
+HWND WaitForSheet(const std::u16string& caption, DWORD timeoutMs = kTestWaitMs);
 // The sheet's tab control, or null when `sheet` is no property sheet.
 HWND SheetTabs(HWND sheet);
 SheetInfo ReadSheet(HWND sheet);

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "winplat_testing/waits.h"
+
 #include <string>
 #include <vector>
 
@@ -24,13 +26,13 @@ std::vector<TreeItemInfo> ReadTreeItems(HWND tree);
 
 // Clicks the first item with the text (its parents expanded and the tree scrolled to it
 // first, as a user would). False when there is no such item or it did not become selected.
-bool SelectTreeItem(HWND tree, const std::u16string& text, DWORD timeoutMs = 5000);
+bool SelectTreeItem(HWND tree, const std::u16string& text, DWORD timeoutMs = kTestWaitMs);
 
 // Clicks an up-down control's up (or down) arrow once.
 void PressUpDown(HWND updown, bool up);
 
 // Drags a trackbar's thumb to the position, then steps with the arrow keys when the channel
 // has fewer pixels than positions. False when it did not reach the position.
-bool MoveTrackbar(HWND trackbar, int pos, DWORD timeoutMs = 5000);
+bool MoveTrackbar(HWND trackbar, int pos, DWORD timeoutMs = kTestWaitMs);
 
 }  // namespace winplat::testing

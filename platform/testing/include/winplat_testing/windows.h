@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "winplat_testing/waits.h"
+
 #include <string>
 
 namespace winplat::testing {
@@ -26,11 +28,11 @@ HWND FindControl(HWND parent, int id);
 HWND FindChildByText(HWND parent, const std::u16string& text, const WCHAR* className = nullptr);
 
 // Waits until a visible top-level window titled `title` exists; null on time-out.
-HWND WaitForWindow(const std::u16string& title, DWORD timeoutMs = 5000);
+HWND WaitForWindow(const std::u16string& title, DWORD timeoutMs = kTestWaitMs);
 // Waits until the thread that owns `hwnd` (or `threadId`) waits in its message loop with
 // nothing to handle. False on time-out.
-bool WaitIdle(HWND hwnd, DWORD timeoutMs = 5000);
-bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs = 5000);
+bool WaitIdle(HWND hwnd, DWORD timeoutMs = kTestWaitMs);
+bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs = kTestWaitMs);
 
 // The centre of a window's client area in screen coordinates.
 POINT CenterOf(HWND hwnd);
@@ -51,10 +53,10 @@ void TypeText(const std::u16string& text);
 
 // Chooses an item of the open popup menu by its text ('&' ignored) or by its id, after
 // waiting (bounded) for the menu to open. False when no menu opened or it has no such item.
-bool ChooseMenuItem(const std::u16string& text, DWORD timeoutMs = 5000);
-bool ChooseMenuItemById(UINT id, DWORD timeoutMs = 5000);
+bool ChooseMenuItem(const std::u16string& text, DWORD timeoutMs = kTestWaitMs);
+bool ChooseMenuItemById(UINT id, DWORD timeoutMs = kTestWaitMs);
 // The open popup menu's window, waiting for it; null on time-out.
-HWND WaitForPopupMenu(DWORD timeoutMs = 5000);
+HWND WaitForPopupMenu(DWORD timeoutMs = kTestWaitMs);
 
 // Saves the window, with its children and the owned popups overlapping it (an open
 // drop-down list), as a PNG at a host path, after waiting for its thread to be idle.
