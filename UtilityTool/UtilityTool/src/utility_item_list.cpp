@@ -139,11 +139,9 @@ int CV820UtilityToolDlg::FillSubItemList(int index) {
       return 0;
     ++listRow;
   }
-  // Sized to the wider of the column's texts and its heading, the last column also to the rest
-  // of the list; never narrower than set above.
   for (int column = 0; column < 4; ++column) {
     const int width = list_->GetColumnWidth(column);
-    list_->SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    list_->SetColumnWidth(column, LVSCW_AUTOSIZE);
     if (list_->GetColumnWidth(column) < width) list_->SetColumnWidth(column, width);
   }
   MarkEditableRows(index);
