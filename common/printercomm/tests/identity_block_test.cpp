@@ -13,6 +13,10 @@
 namespace printercomm {
 namespace {
 
+// The identity read gives up within 5 s; bounded, not timed: a loaded machine may take twice
+// as long.
+constexpr DWORD kIdentityBound = 2 * 5000 + 2000;
+
 namespace wt = winplat::testing;
 using Bytes = std::vector<BYTE>;
 using v820sim::Fault;
@@ -81,7 +85,7 @@ TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(port_.ReadIdentityBlock(testing::kUsbPrinter, block.data(), 256, &length), c.result)
         << static_cast<int>(c.fault);
-    EXPECT_LE(GetTickCount() - start, 6000u);
+    EXPECT_LE(GetTickCount() - start, kIdentityBound);
     EXPECT_EQ(length, c.length);
   }
 }

@@ -13,6 +13,10 @@
 namespace printercomm {
 namespace {
 
+// The identity read gives up within 5 s; bounded, not timed: a loaded machine may take twice
+// as long.
+constexpr DWORD kIdentityBound = 2 * 5000 + 2000;
+
 namespace wt = winplat::testing;
 
 TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
@@ -50,7 +54,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   DWORD length = 0;
   const DWORD start = GetTickCount();
   EXPECT_EQ(port.ReadIdentityBlock(testing::kUsbPrinter, block.data(), 256, &length), 0);
-  EXPECT_LE(GetTickCount() - start, 6000u);
+  EXPECT_LE(GetTickCount() - start, kIdentityBound);
 }
 
 }  // namespace

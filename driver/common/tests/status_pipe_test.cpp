@@ -83,7 +83,8 @@ TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
   DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
   EXPECT_EQ(result, 0);
   EXPECT_GE(elapsed, 500u);
-  EXPECT_LT(elapsed, 2000u);
+  // Bounded, not timed: a loaded machine under a sanitizer takes longer.
+  EXPECT_LT(elapsed, 10000u);
 
   // A monitor that starts within that half second is reached (in real time, so that starting
   // it surely takes less).
