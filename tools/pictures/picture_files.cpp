@@ -158,7 +158,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-int WritePictures(int argc, char** argv, const char* program, const std::vector<PictureFile>& files) {
+int WritePictures(int argc, char** argv, const char* program,
+                  const std::vector<PictureFile>& files) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", program);
     return 2;

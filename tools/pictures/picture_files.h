@@ -69,6 +69,7 @@ struct PictureFile {
 // makes and writes the files in order. Returns main's exit code: 0; 1 when a file cannot be
 // written (told on stderr, the later ones not made); 2 for another command line (the usage
 // told).
-int WritePictures(int argc, char** argv, const char* program, const std::vector<PictureFile>& files);
+int WritePictures(int argc, char** argv, const char* program,
+                  const std::vector<PictureFile>& files);
 
 }  // namespace pictures

@@ -36,7 +36,8 @@ bool IsNetwork(HWND page) {
 }
 
 void Repaint(HWND page) {
-  RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawWindow(page, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void OpenPrintTest(HWND page, SheetContext* context) {
@@ -59,11 +60,17 @@ void OpenUtility(SheetContext* context) {
 
 }  // namespace
 
-int MaintenanceIconId(HWND page, int control) { return Buttons().IconId(page, control); }
+int MaintenanceIconId(HWND page, int control) {
+  return Buttons().IconId(page, control);
+}
 
-void LoadMaintenanceIcons(HWND page) { Buttons().LoadNormal(page, IsNetwork(page)); }
+void LoadMaintenanceIcons(HWND page) {
+  Buttons().LoadNormal(page, IsNetwork(page));
+}
 
-void DrawMaintenanceIcon(HWND page, const DRAWITEMSTRUCT& item) { Buttons().Draw(page, item); }
+void DrawMaintenanceIcon(HWND page, const DRAWITEMSTRUCT& item) {
+  Buttons().Draw(page, item);
+}
 
 void MaintenanceMouseMove(HWND page, LPARAM lParam) {
   const size_t button = Buttons().At(page, lParam);
@@ -103,4 +110,6 @@ void MaintenanceMouseLeave(HWND page) {
   Buttons().RestoreCursor(page);
 }
 
-void ForgetMaintenanceIcons(HWND page) { Buttons().Forget(page); }
+void ForgetMaintenanceIcons(HWND page) {
+  Buttons().Forget(page);
+}

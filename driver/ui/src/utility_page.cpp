@@ -67,7 +67,9 @@ void OnButtonUp(HWND page, LPARAM lParam) {
 
 }  // namespace
 
-int UtilityIconId(HWND page, int control) { return Buttons().IconId(page, control); }
+int UtilityIconId(HWND page, int control) {
+  return Buttons().IconId(page, control);
+}
 
 INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
   switch (message) {

@@ -200,7 +200,8 @@ class DocumentSheetRun {
   // Presses OK and ends the session: the settings the sheet applied, or none (and the test
   // failed) when it did not end with OK.
   std::optional<PrivateDevmode> PressOk() {
-    const bool pressed = winplat::testing::PressSheetButton(sheet_, winplat::testing::SheetButton::Ok);
+    const bool pressed =
+        winplat::testing::PressSheetButton(sheet_, winplat::testing::SheetButton::Ok);
     EXPECT_TRUE(pressed);
     if (!pressed) return std::nullopt;
     printer_core::SheetResult result = shown_.get();

@@ -4,7 +4,6 @@
 #include "canvas.h"
 #include "picture_files.h"
 
-
 namespace {
 
 using namespace pictures;

@@ -6,7 +6,6 @@
 #include "canvas.h"
 #include "picture_files.h"
 
-
 namespace {
 
 using namespace pictures;
