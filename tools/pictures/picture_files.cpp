@@ -158,4 +158,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
+int WritePictures(int argc, char** argv, const char* program,
+                  const std::vector<PictureFile>& files) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", program);
+    return 2;
+  }
+  for (const PictureFile& file : files) {
+    const std::string path = std::string(argv[1]) + "/" + file.name;
+    if (!WriteFile(path, file.bytes())) {
+      std::fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace pictures

@@ -5,6 +5,7 @@
 #include "canvas.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,17 @@ std::vector<uint8_t> IcoFile(const std::vector<IconImage>& images);
 std::vector<uint8_t> IcoFile(const std::vector<Canvas>& images);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A file of a picture generator: its name in the output folder and what makes its bytes.
+struct PictureFile {
+  std::string name;
+  std::function<std::vector<uint8_t>()> bytes;
+};
+// The whole of a picture generator's main, for the command line "<program> <output folder>":
+// makes and writes the files in order. Returns main's exit code: 0; 1 when a file cannot be
+// written (told on stderr, the later ones not made); 2 for another command line (the usage
+// told).
+int WritePictures(int argc, char** argv, const char* program,
+                  const std::vector<PictureFile>& files);
 
 }  // namespace pictures

@@ -20,6 +20,7 @@
 
 #include "card_print.h"
 #include "install_command.h"
+#include "loopback_address.h"
 #include "logon_command.h"
 #include "sample_card.h"
 #include "sheet_command.h"
@@ -48,16 +49,6 @@ int Usage() {
   return 2;
 }
 
-// The simulated printer serves only on the machine's own loopback network.
-bool IsLoopback(const std::string& address) {
-  unsigned parts[4];
-  char end = 0;
-  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                  &end) != 4)
-    return false;
-  return parts[0] == 127 && parts[1] <= 255 && parts[2] <= 255 && parts[3] <= 255;
-}
-
 bool Parse(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.command = argv[1];
@@ -72,7 +63,7 @@ bool Parse(int argc, char** argv, Options& options) {
     else
       return false;
   }
-  if (!IsLoopback(options.address)) return false;
+  if (!v820::IsLoopback(options.address)) return false;
   if (options.command == "print") return !options.image.empty();
   return options.command == "demo" && options.image.empty();
 }

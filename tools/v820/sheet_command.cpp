@@ -14,6 +14,7 @@
 #include <string>
 
 #include "install_command.h"
+#include "loopback_address.h"
 #include "printer_core/printer_ui.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
@@ -55,12 +56,7 @@ bool Parse(int argc, char** argv, SheetOptions& options) {
     else
       return false;
   }
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  char end = 0;
-  if (std::sscanf(options.address.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 ||
-      a != 127 || b > 255 || c > 255 || d > 255)
-    return false;
-  return !options.png.empty();
+  return v820::IsLoopback(options.address) && !options.png.empty();
 }
 
 std::string Utf8(const std::u16string& text) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_address.h"
 #include "v820sim/printer.h"
 
 namespace fs = std::filesystem;
@@ -62,15 +63,6 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
   return true;
 }
 
-bool IsLoopback(const std::string& address) {
-  unsigned parts[4];
-  char end = 0;
-  if (std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                  &end) != 4)
-    return false;
-  return parts[0] == 127 && parts[1] <= 255 && parts[2] <= 255 && parts[3] <= 255;
-}
-
 bool Parse(int argc, char** argv, Options& options) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -87,7 +79,7 @@ bool Parse(int argc, char** argv, Options& options) {
     } else
       return false;
   }
-  return IsLoopback(options.address);
+  return v820::IsLoopback(options.address);
 }
 
 // A fresh machine: the folder named (made empty first when it does not exist) or a new one in

@@ -1,8 +1,11 @@
 // The activation context of the pages: the version-6 common controls that the resource
-// library's manifest names.
+// library's manifest names; the plug-in's own sheets shown inside it.
+#include <prsht.h>
+
 #include <memory>
 #include <new>
 
+#include "sheets.h"
 #include "ui_module.h"
 
 namespace {
@@ -34,4 +37,23 @@ HANDLE CreatePageActivationContext() {
   request.lpSource = path.get();
   request.lpResourceName = ISOLATIONAWARE_MANIFEST_RESOURCE_ID;
   return CreateActCtxW(&request);
+}
+
+void RunModalSheet(PROPSHEETPAGEW* pages, UINT count, const WCHAR* caption, HWND parent) {
+  PROPSHEETHEADERW header = {};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
+  header.hwndParent = parent;
+  header.hInstance = ResourceLibrary;
+  header.pszCaption = caption;
+  header.nPages = count;
+  header.nStartPage = 0;
+  header.ppsp = pages;
+
+  HANDLE activation = PageActivationContext();
+  ULONG_PTR cookie = 0;
+  const bool activated =
+      activation && activation != INVALID_HANDLE_VALUE && ActivateActCtx(activation, &cookie);
+  PropertySheetW(&header);
+  if (activated) DeactivateActCtx(0, cookie);
 }

@@ -29,6 +29,10 @@ struct PageParam {
   SheetContext* Context;
 };
 
+// Shows the pages in a property sheet of the plug-in's own (no Apply, no context help), modally
+// over `parent` and inside the pages' activation context; returns when it has closed.
+void RunModalSheet(PROPSHEETPAGEW* pages, UINT count, const WCHAR* caption, HWND parent);
+
 // IPrintOemUI2::DocumentPropertySheets and DevicePropertySheets. E_FAIL with
 // ERROR_INVALID_PARAMETER for a missing or foreign PROPSHEETUI_INFO, else S_OK with the
 // answer in its Result.

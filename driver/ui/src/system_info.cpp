@@ -56,22 +56,7 @@ int ShowSystemInformation(PageParam* param, HWND parent) {
   sheetPage.pfnDlgProc = SystemInfoPageProc;
   sheetPage.lParam = reinterpret_cast<LPARAM>(param);
 
-  PROPSHEETHEADERW header = {};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
-  header.hwndParent = parent;
-  header.hInstance = ResourceLibrary;
-  header.pszCaption = u"Priner Information";
-  header.nPages = 1;
-  header.nStartPage = 0;
-  header.ppsp = &sheetPage;
-
-  HANDLE activation = PageActivationContext();
-  ULONG_PTR cookie = 0;
-  const bool activated =
-      activation && activation != INVALID_HANDLE_VALUE && ActivateActCtx(activation, &cookie);
-  PropertySheetW(&header);
-  if (activated) DeactivateActCtx(0, cookie);
+  RunModalSheet(&sheetPage, 1, u"Priner Information", parent);
   return 1;
 }
 

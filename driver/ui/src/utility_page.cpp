@@ -1,7 +1,8 @@
-// The page handles the mouse over its icon buttons itself: they are disabled, so presses and
-// releases over them reach the page, which hit-tests each button's window rectangle.
+// The device sheet's Utility page: its texts and the firmware button, which starts the update
+// program or brings the running one to the front.
 #include "utility_page.h"
 
+#include "icon_button.h"
 #include "sheet_context.h"
 #include "system_helpers.h"
 #include "ui_module.h"
@@ -9,39 +10,19 @@
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
 
-#include <map>
-#include <mutex>
-
 namespace {
 
-constexpr int kIconSize = 256;
-
-struct IconButton {
-  int control;
-  int normal;
-  int pressed;
-};
 // The firmware button first; the other two stay hidden.
 constexpr IconButton kButtons[] = {
-    {IDC_FIRMWARE_UPDATE, IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED},
-    {IDC_UTILITY_HIDDEN_ICON1, IDI_HIDDEN1_NORMAL, IDI_HIDDEN1_PRESSED},
-    {IDC_UTILITY_HIDDEN_ICON2, IDI_HIDDEN2_NORMAL, IDI_HIDDEN2_PRESSED},
+    {IDC_FIRMWARE_UPDATE, IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED, IDI_FIRMWARE_NETWORK},
+    {IDC_UTILITY_HIDDEN_ICON1, IDI_HIDDEN1_NORMAL, IDI_HIDDEN1_PRESSED, 0},
+    {IDC_UTILITY_HIDDEN_ICON2, IDI_HIDDEN2_NORMAL, IDI_HIDDEN2_PRESSED, 0},
 };
-constexpr size_t kButtonCount = std::size(kButtons);
+constexpr size_t kFirmware = 0;
 
-// The icon each button shows now.
-struct PageIcons {
-  HICON icon[kButtonCount] = {};
-  int id[kButtonCount] = {};
-};
-
-std::mutex& IconsLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::map<HWND, PageIcons>& Icons() {
-  static std::map<HWND, PageIcons> icons;
-  return icons;
+IconButtons& Buttons() {
+  static IconButtons buttons(kButtons);
+  return buttons;
 }
 
 SheetContext* ContextOf(HWND page) {
@@ -53,76 +34,11 @@ bool IsNetwork(HWND page) {
   return context && context->IsNetworkPrinter;
 }
 
-void SetIcon(HWND page, size_t button, int id) {
-  HICON icon = static_cast<HICON>(LoadImageW(ResourceLibrary, MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                             kIconSize, kIconSize, LR_DEFAULTCOLOR));
-  HICON old = nullptr;
-  {
-    std::lock_guard guard(IconsLock());
-    PageIcons& icons = Icons()[page];
-    old = icons.icon[button];
-    icons.icon[button] = icon;
-    icons.id[button] = icon ? id : 0;
-  }
-  if (old) DestroyIcon(old);
-}
-
-void LoadNormalIcons(HWND page) {
-  const bool network = IsNetwork(page);
-  for (size_t i = 0; i < kButtonCount; ++i)
-    SetIcon(page, i, i == 0 && network ? IDI_FIRMWARE_NETWORK : kButtons[i].normal);
-}
-
-void ForgetIcons(HWND page) {
-  PageIcons icons;
-  {
-    std::lock_guard guard(IconsLock());
-    auto found = Icons().find(page);
-    if (found == Icons().end()) return;
-    icons = found->second;
-    Icons().erase(found);
-  }
-  for (HICON icon : icons.icon)
-    if (icon) DestroyIcon(icon);
-}
-
 void InitUtilityPage(HWND page) {
   SetDlgItemTextW(page, IDC_UTILITY_HEADING, TEXT("Updating firmware"));
   SetDlgItemTextW(page, IDC_UTILITY_HINT,
                   TEXT("Click on the button to perform a printer firmware update."));
-  LoadNormalIcons(page);
-}
-
-void DrawUtilityIcon(HWND page, const DRAWITEMSTRUCT& item) {
-  HICON icon = nullptr;
-  {
-    std::lock_guard guard(IconsLock());
-    auto found = Icons().find(page);
-    if (found == Icons().end()) return;
-    for (size_t i = 0; i < kButtonCount; ++i)
-      if (static_cast<UINT>(kButtons[i].control) == item.CtlID) icon = found->second.icon[i];
-  }
-  if (!icon) return;
-  DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon,
-             item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top, 0, nullptr,
-             DI_NORMAL);
-}
-
-// The button under the message's point (client coordinates of the page), or -1.
-int ButtonAt(HWND page, LPARAM lParam) {
-  POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  ClientToScreen(page, &point);
-  for (size_t i = 0; i < kButtonCount; ++i) {
-    RECT rect{};
-    HWND button = GetDlgItem(page, kButtons[i].control);
-    if (button && GetWindowRect(button, &rect) && PtInRect(&rect, point))
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void SetHandCursor(bool hand) {
-  SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+  Buttons().LoadNormal(page, IsNetwork(page));
 }
 
 void Repaint(HWND window) {
@@ -130,36 +46,29 @@ void Repaint(HWND window) {
   UpdateWindow(window);
 }
 
-// The folder of the resource library, with its trailing backslash; false when it cannot be
-// named in full.
 void OnButtonDown(HWND page, LPARAM lParam) {
-  const int button = ButtonAt(page, lParam);
-  if (button < 0 || IsNetwork(page)) return;
-  SetIcon(page, static_cast<size_t>(button), kButtons[button].pressed);
+  const size_t button = Buttons().At(page, lParam);
+  if (button == Buttons().Count() || IsNetwork(page)) return;
+  Buttons().Press(page, button);
   Repaint(GetDlgItem(page, kButtons[button].control));
-  SetHandCursor(true);
+  Buttons().SetCursor(page, true);
 }
 
 void OnButtonUp(HWND page, LPARAM lParam) {
-  if (ButtonAt(page, lParam) == 0 && !IsNetwork(page)) {
+  if (Buttons().At(page, lParam) == kFirmware && !IsNetwork(page)) {
     SheetContext* context = ContextOf(page);
     WCHAR folder[MAX_PATH] = {};
     if (context && DriverFolder(folder)) StartOrFrontUpdater(folder, context->PrinterName);
-    SetHandCursor(true);
+    Buttons().SetCursor(page, true);
   }
-  LoadNormalIcons(page);
+  Buttons().LoadNormal(page, IsNetwork(page));
   Repaint(page);
 }
 
 }  // namespace
 
 int UtilityIconId(HWND page, int control) {
-  std::lock_guard guard(IconsLock());
-  auto found = Icons().find(page);
-  if (found == Icons().end()) return 0;
-  for (size_t i = 0; i < kButtonCount; ++i)
-    if (kButtons[i].control == control) return found->second.id[i];
-  return 0;
+  return Buttons().IconId(page, control);
 }
 
 INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
@@ -171,10 +80,10 @@ INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPA
       break;
     }
     case WM_DRAWITEM:
-      DrawUtilityIcon(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      Buttons().Draw(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       break;
     case WM_MOUSEMOVE:
-      SetHandCursor(ButtonAt(page, lParam) == 0);
+      Buttons().SetCursor(page, Buttons().At(page, lParam) == kFirmware);
       break;
     case WM_LBUTTONDOWN:
       OnButtonDown(page, lParam);
@@ -184,7 +93,7 @@ INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPA
       break;
     case WM_DESTROY:
       EndUpdater();
-      ForgetIcons(page);
+      Buttons().Forget(page);
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include "card_ribbon_page.h"
 #include "graphics_dialogs.h"
 #include "layer_page.h"
+#include "sheets.h"
 #include "ui_module.h"
 
 namespace {
@@ -32,26 +33,6 @@ PROPSHEETPAGEW SheetPage(const PageEntry& entry, PageParam* param) {
   page.pfnDlgProc = entry.Procedure;
   page.lParam = reinterpret_cast<LPARAM>(param);
   return page;
-}
-
-// Shows the pages modally over parent inside the plug-in's activation context.
-void RunSheet(std::vector<PROPSHEETPAGEW>& pages, const WCHAR* caption, HWND parent) {
-  PROPSHEETHEADERW header = {};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
-  header.hwndParent = parent;
-  header.hInstance = ResourceLibrary;
-  header.pszCaption = caption;
-  header.nPages = static_cast<UINT>(pages.size());
-  header.nStartPage = 0;
-  header.ppsp = pages.data();
-
-  HANDLE activation = PageActivationContext();
-  ULONG_PTR cookie = 0;
-  const bool activated =
-      activation && activation != INVALID_HANDLE_VALUE && ActivateActCtx(activation, &cookie);
-  PropertySheetW(&header);
-  if (activated) DeactivateActCtx(0, cookie);
 }
 
 }  // namespace
@@ -85,14 +66,14 @@ int ShowWatermarksSheet(PageParam* param, HWND parent) {
   }
   // A ribbon without a special panel has nothing to show.
   if (pages.empty()) return 0;
-  RunSheet(pages, TEXT("Watermarks Setting"), parent);
+  RunModalSheet(pages.data(), static_cast<UINT>(pages.size()), TEXT("Watermarks Setting"), parent);
   return 1;
 }
 
 int ShowHLayerSheet(PageParam* param, HWND parent) {
   if (!HasLayerTemplate()) return 0;
   std::vector<PROPSHEETPAGEW> pages = {SheetPage(kLayerPages[0].Page, param)};
-  RunSheet(pages, TEXT("H layer setting"), parent);
+  RunModalSheet(pages.data(), static_cast<UINT>(pages.size()), TEXT("H layer setting"), parent);
   return 1;
 }
 

@@ -1,28 +1,19 @@
 // The black detail dialog opened from "Graphics(Back)" through the printer core's UI side: the
 // monochrome mode chosen there is applied with the sheet, and the back of the two-sided card
 // printed with it, read back from the simulated printer, carries black only.
-#include <compstui.h>
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
-#include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
-#include <winplat_testing/machine.h>
 #include <winplat_testing/sheets.h>
-#include <winplat_testing/spooler.h>
 #include <winplat_testing/windows.h>
 
-#include <cstring>
-#include <future>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "printer_core/printer_core.h"
-#include "printer_core/printer_ui.h"
-#include "private_devmode.h"
 #include "printed_card.h"
+#include "private_devmode.h"
 #include "status_monitor_standin.h"
-#include "v820sim/printer.h"
 
 namespace {
 
@@ -33,20 +24,14 @@ namespace wt = winplat::testing;
 constexpr SIZEL kCard = {1324, 2112};
 constexpr RECTL kBlock = {300, 500, 1000, 1500};
 
-class BlackDetailPrint : public ::testing::Test {
+class BlackDetailPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
     v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.28.1");
     config.identity[10] = 0;  // YMCKO
     config.identity[14] = 1;  // the duplex unit
-    printer_ = printed_card::StartPrinter(config);
-    ASSERT_TRUE(printer_);
-    wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-    wt::AddPrinter({});
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &handle_, nullptr));
-  }
-  void TearDown() override {
-    if (handle_) ClosePrinter(handle_);
+    ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
+    ASSERT_NO_FATAL_FAILURE(OpenV820());
   }
 
   // The two-sided card of two coloured pages printed with `privateDm`, as the printer read it.
@@ -55,47 +40,27 @@ class BlackDetailPrint : public ::testing::Test {
     std::unique_ptr<PrinterCore> core = PrinterCore::Load(u"TLV820.dll", &error);
     EXPECT_TRUE(core) << error;
     if (!core) return {};
-    JobOptions options;
-    options.configure = [&privateDm](DEVMODEW& publicDm, BYTE* part) {
-      publicDm.dmOrientation = DMORIENT_PORTRAIT;
-      publicDm.dmDuplex = DMDUP_VERTICAL;
-      std::memcpy(part, &privateDm, sizeof(PrivateDevmode));
-      reinterpret_cast<PrivateDevmode*>(part)->AutoRbCheck = 1;
-    };
     const Page page{.objects = {RectObject{kBlock, 0x6A7F96}}};
     Document document{.name = u"Card", .pageSize = kCard, .pages = {page, page}};
-    const PrintResult result = Print(*core, document, options);
+    const PrintResult result =
+        Print(*core, document, printed_card::JobWith(privateDm, DMDUP_VERTICAL));
     EXPECT_TRUE(result.ok) << result.failedCall;
     return printed_card::ReadOnlyJob(*printer_);
   }
-
-  wt::ScopedMachine machine_;
-  std::unique_ptr<v820sim::Printer> printer_;
-  HANDLE handle_ = nullptr;
 };
 
 TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   v820::testing::StatusMonitorStandIn monitor;
-  std::string error;
-  std::unique_ptr<UiDriver> driver = UiDriver::Load(u"TLV820UI.dll", &error);
-  ASSERT_TRUE(driver) << error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, handle_, u"V820", &error);
-  ASSERT_TRUE(session) << error;
-  CoreDevMode start = session->DevMode();
-  start.Public()->dmDuplex = DMDUP_VERTICAL;
-  auto* startPrivate = reinterpret_cast<PrivateDevmode*>(start.Private());
-  startPrivate->AutoRbCheck = 0;
-  startPrivate->IsSmEnable = 0;
-  startPrivate->HasDuplexUnit = 1;
-  startPrivate->UseBack = 0;
+  printed_card::DocumentSheetRun run(handle_);
+  ASSERT_TRUE(run.Started());
+  run.Start().Public()->dmDuplex = DMDUP_VERTICAL;
+  PrivateDevmode& startPrivate = run.StartPrivate();
+  startPrivate.HasDuplexUnit = 1;
+  startPrivate.UseBack = 0;
 
-  auto shown =
-      std::async(std::launch::async, [&] { return session->DocumentSheet(nullptr, &start, 0); });
-  HWND sheet = wt::WaitForSheet(DocumentSheetCaption(u"V820"));
-  ASSERT_TRUE(sheet);
-  ASSERT_TRUE(wt::SwitchSheetTab(sheet, u"Graphics(Back)"));
-  HWND page = wt::ReadSheet(sheet).currentPage;
+  HWND page = run.Show(u"Graphics(Back)");
   ASSERT_TRUE(page);
+  HWND sheet = run.Sheet();
   wt::Click(GetDlgItem(page, 1414));
   HWND dialog = wt::WaitForWindow(u"Detailed setting of BLACK");
   ASSERT_TRUE(dialog && wt::WaitIdle(dialog));
@@ -109,15 +74,12 @@ TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   wt::Click(GetDlgItem(dialog, IDOK));
   wt::WaitIdle(sheet);
   EXPECT_EQ(wt::FindTopWindow(u"Detailed setting of BLACK"), nullptr);
-  ASSERT_TRUE(wt::PressSheetButton(sheet, wt::SheetButton::Ok));
-  SheetResult result = shown.get();
-  ASSERT_EQ(result.result, CPSUI_OK);
-  const PrivateDevmode applied = *reinterpret_cast<const PrivateDevmode*>(result.devMode.Private());
-  EXPECT_EQ(applied.BackSide.Monochrome, 1);
-  EXPECT_EQ(applied.FrontSide.Monochrome, 0);
-  session.reset();
+  const std::optional<PrivateDevmode> applied = run.PressOk();
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(applied->BackSide.Monochrome, 1);
+  EXPECT_EQ(applied->FrontSide.Monochrome, 0);
 
-  const sim::stream::Stream stream = PrintCard(applied);
+  const sim::stream::Stream stream = PrintCard(*applied);
   ASSERT_EQ(stream.cards.size(), 1u);
   ASSERT_EQ(stream.cards[0].sides.size(), 2u);
   for (const sim::stream::Side& side : stream.cards[0].sides) {

@@ -61,15 +61,12 @@ std::vector<BYTE> HalfBlackLayerBmp() {
   return bytes;
 }
 
-class LayerPrint : public ::testing::Test {
+class LayerPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
     v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.29.1");
     config.identity[10] = kRibbonYmckh;
-    printer_ = printed_card::StartPrinter(config);
-    ASSERT_TRUE(printer_);
-    wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-    wt::AddPrinter({});
+    ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
     std::string error;
     core_ = PrinterCore::Load(u"TLV820.dll", &error);
     ASSERT_NE(core_, nullptr) << error;
@@ -87,6 +84,7 @@ class LayerPrint : public ::testing::Test {
   void TearDown() override {
     if (ResourceLibrary) FreeLibrary(ResourceLibrary);
     ResourceLibrary = nullptr;
+    printed_card::UsbPrinterTest::TearDown();
   }
 
   // Prints the document and reads back the front side the simulated printer received.
@@ -100,8 +98,6 @@ class LayerPrint : public ::testing::Test {
     *front = stream.cards[0].sides[0];
   }
 
-  wt::ScopedMachine machine_;
-  std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
   std::unique_ptr<PrivateDevmode> privateDm_ = std::make_unique<PrivateDevmode>();
   DEVMODEW publicDm_ = {};
@@ -155,15 +151,11 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
   ASSERT_EQ(layer.CoverageMode, kCoverageBitmap);
 
   // A card printed with those settings.
-  JobOptions options;
-  options.configure = [&](DEVMODEW& job, BYTE* jobPrivate) {
-    job.dmOrientation = DMORIENT_PORTRAIT;
-    job.dmDuplex = DMDUP_SIMPLEX;
-    auto& dm = *reinterpret_cast<PrivateDevmode*>(jobPrivate);
+  const JobOptions options = printed_card::PortraitJob(DMDUP_SIMPLEX, [&](PrivateDevmode& dm) {
     dm.AutoRbCheck = 0;
     dm.Ribbon = kRibbonYmckh;
     dm.FrontSide.Layers[kLayerH] = layer;
-  };
+  });
   Document document{.name = u"Card",
                     .pageSize = {1324, 2112},
                     .pages = {Page{.objects = {RectObject{{100, 100, 300, 300}, 0x000000}}}}};
@@ -229,16 +221,12 @@ TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
   ASSERT_EQ(front.NonPrintMaskType, kMaskChip);
 
   // A card covered whole in a dark colour, printed with those settings.
-  JobOptions options;
-  options.configure = [&](DEVMODEW& job, BYTE* jobPrivate) {
-    job.dmOrientation = DMORIENT_PORTRAIT;
-    job.dmDuplex = DMDUP_SIMPLEX;
-    auto& dm = *reinterpret_cast<PrivateDevmode*>(jobPrivate);
+  const JobOptions options = printed_card::PortraitJob(DMDUP_SIMPLEX, [&](PrivateDevmode& dm) {
     dm.AutoRbCheck = 0;
     dm.Ribbon = kRibbonYmckh;  // the printer's
     dm.FrontSide.NonPrintMaskOn = front.NonPrintMaskOn;
     dm.FrontSide.NonPrintMaskType = front.NonPrintMaskType;
-  };
+  });
   Document document{.name = u"Card",
                     .pageSize = {1324, 2112},
                     .pages = {Page{.objects = {RectObject{{0, 0, 1324, 2112}, 0x203040}}}}};

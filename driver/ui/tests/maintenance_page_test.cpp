@@ -3,11 +3,9 @@
 // sheet's settings, the three icon actions, and the printer utility it starts and ends.
 #include "maintenance_page.h"
 
-#include "fwupdate.h"
+#include "icon_page_fixture.h"
 #include "print_test.h"
 #include "settings_access.h"
-#include "sheet_context.h"
-#include "ui_module.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "utility_processes.h"
@@ -15,75 +13,29 @@
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
-#include "winplat_testing/logon.h"
-#include "winplat_testing/machine.h"
-#include "winplat_testing/sheets.h"
 #include "winplat_testing/spooler.h"
-#include "winplat_testing/windows.h"
 
-#include <prsht.h>
 #include <strsafe.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <string>
-#include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace icon_page_test;
 using namespace winplat::testing;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
 constexpr char16_t kUtilityTitle[] = u"V820_UtilityTool";
 // Simulated milliseconds: ample for a process start on a loaded machine.
 constexpr DWORD kLongWaitMs = 120000;
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
-// The document sheet with the Maintenance page alone, run modally on a thread of its own.
-class MaintenanceSheet {
+// The document sheet with the Maintenance page alone.
+class MaintenanceSheet : public OnePageSheet {
  public:
-  explicit MaintenanceSheet(SheetContext* context) {
-    page_.dwSize = sizeof page_;
-    page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
-    page_.hInstance = ResourceLibrary;
-    page_.pszTemplate = MAKEINTRESOURCEW(IDD_MAINTENANCE_PAGE);
-    page_.pszTitle = u"Maintenance";
-    page_.pfnDlgProc = MaintenancePageProc;
-    page_.lParam = reinterpret_cast<LPARAM>(context);
-    header_.dwSize = sizeof header_;
-    header_.dwFlags = PSH_PROPSHEETPAGE;
-    header_.hInstance = ResourceLibrary;
-    header_.pszCaption = kSheetCaption;
-    header_.nPages = 1;
-    header_.ppsp = &page_;
-    thread_ = std::thread([this] { PropertySheetW(&header_); });
-    sheet_ = WaitForSheet(kSheetCaption, kLongWaitMs);
-    if (sheet_) page = ReadSheet(sheet_).currentPage;
-  }
-  ~MaintenanceSheet() { Close(); }
+  explicit MaintenanceSheet(SheetContext* context)
+      : OnePageSheet({IDD_MAINTENANCE_PAGE, u"Maintenance", MaintenancePageProc}, context,
+                     kSheetCaption, 0, kLongWaitMs) {}
 
-  // Closes the sheet as the user does, with its Cancel button.
-  void Close() {
-    if (!thread_.joinable()) return;
-    if (sheet_ && IsWindow(sheet_)) PressSheetButton(sheet_, SheetButton::Cancel);
-    thread_.join();
-  }
-  HWND Sheet() const { return sheet_; }
-  HWND Item(int id) const { return GetDlgItem(page, id); }
   bool Shown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
   bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
   LRESULT Selection(int id) const { return SendMessageW(Item(id), CB_GETCURSEL, 0, 0); }
@@ -99,25 +51,13 @@ class MaintenanceSheet {
     PressAt(at);
     ReleaseAt(at);
   }
-  bool Changed() const { return ReadSheet(sheet_).applyEnabled; }
-
-  HWND page = nullptr;
-
- private:
-  PROPSHEETPAGEW page_{};
-  PROPSHEETHEADERW header_{};
-  std::thread thread_;
-  HWND sheet_ = nullptr;
+  bool Changed() const { return ReadSheet(Sheet()).applyEnabled; }
 };
 
-class MaintenancePage : public ::testing::Test {
+class MaintenancePage : public IconPageTest {
  protected:
   void SetUp() override {
-    folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
-    fs::create_directories(folder_);
-    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
-    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
-    ASSERT_NE(ResourceLibrary, nullptr);
+    IconPageTest::SetUp();
     SetPrivateDevmodeDefaults(nullptr, private_.get());
     public_.dmSize = sizeof public_;
     public_.dmFields = DM_ICMMETHOD;
@@ -132,31 +72,17 @@ class MaintenancePage : public ::testing::Test {
   }
   void TearDown() override {
     // A failed test leaves no utility running.
-    for (HWND window; (window = FindWindowW(nullptr, kUtilityTitle));) {
-      DWORD id = 0;
-      GetWindowThreadProcessId(window, &id);
-      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-      if (!process) break;
-      TerminateProcess(process, 1);
-      WaitForProcessEnd(process, kLongWaitMs);
-      CloseHandle(process);
+    for (HWND window; (window = FindWindowW(nullptr, kUtilityTitle)) &&
+                      EndProgramOf(window, kLongWaitMs);) {
     }
-    WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); });
-    FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
+    WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs);
+    IconPageTest::TearDown();
     DeleteCriticalSection(&context_.Lock);
   }
 
-  void InstallUtility() {
-    fs::copy_file(UTILITY_PROGRAM, folder_ / "TLV820 UtilityTool.exe",
-                  fs::copy_options::overwrite_existing);
-  }
+  void InstallUtility() { Install(UTILITY_PROGRAM, "TLV820 UtilityTool.exe"); }
   // The firmware updater's stand-in in the utility's place: it records its command lines.
-  void InstallRecorder() {
-    fs::copy_file(FWUPDATE_PROGRAM, folder_ / "TLV820 UtilityTool.exe",
-                  fs::copy_options::overwrite_existing);
-  }
-  static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
+  void InstallRecorder() { Install(FWUPDATE_PROGRAM, "TLV820 UtilityTool.exe"); }
 
   // The simulated printer on USB001, the printer "V820" with that driver on it.
   void StartPrinter(const std::u16string& driver = u"V820") {
@@ -169,24 +95,6 @@ class MaintenancePage : public ::testing::Test {
     AddPrinter({.name = u"V820", .port = u"USB001", .driver = driver});
   }
 
-  static void SavePicture(HWND window, const char* name) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(SaveWindowPng(window, path.string()));
-    EXPECT_GT(fs::file_size(path), 1000u);
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-  }
-  // A point of the page away from its controls.
-  static POINT PageCorner(HWND page) {
-    RECT client{};
-    GetClientRect(page, &client);
-    POINT corner{client.right - 4, client.bottom - 4};
-    ClientToScreen(page, &corner);
-    return corner;
-  }
-
-  ScopedMachine machine_;
-  fs::path folder_;
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrivateDevmode> private_ = std::make_unique<PrivateDevmode>();
   DEVMODEW public_{};
@@ -403,7 +311,7 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
   PostMessageW(utility, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
   CloseHandle(first);
-  ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+  ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs));
   sheet.ClickIcon(IDC_PRINTER_SETTING);
   ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
   utility = WaitForWindow(kUtilityTitle, kLongWaitMs);
@@ -420,7 +328,7 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
   EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
   EXPECT_EQ(exitCode, 0u);
   CloseHandle(second);
-  EXPECT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+  EXPECT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs));
 }
 
 TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
@@ -437,9 +345,9 @@ TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
       ASSERT_TRUE(sheet.page);
       sheet.ClickIcon(IDC_PRINTER_SETTING);
       ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
-      ASSERT_TRUE(WaitUntil([&] { return Starts().size() > before; }));
+      ASSERT_TRUE(WaitUntil([&] { return Starts().size() > before; }, kLongWaitMs));
     }
-    ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }));
+    ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs));
     const std::vector<fwupdate::Start> starts = Starts();
     ASSERT_EQ(starts.size(), before + 1);
     EXPECT_EQ(starts.back().commandLine,

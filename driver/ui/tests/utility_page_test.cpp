@@ -3,117 +3,46 @@
 // it starts is the outside stand-in, a separate process.
 #include "utility_page.h"
 
-#include "fwupdate.h"
-#include "sheet_context.h"
-#include "ui_module.h"
+#include "icon_page_fixture.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
-#include "winplat_testing/logon.h"
-#include "winplat_testing/machine.h"
-#include "winplat_testing/sheets.h"
-#include "winplat_testing/windows.h"
 
-#include <prsht.h>
 #include <strsafe.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace icon_page_test;
 using namespace winplat::testing;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 constexpr char16_t kSheetCaption[] = u"V820 Properties";
 constexpr char16_t kUpdaterTitle[] = u"V820_FW Update";
 // Simulated milliseconds: ample for a process start on a loaded machine.
 constexpr DWORD kLongWaitMs = 60000;
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
-// The device sheet with the Utility page alone, run modally on a thread of its own.
-class DeviceSheet {
+// The device sheet with the Utility page alone.
+class DeviceSheet : public OnePageSheet {
  public:
-  explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption) {
-    page_.dwSize = sizeof page_;
-    page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
-    page_.hInstance = ResourceLibrary;
-    page_.pszTemplate = MAKEINTRESOURCEW(IDD_UTILITY_PAGE);
-    page_.pszTitle = u"Utility";
-    page_.pfnDlgProc = UtilityPageProc;
-    page_.lParam = reinterpret_cast<LPARAM>(context);
-    header_.dwSize = sizeof header_;
-    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header_.hInstance = ResourceLibrary;
-    header_.pszCaption = caption;
-    header_.nPages = 1;
-    header_.ppsp = &page_;
-    thread_ = std::thread([this] { result_ = PropertySheetW(&header_); });
-    sheet_ = WaitForSheet(caption, kLongWaitMs);
-    if (sheet_) page = ReadSheet(sheet_).currentPage;
-  }
-  ~DeviceSheet() { Close(); }
-
-  // Closes the sheet as the user does, with its Cancel button.
-  void Close() {
-    if (!thread_.joinable()) return;
-    if (sheet_ && IsWindow(sheet_)) PressSheetButton(sheet_, SheetButton::Cancel);
-    thread_.join();
-  }
-  HWND Sheet() const { return sheet_; }
-  HWND Item(int id) const { return GetDlgItem(page, id); }
-
-  HWND page = nullptr;
-
- private:
-  PROPSHEETPAGEW page_{};
-  PROPSHEETHEADERW header_{};
-  std::thread thread_;
-  HWND sheet_ = nullptr;
-  INT_PTR result_ = -2;
+  explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption)
+      : OnePageSheet({IDD_UTILITY_PAGE, u"Utility", UtilityPageProc}, context, caption,
+                     PSH_NOAPPLYNOW, kLongWaitMs) {}
 };
 
-class UtilityPage : public ::testing::Test {
+class UtilityPage : public IconPageTest {
  protected:
   void SetUp() override {
-    folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
-    fs::create_directories(folder_);
-    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
-    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
-    ASSERT_NE(ResourceLibrary, nullptr);
+    IconPageTest::SetUp();
     StringCchCopyW(context_.PrinterName, 260, u"V820");
     StringCchCopyW(context_.DriverName, 260, u"V820 Card Driver");
   }
   void TearDown() override {
     // A failed test leaves no program running: the updater's window names its process.
-    for (HWND updater; (updater = FindTopWindow(kUpdaterTitle, fwupdate::kWindowClass));) {
-      DWORD id = 0;
-      GetWindowThreadProcessId(updater, &id);
-      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-      if (!process) break;
-      TerminateProcess(process, 1);
-      WaitForProcessEnd(process, kLongWaitMs);
-      CloseHandle(process);
+    for (HWND updater; (updater = FindTopWindow(kUpdaterTitle, fwupdate::kWindowClass)) &&
+                       EndProgramOf(updater, kLongWaitMs);) {
     }
-    FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
+    IconPageTest::TearDown();
   }
-  void InstallUpdater() { fs::copy_file(FWUPDATE_PROGRAM, folder_ / "TLV820 FWUpdate.exe"); }
-  static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
+  void InstallUpdater() { Install(FWUPDATE_PROGRAM, "TLV820 FWUpdate.exe"); }
 
   // A press and a release of the left button, each at a screen point, handled by the page.
   static void PressAndRelease(HWND page, POINT press, POINT release) {
@@ -125,25 +54,7 @@ class UtilityPage : public ::testing::Test {
     const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
     PressAndRelease(sheet.page, at, at);
   }
-  // The sheet as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
-  static void SavePicture(const DeviceSheet& sheet, const char* name) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(SaveWindowPng(sheet.Sheet(), path.string()));
-    EXPECT_GT(fs::file_size(path), 1000u);
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-  }
-  // A point of the page away from its controls.
-  static POINT PageCorner(HWND page) {
-    RECT client{};
-    GetClientRect(page, &client);
-    POINT corner{client.right - 4, client.bottom - 4};
-    ClientToScreen(page, &corner);
-    return corner;
-  }
 
-  winplat::testing::ScopedMachine machine_;
-  fs::path folder_;
   SheetContext context_{};
 };
 
@@ -162,7 +73,7 @@ TEST_F(UtilityPage, ShowsItsTextsAndOnlyTheFirmwareButton) {
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON1), IDI_HIDDEN1_NORMAL);
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_UTILITY_HIDDEN_ICON2), IDI_HIDDEN2_NORMAL);
 
-  SavePicture(sheet, "utility_page.png");
+  SavePicture(sheet.Sheet(), "utility_page.png");
 }
 
 TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
@@ -197,7 +108,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   Click(FindChildByText(updater, u"Close"));
   EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
   CloseHandle(first);
-  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
   ClickButton(sheet);
   ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
   starts = Starts();
@@ -212,7 +123,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
   EXPECT_EQ(exitCode, 0u);
   CloseHandle(second);
-  EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+  EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
   EXPECT_FALSE(FindTopWindow(kUpdaterTitle));
 }
 
@@ -241,7 +152,7 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
     EXPECT_TRUE(running(0));
   }
   EXPECT_FALSE(running(0));
-  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
 
   // A later sheet, on a thread of its own, ends what it started.
   DeviceSheet later(&context_);
@@ -274,7 +185,7 @@ TEST_F(UtilityPage, ANetworkPrinterShowsTheUnavailableIconAndStartsNothing) {
   DeviceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);
-  SavePicture(sheet, "utility_page_network.png");
+  SavePicture(sheet.Sheet(), "utility_page_network.png");
   PressAt(CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE)));
   ASSERT_TRUE(WaitIdle(sheet.page));
   EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NETWORK);

@@ -4,9 +4,6 @@
 #include "canvas.h"
 #include "picture_files.h"
 
-#include <cstdio>
-#include <string>
-
 namespace {
 
 using namespace pictures;
@@ -37,12 +34,6 @@ Canvas VersionBanner() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: card_dialog_pictures <output folder>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
-  const bool ok = WriteFile(dir + "/version_banner.bmp", BmpFile24(VersionBanner()));
-  if (!ok) std::fprintf(stderr, "card_dialog_pictures: cannot write to %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return WritePictures(argc, argv, "card_dialog_pictures",
+                       {{"version_banner.bmp", [] { return BmpFile24(VersionBanner()); }}});
 }

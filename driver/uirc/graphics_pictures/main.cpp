@@ -8,8 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -204,11 +202,6 @@ std::vector<uint8_t> BmpFile8(const std::vector<uint8_t>& index, const std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: graphics_pictures <output folder>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
   const std::vector<Rgb8> photo = Photograph();
   const std::vector<Rgb8> palette = MedianCut(photo);
   const std::vector<uint8_t> colour = Dither(photo, palette);
@@ -219,8 +212,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < photo.size(); ++i)
     grey[i] = static_cast<uint8_t>((photo[i].r * 299 + photo[i].g * 587 + photo[i].b * 114 + 500) / 1000);
 
-  const bool ok = WriteFile(dir + "/pelcolor.bmp", BmpFile8(colour, palette)) &&
-                  WriteFile(dir + "/pelgray.bmp", BmpFile8(grey, ramp));
-  if (!ok) std::fprintf(stderr, "graphics_pictures: cannot write to %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return WritePictures(argc, argv, "graphics_pictures",
+                       {{"pelcolor.bmp", [&] { return BmpFile8(colour, palette); }},
+                        {"pelgray.bmp", [&] { return BmpFile8(grey, ramp); }}});
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -97,18 +95,13 @@ std::vector<uint8_t> Halftoned(std::vector<uint8_t> plane, int method) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: halftone_pictures <output folder>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
   const std::vector<uint8_t> source = GreyPlane(SourcePicture());
   // The dialog's methods: 1 error diffusion, 2 threshold value, 3 ordered dithering (which
   // the library also runs for the default, 0).
-  const bool ok = WriteFile(dir + "/halftone_source.bmp", GreyBmpFile(source, 8)) &&
-                  WriteFile(dir + "/halftone_diffusion.bmp", GreyBmpFile(Halftoned(source, 1), 1)) &&
-                  WriteFile(dir + "/halftone_threshold.bmp", GreyBmpFile(Halftoned(source, 2), 1)) &&
-                  WriteFile(dir + "/halftone_dither.bmp", GreyBmpFile(Halftoned(source, 3), 1));
-  if (!ok) std::fprintf(stderr, "halftone_pictures: cannot write to %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return WritePictures(
+      argc, argv, "halftone_pictures",
+      {{"halftone_source.bmp", [&] { return GreyBmpFile(source, 8); }},
+       {"halftone_diffusion.bmp", [&] { return GreyBmpFile(Halftoned(source, 1), 1); }},
+       {"halftone_threshold.bmp", [&] { return GreyBmpFile(Halftoned(source, 2), 1); }},
+       {"halftone_dither.bmp", [&] { return GreyBmpFile(Halftoned(source, 3), 1); }}});
 }

@@ -6,8 +6,6 @@
 #include "picture_files.h"
 #include "pictures.h"
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {
@@ -54,28 +52,13 @@ std::vector<Canvas> TestPrintIcon(IconLook look) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: maintenance_pictures <output folder>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
-  struct Icon {
-    const char* file;
-    std::vector<Canvas> (*draw)(IconLook);
-    IconLook look;
-  };
-  const Icon icons[] = {
-      {"test_print.ico", TestPrintIcon, IconLook::Normal},
-      {"test_print_pressed.ico", TestPrintIcon, IconLook::Pressed},
-      {"printer_information.ico", PrinterInformationIcon, IconLook::Normal},
-      {"printer_information_pressed.ico", PrinterInformationIcon, IconLook::Pressed},
-      {"printer_setting.ico", PrinterSettingIcon, IconLook::Normal},
-      {"printer_setting_pressed.ico", PrinterSettingIcon, IconLook::Pressed},
-      {"printer_setting_unavailable.ico", PrinterSettingIcon, IconLook::Unavailable},
-  };
-  bool ok = true;
-  for (const Icon& icon : icons)
-    ok = ok && WriteFile(dir + "/" + icon.file, IcoFile(icon.draw(icon.look)));
-  if (!ok) std::fprintf(stderr, "maintenance_pictures: cannot write to %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return WritePictures(
+      argc, argv, "maintenance_pictures",
+      {IconPicture("test_print.ico", TestPrintIcon, IconLook::Normal),
+       IconPicture("test_print_pressed.ico", TestPrintIcon, IconLook::Pressed),
+       IconPicture("printer_information.ico", PrinterInformationIcon, IconLook::Normal),
+       IconPicture("printer_information_pressed.ico", PrinterInformationIcon, IconLook::Pressed),
+       IconPicture("printer_setting.ico", PrinterSettingIcon, IconLook::Normal),
+       IconPicture("printer_setting_pressed.ico", PrinterSettingIcon, IconLook::Pressed),
+       IconPicture("printer_setting_unavailable.ico", PrinterSettingIcon, IconLook::Unavailable)});
 }

@@ -4,7 +4,6 @@
 // Usage: uirc_card_samples <output folder>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -125,7 +124,7 @@ Picture Draw(const Sample& s) {
   return p;
 }
 
-bool WriteBmp(const std::string& path, const Picture& p) {
+std::vector<uint8_t> BmpBytes(const Picture& p) {
   const int stride = (kWidth * 3 + 3) & ~3;
   const uint32_t data = static_cast<uint32_t>(stride) * kHeight;
   std::vector<uint8_t> rows;
@@ -139,9 +138,8 @@ bool WriteBmp(const std::string& path, const Picture& p) {
     }
     for (int pad = kWidth * 3; pad < stride; ++pad) rows.push_back(0);
   }
-  return pictures::WriteFile(
-      path, pictures::BmpFile({.width = kWidth, .height = kHeight, .bits = 24, .imageSize = data},
-                              {}, rows));
+  return pictures::BmpFile({.width = kWidth, .height = kHeight, .bits = 24, .imageSize = data}, {},
+                           rows);
 }
 
 constexpr Side A{'A', false}, At{'A', true}, B{'B', false}, Bt{'B', true}, None{'A', false};
@@ -160,16 +158,8 @@ constexpr Sample kSamples[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: uirc_card_samples <output folder>\n");
-    return 2;
-  }
-  for (const Sample& s : kSamples) {
-    const std::string path = std::string(argv[1]) + "/" + std::to_string(s.id) + ".bmp";
-    if (!WriteBmp(path, Draw(s))) {
-      std::fprintf(stderr, "uirc_card_samples: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  std::vector<pictures::PictureFile> files;
+  for (const Sample& s : kSamples)
+    files.push_back({std::to_string(s.id) + ".bmp", [&s] { return BmpBytes(Draw(s)); }});
+  return pictures::WritePictures(argc, argv, "uirc_card_samples", files);
 }

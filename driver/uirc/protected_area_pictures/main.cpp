@@ -6,9 +6,6 @@
 #include "canvas.h"
 #include "picture_files.h"
 
-#include <cstdio>
-#include <string>
-
 namespace {
 
 using namespace pictures;
@@ -74,15 +71,9 @@ Canvas ChipTurnedCard() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: protected_area_pictures <output folder>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
-  const bool ok = WriteFile(dir + "/1231.png", PngFile(StripeCard())) &&
-                  WriteFile(dir + "/1232.png", PngFile(BlankCard())) &&
-                  WriteFile(dir + "/1233.png", PngFile(ChipCard())) &&
-                  WriteFile(dir + "/1234.png", PngFile(ChipTurnedCard()));
-  if (!ok) std::fprintf(stderr, "protected_area_pictures: cannot write to %s\n", argv[1]);
-  return ok ? 0 : 1;
+  return WritePictures(argc, argv, "protected_area_pictures",
+                       {{"1231.png", [] { return PngFile(StripeCard()); }},
+                        {"1232.png", [] { return PngFile(BlankCard()); }},
+                        {"1233.png", [] { return PngFile(ChipCard()); }},
+                        {"1234.png", [] { return PngFile(ChipTurnedCard()); }}});
 }

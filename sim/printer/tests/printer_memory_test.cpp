@@ -1,8 +1,5 @@
 #include "printer_memory.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,27 +9,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "tcp_exchange.h"
+
 namespace v820sim {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One command and its reply over a TCP connection of its own.
-Bytes ExchangeTcp(const std::string& address, const Bytes& command) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(9100);
-  inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  Bytes reply(256);
-  ssize_t n = -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::send(fd, command.data(), command.size(), 0) == static_cast<ssize_t>(command.size()))
-    n = ::recv(fd, reply.data(), reply.size(), 0);
-  ::close(fd);
-  reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return reply;
-}
+using v820sim::testing::ExchangeTcp;
 
 // Every factory value lies inside what the utility accepts for it.
 TEST(SimPrinterMemory, FactoryValuesAgreeWithTheIdentityAndTheRanges) {

@@ -1,9 +1,6 @@
 // v820-printer run as the program it is: its settings from the command line, its memory in
 // the state file.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tcp_exchange.h"
 
 namespace {
 
@@ -60,21 +59,7 @@ int Stop(Program& program) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Bytes ExchangeTcp(const std::string& address, const Bytes& command) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(9100);
-  inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  Bytes reply(256);
-  ssize_t n = -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::send(fd, command.data(), command.size(), 0) == static_cast<ssize_t>(command.size()))
-    n = ::recv(fd, reply.data(), reply.size(), 0);
-  ::close(fd);
-  reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return reply;
-}
+using v820sim::testing::ExchangeTcp;
 
 TEST(SimProgram, TakesItsSettingsFromTheCommandLineAndKeepsItsState) {
   const fs::path dir =

@@ -1,0 +1,147 @@
+// The fixture of the tests of a page with icon buttons, alone in a property sheet of the test's
+// own: the resource library in the driver folder of a fresh machine, the sheet run modally on a
+// thread of its own, and the programs the page starts.
+#pragma once
+
+#include "fwupdate.h"
+#include "sheet_context.h"
+#include "ui_module.h"
+#include "winplat_testing/logon.h"
+#include "winplat_testing/machine.h"
+#include "winplat_testing/sheets.h"
+#include "winplat_testing/windows.h"
+
+#include <prsht.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace icon_page_test {
+
+namespace fs = std::filesystem;
+
+inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+// Waits on the stand-in's clock (simulated milliseconds).
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// A page of the resource library.
+struct PageTemplate {
+  int id;
+  const char16_t* title;
+  DLGPROC proc;
+};
+
+// The sheet with `page` alone, run modally on a thread of its own.
+class OnePageSheet {
+ public:
+  OnePageSheet(const PageTemplate& shown, SheetContext* context, const char16_t* caption,
+               DWORD sheetFlags, DWORD waitMs) {
+    page_.dwSize = sizeof page_;
+    page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
+    page_.hInstance = ResourceLibrary;
+    page_.pszTemplate = MAKEINTRESOURCEW(shown.id);
+    page_.pszTitle = shown.title;
+    page_.pfnDlgProc = shown.proc;
+    page_.lParam = reinterpret_cast<LPARAM>(context);
+    header_.dwSize = sizeof header_;
+    header_.dwFlags = PSH_PROPSHEETPAGE | sheetFlags;
+    header_.hInstance = ResourceLibrary;
+    header_.pszCaption = caption;
+    header_.nPages = 1;
+    header_.ppsp = &page_;
+    thread_ = std::thread([this] { PropertySheetW(&header_); });
+    sheet_ = winplat::testing::WaitForSheet(caption, waitMs);
+    if (sheet_) page = winplat::testing::ReadSheet(sheet_).currentPage;
+  }
+  ~OnePageSheet() { Close(); }
+  OnePageSheet(const OnePageSheet&) = delete;
+  OnePageSheet& operator=(const OnePageSheet&) = delete;
+
+  // Closes the sheet as the user does, with its Cancel button.
+  void Close() {
+    if (!thread_.joinable()) return;
+    if (sheet_ && IsWindow(sheet_))
+      winplat::testing::PressSheetButton(sheet_, winplat::testing::SheetButton::Cancel);
+    thread_.join();
+  }
+  HWND Sheet() const { return sheet_; }
+  HWND Item(int id) const { return GetDlgItem(page, id); }
+
+  HWND page = nullptr;
+
+ private:
+  PROPSHEETPAGEW page_{};
+  PROPSHEETHEADERW header_{};
+  std::thread thread_;
+  HWND sheet_ = nullptr;
+};
+
+class IconPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
+    fs::create_directories(folder_);
+    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ASSERT_NE(ResourceLibrary, nullptr);
+  }
+  void TearDown() override {
+    FreeLibrary(ResourceLibrary);
+    ResourceLibrary = nullptr;
+  }
+
+  // Ends the process of a program's window that a failed test left running; false when the
+  // process cannot be opened.
+  static bool EndProgramOf(HWND window, DWORD waitMs) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (!process) return false;
+    TerminateProcess(process, 1);
+    winplat::testing::WaitForProcessEnd(process, waitMs);
+    CloseHandle(process);
+    return true;
+  }
+  // Copies `program` into the driver folder as `name`.
+  void Install(const char* program, const char* name) {
+    fs::copy_file(program, folder_ / name, fs::copy_options::overwrite_existing);
+  }
+  // The command lines the firmware updater's stand-in has recorded.
+  static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
+
+  // The window as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+  static void SavePicture(HWND window, const char* name) {
+    const fs::path path = fs::path(::testing::TempDir()) / name;
+    ASSERT_TRUE(winplat::testing::SaveWindowPng(window, path.string()));
+    EXPECT_GT(fs::file_size(path), 1000u);
+    if (const char* keep = std::getenv("V820_KEEP_PNG"))
+      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  }
+  // A point of the page away from its controls.
+  static POINT PageCorner(HWND page) {
+    RECT client{};
+    GetClientRect(page, &client);
+    POINT corner{client.right - 4, client.bottom - 4};
+    ClientToScreen(page, &corner);
+    return corner;
+  }
+
+  winplat::testing::ScopedMachine machine_;
+  fs::path folder_;
+};
+
+}  // namespace icon_page_test
