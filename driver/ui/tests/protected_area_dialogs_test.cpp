@@ -218,6 +218,7 @@ TEST_F(ProtectedAreaDialogsTest, EveryShownTextAndListItemFitsItsControl) {
   ASSERT_TRUE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
   for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, true))
     ADD_FAILURE() << text_fit::Describe(f);
+  SavePicture(dialog, "protected_area_dialog_user_defined.png");
   wt::Click(GetDlgItem(dialog, kCancel));
   EXPECT_EQ(run.Join(), FALSE);
 }
