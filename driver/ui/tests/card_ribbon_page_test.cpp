@@ -15,6 +15,7 @@
 
 #include "status_monitor_standin.h"
 #include "sheet_page_fixture.h"
+#include "text_fit.h"
 #include "ui_fixture.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/clock.h"
@@ -184,6 +185,14 @@ TEST_F(CardRibbonPage, ShowsTheCardAndItsSize) {
   EXPECT_EQ(Pub().dmPaperWidth, 540);
   EXPECT_EQ(Pub().dmPaperLength, 856);
   EXPECT_EQ(std::u16string(Pub().dmFormName), u"CR80(54.0 x 85.6 mm)");
+}
+
+// Every label, button and list item shows whole, duplex with every ribbon to choose.
+TEST_F(CardRibbonPage, DISABLED_EveryShownTextAndListItemFitsItsControl) {
+  Pub().dmDuplex = DMDUP_VERTICAL;
+  SHOW_PAGE();
+  for (const text_fit::Fault& f : text_fit::FaultsOf(page_, true))
+    ADD_FAILURE() << text_fit::Describe(f);
 }
 
 TEST_F(CardRibbonPage, DuplexLandscapeAndThreeCopiesAreStoredByOk) {

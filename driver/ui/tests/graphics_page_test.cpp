@@ -19,6 +19,7 @@
 #include "page_side.h"
 #include "status_monitor_standin.h"
 #include "sheet_page_fixture.h"
+#include "text_fit.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -333,6 +334,18 @@ TEST_F(GraphicsPages, TheAfterSampleFollowsTheAdjustments) {
   EXPECT_NE(Pixels(1411), plain) << "sharpened by the format library";
   // The before sample stays as it was.
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
+}
+
+// Every label, button and list item of both pages shows whole.
+TEST_F(GraphicsPages, EveryShownTextAndListItemFitsItsControl) {
+  Pub().dmDuplex = DMDUP_VERTICAL;
+  SHOW_PAGES();
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(back ? "Graphics(Back)" : "Graphics");
+    ShowBack(back);
+    for (const text_fit::Fault& f : text_fit::FaultsOf(page_, true))
+      ADD_FAILURE() << text_fit::Describe(f);
+  }
 }
 
 TEST_F(GraphicsPages, PicturesOfBothPages) {

@@ -1,6 +1,7 @@
 // The halftone dialog opened from the black detail dialog: the method chosen reaches the black
 // detail dialog's state at once, and the result picture follows the method.
 #include "black_detail_fixture.h"
+#include "text_fit.h"
 
 namespace black_detail_test {
 namespace {
@@ -82,6 +83,16 @@ TEST_F(HalftoneDialogTest, TheChoiceReachesTheStateAtOnceAndSurvivesCancel) {
   EXPECT_EQ(Front().HalftoneMode, 2);
   EXPECT_EQ(Front().HalftoneParameter, 77);
   EXPECT_EQ(param_.Flags, 1);
+}
+
+// Every label, button and list item of both dialogs shows whole, lengths in millimetres.
+TEST_F(HalftoneDialogTest, EveryShownTextAndListItemFitsBothDialogs) {
+  dm_->Unit = 1;
+  ASSERT_TRUE(Open(0));
+  for (HWND dialog : {detail_, halftone_})
+    for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, true))
+      ADD_FAILURE() << text_fit::Describe(f);
+  Close(IDCANCEL);
 }
 
 TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {

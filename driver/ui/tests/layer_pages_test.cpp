@@ -2,6 +2,7 @@
 // as a user uses them: the pages of each ribbon, what a page shows, typed values and chosen list
 // entries, the sheet's OK and Cancel, and what lands in the settings.
 #include "layer_pages_fixture.h"
+#include "text_fit.h"
 
 namespace layer_test {
 namespace {
@@ -158,6 +159,21 @@ TEST_F(LayerPagesTest, PageShowsTheStoredLayer) {
     EXPECT_EQ(run.Join(), 1);
     EXPECT_EQ(param.Flags, 0) << "nothing changed";
   }
+}
+
+// Every label, button and list item of the I page shows whole, its bitmap path enabled.
+TEST_F(LayerPagesTest, EveryShownTextAndListItemFitsItsControl) {
+  privateDm_->Ribbon = static_cast<SHORT>(kYmcki);
+  Front(1).CoverageMode = 2;
+  lstrcpyW(Front(1).ImagePath, u"C:\\cards\\image.bmp");
+  PageParam param{0, &context_};
+  SheetRun run(&param);
+  HWND page = Open(run);
+  ASSERT_NE(page, nullptr);
+  for (const text_fit::Fault& f : text_fit::FaultsOf(page, true))
+    ADD_FAILURE() << text_fit::Describe(f);
+  Press(wt::SheetButton::Cancel);
+  run.Join();
 }
 
 // ---- Changes and the apply ----

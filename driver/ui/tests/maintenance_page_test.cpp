@@ -6,6 +6,7 @@
 #include "icon_page_fixture.h"
 #include "print_test.h"
 #include "settings_access.h"
+#include "text_fit.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "utility_processes.h"
@@ -187,6 +188,15 @@ TEST_F(MaintenancePage, LaminatorListsFollowTheLaminatorConfiguration) {
       EXPECT_TRUE(sheet.Changed());
     }
   }
+}
+
+// Every label and list item shows whole, with both laminator lists shown.
+TEST_F(MaintenancePage, EveryShownTextAndListItemFitsItsControl) {
+  private_->LaminatorConfig = 3;
+  MaintenanceSheet sheet(&context_);
+  ASSERT_TRUE(sheet.page);
+  for (const text_fit::Fault& f : text_fit::FaultsOf(sheet.page, true))
+    ADD_FAILURE() << text_fit::Describe(f);
 }
 
 TEST_F(MaintenancePage, OnlyTheManualEjectModelShowsTheManualEjectBox) {

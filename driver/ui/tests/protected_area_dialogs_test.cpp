@@ -20,6 +20,7 @@
 #include "protected_area.h"
 #include "sheets.h"
 #include "dialog_test_helpers.h"
+#include "text_fit.h"
 #include "ui_module.h"
 
 namespace {
@@ -204,6 +205,22 @@ TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea)
     wt::Click(GetDlgItem(dialog, kCancel));
     EXPECT_EQ(run.Join(), FALSE);
   }
+}
+
+// Every label, button and list item shows whole, with the path controls of a user-defined area.
+TEST_F(ProtectedAreaDialogsTest, EveryShownTextAndListItemFitsItsControl) {
+  Front().NonPrintMaskOn = 1;
+  Front().NonPrintMaskType = kMaskUserBitmap;
+  PageParam param{0, &context_};
+  ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
+  HWND dialog = run.Wait(kProtectedAreaTitle);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
+  for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, true))
+    ADD_FAILURE() << text_fit::Describe(f);
+  SavePicture(dialog, "protected_area_dialog_user_defined.png");
+  wt::Click(GetDlgItem(dialog, kCancel));
+  EXPECT_EQ(run.Join(), FALSE);
 }
 
 TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresNothing) {

@@ -1,0 +1,59 @@
+// The templates of TLV820RC.dll with their own texts, measured in the dialog font: every label,
+// button and box shows its whole text.
+#include "ui_resource_ids.h"
+
+#include <windows.h>
+#include <winplat_testing/machine.h>
+
+#include <gtest/gtest.h>
+
+#include "text_fit.h"
+
+namespace {
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
+
+class TemplateTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    library_ = LoadLibraryW(u"TLV820RC.dll");
+    ASSERT_NE(library_, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"TemplateTextsOwner";
+    RegisterClassW(&wc);
+    // The child templates (sheet pages) need a parent.
+    owner_ = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 800, 800, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(owner_, nullptr);
+  }
+  void TearDown() override {
+    if (owner_) DestroyWindow(owner_);
+    UnregisterClassW(u"TemplateTextsOwner", nullptr);
+    if (library_) FreeLibrary(library_);
+  }
+
+  winplat::testing::ScopedMachine machine_;
+  HMODULE library_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
+TEST_F(TemplateTexts, EveryTextFitsItsControl) {
+  constexpr int kPrintTest = 1134, kSystemInformation = 1157, kUnit = 1131, kCardEditor = 1182;
+  for (int id : {IDD_GRAPHICS_PAGE, IDD_MAINTENANCE_PAGE, IDD_UTILITY_PAGE,
+                 kPrintTest, kSystemInformation, kUnit, kCardEditor, IDD_BLACK_DETAIL,
+                 IDD_HALFTONE, IDD_RESOLUTION_DIALOG, IDD_PROTECTED_AREA_DIALOG, IDD_LAYER_PAGE}) {
+    SCOPED_TRACE(id);
+    HWND dialog =
+        CreateDialogParamW(library_, MAKEINTRESOURCEW(id), owner_, PlainDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    // Hidden controls too: the pages show some of them.
+    for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, false))
+      ADD_FAILURE() << text_fit::Describe(f);
+    DestroyWindow(dialog);
+  }
+}
+
+}  // namespace
