@@ -99,6 +99,47 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000301"));
 }
 
+// One picture of the window: the ticks just before it was taken and just after, and whether
+// its status background was orange.
+struct Sample {
+  DWORD before = 0;
+  DWORD after = 0;
+  bool orange = false;
+};
+
+// On the clock of real time, where a picture of the window takes far less than a second.
+class StatusTextInRealTime : public StatusText {
+ protected:
+  wt::ScopedClockScale realTime_{1};
+};
+
+TEST_F(StatusTextInRealTime, OrangeComesBackEveryTwoSeconds) {
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  // Pictures one after the other until orange has come on three times: the first time the
+  // blinking starts, then after each whole cycle.
+  std::vector<Sample> samples;
+  std::vector<size_t> onsets;  // samples that show orange after one that does not
+  ASSERT_TRUE(WaitFor([&] {
+    Sample sample;
+    sample.before = GetTickCount();
+    const std::optional<COLORREF> color = StatusBackground(window);
+    sample.after = GetTickCount();
+    if (!color) return false;
+    sample.orange = *color == kOrange;
+    if (sample.orange && !samples.empty() && !samples.back().orange)
+      onsets.push_back(samples.size());
+    samples.push_back(sample);
+    return onsets.size() == 3;
+  }));
+  ASSERT_GT(onsets[0], 0u);
+  // Orange came on after the picture before the first onset began and before the third onset's
+  // picture ended; two cycles of a second orange and a second normal lie between. (Load only
+  // lengthens the phases; no upper bound would hold.)
+  EXPECT_GE(samples[onsets[2]].after - samples[onsets[0] - 1].before, 4000u);
+}
+
 TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   HWND window = Open();
   ASSERT_TRUE(window);
