@@ -64,8 +64,9 @@ class CStatusMonitorDlg : public CDialog {
   void CloseEvents();
   // Starts a worker of this window; OnClose waits for every one before it frees anything.
   bool StartWorker(LPTHREAD_START_ROUTINE routine);
-  // Waits for the event while delivering the messages other threads send to this one.
-  static void WaitLettingSendsThrough(HANDLE event);
+  // Waits for the event while delivering the messages other threads send to this one; false
+  // when the time ran out first.
+  static bool WaitLettingSendsThrough(HANDLE event, DWORD milliseconds = INFINITE);
   void WaitForWorkers();
   void ConsumeRecords();
   void HandleEntry(const StatusQueueEntry& entry);
