@@ -204,7 +204,9 @@ TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   }
 }
 
-TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
+// In real time: on the fast clock the periodic refresh rebuilds the rows more often than a
+// loaded machine reads them all, and a read amid a rebuild sees rows half written.
+TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
   struct Case {
     const char* what;
     uint32_t status;
