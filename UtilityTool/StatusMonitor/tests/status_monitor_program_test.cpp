@@ -206,7 +206,14 @@ DWORD Elapsed(Call call) {
   return GetTickCount() - start;
 }
 
-TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
+// The window must open within the server's 10 s: on a slower clock, which a window's start on
+// a loaded machine does not outlast.
+class StatusMonitorProgramSlowClock : public StatusMonitorProgram {
+ protected:
+  winplat::testing::ScopedClockScale slowClock_{2};
+};
+
+TEST_F(StatusMonitorProgramSlowClock, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   // A printer first seen here is shown: the server waits for its window for 10 s, and

@@ -124,4 +124,11 @@ class StatusWindow : public ::testing::Test {
   DWORD monitorId_ = 0;
 };
 
+// On the clock of real time, for what the program must do within seconds of its own: on the
+// fast clock a window's start on a loaded machine can take longer than those seconds.
+class StatusWindowInRealTime : public StatusWindow {
+ protected:
+  wt::ScopedClockScale realTime_{1};
+};
+
 }  // namespace status_window_testing

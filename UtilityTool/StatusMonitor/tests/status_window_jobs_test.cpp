@@ -224,8 +224,8 @@ TEST_F(JobList, OneReconnectTriesEveryTwoSeconds) {
   std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini") << "[English]\r\n";
   HangingUpEndpoint endpoint((machine_.Root() / "usb.sock").string());
   ASSERT_TRUE(endpoint.Listening());
-  wt::AddUsbPrinter({.name = "usb", .socket = (machine_.Root() / "usb.sock").string(),
-                     .port_number = 1});
+  wt::AddUsbPrinter(
+      {.name = "usb", .socket = (machine_.Root() / "usb.sock").string(), .port_number = 1});
   HWND window = Open();
   ASSERT_TRUE(window);
   const std::u16string lost = u"UpdateStatus/V820/" + Job(job_) + u"/0x450001/0/0x57000000/0/";

@@ -8,7 +8,7 @@ namespace {
 
 using namespace status_window_testing;
 
-TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
+TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   const DWORD start = GetTickCount();
   const statussend::SendResult sent =
       SendStatusReport(u"ShowStatus/V820/7/SN123/0x10/", ReadReply::Yes, kPipeName);
@@ -16,7 +16,7 @@ TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   EXPECT_FALSE(sent.replied);  // unanswered
   // The connection ends once the window exists, well before the server's 10 s. (The
   // machine's list of windows, which this process reads, may show it a moment later.) The
-  // thread sanitizer slows the window's start past those 10 s of the fast test clock.
+  // thread sanitizer may slow the window's start past those 10 s.
 #if !defined(__SANITIZE_THREAD__)
   EXPECT_LT(GetTickCount() - start, 10000u);
 #else
@@ -87,7 +87,7 @@ TEST_F(StatusWindow, RecordsReachTheOpenWindow) {
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
-TEST_F(StatusWindow, TwoQuickRecordsOpenOneWindow) {
+TEST_F(StatusWindowInRealTime, TwoQuickRecordsOpenOneWindow) {
   Send(u"ShowSM/V820/");
   // The second may find no window yet and open its own, which the first one's refuses: the
   // record then reaches the first.

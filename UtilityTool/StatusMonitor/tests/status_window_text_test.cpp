@@ -6,6 +6,7 @@
 
 #include <winspool.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -107,7 +108,8 @@ struct Sample {
   bool orange = false;
 };
 
-// On the clock of real time, where a picture of the window takes far less than a second.
+// On the clock of real time, where a picture of the window takes far less than a second and
+// reading all job rows takes far less than the 5 s between two refreshes.
 class StatusTextInRealTime : public StatusText {
  protected:
   wt::ScopedClockScale realTime_{1};
@@ -253,28 +255,33 @@ TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
   std::vector<Row> expected{{u"card.png", u"Waiting...", u"user", u"3"}};
   for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
   expected.push_back({u"", u"Waiting...", std::u16string(63, u'u'), u"0"});
-  // The rows as the user reads them once a rebuild has written them all.
-  std::vector<Row> shown;
-  bool timesShown = false;
-  const bool matched = WaitFor([&] {
-    shown.clear();
-    timesShown = true;
-    for (int row = 0; row < wt::ListRowCount(list); ++row) {
-      shown.push_back({});
-      for (int column = 0; column < 4; ++column)
-        shown.back().push_back(wt::ListCellText(list, row, column));
-      const std::u16string submitted = wt::ListCellText(list, row, 4);
-      timesShown = timesShown && submitted.size() == 19 &&
-                   (submitted.starts_with(minute(before)) || submitted.starts_with(minute(after)));
-    }
-    return shown == expected && timesShown;
-  });
-  EXPECT_TRUE(matched);
-  EXPECT_TRUE(timesShown);
-  for (size_t row = 0; row < std::min(shown.size(), expected.size()); ++row)
-    for (size_t column = 0; column < 4; ++column)
-      EXPECT_EQ(shown[row][column], expected[row][column]) << "row " << row << " column " << column;
-  EXPECT_EQ(shown.size(), expected.size());
+  // Each row as the user reads it once a rebuild has written it. A rebuild that comes between
+  // the reads of a row's cells shows it half written: the row is read again.
+  const DWORD deadline = GetTickCount() + 120000;
+  auto left = [&] {
+    return static_cast<DWORD>(std::max<int64_t>(0, int64_t{deadline} - GetTickCount()));
+  };
+  EXPECT_TRUE(
+      WaitFor([&] { return wt::ListRowCount(list) == static_cast<int>(expected.size()); }, left()))
+      << wt::ListRowCount(list) << " rows";
+  for (size_t row = 0; row < expected.size(); ++row) {
+    Row shown;
+    std::u16string submitted;
+    const bool matched = WaitFor(
+        [&] {
+          shown.clear();
+          for (int column = 0; column < 4; ++column)
+            shown.push_back(wt::ListCellText(list, static_cast<int>(row), column));
+          submitted = wt::ListCellText(list, static_cast<int>(row), 4);
+          return shown == expected[row] && submitted.size() == 19 &&
+                 (submitted.starts_with(minute(before)) || submitted.starts_with(minute(after)));
+        },
+        left());
+    EXPECT_TRUE(matched) << "row " << row << ", submitted "
+                         << std::string(submitted.begin(), submitted.end());
+    for (size_t column = 0; column < std::min<size_t>(4, shown.size()); ++column)
+      EXPECT_EQ(shown[column], expected[row][column]) << "row " << row << " column " << column;
+  }
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_job_rows.png").string()));
 }
 
