@@ -82,7 +82,7 @@ class HangingUpEndpoint {
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof(address.sun_path) - 1);
     ::unlink(path.c_str());
-    if (listener_ < 0 ||
+    if (listener_ < 0 || path.size() >= sizeof(address.sun_path) ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(listener_, 8) != 0)
       return;
