@@ -159,6 +159,8 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, u"Select a print job please !");
   EXPECT_EQ(box->owner, window);
+  EXPECT_EQ(box->caption, u"TLV820SM");  // the program's name
+  EXPECT_EQ(box->flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
   ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   EXPECT_EQ(SpooledJobIds().size(), 2u);
 
