@@ -242,7 +242,6 @@ TEST_F(StatusMonitorProgramSlowClock, ShowStatusHoldsTheConnectionUntilThePrinte
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
 }
 
-
 constexpr UINT kPrinterRecordMessage = WM_USER + 910;
 std::atomic<int> recordsReceived{0};
 

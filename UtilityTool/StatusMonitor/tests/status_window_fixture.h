@@ -88,6 +88,7 @@ class StatusWindow : public ::testing::Test {
     RegCloseKey(key);
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
     // A job of the printer, which keeps its window open.
+    GetLocalTime(&beforeJob_);
     job_ = wt::QueueJob({.document = u"card.png"});
 
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
@@ -121,6 +122,8 @@ class StatusWindow : public ::testing::Test {
   wt::ScopedClockScale clock_{20};
   HANDLE monitor_ = nullptr;
   uint32_t job_ = 0;
+  // The local time just before job J was queued.
+  SYSTEMTIME beforeJob_{};
   DWORD monitorId_ = 0;
 };
 

@@ -182,7 +182,8 @@ TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
        u"UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/"},
       {"hidden, the always-shown warning", u"Warned", u"UnshowSM/Warned/",
        u"UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/"},
-      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/", u"EncodingFailed/Encoder/0/"},
+      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/",
+       u"EncodingFailed/Encoder/0/"},
       // Without the flag this report opens nothing: the prefixed word set it.
       {"shown by a prefixed word", u"Prefixed", u"ShowSMX/Prefixed/",
        u"UpdateStatus/Prefixed/1/0x45000000/0/0x57000000/0/"},

@@ -109,7 +109,7 @@ struct Sample {
 };
 
 // On the clock of real time, where a picture of the window takes far less than a second and
-// reading all job rows takes far less than the 5 s between two refreshes.
+// reading a job row takes far less than the 5 s between two refreshes.
 class StatusTextInRealTime : public StatusText {
  protected:
   wt::ScopedClockScale realTime_{1};
@@ -168,7 +168,9 @@ TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
   EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x450004"));
 }
 
-TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
+// In real time: the blinking stops within 2 s, which a loaded machine can outlast when they
+// pass twenty times as fast.
+TEST_F(StatusTextInRealTime, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "show flag set" : "show flag clear");
     Send(u"ShowSM/V820/");
@@ -225,8 +227,6 @@ TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
       {"paused while printing", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, u"Print pause"},
       {"spooling only", JOB_STATUS_SPOOLING, u""},
   };
-  SYSTEMTIME before{};
-  GetLocalTime(&before);
   for (const Case& c : cases)
     wt::QueueJob({.document = U16(c.what), .status = c.status, .pagesPrinted = 2});
   const std::u16string longName(130, u'n');
@@ -244,13 +244,16 @@ TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
   // Job J is current: it shows the reported pages, not the spooler's.
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
   Send(u"PageEnd/V820/" + Job(job_) + u"/3/");
-  // Local time of the submission, to the minute.
-  auto minute = [](const SYSTEMTIME& t) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d/%02d/%02d %02d:%02d:", t.wYear, t.wMonth, t.wDay,
-                  t.wHour, t.wMinute);
+  // Local time as the rows show it; its fixed-width fields compare as texts.
+  auto shownTime = [](const SYSTEMTIME& t) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d/%02d/%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
     return U16(text);
   };
+  // Every job was submitted between J's queueing and now.
+  const std::u16string earliest = shownTime(beforeJob_);
+  const std::u16string latest = shownTime(after);
   using Row = std::vector<std::u16string>;
   std::vector<Row> expected{{u"card.png", u"Waiting...", u"user", u"3"}};
   for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
@@ -273,8 +276,8 @@ TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
           for (int column = 0; column < 4; ++column)
             shown.push_back(wt::ListCellText(list, static_cast<int>(row), column));
           submitted = wt::ListCellText(list, static_cast<int>(row), 4);
-          return shown == expected[row] && submitted.size() == 19 &&
-                 (submitted.starts_with(minute(before)) || submitted.starts_with(minute(after)));
+          return shown == expected[row] && submitted.size() == 19 && submitted >= earliest &&
+                 submitted <= latest;
         },
         left());
     EXPECT_TRUE(matched) << "row " << row << ", submitted "
