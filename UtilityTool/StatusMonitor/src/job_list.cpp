@@ -19,6 +19,8 @@ constexpr DWORD kReconnectStartWaitMs = 2000;
 constexpr DWORD kReconnectPauseMs = 2000;
 constexpr DWORD kCancelPollMs = 200;
 constexpr DWORD kIdentityBlockBytes = 40;
+// The row of a job that no rebuild has shown yet: a click on row 0 must not find it.
+constexpr LONG kNoListRow = -1;
 
 // Status bits in the order they are tested, with their text-table rows; the last match wins.
 struct JobStatusText {
@@ -140,6 +142,7 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
     auto found = jobMap_.find(record->jobId);
     if (found == jobMap_.end()) {
       found = jobMap_.emplace(record->jobId, *record).first;
+      found->second.listRow = kNoListRow;
       currentJobId_ = record->jobId;
     } else {
       found->second.errorCode = record->errorCode;
@@ -193,6 +196,7 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
       if (found == jobMap_.end()) {
         PrintJobEntry entry{};
         entry.jobId = job->JobId;
+        entry.listRow = kNoListRow;
         entry.errorCode = kNoError;
         entry.warningCode = kNoWarning;
         found = jobMap_.emplace(job->JobId, entry).first;
