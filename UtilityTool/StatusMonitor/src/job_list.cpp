@@ -19,6 +19,8 @@ constexpr DWORD kReconnectStartWaitMs = 2000;
 constexpr DWORD kReconnectPauseMs = 2000;
 constexpr DWORD kCancelPollMs = 200;
 constexpr DWORD kIdentityBlockBytes = 40;
+// The row of a job that no rebuild has shown yet: a click on row 0 must not find it.
+constexpr LONG kNoListRow = -1;
 
 // Status bits in the order they are tested, with their text-table rows; the last match wins.
 struct JobStatusText {
@@ -94,9 +96,11 @@ int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text) {
   return 1;
 }
 
-bool EnumPrinterJobs(CStatusMonitorDlg*, HANDLE printer, BYTE** jobs, BYTE** info) {
+bool EnumPrinterJobs(CStatusMonitorDlg*, HANDLE printer, BYTE** jobs, BYTE** info,
+                     DWORD* jobCount) {
   FreeBuffer(jobs);
   FreeBuffer(info);
+  *jobCount = 0;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return false;
@@ -117,7 +121,10 @@ bool EnumPrinterJobs(CStatusMonitorDlg*, HANDLE printer, BYTE** jobs, BYTE** inf
   for (int attempt = 0; attempt < 4; ++attempt) {
     *jobs = ZeroedBuffer(needed);
     if (!*jobs) break;
-    if (EnumJobsW(printer, 0, count, 2, *jobs, needed, &needed, &returned)) return true;
+    if (EnumJobsW(printer, 0, count, 2, *jobs, needed, &needed, &returned)) {
+      *jobCount = std::min(returned, count);
+      return true;
+    }
     FreeBuffer(jobs);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
   }
@@ -135,6 +142,7 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
     auto found = jobMap_.find(record->jobId);
     if (found == jobMap_.end()) {
       found = jobMap_.emplace(record->jobId, *record).first;
+      found->second.listRow = kNoListRow;
       currentJobId_ = record->jobId;
     } else {
       found->second.errorCode = record->errorCode;
@@ -170,25 +178,25 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
   }
   BYTE* jobs = nullptr;
   BYTE* info = nullptr;
-  const bool read = EnumPrinterJobs(this, printer, &jobs, &info);
+  DWORD count = 0;
+  const bool read = EnumPrinterJobs(this, printer, &jobs, &info, &count);
   ClosePrinter(printer);
   if (!read) {
     LeaveCriticalSection(&jobMapLock_);
     return false;
   }
-  const DWORD count = reinterpret_cast<PRINTER_INFO_2W*>(info)->cJobs;
   if (count == 0) {
     jobMap_.clear();
   } else {
     const auto* job = reinterpret_cast<const JOB_INFO_2W*>(jobs);
     for (DWORD i = 0; i < count; ++i, ++job) {
-      if (job->JobId == 0) break;  // fewer jobs than the printer counted
       CString status;
       auto found = jobMap_.find(job->JobId);
       LONG pages = static_cast<LONG>(job->PagesPrinted);
       if (found == jobMap_.end()) {
         PrintJobEntry entry{};
         entry.jobId = job->JobId;
+        entry.listRow = kNoListRow;
         entry.errorCode = kNoError;
         entry.warningCode = kNoWarning;
         found = jobMap_.emplace(job->JobId, entry).first;
@@ -302,8 +310,8 @@ void CStatusMonitorDlg::CancelJob() {
     while (closing_ == 0) {
       BYTE* jobs = nullptr;
       BYTE* info = nullptr;
-      if (!EnumPrinterJobs(this, printer, &jobs, &info)) break;
-      const DWORD count = reinterpret_cast<PRINTER_INFO_2W*>(info)->cJobs;
+      DWORD count = 0;
+      if (!EnumPrinterJobs(this, printer, &jobs, &info, &count)) break;
       bool listed = false;
       const auto* job = reinterpret_cast<const JOB_INFO_2W*>(jobs);
       for (DWORD i = 0; i < count; ++i) listed = listed || job[i].JobId == jobId;

@@ -64,8 +64,9 @@ class CStatusMonitorDlg : public CDialog {
   void CloseEvents();
   // Starts a worker of this window; OnClose waits for every one before it frees anything.
   bool StartWorker(LPTHREAD_START_ROUTINE routine);
-  // Waits for the event while delivering the messages other threads send to this one.
-  static void WaitLettingSendsThrough(HANDLE event);
+  // Waits for the event while delivering the messages other threads send to this one; false
+  // when the time ran out first.
+  static bool WaitLettingSendsThrough(HANDLE event, DWORD milliseconds = INFINITE);
   void WaitForWorkers();
   void ConsumeRecords();
   void HandleEntry(const StatusQueueEntry& entry);
@@ -145,7 +146,10 @@ DWORD WINAPI CancelJobThread(LPVOID window);
 DWORD WINAPI ReconnectThread(LPVOID window);
 
 // The spooler's level-2 information of the printer and of its jobs, in zero-filled global
-// memory that the caller frees after a success; buffers passed in are freed first.
-bool EnumPrinterJobs(CStatusMonitorDlg* window, HANDLE printer, BYTE** jobs, BYTE** info);
+// memory that the caller frees after a success; buffers passed in are freed first. `jobCount`
+// gets the number of jobs in the job buffer, which is less than the printer's count when jobs
+// ended between the two reads.
+bool EnumPrinterJobs(CStatusMonitorDlg* window, HANDLE printer, BYTE** jobs, BYTE** info,
+                     DWORD* jobCount);
 // The text of a job's JOB_STATUS bits as the list shows it. Always 1.
 int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text);

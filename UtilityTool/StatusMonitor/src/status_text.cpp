@@ -77,8 +77,10 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       if (warning != kAlwaysShownWarning)
         statusEdit_.SetBkColor(codes.kind == RecordKindModuleStatus ? kModuleColor
                                                                     : kWarningColor);
-    } else if (blinking_ == 0) {
-      // Set before the thread starts, so that OnClose knows to wait for its end.
+    } else if (blinking_ == 0 && closing_ == 0) {
+      // Set before the thread starts, so that OnClose knows to wait for its end. A closing
+      // window starts none: its close may already have stopped the blinking and be waiting for
+      // the end of the last blink.
       ResetEvent(blinkEndedEvent_);
       blinking_ = 1;
       if (!StartWorker(&BlinkThread)) blinking_ = 0;

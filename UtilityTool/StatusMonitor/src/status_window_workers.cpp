@@ -11,6 +11,7 @@ constexpr UINT_PTR kCloseTimer = 3;
 constexpr UINT_PTR kRefreshTimer = 4;
 constexpr UINT kCloseDelayMs = 2000;
 constexpr StatusCode kJobEndedMain = 0x4D000201;
+constexpr DWORD kFlagPollMs = 50;
 
 // Sleeps in short steps, so that a closing window is seen soon.
 void PauseUnlessClosing(const std::atomic<LONG>& closing, DWORD ms) {
@@ -27,11 +28,18 @@ bool CStatusMonitorDlg::StartWorker(LPTHREAD_START_ROUTINE routine) {
   return thread != nullptr;
 }
 
-void CStatusMonitorDlg::WaitLettingSendsThrough(HANDLE event) {
-  if (event == INVALID_HANDLE_VALUE || !event) return;
+bool CStatusMonitorDlg::WaitLettingSendsThrough(HANDLE event, DWORD milliseconds) {
+  if (event == INVALID_HANDLE_VALUE || !event) return true;
+  const DWORD start = GetTickCount();
   for (;;) {
-    const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (result != WAIT_OBJECT_0 + 1) return;
+    DWORD left = INFINITE;
+    if (milliseconds != INFINITE) {
+      const DWORD waited = GetTickCount() - start;
+      left = waited < milliseconds ? milliseconds - waited : 0;
+    }
+    const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, left, QS_SENDMESSAGE);
+    if (result == WAIT_TIMEOUT) return false;
+    if (result != WAIT_OBJECT_0 + 1) return true;
     // Delivers the messages sent to this thread; posted ones stay queued.
     MSG message{};
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
@@ -202,7 +210,9 @@ void CStatusMonitorDlg::OnClose() {
   KillTimer(kRefreshTimer);
   // Every wait lets the workers' sends to the window through, so a worker writing a control
   // finishes; the events are closed only once every worker has ended.
-  if (reconnecting_ != 0) WaitLettingSendsThrough(reconnectDoneEvent_);
+  // The record consumer resets the event once its own wait is over, maybe before this wait
+  // has seen it set; the flag, cleared first, tells the end all the same.
+  while (reconnecting_ != 0) WaitLettingSendsThrough(reconnectDoneEvent_, kFlagPollMs);
   WaitLettingSendsThrough(consumerEndedEvent_);
   if (cancelling_ != 0) WaitLettingSendsThrough(cancelDoneEvent_);
   if (blinking_ != 0) {

@@ -140,12 +140,14 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
     std::u16string message;
     std::u16string text;
     UINT flags;
-    int button;
+    int button;  // 0: the box is closed without a choice
     int result;
   } cases[] = {
       {"mismatch, OK", u"ShowError/V820/", mismatch, 0x41011, IDOK, 1},
       {"mismatch, Cancel", u"ShowError/V820/", mismatch, 0x41011, IDCANCEL, 0},
+      {"mismatch, closed", u"ShowError/V820/", mismatch, 0x41011, 0, 0},
       {"unknown ribbon", u"UnknowRbn/V820/", unknown, 0x41010, IDOK, 1},
+      {"unknown ribbon, closed", u"UnknowRbn/V820/", unknown, 0x41010, 0, 1},
       {"encoder failure", u"EncodingFailed/V820/0/",
        u"Encoding failed. Check the encoder's status please.", 0x41010, IDOK, 1},
       {"encoder time-out", u"EncodingFailed/V820/2/",
@@ -161,7 +163,10 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
     EXPECT_EQ(box->flags, c.flags);
     EXPECT_EQ(box->owner, GetDesktopWindow());
     EXPECT_FALSE(sender.done);
-    ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, c.button));
+    if (c.button == 0)
+      ASSERT_TRUE(PostMessageW(box->hwnd, WM_CLOSE, 0, 0));
+    else
+      ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, c.button));
     EXPECT_EQ(sender.Result(), c.result);
   }
 }
@@ -172,14 +177,19 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   Sender question(u"ShowError/V820/");
   std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
   ASSERT_TRUE(box);
+  // The one instance of the pipe is held while the box is open: a second client cannot
+  // connect and has to wait.
+  HANDLE early = CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(early, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+  if (early != INVALID_HANDLE_VALUE) CloseHandle(early);
   std::atomic<bool> answered{false};
   std::atomic<bool> servedAfterTheAnswer{false};
   std::thread second([&] {
     EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
     servedAfterTheAnswer = answered.load();
   });
-  // The second client is connected or waiting for the pipe; neither is served before the box
-  // closes.
   answered = true;
   ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
   second.join();
@@ -196,7 +206,14 @@ DWORD Elapsed(Call call) {
   return GetTickCount() - start;
 }
 
-TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
+// The window must open within the server's 10 s: on a slower clock, which a window's start on
+// a loaded machine does not outlast.
+class StatusMonitorProgramSlowClock : public StatusMonitorProgram {
+ protected:
+  winplat::testing::ScopedClockScale slowClock_{2};
+};
+
+TEST_F(StatusMonitorProgramSlowClock, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   // A printer first seen here is shown: the server waits for its window for 10 s, and
@@ -224,7 +241,6 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   // The monitor serves on.
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
 }
-
 
 constexpr UINT kPrinterRecordMessage = WM_USER + 910;
 std::atomic<int> recordsReceived{0};

@@ -88,6 +88,7 @@ class StatusWindow : public ::testing::Test {
     RegCloseKey(key);
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
     // A job of the printer, which keeps its window open.
+    GetLocalTime(&beforeJob_);
     job_ = wt::QueueJob({.document = u"card.png"});
 
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
@@ -121,7 +122,16 @@ class StatusWindow : public ::testing::Test {
   wt::ScopedClockScale clock_{20};
   HANDLE monitor_ = nullptr;
   uint32_t job_ = 0;
+  // The local time just before job J was queued.
+  SYSTEMTIME beforeJob_{};
   DWORD monitorId_ = 0;
+};
+
+// On the clock of real time, for what the program must do within seconds of its own: on the
+// fast clock a window's start on a loaded machine can take longer than those seconds.
+class StatusWindowInRealTime : public StatusWindow {
+ protected:
+  wt::ScopedClockScale realTime_{1};
 };
 
 }  // namespace status_window_testing

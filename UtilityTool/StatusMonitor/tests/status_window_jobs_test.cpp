@@ -7,9 +7,17 @@
 
 #include <winspool.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -64,6 +72,57 @@ bool AnswerSelectBox() {
   return false;
 }
 
+// The USB endpoint of a printer that is switched off: every link it is given hangs up at
+// once. It notes the simulated tick of each link, one per try to reach the printer.
+class HangingUpEndpoint {
+ public:
+  explicit HangingUpEndpoint(const std::string& path) {
+    listener_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ::unlink(path.c_str());
+    if (listener_ < 0 || path.size() >= sizeof(address.sun_path) ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_, 8) != 0)
+      return;
+    listening_ = true;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~HangingUpEndpoint() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  bool Listening() const { return listening_; }
+  std::vector<DWORD> Links() const {
+    std::lock_guard lock(lock_);
+    return links_;
+  }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (::poll(&ready, 1, 20) <= 0) continue;
+      const int link = ::accept(listener_, nullptr, nullptr);
+      if (link < 0) continue;
+      {
+        std::lock_guard lock(lock_);
+        links_.push_back(GetTickCount());
+      }
+      ::close(link);
+    }
+  }
+
+  int listener_ = -1;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex lock_;
+  std::vector<DWORD> links_;
+  std::thread thread_;
+};
+
 class JobList : public StatusWindow {
  protected:
   HWND Open() { return OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/"); }
@@ -100,6 +159,8 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, u"Select a print job please !");
   EXPECT_EQ(box->owner, window);
+  EXPECT_EQ(box->caption, u"TLV820SM");  // the program's name
+  EXPECT_EQ(box->flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
   ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   EXPECT_EQ(SpooledJobIds().size(), 2u);
 
@@ -159,6 +220,31 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   // The error gives way to the main status (0, which has no text).
   EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002) == u"Main Status:\r\n"; }));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+}
+
+TEST_F(JobList, OneReconnectTriesEveryTwoSeconds) {
+  std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini") << "[English]\r\n";
+  HangingUpEndpoint endpoint((machine_.Root() / "usb.sock").string());
+  ASSERT_TRUE(endpoint.Listening());
+  wt::AddUsbPrinter(
+      {.name = "usb", .socket = (machine_.Root() / "usb.sock").string(), .port_number = 1});
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  const std::u16string lost = u"UpdateStatus/V820/" + Job(job_) + u"/0x450001/0/0x57000000/0/";
+  Send(lost);
+  ASSERT_TRUE(WaitFor([&] { return !endpoint.Links().empty(); }));
+  // Reports of the lost link while the reconnect runs start no second one.
+  Send(lost);
+  Send(lost);
+  constexpr size_t kTries = 10;
+  ASSERT_TRUE(WaitFor([&] { return endpoint.Links().size() >= kTries; }));
+  const std::vector<DWORD> links = endpoint.Links();
+  // Nine pauses of 2000 ms lie between the ten tries of one thread (18000 ms); two threads
+  // would take about half that. The first link may be noted late, by at most the margin.
+  EXPECT_GE(links[kTries - 1] - links[0], 13000u);
+  EXPECT_EQ(ControlText(window, 1002), u"Error Status:\r\n\tErro code : 0x450001");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor(Closed));
 }
 
 TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {

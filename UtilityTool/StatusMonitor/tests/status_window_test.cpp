@@ -8,7 +8,7 @@ namespace {
 
 using namespace status_window_testing;
 
-TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
+TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   const DWORD start = GetTickCount();
   const statussend::SendResult sent =
       SendStatusReport(u"ShowStatus/V820/7/SN123/0x10/", ReadReply::Yes, kPipeName);
@@ -16,7 +16,7 @@ TEST_F(StatusWindow, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   EXPECT_FALSE(sent.replied);  // unanswered
   // The connection ends once the window exists, well before the server's 10 s. (The
   // machine's list of windows, which this process reads, may show it a moment later.) The
-  // thread sanitizer slows the window's start past those 10 s of the fast test clock.
+  // thread sanitizer may slow the window's start past those 10 s.
 #if !defined(__SANITIZE_THREAD__)
   EXPECT_LT(GetTickCount() - start, 10000u);
 #else
@@ -87,7 +87,7 @@ TEST_F(StatusWindow, RecordsReachTheOpenWindow) {
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
-TEST_F(StatusWindow, TwoQuickRecordsOpenOneWindow) {
+TEST_F(StatusWindowInRealTime, TwoQuickRecordsOpenOneWindow) {
   Send(u"ShowSM/V820/");
   // The second may find no window yet and open its own, which the first one's refuses: the
   // record then reaches the first.
@@ -139,21 +139,34 @@ TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
 }
 
 TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
-  ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
-  Send(u"ShowSM/Other/");
-  Send(u"PageEnd/Other/1/1/");
-  ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", kLongWaitMs));
-  Send(u"ExitStatus");
-  DWORD code = 99;
-  ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
-  EXPECT_EQ(code, 0u);
-  CloseHandle(monitor_);
-  monitor_ = nullptr;
-  EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
-  const statussend::SendResult unserved =
-      SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName);
-  EXPECT_FALSE(unserved.sent);
-  EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  for (const std::u16string word : {u"ExitStatus", u"ExitStatusX"}) {
+    SCOPED_TRACE(std::string(word.begin(), word.end()));
+    if (!monitor_) {
+      // The next logon starts the next monitor.
+      std::vector<wt::LoggedOnProgram> started = wt::LogOn();
+      ASSERT_EQ(started.size(), 1u);
+      monitor_ = started[0].process;
+      ASSERT_TRUE(monitor_);
+      ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
+    }
+    ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
+    Send(u"ShowSM/Other/");
+    Send(u"PageEnd/Other/1/1/");
+    ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", kLongWaitMs));
+    Send(word);
+    DWORD code = 99;
+    ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(monitor_);
+    monitor_ = nullptr;
+    EXPECT_TRUE(WaitFor([] {
+      return WindowsTitled(kTitle).empty() && WindowsTitled(u"Other Status Monitor").empty();
+    }));
+    const statussend::SendResult unserved =
+        SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName);
+    EXPECT_FALSE(unserved.sent);
+    EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
 }
 
 TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
@@ -169,7 +182,11 @@ TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
        u"UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/"},
       {"hidden, the always-shown warning", u"Warned", u"UnshowSM/Warned/",
        u"UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/"},
-      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/", u"EncodingFailed/Encoder/0/"},
+      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/",
+       u"EncodingFailed/Encoder/0/"},
+      // Without the flag this report opens nothing: the prefixed word set it.
+      {"shown by a prefixed word", u"Prefixed", u"ShowSMX/Prefixed/",
+       u"UpdateStatus/Prefixed/1/0x45000000/0/0x57000000/0/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 
 #include <winspool.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -99,6 +100,48 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000301"));
 }
 
+// One picture of the window: the ticks just before it was taken and just after, and whether
+// its status background was orange.
+struct Sample {
+  DWORD before = 0;
+  DWORD after = 0;
+  bool orange = false;
+};
+
+// On the clock of real time, where a picture of the window takes far less than a second and
+// reading a job row takes far less than the 5 s between two refreshes.
+class StatusTextInRealTime : public StatusText {
+ protected:
+  wt::ScopedClockScale realTime_{1};
+};
+
+TEST_F(StatusTextInRealTime, OrangeComesBackEveryTwoSeconds) {
+  HWND window = Open();
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  // Pictures one after the other until orange has come on three times: the first time the
+  // blinking starts, then after each whole cycle.
+  std::vector<Sample> samples;
+  std::vector<size_t> onsets;  // samples that show orange after one that does not
+  ASSERT_TRUE(WaitFor([&] {
+    Sample sample;
+    sample.before = GetTickCount();
+    const std::optional<COLORREF> color = StatusBackground(window);
+    sample.after = GetTickCount();
+    if (!color) return false;
+    sample.orange = *color == kOrange;
+    if (sample.orange && !samples.empty() && !samples.back().orange)
+      onsets.push_back(samples.size());
+    samples.push_back(sample);
+    return onsets.size() == 3;
+  }));
+  ASSERT_GT(onsets[0], 0u);
+  // Orange came on after the picture before the first onset began and before the third onset's
+  // picture ended; two cycles of a second orange and a second normal lie between. (Load only
+  // lengthens the phases; no upper bound would hold.)
+  EXPECT_GE(samples[onsets[2]].after - samples[onsets[0] - 1].before, 4000u);
+}
+
 TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   HWND window = Open();
   ASSERT_TRUE(window);
@@ -125,7 +168,9 @@ TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
   EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x450004"));
 }
 
-TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
+// In real time: the blinking stops within 2 s, which a loaded machine can outlast when they
+// pass twenty times as fast.
+TEST_F(StatusTextInRealTime, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "show flag set" : "show flag clear");
     Send(u"ShowSM/V820/");
@@ -163,7 +208,9 @@ TEST_F(StatusText, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   }
 }
 
-TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
+// In real time: on the fast clock the periodic refresh rebuilds the rows more often than a
+// loaded machine reads them all, and a read amid a rebuild sees rows half written.
+TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
   struct Case {
     const char* what;
     uint32_t status;
@@ -180,8 +227,6 @@ TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
       {"paused while printing", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, u"Print pause"},
       {"spooling only", JOB_STATUS_SPOOLING, u""},
   };
-  SYSTEMTIME before{};
-  GetLocalTime(&before);
   for (const Case& c : cases)
     wt::QueueJob({.document = U16(c.what), .status = c.status, .pagesPrinted = 2});
   const std::u16string longName(130, u'n');
@@ -199,39 +244,47 @@ TEST_F(StatusText, TheJobRowsShowTheSpoolersJobs) {
   // Job J is current: it shows the reported pages, not the spooler's.
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
   Send(u"PageEnd/V820/" + Job(job_) + u"/3/");
-  // Local time of the submission, to the minute.
-  auto minute = [](const SYSTEMTIME& t) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d/%02d/%02d %02d:%02d:", t.wYear, t.wMonth, t.wDay,
-                  t.wHour, t.wMinute);
+  // Local time as the rows show it; its fixed-width fields compare as texts.
+  auto shownTime = [](const SYSTEMTIME& t) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d/%02d/%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
     return U16(text);
   };
+  // Every job was submitted between J's queueing and now.
+  const std::u16string earliest = shownTime(beforeJob_);
+  const std::u16string latest = shownTime(after);
   using Row = std::vector<std::u16string>;
   std::vector<Row> expected{{u"card.png", u"Waiting...", u"user", u"3"}};
   for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
   expected.push_back({u"", u"Waiting...", std::u16string(63, u'u'), u"0"});
-  // The rows as the user reads them once a rebuild has written them all.
-  std::vector<Row> shown;
-  bool timesShown = false;
-  const bool matched = WaitFor([&] {
-    shown.clear();
-    timesShown = true;
-    for (int row = 0; row < wt::ListRowCount(list); ++row) {
-      shown.push_back({});
-      for (int column = 0; column < 4; ++column)
-        shown.back().push_back(wt::ListCellText(list, row, column));
-      const std::u16string submitted = wt::ListCellText(list, row, 4);
-      timesShown = timesShown && submitted.size() == 19 &&
-                   (submitted.starts_with(minute(before)) || submitted.starts_with(minute(after)));
-    }
-    return shown == expected && timesShown;
-  });
-  EXPECT_TRUE(matched);
-  EXPECT_TRUE(timesShown);
-  for (size_t row = 0; row < std::min(shown.size(), expected.size()); ++row)
-    for (size_t column = 0; column < 4; ++column)
-      EXPECT_EQ(shown[row][column], expected[row][column]) << "row " << row << " column " << column;
-  EXPECT_EQ(shown.size(), expected.size());
+  // Each row as the user reads it once a rebuild has written it. A rebuild that comes between
+  // the reads of a row's cells shows it half written: the row is read again.
+  const DWORD deadline = GetTickCount() + 120000;
+  auto left = [&] {
+    return static_cast<DWORD>(std::max<int64_t>(0, int64_t{deadline} - GetTickCount()));
+  };
+  EXPECT_TRUE(
+      WaitFor([&] { return wt::ListRowCount(list) == static_cast<int>(expected.size()); }, left()))
+      << wt::ListRowCount(list) << " rows";
+  for (size_t row = 0; row < expected.size(); ++row) {
+    Row shown;
+    std::u16string submitted;
+    const bool matched = WaitFor(
+        [&] {
+          shown.clear();
+          for (int column = 0; column < 4; ++column)
+            shown.push_back(wt::ListCellText(list, static_cast<int>(row), column));
+          submitted = wt::ListCellText(list, static_cast<int>(row), 4);
+          return shown == expected[row] && submitted.size() == 19 && submitted >= earliest &&
+                 submitted <= latest;
+        },
+        left());
+    EXPECT_TRUE(matched) << "row " << row << ", submitted "
+                         << std::string(submitted.begin(), submitted.end());
+    for (size_t column = 0; column < std::min<size_t>(4, shown.size()); ++column)
+      EXPECT_EQ(shown[column], expected[row][column]) << "row " << row << " column " << column;
+  }
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_job_rows.png").string()));
 }
 
