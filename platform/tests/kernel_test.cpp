@@ -94,6 +94,28 @@ TEST_F(Kernel, SetEventWakesABlockedThreadAndAutoResetReleasesOneWaiterPerSet) {
   EXPECT_EQ(woken, 2);
 }
 
+// A manual-reset event releases every thread that waited when it was set, also when it is
+// reset before they run.
+TEST_F(Kernel, ManualResetEventSetAndResetReleasesEveryThreadThatWaited) {
+  HANDLE event = Event(TRUE, FALSE);
+  std::atomic<int> started = 0;
+  std::vector<DWORD> results(3, WAIT_FAILED);
+  std::vector<std::thread> waiters;
+  for (DWORD& result : results)
+    waiters.emplace_back([&] {
+      ++started;
+      result = WaitForSingleObject(event, 20000);
+    });
+  while (started < 3) std::this_thread::sleep_for(1ms);
+  // Time for the threads to reach their waits (a thread that had not would time out).
+  std::this_thread::sleep_for(300ms);
+  SetEvent(event);
+  ResetEvent(event);
+  for (std::thread& waiter : waiters) waiter.join();
+  for (DWORD result : results) EXPECT_EQ(result, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+}
+
 TEST_F(Kernel, TimeOutsAndSleepRunOnTheScaledClock) {
   winplat::clock::SetScale(10);
   HANDLE event = Event(TRUE, FALSE);

@@ -12,6 +12,7 @@ void Event::Set() {
   {
     std::lock_guard lock(WaitLock());
     signalled_ = true;
+    ++sets_;
   }
   WakeWaiters();
 }
@@ -21,9 +22,24 @@ void Event::Reset() {
   signalled_ = false;
 }
 
+bool Event::TryReserve(DWORD threadId) {
+  if (signalled_) return true;
+  if (reset_ != EventReset::Manual) return false;
+  auto waiting = waiting_.find(threadId);
+  return waiting != waiting_.end() && waiting->second != sets_;
+}
+
 bool Event::Claim(DWORD) {
   if (reset_ == EventReset::Auto) signalled_ = false;
   return false;
+}
+
+void Event::BeginWaitForAny(DWORD threadId) {
+  if (reset_ == EventReset::Manual) waiting_[threadId] = sets_;
+}
+
+void Event::EndWaitForAny(DWORD threadId) {
+  if (reset_ == EventReset::Manual) waiting_.erase(threadId);
 }
 
 }  // namespace winplat

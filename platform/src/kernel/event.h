@@ -3,6 +3,8 @@
 
 #include "kernel/waitable.h"
 
+#include <map>
+
 namespace winplat {
 
 enum class EventReset { Manual, Auto };
@@ -15,12 +17,19 @@ class Event : public Waitable {
   void Set();
   void Reset();
 
-  bool TryReserve(DWORD) override { return signalled_; }
+  bool TryReserve(DWORD threadId) override;
   bool Claim(DWORD) override;
+  void BeginWaitForAny(DWORD threadId) override;
+  void EndWaitForAny(DWORD threadId) override;
 
  private:
   const EventReset reset_;
-  bool signalled_;  // guarded by WaitLock()
+  // Guarded by WaitLock().
+  bool signalled_;
+  // Set calls so far, and what it was when each waiting thread began: a manual-reset event
+  // releases every thread that waited when it was set, even when it is reset before they run.
+  unsigned long long sets_ = 0;
+  std::map<DWORD, unsigned long long> waiting_;
 };
 
 }  // namespace winplat

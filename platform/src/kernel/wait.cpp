@@ -89,6 +89,20 @@ DWORD WaitForObjects(std::span<Waitable* const> objects, WaitFor mode, DWORD mil
                                  [](const Waitable* object) { return object->NeedsPolling(); });
   WaitState& state = State();
   std::unique_lock lock(state.mutex);
+  // Under the lock from its start to its end.
+  struct WaitingForAny {
+    std::span<Waitable* const> objects;
+    DWORD threadId;
+    bool any;
+    WaitingForAny(std::span<Waitable* const> o, DWORD t, bool a) : objects(o), threadId(t), any(a) {
+      if (any)
+        for (Waitable* object : objects) object->BeginWaitForAny(threadId);
+    }
+    ~WaitingForAny() {
+      if (any)
+        for (Waitable* object : objects) object->EndWaitForAny(threadId);
+    }
+  } waiting(objects, threadId, mode == WaitFor::Any);
   for (;;) {
     if (std::optional<DWORD> result = TrySatisfy(objects, mode, threadId)) return *result;
     const auto now = clock::RealClock::now();

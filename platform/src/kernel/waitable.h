@@ -49,6 +49,9 @@ class Waitable : public KernelObject {
   }
   // True when the state may change without a WakeWaiters call.
   virtual bool NeedsPolling() const { return false; }
+  // A wait for any of its objects begins and ends on thread `threadId`.
+  virtual void BeginWaitForAny(DWORD threadId) { (void)threadId; }
+  virtual void EndWaitForAny(DWORD threadId) { (void)threadId; }
 };
 
 enum class WaitFor { Any, All };
