@@ -486,7 +486,8 @@ TEST_F(ParameterEngineTest, ASilentUsbPrinterHidesEveryStepWithoutAMessage) {
   Attach("127.0.52.9");
   printer_->SetFault(v820sim::Fault::Silent);
   EXPECT_EQ(Transfer(TransferRead, kAllSteps), 1);
-  EXPECT_EQ(state_.HiddenGroupMask, kReadCommandSteps);
+  EXPECT_EQ(state_.HiddenGroupMask, kReadCommandSteps | kIdentityRereadBit)
+      << "the identity re-read failed too";
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(state_.RibbonCode, 0);
 }
