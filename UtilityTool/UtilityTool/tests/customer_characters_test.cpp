@@ -102,9 +102,17 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   // A click lands only on an enabled button, once the alignment's list has closed.
   ASSERT_TRUE(wt::WaitIdle(dialog));
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS); }));
+  // Only the write's thread starts and ends meanwhile: the status poll and the pipe server
+  // run on, the start's customer-characters read has ended.
+  const int ended = dialog_->State().EndedWorkers();
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
-  // The view state comes back once the printer answers after its restart.
-  ASSERT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
+  // The write ends in the view state once the printer answers after its restart; a failed
+  // write says so in a box and stays in the modify state.
+  ASSERT_TRUE(WaitUntil([&] {
+    return dialog_->State().EndedWorkers() > ended || !wt::OpenMessageBoxes().empty();
+  }));
+  if (!wt::OpenMessageBoxes().empty()) FAIL() << "the write failed: " << Utf8(AnswerBox());
+  EXPECT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
   EXPECT_EQ(printer_->Restarts(), 1);
   EXPECT_FALSE(Visible(dialog, IDC_SAVE_CUSTOMER_CHARS));
   EXPECT_FALSE(Visible(dialog, IDC_CANCEL_MODIFY));
