@@ -8,6 +8,9 @@ namespace printer_info_test {
 namespace {
 
 const Bytes kRestoreUser = {0x1D, 0x02, 0x40};
+// Simulated milliseconds: a customer-characters write with its restart wait, on a loaded
+// machine, well within the test's time limit.
+constexpr DWORD kWriteWaitMs = 150000;
 
 Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), 0, 0, 0, 0};
@@ -106,12 +109,16 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   // run on, the start's customer-characters read has ended.
   const int ended = dialog_->State().EndedWorkers();
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
-  // The write ends in the view state once the printer answers after its restart; a failed
-  // write says so in a box and stays in the modify state.
-  ASSERT_TRUE(WaitUntil([&] {
-    return dialog_->State().EndedWorkers() > ended || !wt::OpenMessageBoxes().empty();
-  }));
+  // The write ends in the view state once the printer answers after its restart, within its
+  // restart wait of at most 5 + 10 x 2 seconds and 11 identity reads; a failed write says so
+  // in a box and stays in the modify state.
+  const bool writeEnded = WaitUntil(
+      [&] { return dialog_->State().EndedWorkers() > ended || !wt::OpenMessageBoxes().empty(); },
+      kWriteWaitMs);
   if (!wt::OpenMessageBoxes().empty()) FAIL() << "the write failed: " << Utf8(AnswerBox());
+  ASSERT_TRUE(writeEnded) << "no write ended; Save is "
+                          << (Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS) ? "enabled: not clicked"
+                                                                       : "disabled");
   EXPECT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
   EXPECT_EQ(printer_->Restarts(), 1);
   EXPECT_FALSE(Visible(dialog, IDC_SAVE_CUSTOMER_CHARS));
