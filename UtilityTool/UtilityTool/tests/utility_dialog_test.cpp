@@ -41,6 +41,12 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
     EXPECT_EQ(tree[i].parent, tree[i].text == u"Card Type Config" ? 4 : -1) << i;
   }
   EXPECT_TRUE(tree[0].selected) << "the first focus selects Printer Info";
+  // The menu choice and Clear Clean Info are never shown; "Write all config" starts checked.
+  for (int id : {IDC_MENU_GROUP, IDC_USER_SETTING_MENU, IDC_FACTORY_SETTING_MENU,
+                 IDC_CLEAR_CLEAN_INFO})
+    EXPECT_FALSE(wt::ReadControl(wt::FindControl(dialog, id)).visible) << id;
+  EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_WRITE_ALL_CONFIG)).check,
+            static_cast<UINT>(BST_CHECKED));
 
   const std::vector<Bytes> commands = printer_->Commands();
   // Every group of both modes' rows, each first asked for in the engine's order.
