@@ -125,8 +125,9 @@ class ParameterEngineTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // Fast, but with the layer's 1000 ms USB wait still long in real time beside a loaded machine.
-  wt::ScopedClockScale fast_{5};
+  // Real time: the printer answers in real time, and under the sanitizers beside a loaded
+  // machine even half a second of real time for the layer's 1000 ms USB wait was too short.
+  wt::ScopedClockScale clock_{1};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort port_;
   ParameterModel model_;
