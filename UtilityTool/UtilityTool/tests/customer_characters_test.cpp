@@ -8,9 +8,9 @@ namespace printer_info_test {
 namespace {
 
 const Bytes kRestoreUser = {0x1D, 0x02, 0x40};
-// Simulated milliseconds: a customer-characters write with its restart wait, on a loaded
-// machine, well within the test's time limit.
-constexpr DWORD kWriteWaitMs = 150000;
+// Simulated milliseconds: a customer-characters write with its restart wait (at most about
+// 40 s) on a loaded machine, and still within the test's time limit at half speed.
+constexpr DWORD kWriteWaitMs = 100000;
 
 Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), 0, 0, 0, 0};
@@ -78,6 +78,11 @@ TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
 }
 
 TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheRestart) {
+  // The write and its ending each wait for the printer's answer on USB for 1000 ms of the
+  // clock, while the printer answers in real time: a clock at half speed gives a printer that
+  // a loaded machine holds back twice the real time for it.
+  clock_.reset();
+  clock_.emplace(0.5);
   Attach("127.0.28.27");
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
