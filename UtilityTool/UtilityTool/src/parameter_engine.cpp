@@ -317,12 +317,14 @@ class Transfer {
     if (reread_identity_) {
       BYTE block[kIdentityBuffer] = {};
       DWORD length = 0;
-      // A TCP/IP printer that was found but did not answer (-1) changes nothing, as a
-      // failed read does.
+      // A TCP/IP printer that was found but did not answer (-1) fails as no answer does: the
+      // values stay and the step's rows leave the list, as those of any failed step do.
       if (port_.ReadIdentityBlock(printer_, block, sizeof block, &length) == 1) {
         if (length < kIdentityMinimum) return 0;
         state_.RibbonCode = block[10];
         model_.LaminatorConfig = block[33];
+      } else {
+        state_.Hide(kIdentityRereadBit);
       }
     }
     return 1;

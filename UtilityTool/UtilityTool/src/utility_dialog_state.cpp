@@ -65,7 +65,13 @@ void UtilityDialogState::WorkerStarted() {
 
 void UtilityDialogState::WorkerEnded() {
   std::lock_guard<std::mutex> hold(workersLock_);
+  ++ended_;
   if (--workers_ == 0) workersEnded_.notify_all();
+}
+
+int UtilityDialogState::EndedWorkers() {
+  std::lock_guard<std::mutex> hold(workersLock_);
+  return ended_;
 }
 
 void UtilityDialogState::WaitForWorkers() {

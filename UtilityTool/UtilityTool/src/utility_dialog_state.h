@@ -49,6 +49,8 @@ struct UtilityDialogState {
   void WorkerStarted();
   void WorkerEnded();
   void WaitForWorkers();
+  // How many workers have ended since the state was made.
+  int EndedWorkers();
 
   const std::u16string PrinterName;
   printercomm::PrinterPort CommandPort;
@@ -98,6 +100,7 @@ struct UtilityDialogState {
   std::mutex workersLock_;
   std::condition_variable workersEnded_;
   int workers_ = 0;
+  int ended_ = 0;
 };
 
 // Enables Read, the tree, the list, the mode radios (1018 only in ServiceMode), Restore All,

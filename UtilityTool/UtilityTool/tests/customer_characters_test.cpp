@@ -8,6 +8,9 @@ namespace printer_info_test {
 namespace {
 
 const Bytes kRestoreUser = {0x1D, 0x02, 0x40};
+// Simulated milliseconds: a customer-characters write with its restart wait (at most about
+// 40 s) on a loaded machine, and still within the test's time limit at half speed.
+constexpr DWORD kWriteWaitMs = 100000;
 
 Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), 0, 0, 0, 0};
@@ -75,6 +78,11 @@ TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
 }
 
 TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheRestart) {
+  // The write and its ending each wait for the printer's answer on USB for 1000 ms of the
+  // clock, while the printer answers in real time: a clock at half speed gives a printer that
+  // a loaded machine holds back twice the real time for it.
+  clock_.reset();
+  clock_.emplace(0.5);
   Attach("127.0.28.27");
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
@@ -102,9 +110,21 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   // A click lands only on an enabled button, once the alignment's list has closed.
   ASSERT_TRUE(wt::WaitIdle(dialog));
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS); }));
+  // Only the write's thread starts and ends meanwhile: the status poll and the pipe server
+  // run on, the start's customer-characters read has ended.
+  const int ended = dialog_->State().EndedWorkers();
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
-  // The view state comes back once the printer answers after its restart.
-  ASSERT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
+  // The write ends in the view state once the printer answers after its restart, within its
+  // restart wait of at most 5 + 10 x 2 seconds and 11 identity reads; a failed write says so
+  // in a box and stays in the modify state.
+  const bool writeEnded = WaitUntil(
+      [&] { return dialog_->State().EndedWorkers() > ended || !wt::OpenMessageBoxes().empty(); },
+      kWriteWaitMs);
+  if (!wt::OpenMessageBoxes().empty()) FAIL() << "the write failed: " << Utf8(AnswerBox());
+  ASSERT_TRUE(writeEnded) << "no write ended; Save is "
+                          << (Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS) ? "enabled: not clicked"
+                                                                       : "disabled");
+  EXPECT_TRUE(WaitUntil([&] { return Visible(dialog, IDC_MODIFY); }));
   EXPECT_EQ(printer_->Restarts(), 1);
   EXPECT_FALSE(Visible(dialog, IDC_SAVE_CUSTOMER_CHARS));
   EXPECT_FALSE(Visible(dialog, IDC_CANCEL_MODIFY));

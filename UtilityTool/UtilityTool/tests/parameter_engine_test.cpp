@@ -125,8 +125,9 @@ class ParameterEngineTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // Fast, but with the layer's 1000 ms USB wait still long in real time beside a loaded machine.
-  wt::ScopedClockScale fast_{5};
+  // Real time: the printer answers in real time, and under the sanitizers beside a loaded
+  // machine even half a second of real time for the layer's 1000 ms USB wait was too short.
+  wt::ScopedClockScale clock_{1};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort port_;
   ParameterModel model_;
@@ -486,7 +487,8 @@ TEST_F(ParameterEngineTest, ASilentUsbPrinterHidesEveryStepWithoutAMessage) {
   Attach("127.0.52.9");
   printer_->SetFault(v820sim::Fault::Silent);
   EXPECT_EQ(Transfer(TransferRead, kAllSteps), 1);
-  EXPECT_EQ(state_.HiddenGroupMask, kReadCommandSteps);
+  EXPECT_EQ(state_.HiddenGroupMask, kReadCommandSteps | kIdentityRereadBit)
+      << "the identity re-read failed too";
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(state_.RibbonCode, 0);
 }

@@ -36,6 +36,13 @@ using Bytes = std::vector<uint8_t>;
 // Simulated milliseconds: ample for any wait of these tests on a loaded machine.
 inline constexpr DWORD kWaitMs = 600000;
 
+// A text for a test's failure message; characters beyond ASCII as '?'.
+inline std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 inline bool StartsWith(const Bytes& command, const Bytes& prefix) {
   return command.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), command.begin());

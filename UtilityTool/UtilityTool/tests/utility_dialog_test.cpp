@@ -1,5 +1,7 @@
 // The main dialog in this process against the simulated printer in this process, driven as a
 // user would: the first focus, tree selections, the Read button.
+#include <algorithm>
+
 #include "utility_dialog_fixture.h"
 
 namespace {
@@ -11,6 +13,20 @@ constexpr const char16_t* kUserMainItems[] = {u"Printer Info",        u"Head Inf
                                               u"Card Setup",          u"Card Type Config",
                                               u"Ribbon / Film Setup", u"Image Setting",
                                               u"Interface Setup",     u"Option"};
+
+// The read commands of the groups and records that rows of either mode carry, in the order
+// the engine takes their bits.
+const Bytes kReadOrder[] = {
+    {0x1C, 0x41, 0x4F, 0x00}, GroupRead(0x5000),        GroupRead(0x5001),
+    GroupRead(0x5002),        GroupRead(0x5003),        GroupRead(0x5004),
+    GroupRead(0x4900),        GroupRead(0x4902),        GroupRead(0x5200),
+    GroupRead(0x4300),        GroupRead(0x4700),        GroupRead(0x4701),
+    GroupRead(0x4800),        GroupRead(0x4D01),        GroupRead(0x4D02),
+    GroupRead(0x4500),        GroupRead(0x4501),        {0x1D, 0x52, 0x09, 0x05},
+    {0x1D, 0x52, 0x09, 0x02}, {0x1D, 0x03, 0x07, 0x01}, {0x1D, 0x52, 0x85},
+    GroupRead(0x8100),        GroupRead(0x4D04),        {0x1D, 0x52, 0x88},
+    GroupRead(0x4D05),
+};
 
 TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFocus) {
   Attach("127.0.23.1", 28);
@@ -25,8 +41,21 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
     EXPECT_EQ(tree[i].parent, tree[i].text == u"Card Type Config" ? 4 : -1) << i;
   }
   EXPECT_TRUE(tree[0].selected) << "the first focus selects Printer Info";
+  // The menu choice and Clear Clean Info are never shown; "Write all config" starts checked.
+  for (int id : {IDC_MENU_GROUP, IDC_USER_SETTING_MENU, IDC_FACTORY_SETTING_MENU,
+                 IDC_CLEAR_CLEAN_INFO})
+    EXPECT_FALSE(wt::ReadControl(wt::FindControl(dialog, id)).visible) << id;
+  EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_WRITE_ALL_CONFIG)).check,
+            static_cast<UINT>(BST_CHECKED));
 
   const std::vector<Bytes> commands = printer_->Commands();
+  // Every group of both modes' rows, each first asked for in the engine's order.
+  int previous = -1;
+  for (const Bytes& command : kReadOrder) {
+    const int at = IndexOf(commands, command);
+    EXPECT_GT(at, previous) << int(command[1]) << " " << int(command[2]) << " " << int(command[3]);
+    previous = std::max(previous, at);
+  }
   EXPECT_LT(IndexOf(commands, GroupRead(0x5003)), IndexOf(commands, GroupRead(0x4900)));
   EXPECT_LT(IndexOf(commands, GroupRead(0x5004)), IndexOf(commands, GroupRead(0x4900)));
   EXPECT_LT(IndexOf(commands, {0x1D, 0x52, 0x85}), IndexOf(commands, GroupRead(0x8100)));
@@ -161,6 +190,11 @@ TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
   EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
   EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
+  for (size_t i = 0; i < std::size(kUserMainItems); ++i) {
+    ASSERT_TRUE(Select(dialog, kUserMainItems[i]));
+    EXPECT_EQ(Column(dialog, 0), std::vector<std::u16string>{}) << "main item " << i;
+  }
+  EXPECT_TRUE(wt::OpenMessageBoxes().empty());
 }
 
 TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) {

@@ -132,6 +132,16 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
   CloseHandle(process_);
   process_ = nullptr;
 
+  // A name of 259 characters, as long as one can be, is used whole.
+  const std::u16string longest(static_cast<size_t>(kUtilityMaxPrinterName), u'y');
+  Start(longest);
+  window = WaitForTitle(longest + kUtilityTitleSuffix);
+  ASSERT_NE(window, nullptr);
+  AnswerConnectionBox();
+  EXPECT_TRUE(EndsOnClose(window));
+  CloseHandle(process_);
+  process_ = nullptr;
+
   // A name longer than 259 characters is refused: the program ends without a window.
   std::u16string tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, u'x');
   Start(tooLong);
