@@ -2,15 +2,11 @@
 // program.
 #include "status_window_fixture.h"
 
+#include <v820sim/hanging_up_endpoint.h>
 #include <v820sim/printer.h>
 #include <winplat_testing/devices.h>
 
 #include <winspool.h>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,55 +68,24 @@ bool AnswerSelectBox() {
   return false;
 }
 
-// The USB endpoint of a printer that is switched off: every link it is given hangs up at
-// once. It notes the simulated tick of each link, one per try to reach the printer.
+// Notes the simulated tick of each link the switched-off printer's endpoint is given.
 class HangingUpEndpoint {
  public:
-  explicit HangingUpEndpoint(const std::string& path) {
-    listener_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    ::unlink(path.c_str());
-    if (listener_ < 0 || path.size() >= sizeof(address.sun_path) ||
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener_, 8) != 0)
-      return;
-    listening_ = true;
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~HangingUpEndpoint() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(listener_);
-  }
-  bool Listening() const { return listening_; }
+  explicit HangingUpEndpoint(const std::string& path)
+      : endpoint_(path, [this] {
+          std::lock_guard lock(lock_);
+          links_.push_back(GetTickCount());
+        }) {}
+  bool Listening() const { return endpoint_.Listening(); }
   std::vector<DWORD> Links() const {
     std::lock_guard lock(lock_);
     return links_;
   }
 
  private:
-  void Serve() {
-    while (!stop_) {
-      pollfd ready{listener_, POLLIN, 0};
-      if (::poll(&ready, 1, 20) <= 0) continue;
-      const int link = ::accept(listener_, nullptr, nullptr);
-      if (link < 0) continue;
-      {
-        std::lock_guard lock(lock_);
-        links_.push_back(GetTickCount());
-      }
-      ::close(link);
-    }
-  }
-
-  int listener_ = -1;
-  bool listening_ = false;
-  std::atomic<bool> stop_{false};
   mutable std::mutex lock_;
   std::vector<DWORD> links_;
-  std::thread thread_;
+  v820sim::HangingUpEndpoint endpoint_;  // last: its thread ends before the links go
 };
 
 class JobList : public StatusWindow {
