@@ -12,6 +12,7 @@
 
 #include "editable_list_ctrl.h"
 #include "winplat_testing/lists.h"
+#include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/windows.h"
 
@@ -239,6 +240,41 @@ TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
   EXPECT_TRUE(IsWindowVisible(edit));
   EXPECT_EQ(EditorRect(edit).top, label.top);
   EXPECT_LT(EditorRect(edit).top, opened.top);
+}
+
+TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
+  SetOptions({u"OFF", u"ON"});
+  Click(2, 1, 2);
+  HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const RECT& arrow = info.rcButton;
+  wt::ClickAt(combo, POINT{(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2});
+  ASSERT_TRUE(wt::WaitIdle(combo));
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  // A choice in the open list, then the list gets the focus: the choice is the cell's.
+  ASSERT_TRUE(wt::ChooseComboEntry(combo, 0));
+  Click(0, 0);
+  EXPECT_EQ(Cell(2), u"OFF");
+}
+
+TEST_F(ListEditorsTest, TheDialogClosesWithTheComboEditorOpen) {
+  SetOptions({u"OFF", u"ON"});
+  Click(2, 1, 2);
+  HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(wt::WaitIdle(combo));
+  // The host goes with the list and the open editor in it; nothing of the editor stays.
+  Run([this] {
+    host_.DestroyWindow();
+    PostQuitMessage(0);
+  });
+  EXPECT_FALSE(IsWindow(combo));
+  EXPECT_FALSE(IsWindow(list_hwnd_));
 }
 
 }  // namespace
