@@ -87,12 +87,17 @@ void Drop(HWND hwnd, ComboState* s) {
   GetWindowRect(hwnd, &r);
   const int count = static_cast<int>(ToList(s, LB_GETCOUNT, 0, 0));
   const int rowHeight = ListItemHeight(s->font);
-  const int listHeight = std::max(rowHeight, std::min(s->droppedHeight - (r.bottom - r.top),
-                                                      std::max(1, count) * rowHeight)) + 2;
+  // Whole rows in the height the combo box was given below its field; the list scrolls
+  // through the rest with its bar when the combo box has WS_VSCROLL.
+  const int room = std::max(1, (s->droppedHeight - (r.bottom - r.top)) / rowHeight);
+  const int rows = std::clamp(count, 1, room);
+  const LONG listStyle = GetWindowLongW(s->list, GWL_STYLE) & ~WS_VSCROLL;
+  const bool bar = (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) && count > rows;
+  SetWindowLongW(s->list, GWL_STYLE, bar ? listStyle | WS_VSCROLL : listStyle);
   s->dropped = true;
   s->selectionAtDrop = static_cast<int>(ToList(s, LB_GETCURSEL, 0, 0));
-  SetWindowPos(s->list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, listHeight,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(s->list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, rows * rowHeight + 2,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   SetCapture(s->list);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -256,6 +261,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // The open list scrolls; a closed combo box leaves the wheel to its parent.
+      if (s->dropped) return ToList(s, message, wParam, lParam);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SYSKEYDOWN:
       if (wParam == VK_DOWN || wParam == VK_UP) {
         if (s->dropped) CloseUp(hwnd, s, true);
