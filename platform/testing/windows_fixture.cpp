@@ -119,6 +119,10 @@ void TypeText(const std::u16string& text) {
   remote::RunIn<bool>(remote::KeyboardProcess(), "test.type", text);
 }
 
+void TurnWheel(int notches) {
+  remote::RunIn<bool>(remote::KeyboardProcess(), "test.wheel", notches);
+}
+
 HWND WaitForPopupMenu(DWORD timeoutMs) {
   HWND menu = nullptr;
   WaitUntil([&] { return (menu = OpenPopup().second) != nullptr; }, timeoutMs);

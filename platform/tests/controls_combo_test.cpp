@@ -1,9 +1,12 @@
 // Drop-down choices as a user makes them in a dialog of two combo boxes: each opens and
-// chooses in its own list, and a list that grew after its first sizing still shows every
-// entry it has room for.
+// chooses in its own list, a list that grew after its first sizing still shows every entry
+// it has room for, and a list of more entries than rows scrolls with its bar and the wheel.
 #include "dialogs/dialog_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 using namespace dialog_test;
 using namespace winplat::testing;
@@ -84,6 +87,94 @@ TEST_F(ComboChoices, EntriesAboveTheSelectionAfterTheListGrew) {
   SendMessageW(free, CB_SETCURSEL, 4, 0);
   ASSERT_TRUE(ChooseComboEntry(free, 1));
   EXPECT_EQ(ReadControl(free).text, u"Ribbon");
+}
+
+TEST_F(ComboChoices, ALongListScrollsWithItsBarAndTheWheel) {
+  HWND kind = Item(IDC_KIND), free = Item(IDC_FREE);
+  // WS_VSCROLL is the list's: the field keeps its whole width.
+  RECT window, client;
+  GetWindowRect(kind, &window);
+  GetClientRect(kind, &client);
+  EXPECT_EQ(client.right, window.right - window.left);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(kind, &info));
+  HWND list = info.hwndList;
+  // Three entries fit: no bar.
+  ASSERT_TRUE(ChooseComboEntry(kind, 2));
+  SendMessageW(kind, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  SendMessageW(kind, CB_SHOWDROPDOWN, FALSE, 0);
+
+  for (HWND combo : {kind, free})
+    for (int i = 3; i < 12; ++i) {
+      const std::u16string entry = u"Entry " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    }
+  SendMessageW(kind, CB_SETCURSEL, 9, 0);
+  // Opened by a click on its arrow, with the focus: the bar, the selection in view.
+  ClickAt(kind, {(info.rcButton.left + info.rcButton.right) / 2,
+                 (info.rcButton.top + info.rcButton.bottom) / 2});
+  ASSERT_TRUE(WaitIdle(dialog_));
+  ASSERT_TRUE(ReadControl(kind).dropped);
+  ASSERT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  RECT rows;
+  GetClientRect(list, &rows);
+  const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  const int page = rows.bottom / height;
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 12);
+  auto top = [&] { return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+  EXPECT_LE(top(), 9);
+  EXPECT_GT(top() + page, 9);
+  const auto keep = std::getenv("V820_KEEP_PNG");
+  EXPECT_TRUE(SaveWindowPng(
+      dialog_, ((keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
+                "combo_scrolled_list.png")
+                   .string()));
+
+  // The wheel: three rows a notch, up when turned away, down to the last rows.
+  const int opened = top();
+  TurnWheel(1);
+  EXPECT_EQ(top(), std::max(0, opened - 3));
+  TurnWheel(-5);
+  const int last = 12 - page;
+  EXPECT_EQ(top(), last);
+  // The bar: the arrows step a row; the thumb, held at the bottom, dragged to the top.
+  const int across = GetSystemMetrics(SM_CXVSCROLL);
+  const int x = rows.right + across / 2;
+  const int arrow = std::min(across, static_cast<int>(rows.bottom) / 2);
+  ClickAt(list, {x, arrow / 2});
+  EXPECT_EQ(top(), last - 1);
+  ClickAt(list, {x, static_cast<int>(rows.bottom) - 1 - arrow / 2});
+  EXPECT_EQ(top(), last);
+  POINT grip{x, static_cast<int>(rows.bottom) - arrow - 3}, end{x, 0};
+  ClientToScreen(list, &grip);
+  ClientToScreen(list, &end);
+  PressAt(grip);
+  MoveTo(end);
+  ReleaseAt(end);
+  ASSERT_TRUE(WaitIdle(dialog_));
+  EXPECT_EQ(top(), 0);
+  // The track below the thumb: a page down. Scrolling left the list open and the choice as
+  // it was.
+  ClickAt(list, {x, static_cast<int>(rows.bottom) - arrow - 3});
+  EXPECT_EQ(top(), std::min(page, last));
+  EXPECT_TRUE(ReadControl(kind).dropped);
+  EXPECT_EQ(ReadControl(kind).selection, 9);
+  SendMessageW(kind, CB_SHOWDROPDOWN, FALSE, 0);
+
+  // The test API scrolls to the entry it chooses; a list without WS_VSCROLL has no bar.
+  ASSERT_TRUE(ChooseComboEntry(kind, 0));
+  EXPECT_EQ(ReadControl(kind).text, u"Card");
+  ASSERT_TRUE(ChooseComboEntry(kind, 11));
+  EXPECT_EQ(ReadControl(kind).text, u"Entry L");
+  COMBOBOXINFO other{};
+  other.cbSize = sizeof(other);
+  ASSERT_TRUE(GetComboBoxInfo(free, &other));
+  SendMessageW(free, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_FALSE(GetWindowLongW(other.hwndList, GWL_STYLE) & WS_VSCROLL);
+  SendMessageW(free, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 }  // namespace

@@ -79,6 +79,46 @@ TEST_F(UserWindows, SiblingOrderIsCreationOrderAndFollowsSetWindowPos) {
   DestroyWindow(parent);
 }
 
+TEST_F(UserWindows, OwnedWindowsComeToTheTopAboveTheirOwnerInTheirOwnOrder) {
+  auto popup = [](const char16_t* title, HWND owner) {
+    return CreateWindowExW(0, RecorderClass(), title, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                           owner, nullptr, nullptr, nullptr);
+  };
+  HWND owner = popup(u"owner", nullptr);
+  HWND first = popup(u"first", owner);
+  HWND second = popup(u"second", owner);
+  HWND third = popup(u"third", owner);
+  HWND inner = popup(u"inner", first);  // owned by an owned window
+  HWND other = popup(u"other", nullptr);
+  const std::vector<HWND> mine{owner, first, second, third, inner, other};
+  // The process's top-level windows, top first, these tests' only.
+  auto order = [&] {
+    std::vector<HWND> out;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (std::find(mine.begin(), mine.end(), h) != mine.end()) out.push_back(h);
+    return out;
+  };
+  ASSERT_EQ(order(), (std::vector<HWND>{other, inner, third, second, first, owner}));
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{inner, first, other, third, second, owner}));
+  struct Raise {
+    const char* how;
+    std::function<void()> call;
+  };
+  const Raise raises[] = {
+      {"BringWindowToTop", [&] { BringWindowToTop(owner); }},
+      {"SetForegroundWindow", [&] { SetForegroundWindow(owner); }},
+  };
+  for (const auto& raise : raises) {
+    SCOPED_TRACE(raise.how);
+    BringWindowToTop(other);
+    raise.call();
+    EXPECT_EQ(order(), (std::vector<HWND>{inner, first, third, second, owner, other}));
+  }
+  DestroyWindow(other);
+  DestroyWindow(owner);
+}
+
 TEST_F(UserWindows, DestructionSendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   HWND parent = CreateWindowExW(0, RecorderClass(), u"P", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);

@@ -12,6 +12,7 @@
 
 #include "editable_list_ctrl.h"
 #include "winplat_testing/lists.h"
+#include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/windows.h"
 
@@ -22,18 +23,27 @@ namespace wt = winplat::testing;
 constexpr UINT kListId = 1002;
 constexpr UINT WM_RUN = WM_APP + 1;
 
-// The list's parent: reflects the list's notifications and runs jobs on its thread.
+// The list's parent: reflects the list's notifications, runs jobs on its thread and, when it
+// is destroyed, what the test asks.
 class Host : public CWnd {
+ public:
+  std::function<void()> on_destroy;
+
  protected:
   afx_msg LRESULT OnRun(WPARAM, LPARAM job) {
     (*reinterpret_cast<std::function<void()>*>(job))();
     return 0;
+  }
+  afx_msg void OnDestroy() {
+    if (on_destroy) on_destroy();
+    CWnd::OnDestroy();
   }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(Host, CWnd)
   ON_MESSAGE(WM_RUN, &Host::OnRun)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 class ListEditorsTest : public ::testing::Test {
@@ -47,7 +57,7 @@ class ListEditorsTest : public ::testing::Test {
   }
   void TearDown() override {
     Run([this] {
-      list_.DestroyWindow();
+      if (list_) list_->DestroyWindow();
       host_.DestroyWindow();
       PostQuitMessage(0);
     });
@@ -61,17 +71,17 @@ class ListEditorsTest : public ::testing::Test {
     RegisterClassW(&wc);
     host_.CreateEx(0, u"EditorsHost", u"Editors", WS_POPUP, 0, 0, 420, 200, nullptr,
                    nullptr);
-    list_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 400, 180), &host_,
-                 kListId);
+    list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 400, 180),
+                  &host_, kListId);
     const WCHAR* headings[] = {u"Item", u"Status", u"Units", u"Attribute"};
-    for (int c = 0; c < 4; ++c) list_.InsertColumn(c, headings[c], LVCFMT_CENTER, 95);
+    for (int c = 0; c < 4; ++c) list_->InsertColumn(c, headings[c], LVCFMT_CENTER, 95);
     for (int r = 0; r < 30; ++r) {
-      list_.InsertItem(r, (u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + r % 26))).c_str());
-      list_.SetItemText(r, 1, r == 2 ? u"On" : u"5");
-      list_.SetItemText(r, 2, u"min");
-      list_.SetItemText(r, 3, u"R&W");
+      list_->InsertItem(r, (u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + r % 26))).c_str());
+      list_->SetItemText(r, 1, r == 2 ? u"On" : u"5");
+      list_->SetItemText(r, 2, u"min");
+      list_->SetItemText(r, 3, u"R&W");
     }
-    for (int r = 0; r < 30; ++r) list_.SetItemEditable(r, r == 1 ? 0 : 1);
+    for (int r = 0; r < 30; ++r) list_->SetItemEditable(r, r == 1 ? 0 : 1);
     host_.ShowWindow(SW_SHOW);  // found by the test once it is whole
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -98,8 +108,8 @@ class ListEditorsTest : public ::testing::Test {
   }
   void SetOptions(std::vector<const WCHAR*> texts) {
     Run([&] {
-      list_.SetEditOptions(CEditAbleListCtrl::ComboBoxEditor, texts.data(),
-                           static_cast<UINT>(texts.size()));
+      list_->SetEditOptions(CEditAbleListCtrl::ComboBoxEditor, texts.data(),
+                            static_cast<UINT>(texts.size()));
     });
   }
   // The editor's rectangle in the list's client area.
@@ -119,7 +129,7 @@ class ListEditorsTest : public ::testing::Test {
   wt::ScopedMachine machine_;
   std::thread ui_;
   Host host_;
-  CEditAbleListCtrl list_;
+  std::unique_ptr<CEditAbleListCtrl> list_ = std::make_unique<CEditAbleListCtrl>();
   HWND host_hwnd_ = nullptr;
   HWND list_hwnd_ = nullptr;
 };
@@ -151,7 +161,7 @@ TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
   // The edited row stays: one click on it opens the editor again.
   Click(3, 1);
   EXPECT_NE(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
-  Run([this] { list_.EndEdit(); });
+  Run([this] { list_->EndEdit(); });
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   EXPECT_EQ(Cell(3), u"120");
 }
@@ -162,7 +172,7 @@ TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   // Below the last row of a short list.
   Run([this] {
-    while (list_.GetItemCount() > 3) list_.DeleteItem(list_.GetItemCount() - 1);
+    while (list_->GetItemCount() > 3) list_->DeleteItem(list_->GetItemCount() - 1);
   });
   ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
   const RECT last = RowBounds(2);
@@ -173,9 +183,9 @@ TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   // Deleting all items drops the flags: the new rows are not editable until marked.
   Run([this] {
-    list_.DeleteAllItems();
-    list_.InsertItem(0, u"new");
-    list_.SetItemText(0, 1, u"7");
+    list_->DeleteAllItems();
+    list_->InsertItem(0, u"new");
+    list_->SetItemText(0, 1, u"7");
   });
   Click(0, 1, 2);
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
@@ -207,7 +217,7 @@ TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
   wt::TypeText(u"ON");  // typed, not chosen: dropped
-  Run([this] { list_.EndEdit(); });
+  Run([this] { list_->EndEdit(); });
   EXPECT_EQ(Cell(5), u"5");
 
   // Kind 1 without options opens no editor.
@@ -239,6 +249,46 @@ TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
   EXPECT_TRUE(IsWindowVisible(edit));
   EXPECT_EQ(EditorRect(edit).top, label.top);
   EXPECT_LT(EditorRect(edit).top, opened.top);
+}
+
+TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
+  SetOptions({u"OFF", u"ON"});
+  Click(2, 1, 2);
+  HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const RECT& arrow = info.rcButton;
+  wt::ClickAt(combo, POINT{(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2});
+  ASSERT_TRUE(wt::WaitIdle(combo));
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  // A choice in the open list, then the list gets the focus: the choice is the cell's.
+  ASSERT_TRUE(wt::ChooseComboEntry(combo, 0));
+  Click(0, 0);
+  EXPECT_EQ(Cell(2), u"OFF");
+}
+
+TEST_F(ListEditorsTest, TheDialogClosesWithTheComboEditorOpen) {
+  SetOptions({u"OFF", u"ON"});
+  Click(2, 1, 2);
+  HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
+  ASSERT_NE(combo, nullptr);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(wt::WaitIdle(combo));
+  // The host goes, and in its WM_DESTROY the list object as the utility's dialog drops it:
+  // its own procedure back, then deleted with the editor's object while the windows live.
+  host_.on_destroy = [this] {
+    list_->UnsubclassWindow();
+    list_.reset();
+  };
+  Run([this] {
+    host_.DestroyWindow();
+    PostQuitMessage(0);
+  });
+  EXPECT_FALSE(IsWindow(combo));
+  EXPECT_FALSE(IsWindow(list_hwnd_));
 }
 
 }  // namespace

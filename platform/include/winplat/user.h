@@ -245,6 +245,7 @@ typedef struct tagNMHDR {
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_MOUSELAST 0x020E
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
@@ -406,6 +407,8 @@ typedef struct tagNMHDR {
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTSYSMENU 3
+#define HTHSCROLL 6
+#define HTVSCROLL 7
 #define HTMINBUTTON 8
 #define HTMAXBUTTON 9
 #define HTBORDER 18

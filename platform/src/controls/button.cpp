@@ -159,7 +159,9 @@ void Paint(HWND hwnd, HDC dc, ButtonState* s) {
   const int top = (r.top + r.bottom - mark) / 2;
   const RECT box = leftText ? RECT{r.right - mark, top, r.right, top + mark}
                             : RECT{r.left, top, r.left + mark, top + mark};
-  const COLORREF ink = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+  // The parent's text colour draws the mark and the label; the focus frame keeps the system's.
+  const COLORREF textColour = GetTextColor(dc);
+  const COLORREF ink = enabled ? textColour : GetSysColor(COLOR_GRAYTEXT);
   if (IsRadio(kind)) {
     HBRUSH white = CreateSolidBrush(s->pushed ? GetSysColor(COLOR_BTNFACE)
                                               : GetSysColor(COLOR_WINDOW));
@@ -215,7 +217,7 @@ void Paint(HWND hwnd, HDC dc, ButtonState* s) {
       label.bottom = label.top + height;
     }
   }
-  Text(dc, s->font, text, label, format, enabled);
+  Text(dc, s->font, text, label, format, enabled, textColour);
   if (s->focused && !text.empty()) {
     HGDIOBJ old = SelectObject(dc, FontOr(s->font));
     SIZE size{};

@@ -55,11 +55,29 @@ void ShowSelection(HWND hwnd, ComboState* s) {
 void Layout(HWND hwnd, ComboState* s) {
   RECT r;
   GetWindowRect(hwnd, &r);
-  const int height = FieldHeight(s->font);
-  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, height,
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, FieldHeight(s->font),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The edit fills the field left of the arrow, inside the sunken edge.
+  RECT client;
+  GetClientRect(hwnd, &client);
   if (s->edit)
-    MoveWindow(s->edit, 3, 3, r.right - r.left - ButtonWidth() - 5, height - 6, TRUE);
+    MoveWindow(s->edit, 3, 3, std::max<LONG>(0, client.right - ButtonWidth() - 5),
+               std::max<LONG>(0, client.bottom - 6), TRUE);
+}
+
+// WS_VSCROLL and WS_HSCROLL of a combo box are its list's: the field keeps no room for bars.
+LRESULT CalcFrame(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                   : reinterpret_cast<RECT*>(lParam);
+  if (!r) return DefWindowProcW(hwnd, WM_NCCALCSIZE, wParam, lParam);
+  const RECT window = *r;
+  const LRESULT result = DefWindowProcW(hwnd, WM_NCCALCSIZE, wParam, lParam);
+  const auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  if (style & WS_VSCROLL)
+    r->right = std::min(window.right, r->right + GetSystemMetrics(SM_CXVSCROLL));
+  if (style & WS_HSCROLL)
+    r->bottom = std::min(window.bottom, r->bottom + GetSystemMetrics(SM_CYHSCROLL));
+  return result;
 }
 
 void Drop(HWND hwnd, ComboState* s) {
@@ -69,12 +87,17 @@ void Drop(HWND hwnd, ComboState* s) {
   GetWindowRect(hwnd, &r);
   const int count = static_cast<int>(ToList(s, LB_GETCOUNT, 0, 0));
   const int rowHeight = ListItemHeight(s->font);
-  const int listHeight = std::max(rowHeight, std::min(s->droppedHeight - (r.bottom - r.top),
-                                                      std::max(1, count) * rowHeight)) + 2;
+  // Whole rows in the height the combo box was given below its field; the list scrolls
+  // through the rest with its bar when the combo box has WS_VSCROLL.
+  const int room = std::max(1, (s->droppedHeight - (r.bottom - r.top)) / rowHeight);
+  const int rows = std::clamp(count, 1, room);
+  const LONG listStyle = GetWindowLongW(s->list, GWL_STYLE) & ~WS_VSCROLL;
+  const bool bar = (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) && count > rows;
+  SetWindowLongW(s->list, GWL_STYLE, bar ? listStyle | WS_VSCROLL : listStyle);
   s->dropped = true;
   s->selectionAtDrop = static_cast<int>(ToList(s, LB_GETCURSEL, 0, 0));
-  SetWindowPos(s->list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, listHeight,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(s->list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, rows * rowHeight + 2,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   SetCapture(s->list);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -152,6 +175,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NCDESTROY:
       Detach<ComboState>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCCALCSIZE:
+      return CalcFrame(hwnd, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT:
@@ -236,6 +261,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // The open list scrolls; a closed combo box leaves the wheel to its parent.
+      if (s->dropped) return ToList(s, message, wParam, lParam);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SYSKEYDOWN:
       if (wParam == VK_DOWN || wParam == VK_UP) {
         if (s->dropped) CloseUp(hwnd, s, true);

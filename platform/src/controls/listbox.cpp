@@ -25,6 +25,7 @@ struct ListState {
   bool tracking = false;
   HFONT font = nullptr;
   HWND combo = nullptr;  // set for a combo box's drop-down list
+  int grab = -1;         // the thumb is dragged, held this many pixels from its start
 };
 
 bool SameNoCase(const std::u16string& a, const std::u16string& b, size_t n) {
@@ -54,6 +55,71 @@ void EnsureVisible(HWND hwnd, ListState* s, int index) {
 void FitTop(HWND hwnd, ListState* s) {
   s->top = std::max(0, std::min(s->top, Count(s) - VisibleRows(hwnd, s)));
   EnsureVisible(hwnd, s, s->selected);
+}
+
+ListBar BarOf(HWND hwnd, const ListState* s) {
+  return MeasureListBar(hwnd, Count(s), VisibleRows(hwnd, s), s->top);
+}
+
+// Scrolls to a top row, kept in the rows the items fill.
+void ScrollTo(HWND hwnd, ListState* s, int top) {
+  top = std::max(0, std::min(top, Count(s) - VisibleRows(hwnd, s)));
+  if (top == s->top) return;
+  s->top = top;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void OnVScroll(HWND hwnd, ListState* s, int code, int pos) {
+  const int page = VisibleRows(hwnd, s);
+  switch (code) {
+    case SB_LINEUP: ScrollTo(hwnd, s, s->top - 1); break;
+    case SB_LINEDOWN: ScrollTo(hwnd, s, s->top + 1); break;
+    case SB_PAGEUP: ScrollTo(hwnd, s, s->top - page); break;
+    case SB_PAGEDOWN: ScrollTo(hwnd, s, s->top + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(hwnd, s, pos); break;
+    case SB_TOP: ScrollTo(hwnd, s, 0); break;
+    case SB_BOTTOM: ScrollTo(hwnd, s, Count(s)); break;
+    default: break;
+  }
+}
+
+void Scroll(HWND hwnd, int code, int pos = 0) {
+  SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
+}
+
+// A press at a screen point on the scroll bar: a step, or the thumb taken. False off the bar.
+bool PressBar(HWND hwnd, ListState* s, POINT screen) {
+  int grab = 0;
+  const int part = ListBarPart(hwnd, BarOf(hwnd, s), screen, &grab);
+  if (part < 0) return false;
+  if (part == SB_THUMBTRACK) {
+    s->grab = grab;
+    if (GetCapture() != hwnd) SetCapture(hwnd);  // a dropped list holds it already
+  } else if (part != SB_ENDSCROLL) {
+    Scroll(hwnd, part);
+    Scroll(hwnd, SB_ENDSCROLL);
+  }
+  return true;
+}
+
+POINT ScreenOf(HWND hwnd, LPARAM clientPoint) {
+  POINT p{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
+  ClientToScreen(hwnd, &p);
+  return p;
+}
+
+// The thumb follows the mouse; released, it stays.
+void DragThumb(HWND hwnd, ListState* s, LPARAM clientPoint, bool release) {
+  const int top = ListBarDragTop(hwnd, BarOf(hwnd, s), ScreenOf(hwnd, clientPoint), s->grab);
+  if (!release) {
+    Scroll(hwnd, SB_THUMBTRACK, top);
+    return;
+  }
+  s->grab = -1;
+  if (!s->combo && GetCapture() == hwnd) ReleaseCapture();
+  Scroll(hwnd, SB_THUMBPOSITION, top);
+  Scroll(hwnd, SB_ENDSCROLL);
 }
 
 // Finds from the item after `start` on, wrapping; a prefix or an exact match, case ignored.
@@ -111,6 +177,7 @@ void Paint(HWND hwnd, HDC dc, ListState* s) {
     if (selected && s->focused) FocusFrame(dc, row);
   }
   if (s->combo) Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));  // the dropped list's edge
+  PaintListBar(hwnd, BarOf(hwnd, s));  // its thumb where the rows now are
 }
 
 int Insert(HWND hwnd, ListState* s, int index, LPCWSTR text, bool sorted) {
@@ -159,6 +226,35 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    case WM_NCPAINT:
+      DefWindowProcW(hwnd, message, wParam, lParam);
+      PaintListBar(hwnd, BarOf(hwnd, s));
+      return 0;
+    case WM_NCHITTEST: {
+      int grab = 0;
+      if (ListBarPart(hwnd, BarOf(hwnd, s), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                      &grab) >= 0)
+        return HTVSCROLL;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam != HTVSCROLL) return DefWindowProcW(hwnd, message, wParam, lParam);
+      if (!s->combo && GetFocus() != hwnd) SetFocus(hwnd);
+      PressBar(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_VSCROLL:
+      OnVScroll(hwnd, s, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      // Three rows a notch, towards the top when turned away from the user.
+      const int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
+      if (notches) ScrollTo(hwnd, s, s->top - 3 * notches);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      s->grab = -1;
+      return 0;
     case WM_SIZE:
       FitTop(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -176,6 +272,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       if (s->combo) {
+        // The dropped list holds the capture: a press on its bar comes as a client message.
+        if (PressBar(hwnd, s, ScreenOf(hwnd, lParam))) return 0;
         RECT r;
         GetClientRect(hwnd, &r);
         if (!PtInRect(&r, {x, y})) {
@@ -191,12 +289,20 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (s->grab >= 0) {
+        DragThumb(hwnd, s, lParam, false);
+        return 0;
+      }
       if (s->tracking || (s->combo && IsWindowVisible(hwnd))) {
         const int at = ItemAt(hwnd, s, GET_Y_LPARAM(lParam));
         if (at >= 0 && s->tracking) UserSelect(hwnd, s, at);
       }
       return 0;
     case WM_LBUTTONUP: {
+      if (s->grab >= 0) {
+        DragThumb(hwnd, s, lParam, true);
+        return 0;
+      }
       const bool was = s->tracking;
       s->tracking = false;
       if (s->combo && was) {
@@ -209,7 +315,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      if (!s->combo && (GetWindowLongW(hwnd, GWL_STYLE) & LBS_NOTIFY) &&
+      if (s->combo) {
+        PressBar(hwnd, s, ScreenOf(hwnd, lParam));  // quick presses on the arrows step on
+        return 0;
+      }
+      if ((GetWindowLongW(hwnd, GWL_STYLE) & LBS_NOTIFY) &&
           ItemAt(hwnd, s, GET_Y_LPARAM(lParam)) >= 0)
         Notify(hwnd, LBN_DBLCLK);
       return 0;

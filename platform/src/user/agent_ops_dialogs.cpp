@@ -9,6 +9,8 @@
 
 #include <winplat/controls.h>
 
+#include <algorithm>
+
 namespace winplat::user::local {
 namespace {
 
@@ -81,9 +83,23 @@ bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs) {
   if (!WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, timeoutMs)) return false;
   RECT item{}, client{};
   GetClientRect(list, &client);
-  if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
-                   reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
-      item.top < client.top || item.bottom > client.bottom)
+  auto place = [&] {
+    return SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&item)) != LB_ERR;
+  };
+  // A row out of view is scrolled to with the arrows of the list's bar, a row a click.
+  const bool bar = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+  const LONG across = GetSystemMetrics(SM_CXVSCROLL);
+  const LONG arrow = std::min<LONG>(across, client.bottom / 2);
+  for (LRESULT step = 0; place() && bar && step < count; ++step) {
+    if (item.top < client.top)
+      ClickAt(list, {client.right + across / 2, client.top + arrow / 2}, false);
+    else if (item.bottom > client.bottom)
+      ClickAt(list, {client.right + across / 2, client.bottom - 1 - arrow / 2}, false);
+    else
+      break;
+  }
+  if (!place() || item.top < client.top || item.bottom > client.bottom)
     return false;  // not on the open list's rows
   ClickAt(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2}, false);
   return WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; },

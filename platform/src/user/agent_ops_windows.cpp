@@ -185,6 +185,10 @@ const Operation kShiftedKey("test.shifted_key", +[](UINT vk) {
   Settle(PostKeyInput(VK_SHIFT, false));
   return true;
 });
+const Operation kWheel("test.wheel", +[](int notches) {
+  Settle(PostWheelInput(notches * WHEEL_DELTA));
+  return true;
+});
 const Operation kType("test.type", +[](std::u16string text) {
   DWORD thread = 0;
   for (char16_t c : text) thread = PostCharInput(c);

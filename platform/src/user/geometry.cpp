@@ -62,21 +62,32 @@ void ResizeSurface(Window& window) {
   window.surface = std::make_shared<gdi::Surface>(w, h, 0xF0F0F0);
 }
 
+namespace {
+
+// Whether `window` is owned by `owner`, directly or through owned windows between them.
+bool OwnedBy(const Window& window, const std::shared_ptr<Window>& owner) {
+  int depth = 0;
+  for (auto o = window.owner.lock(); o && depth < 64; o = o->owner.lock(), ++depth)
+    if (o == owner) return true;
+  return false;
+}
+
+}  // namespace
+
 void BringToTop(const std::shared_ptr<Window>& window) {
   auto& z = State().zOrder;
-  auto it = std::find_if(z.begin(), z.end(), [&](auto& w) { return w.lock() == window; });
-  if (it == z.end()) return;
-  z.erase(it);
-  z.insert(z.begin(), window);
-  // Owned windows stay above their owner.
-  std::vector<std::shared_ptr<Window>> owned;
-  for (auto& w : z)
-    if (auto p = w.lock(); p && p->owner.lock() == window) owned.push_back(p);
-  for (auto& p : owned) {
-    auto o = std::find_if(z.begin(), z.end(), [&](auto& w) { return w.lock() == p; });
-    z.erase(o);
-    z.insert(z.begin(), p);
+  if (std::none_of(z.begin(), z.end(), [&](auto& w) { return w.lock() == window; })) return;
+  // The window and the windows it owns go to the top together: the owned ones above it, in
+  // the order they had among themselves.
+  std::vector<std::weak_ptr<Window>> group, rest;
+  for (auto& w : z) {
+    auto p = w.lock();
+    if (p && p != window && OwnedBy(*p, window)) group.push_back(w);
+    else if (p != window) rest.push_back(w);
   }
+  group.push_back(window);
+  group.insert(group.end(), rest.begin(), rest.end());
+  z = std::move(group);
 }
 
 }  // namespace winplat::user

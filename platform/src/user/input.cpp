@@ -97,6 +97,14 @@ DWORD PostCharInput(WCHAR ch) {
   return Queue(KeyboardQueue(), InputEvent{WM_CHAR, nullptr, ch, State().cursor, GetTickCount()}, QS_KEY);
 }
 
+DWORD PostWheelInput(int delta) {
+  std::lock_guard lock(UserLock());
+  return Queue(KeyboardQueue(),
+               InputEvent{WM_MOUSEWHEEL, nullptr, static_cast<WPARAM>(static_cast<WORD>(delta)),
+                          State().cursor, GetTickCount()},
+               QS_MOUSEBUTTON);
+}
+
 bool ResolveInput(const InputEvent& event, MSG& msg) {
   auto queue = CurrentQueue();
   if (event.message == WM_ACTIVATE) {
@@ -111,6 +119,15 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
       ActivateWindow(event.target, WA_ACTIVE);
     }
     return false;
+  }
+  if (event.message == WM_MOUSEWHEEL) {
+    // The focus window's, whatever is under the cursor.
+    std::lock_guard lock(UserLock());
+    HWND target = queue->focus ? queue->focus : queue->active;
+    if (!FindWindowObject(target)) return false;
+    msg = MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(event.wParam)),
+              MAKELPARAM(event.screen.x, event.screen.y), event.time, event.screen};
+    return true;
   }
   if (event.message == WM_KEYDOWN || event.message == WM_KEYUP || event.message == WM_CHAR) {
     std::lock_guard lock(UserLock());

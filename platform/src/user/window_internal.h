@@ -82,6 +82,9 @@ DWORD PostMouseInput(POINT screen, UINT message, WPARAM keys);
 DWORD PostKeyInput(UINT vk, bool down);
 // A typed character (WM_CHAR) for the focus window.
 DWORD PostCharInput(WCHAR ch);
+// The mouse wheel turned by `delta` (WHEEL_DELTA a notch, positive away from the user): a
+// WM_MOUSEWHEEL for the focus window, at the cursor.
+DWORD PostWheelInput(int delta);
 
 // Waits, at most `timeoutMs` on the one clock, until the thread's queue holds nothing to
 // handle (no sent, posted, input, paint or due timer messages) and the thread waits in its

@@ -50,6 +50,9 @@ void SendKey(UINT vk);
 void SendKeys(std::initializer_list<UINT> keys);
 // Types text into the focus window as WM_CHAR messages.
 void TypeText(const std::u16string& text);
+// Turns the mouse wheel by `notches` (positive away from the user, towards the top of a
+// list): WM_MOUSEWHEEL for the focus window.
+void TurnWheel(int notches);
 
 // Chooses an item of the open popup menu by its text ('&' ignored) or by its id, after
 // waiting (bounded) for the menu to open. False when no menu opened or it has no such item.
