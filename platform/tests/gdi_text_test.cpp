@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -61,6 +62,40 @@ TEST(GdiFonts, NegativeHeightIsTheCharacterAndPositiveTheCellHeight) {
   DeleteObject(cell);
 }
 
+// Dialogs laid out for Windows' dialog font at 8 point (-11 pixels at 96 dpi) need its base
+// units, 6 x 13, and its narrower letters; Arial keeps the stand-in's own widths.
+TEST(GdiFonts, DialogFacesMeasureAsWindowsDialogFont) {
+  Canvas canvas(8, 8);
+  const char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  auto measure = [&](const char16_t* face, std::u16string_view text, TEXTMETRICW* tm) {
+    HFONT font = MakeFont(face, -11);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(canvas.dc, text.data(), static_cast<int>(text.size()), &size);
+    if (tm) GetTextMetricsW(canvas.dc, tm);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+    return static_cast<int>(size.cx);
+  };
+  for (const char16_t* face :
+       {u"MS Shell Dlg", u"MS Shell Dlg 2", u"Tahoma", u"Microsoft Sans Serif"}) {
+    SCOPED_TRACE(std::string(face, face + 6));
+    TEXTMETRICW tm{};
+    const int letters = measure(face, kLetters, &tm);
+    EXPECT_EQ((letters / 26 + 1) / 2, 6);
+    EXPECT_EQ(tm.tmHeight, 13);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_GE(tm.tmInternalLeading, 2);
+    // A label laid out for Windows: "Copies(&C)" in 31 dialog units.
+    EXPECT_LE(measure(face, u"Copies(C)", nullptr), 31 * 6 / 4);
+    EXPECT_LT(measure(face, u"YMCKO-Thick", nullptr) * 10,
+              measure(u"Arial", u"YMCKO-Thick", nullptr) * 9);
+  }
+  TEXTMETRICW arial{};
+  EXPECT_GT(measure(u"Arial", kLetters, &arial), 330);
+  EXPECT_EQ(arial.tmHeight, 12);
+}
+
 TEST(GdiText, InkLiesInsideTheMeasuredCellAndAgreesWithCalcRect) {
   Canvas canvas(300, 60);
   HFONT font = MakeFont(u"MS Shell Dlg", -16);
@@ -111,9 +146,10 @@ TEST(GdiText, AFreshDcDrawsBlackOnAnOpaqueWhiteBackground) {
   FillRect(canvas.dc, &all, blue);
   SetBkColor(canvas.dc, RGB(255, 255, 0));
   SetTextColor(canvas.dc, RGB(255, 0, 0));
-  TextOutW(canvas.dc, 5, 5, u"Ab", 2);
+  // A bar of the E lies on whole pixels: somewhere the text colour is unblended.
+  TextOutW(canvas.dc, 5, 5, u"AbE", 3);
   SIZE size{};
-  GetTextExtentPoint32W(canvas.dc, u"Ab", 2, &size);
+  GetTextExtentPoint32W(canvas.dc, u"AbE", 3, &size);
   EXPECT_EQ(canvas.At(5, 5), 0xFFFF00u) << "the cell is filled with the background colour";
   EXPECT_EQ(canvas.At(5 + size.cx + 1, 5), 0x0000FFu) << "nothing beyond the cell";
   bool red = false;

@@ -188,7 +188,7 @@ TEST_F(CardRibbonPage, ShowsTheCardAndItsSize) {
 }
 
 // Every label, button and list item shows whole, duplex with every ribbon to choose.
-TEST_F(CardRibbonPage, DISABLED_EveryShownTextAndListItemFitsItsControl) {
+TEST_F(CardRibbonPage, EveryShownTextAndListItemFitsItsControl) {
   Pub().dmDuplex = DMDUP_VERTICAL;
   SHOW_PAGE();
   for (const text_fit::Fault& f : text_fit::FaultsOf(page_, true))

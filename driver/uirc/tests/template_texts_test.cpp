@@ -42,7 +42,7 @@ class TemplateTexts : public ::testing::Test {
 
 TEST_F(TemplateTexts, EveryTextFitsItsControl) {
   constexpr int kPrintTest = 1134, kSystemInformation = 1157, kUnit = 1131, kCardEditor = 1182;
-  for (int id : {IDD_GRAPHICS_PAGE, IDD_MAINTENANCE_PAGE, IDD_UTILITY_PAGE,
+  for (int id : {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_MAINTENANCE_PAGE, IDD_UTILITY_PAGE,
                  kPrintTest, kSystemInformation, kUnit, kCardEditor, IDD_BLACK_DETAIL,
                  IDD_HALFTONE, IDD_RESOLUTION_DIALOG, IDD_PROTECTED_AREA_DIALOG, IDD_LAYER_PAGE}) {
     SCOPED_TRACE(id);

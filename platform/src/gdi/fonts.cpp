@@ -31,7 +31,8 @@ struct Engine {
   FT_Library library = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::map<std::tuple<FT_Face, int, unsigned, int>, Glyph> glyphs;
-  std::map<std::tuple<std::u16string, int, int, bool, BYTE>, std::shared_ptr<FontFace>> fonts;
+  std::map<std::tuple<std::u16string, int, int, bool, BYTE, int>, std::shared_ptr<FontFace>>
+      fonts;
 };
 
 Engine& TheEngine() {
@@ -110,54 +111,80 @@ struct Layer {
 struct FontFace {
   std::vector<Layer> layers;  // the face, then its fallbacks
   int em = 12;
+  int widthPermille = 1000;  // glyphs drawn this much narrower than the face's own
   FaceMetrics metrics;
 };
 
-std::u16string MappedFamily(std::u16string_view windowsFace, BYTE charSet) {
-  static const std::map<std::u16string, std::u16string> kMap = {
-      {u"", u"Liberation Sans"},
-      {u"ms shell dlg", u"Liberation Sans"},
-      {u"ms shell dlg 2", u"Liberation Sans"},
-      {u"ms sans serif", u"Liberation Sans"},
-      {u"microsoft sans serif", u"Liberation Sans"},
-      {u"tahoma", u"Liberation Sans"},
-      {u"arial", u"Liberation Sans"},
-      {u"segoe ui", u"Liberation Sans"},
-      {u"system", u"Liberation Sans"},
-      {u"helvetica", u"Liberation Sans"},
-      {u"times new roman", u"Liberation Serif"},
-      {u"times", u"Liberation Serif"},
-      {u"courier new", u"Liberation Mono"},
-      {u"courier", u"Liberation Mono"},
-      {u"fixedsys", u"Liberation Mono"},
-      {u"microsoft yahei", u"Droid Sans Fallback"},
-      {u"simsun", u"Droid Sans Fallback"},
-      {u"nsimsun", u"Droid Sans Fallback"},
-      {u"simhei", u"Droid Sans Fallback"},
-      {u"\u5b8b\u4f53", u"Droid Sans Fallback"},
-      {u"\u5fae\u8f6f\u96c5\u9ed1", u"Droid Sans Fallback"},
+namespace {
+
+// Windows' dialog faces are narrower than the stand-in and have a taller cell: 8 point text at
+// 96 dpi is 13 pixels high and its letters average about 5.5 pixels. The stand-in draws them
+// condensed to that width in that cell, so that the dialog base units stay Windows' (6 x 13)
+// and texts laid out for them fit.
+struct StandIn {
+  std::u16string family;
+  double widthScale = 1.0;
+  double cellAscent = 0;   // em above the baseline; 0 keeps the face's own cell
+  double cellDescent = 0;  // em below
+};
+
+StandIn StandInFor(std::u16string_view windowsFace, BYTE charSet) {
+  static const StandIn dialog{u"Liberation Sans", 0.88, 1.0, 0.21};
+  static const std::map<std::u16string, StandIn> kMap = {
+      {u"", {u"Liberation Sans"}},
+      {u"ms shell dlg", dialog},
+      {u"ms shell dlg 2", dialog},
+      {u"ms sans serif", dialog},
+      {u"microsoft sans serif", dialog},
+      {u"tahoma", dialog},
+      {u"arial", {u"Liberation Sans"}},
+      {u"segoe ui", {u"Liberation Sans"}},
+      {u"system", {u"Liberation Sans"}},
+      {u"helvetica", {u"Liberation Sans"}},
+      {u"times new roman", {u"Liberation Serif"}},
+      {u"times", {u"Liberation Serif"}},
+      {u"courier new", {u"Liberation Mono"}},
+      {u"courier", {u"Liberation Mono"}},
+      {u"fixedsys", {u"Liberation Mono"}},
+      {u"microsoft yahei", {u"Droid Sans Fallback"}},
+      {u"simsun", {u"Droid Sans Fallback"}},
+      {u"nsimsun", {u"Droid Sans Fallback"}},
+      {u"simhei", {u"Droid Sans Fallback"}},
+      {u"\u5b8b\u4f53", {u"Droid Sans Fallback"}},
+      {u"\u5fae\u8f6f\u96c5\u9ed1", {u"Droid Sans Fallback"}},
   };
   const std::u16string key = Lower(windowsFace);
   auto found = kMap.find(key);
   if (charSet == GB2312_CHARSET || charSet == CHINESEBIG5_CHARSET) {
-    if (found == kMap.end() || found->second == u"Liberation Sans") return u"Droid Sans Fallback";
+    if (found == kMap.end() || found->second.family == u"Liberation Sans")
+      return {u"Droid Sans Fallback"};
   }
   if (found != kMap.end()) return found->second;
-  return std::u16string(windowsFace);
+  return {std::u16string(windowsFace)};
+}
+
+}  // namespace
+
+std::u16string MappedFamily(std::u16string_view windowsFace, BYTE charSet) {
+  return StandInFor(windowsFace, charSet).family;
 }
 
 std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& font) {
   Engine& e = TheEngine();
   std::u16string name;
   for (int i = 0; i < LF_FACESIZE && font.lfFaceName[i] != 0; ++i) name += font.lfFaceName[i];
-  const std::u16string family = MappedFamily(name, font.lfCharSet);
+  const StandIn standIn = StandInFor(name, font.lfCharSet);
+  const std::u16string& family = standIn.family;
   const int weight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
   const bool italic = font.lfItalic != 0;
   std::lock_guard lock(e.mutex);
-  auto key = std::make_tuple(family, static_cast<int>(font.lfHeight), weight, italic, font.lfCharSet);
+  const int widthPermille = static_cast<int>(std::lround(standIn.widthScale * 1000));
+  auto key = std::make_tuple(family, static_cast<int>(font.lfHeight), weight, italic,
+                             font.lfCharSet, widthPermille);
   if (auto found = e.fonts.find(key); found != e.fonts.end()) return found->second;
 
   auto result = std::make_shared<FontFace>();
+  result->widthPermille = widthPermille;
   std::vector<std::u16string> chain = {family, u"DejaVu Sans", u"Droid Sans Fallback"};
   if (family == u"Droid Sans Fallback") chain = {family, u"DejaVu Sans"};
   for (const auto& f : chain) {
@@ -197,6 +224,10 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& font) {
     }
     if (os2->xAvgCharWidth > 0) avg = os2->xAvgCharWidth;
   }
+  if (standIn.cellAscent > 0) {
+    winAscent = standIn.cellAscent * upem;
+    winDescent = standIn.cellDescent * upem;
+  }
   // Negative heights are the character height, positive ones the cell's.
   double em = 16.0 * upem / (winAscent + winDescent);
   if (font.lfHeight < 0) em = -static_cast<double>(font.lfHeight);
@@ -212,8 +243,10 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& font) {
   const double lineGap = face->height - (face->ascender - face->descender);
   fm.externalLeading = std::max(0, static_cast<int>(std::lround(
       (face->ascender - face->descender + lineGap - winAscent - winDescent) * scale)));
-  fm.aveCharWidth = std::max(1, static_cast<int>(std::lround(avg * scale)));
-  fm.maxCharWidth = std::max(1, static_cast<int>(std::lround(face->max_advance_width * scale)));
+  const double xScale = scale * standIn.widthScale;
+  fm.aveCharWidth = std::max(1, static_cast<int>(std::lround(avg * xScale)));
+  fm.maxCharWidth =
+      std::max(1, static_cast<int>(std::lround(face->max_advance_width * xScale)));
   fm.fixedPitch = FT_IS_FIXED_WIDTH(face);
   fm.underlinePosition = std::max(1, static_cast<int>(std::lround(-face->underline_position * scale)));
   fm.underlineThickness = std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
@@ -251,11 +284,13 @@ const Glyph& GlyphFor(Engine& e, FontFace& font, char32_t c) {
     index = 0;
   }
   const int style = (layer->embolden ? 1 : 0) | (layer->slant ? 2 : 0);
-  auto key = std::make_tuple(layer->face, font.em * 4 + style, index, 0);
+  auto key = std::make_tuple(layer->face, font.em * 4 + style, index, font.widthPermille);
   if (auto found = e.glyphs.find(key); found != e.glyphs.end()) return found->second;
   Glyph g;
   FT_Face face = layer->face;
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.em));
+  // 26.6 sizes at 72 dpi are pixels.
+  FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(font.em) * font.widthPermille * 64 / 1000,
+                   static_cast<FT_F26Dot6>(font.em) * 64, 72, 72);
   if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0) {
     FT_GlyphSlot slot = face->glyph;
     FT_Pos extra = 0;
