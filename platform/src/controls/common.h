@@ -37,6 +37,18 @@ LRESULT PaintControl(HWND hwnd, PaintFn paint) {
   return 0;
 }
 
+// The client area's place in the window (window coordinates: the non-client strips drawn
+// around it).
+inline RECT ClientInWindow(HWND hwnd) {
+  RECT window, client;
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const int x = origin.x - window.left, y = origin.y - window.top;
+  return {x, y, x + client.right, y + client.bottom};
+}
+
 // WM_SETFONT: keeps the font and redraws when lParam asks.
 inline LRESULT KeepFont(HWND hwnd, HFONT& font, WPARAM wParam, LPARAM lParam) {
   font = reinterpret_cast<HFONT>(wParam);

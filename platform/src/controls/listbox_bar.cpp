@@ -8,17 +8,6 @@
 namespace winplat::controls {
 namespace {
 
-// The client area's place in the window.
-RECT ClientInWindow(HWND hwnd) {
-  RECT window, client;
-  GetWindowRect(hwnd, &window);
-  GetClientRect(hwnd, &client);
-  POINT origin{0, 0};
-  ClientToScreen(hwnd, &origin);
-  const int x = origin.x - window.left, y = origin.y - window.top;
-  return {x, y, x + client.right, y + client.bottom};
-}
-
 // A press's distance along the bar from its top.
 int Along(HWND hwnd, const ListBar& bar, POINT screen) {
   RECT window;

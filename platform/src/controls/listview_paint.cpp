@@ -81,16 +81,6 @@ struct Bar {
   int thumbStart = 0, thumbLength = 0;
 };
 
-RECT ClientInWindow(HWND hwnd) {
-  RECT window, client;
-  GetWindowRect(hwnd, &window);
-  GetClientRect(hwnd, &client);
-  POINT origin{0, 0};
-  ClientToScreen(hwnd, &origin);
-  const int x = origin.x - window.left, y = origin.y - window.top;
-  return {x, y, x + client.right, y + client.bottom};
-}
-
 Bar BarOf(const View& v, int which) {
   Bar b;
   const DWORD style = StyleOf(v);
