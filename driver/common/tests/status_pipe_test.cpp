@@ -108,15 +108,18 @@ TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
   EXPECT_GE(elapsed, 20000u);
   EXPECT_LT(elapsed, 25000u);
 
-  // Freed within the wait, the pipe takes the message.
+  // Freed within the wait, the pipe takes the message. Timed from before the freeing thread
+  // starts, so its 5 s lie inside the wait (one tick of rounding).
+  const DWORD start = GetTickCount();
   std::thread release([&] {
     Sleep(5000);
     CloseHandle(holder);
   });
-  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+  result = SendPipeMessageWithReply(TEXT("ShowError/V820/"));
+  elapsed = GetTickCount() - start;
   release.join();
   EXPECT_EQ(result, 1);
-  EXPECT_GE(elapsed, 5000u);
+  EXPECT_GE(elapsed, 4999u);
   EXPECT_LT(elapsed, 20000u);
 }
 
