@@ -113,34 +113,29 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
 }
 
 TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
-  // Nothing after the path: the empty name, and a dialog that still opens.
-  Start(u"");
-  HWND window = WaitForTitle(u"UtilityTool");
-  ASSERT_NE(window, nullptr);
-  AnswerConnectionBox();
-  EXPECT_TRUE(EndsOnClose(window));
-  CloseHandle(process_);
-  process_ = nullptr;
-
-  // Quotes and blanks are part of the name as they stand.
-  const std::u16string quoted = u"\"V820\"  on  desk ";
-  Start(quoted);
-  window = WaitForTitle(quoted + kUtilityTitleSuffix);
-  ASSERT_NE(window, nullptr);
-  AnswerConnectionBox();
-  EXPECT_TRUE(EndsOnClose(window));
-  CloseHandle(process_);
-  process_ = nullptr;
-
-  // A name of 259 characters, as long as one can be, is used whole.
-  const std::u16string longest(static_cast<size_t>(kUtilityMaxPrinterName), u'y');
-  Start(longest);
-  window = WaitForTitle(longest + kUtilityTitleSuffix);
-  ASSERT_NE(window, nullptr);
-  AnswerConnectionBox();
-  EXPECT_TRUE(EndsOnClose(window));
-  CloseHandle(process_);
-  process_ = nullptr;
+  const struct {
+    const char* what;
+    std::u16string name, title;
+  } opening[] = {
+      // Nothing after the path: the empty name, and a dialog that still opens.
+      {"empty", u"", u"UtilityTool"},
+      // Quotes and blanks are part of the name as they stand.
+      {"quoted", u"\"V820\"  on  desk ",
+       u"\"V820\"  on  desk " + std::u16string(kUtilityTitleSuffix)},
+      // A name of 259 characters, as long as one can be, is used whole.
+      {"longest", std::u16string(static_cast<size_t>(kUtilityMaxPrinterName), u'y'),
+       std::u16string(static_cast<size_t>(kUtilityMaxPrinterName), u'y') + kUtilityTitleSuffix},
+  };
+  for (const auto& c : opening) {
+    SCOPED_TRACE(c.what);
+    Start(c.name);
+    HWND window = WaitForTitle(c.title);
+    ASSERT_NE(window, nullptr);
+    AnswerConnectionBox();
+    EXPECT_TRUE(EndsOnClose(window));
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
 
   // A name longer than 259 characters is refused: the program ends without a window.
   std::u16string tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, u'x');
