@@ -30,12 +30,16 @@ endfunction()
 
 # v820_add_test(<target> SOURCES ... [LIBS ...])
 # A GoogleTest binary; each test case runs as its own CTest test so that ctest -j spreads them.
+# A test's own sources are compiled for a short build rather than speed (-Og): they spend their
+# time in the package's code, which keeps its preset's optimisation.
 function(v820_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE -Og)
   target_link_libraries(${target} PRIVATE v820_warnings winplat_testing GTest::gtest_main GTest::gmock
                         ${ARG_LIBS})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # A parametrised test is named by its case's name, without the printed parameter.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
 # v820_add_fuzz(<target> SOURCES ... [LIBS ...] [INCLUDES ...])

@@ -107,6 +107,7 @@ struct PanelOrderCase {
   DWORD specialPanels;
   std::vector<std::string> panels;
 };
+void PrintTo(const PanelOrderCase& c, std::ostream* out) { *out << c.name; }
 
 class PanelOrder : public PageOutput, public ::testing::WithParamInterface<PanelOrderCase> {};
 
@@ -177,6 +178,7 @@ struct LaminatorCase {
   int left;  // -1: no laminator packet
   int right;
 };
+void PrintTo(const LaminatorCase& c, std::ostream* out) { *out << c.name; }
 
 class Laminator : public PageOutput, public ::testing::WithParamInterface<LaminatorCase> {};
 
@@ -388,6 +390,7 @@ struct CompressionCase {
   bool compressible;
   bool compressed;
 };
+void PrintTo(const CompressionCase& c, std::ostream* out) { *out << c.name; }
 
 class Compression : public PageOutput, public ::testing::WithParamInterface<CompressionCase> {};
 

@@ -125,6 +125,7 @@ struct AdjustCase {
   ULONG in;
   ULONG out;
 };
+void PrintTo(const AdjustCase& c, std::ostream* out) { *out << c.name; }
 
 class AdjustTest : public ConversionTest, public ::testing::WithParamInterface<AdjustCase> {};
 

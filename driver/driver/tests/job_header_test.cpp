@@ -76,6 +76,7 @@ struct EjectCase {
   const char16_t* driver;
   DWORD manualEject;
 };
+void PrintTo(const EjectCase& c, std::ostream* out) { *out << c.name; }
 
 class ManualEjectTest : public JobHeaderTest, public ::testing::WithParamInterface<EjectCase> {
  protected:
@@ -106,6 +107,7 @@ struct SideCase {
   DWORD flip;
   DWORD override = 0;  // DuplexOverrideOn, with DuplexOverride 1
 };
+void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 
 class SideRuleTest : public JobHeaderTest, public ::testing::WithParamInterface<SideCase> {};
 

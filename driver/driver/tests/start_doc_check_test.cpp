@@ -32,6 +32,7 @@ struct RibbonCase {
   std::vector<std::u16string> messages;
   std::u16string printer = u"V820";  // longer than a DEVMODE's device name holds
 };
+void PrintTo(const RibbonCase& c, std::ostream* out) { *out << c.name; }
 
 class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<RibbonCase> {
  protected:

@@ -17,6 +17,7 @@ struct AdjustCase {
   signed char brightness, contrast, saturation;
   std::array<BYTE, 3> in, out;
 };
+void PrintTo(const AdjustCase& c, std::ostream* out) { *out << c.name; }
 
 class Adjustment : public ::testing::TestWithParam<AdjustCase> {};
 

@@ -74,8 +74,7 @@ int OpenHid(const PrinterConfig& c) {
 bool Printer::State::Pause(int milliseconds) {
   if (milliseconds <= 0) return !stopping.load();
   std::unique_lock lock(mutex);
-  return !stopped.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                           [this] { return stopping.load(); });
+  return !stopped.wait_for(lock, RealTime(milliseconds), [this] { return stopping.load(); });
 }
 
 bool Printer::State::WaitReadable(int fd) {
@@ -126,7 +125,7 @@ void Printer::State::BeginRestart() {
   ++restarts;
   handler.Restarted();
   restart_forever = restart_ms == kRestartNever;
-  restart_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(restart_ms);
+  restart_end = std::chrono::steady_clock::now() + RealTime(restart_ms);
   // Each link reads what it has received and then finds its end.
   for (Link& link : links)
     if (link.fd >= 0) ::shutdown(link.fd, SHUT_RD);
@@ -333,7 +332,7 @@ std::vector<std::string> Printer::JobFiles() const {
 
 std::vector<std::string> Printer::WaitForJobFiles(size_t count, int timeout_ms) const {
   std::unique_lock lock(state_->mutex);
-  state_->job_ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+  state_->job_ended.wait_for(lock, RealTime(timeout_ms),
                              [this, count] { return state_->job_files.size() >= count; });
   return state_->job_files;
 }

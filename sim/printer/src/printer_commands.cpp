@@ -205,7 +205,7 @@ bool Printer::Restarting() const {
 
 bool Printer::WaitUntilAnswering(int timeout_ms) const {
   std::unique_lock lock(state_->mutex);
-  return state_->stopped.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+  return state_->stopped.wait_for(lock, RealTime(timeout_ms),
                                   [this] { return !state_->restarting && !state_->servers_down; });
 }
 

@@ -4,6 +4,7 @@
 #include "command_handler.h"
 #include "protocol.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/clock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,12 @@
 #include <thread>
 
 namespace v820sim {
+
+// The printer keeps time on the stand-in's one clock: a delay of simulated milliseconds takes
+// this much real time at the clock's scale now.
+inline std::chrono::nanoseconds RealTime(int milliseconds) {
+  return winplat::testing::RealDuration(std::chrono::milliseconds(milliseconds));
+}
 
 struct Printer::State {
   explicit State(PrinterConfig c)

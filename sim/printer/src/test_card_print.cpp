@@ -30,7 +30,7 @@ std::vector<TestCardPrint> Printer::TestCards() const {
 
 std::vector<TestCardPrint> Printer::WaitForTestCards(size_t count, int timeout_ms) const {
   std::unique_lock lock(state_->mutex);
-  state_->test_card_printed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this, count] {
+  state_->test_card_printed.wait_for(lock, RealTime(timeout_ms), [this, count] {
     return state_->test_cards.size() >= count;
   });
   return state_->test_cards;

@@ -202,6 +202,7 @@ struct CopiesCase {
   SHORT collate;
   std::vector<int> pageOfCard;  // 1 or 2, by the block each card carries
 };
+void PrintTo(const CopiesCase& c, std::ostream* out) { *out << c.name; }
 
 class CopiesTest : public PrintTest, public ::testing::WithParamInterface<CopiesCase> {};
 

@@ -1,6 +1,8 @@
 // Simulated time for a test: the clock runs `scale` times as fast while the object lives.
 #pragma once
 
+#include <chrono>
+
 namespace winplat::testing {
 
 class ScopedClockScale {
@@ -10,5 +12,10 @@ class ScopedClockScale {
   ScopedClockScale(const ScopedClockScale&) = delete;
   ScopedClockScale& operator=(const ScopedClockScale&) = delete;
 };
+
+// The real time that `simulated` milliseconds take on the one clock at its scale now: for the
+// stand-ins that wait on clocks of their own (the simulated printer), so that their delays keep
+// their ratio to the package's time-outs at any scale.
+std::chrono::nanoseconds RealDuration(std::chrono::milliseconds simulated);
 
 }  // namespace winplat::testing

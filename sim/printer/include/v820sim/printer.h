@@ -19,6 +19,10 @@
 // on TCP, USB, HID and UDP for restart_ms. Fault modes and reply overrides make every failure
 // path reachable; they change replies only, and a busy printer drops a command that gets no
 // reply unapplied.
+//
+// Its time is the stand-in's one clock (V820_CLOCK_SCALE, or a test's ScopedClockScale): every
+// delay and time-out below is in simulated milliseconds, so that it keeps its ratio to the
+// package's own time-outs at any scale.
 #pragma once
 
 #include <array>
@@ -120,10 +124,10 @@ class Printer {
   // The files of the jobs that have ended, in order.
   std::vector<std::string> JobFiles() const;
   // The files of the jobs that have ended, once there are at least `count` or `timeout_ms`
-  // (real time) has passed.
+  // have passed.
   std::vector<std::string> WaitForJobFiles(size_t count, int timeout_ms) const;
   // The test cards printed so far, in order; WaitForTestCards once there are at least `count`
-  // or `timeout_ms` (real time) has passed. Each picture is written into the job folder.
+  // or `timeout_ms` have passed. Each picture is written into the job folder.
   std::vector<TestCardPrint> TestCards() const;
   std::vector<TestCardPrint> WaitForTestCards(size_t count, int timeout_ms) const;
   // Links (TCP connections, USB and HID clients) open now.
@@ -145,7 +149,7 @@ class Printer {
   std::vector<std::string> ProtocolErrors() const;
   int Restarts() const;
   bool Restarting() const;
-  // True once the printer answers again, false after timeout_ms (real time).
+  // True once the printer answers again, false after timeout_ms.
   bool WaitUntilAnswering(int timeout_ms) const;
 
   const PrinterConfig& config() const;
