@@ -1,4 +1,5 @@
 #include "winplat_testing/clock.h"
+#include "winplat_testing/waits.h"
 
 #include "kernel/clock.h"
 
@@ -9,6 +10,10 @@ ScopedClockScale::~ScopedClockScale() { clock::SetScale(0); }
 
 std::chrono::nanoseconds RealDuration(std::chrono::milliseconds simulated) {
   return clock::ToReal(simulated);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  return clock::PollUntil(condition, timeoutMs);
 }
 
 }  // namespace winplat::testing

@@ -13,16 +13,6 @@
 namespace winplat::testing {
 namespace {
 
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs) {
-  const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (condition()) return true;
-    if (clock::Now() >= deadline) return false;
-    clock::SleepFor(2);
-  }
-}
-
 struct Box {
   MessageBoxInfo info;
   bool visible = false;
@@ -53,7 +43,7 @@ std::vector<MessageBoxInfo> OpenMessageBoxes() {
 
 std::optional<MessageBoxInfo> WaitForMessageBox(DWORD timeoutMs) {
   std::optional<MessageBoxInfo> found;
-  WaitUntil(
+  clock::PollUntil(
       [&] {
         for (const Box& b : BoxesOfMachine()) {
           if (b.visible) {

@@ -58,17 +58,20 @@ std::vector<FileDialogInfo> OpenFileDialogs() {
 }
 
 std::optional<FileDialogInfo> WaitForFileDialog(DWORD timeoutMs) {
-  const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    for (const auto& d : DialogsOfMachine()) {
-      if (d.visible) {
-        WaitIdle(d.hwnd, timeoutMs);
-        return InfoOf(d);
-      }
-    }
-    if (clock::Now() >= deadline) return std::nullopt;
-    clock::SleepFor(2);
-  }
+  std::optional<FileDialogInfo> found;
+  clock::PollUntil(
+      [&] {
+        for (const auto& d : DialogsOfMachine()) {
+          if (d.visible) {
+            WaitIdle(d.hwnd, timeoutMs);
+            found = InfoOf(d);
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return found;
 }
 
 HWND FileDialogPathEdit(HWND dialog) { return Item(dialog, fd::kPathId); }

@@ -44,13 +44,11 @@ HWND FindSheet(const std::u16string& caption) {
 HWND SheetTabs(HWND sheet) { return remote::Run<HWND>(sheet, "sheets.tabs", sheet); }
 
 HWND WaitForSheet(const std::u16string& caption, DWORD timeoutMs) {
-  const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    HWND sheet = FindSheet(caption);
-    if (sheet && WaitIdle(sheet, timeoutMs)) return sheet;
-    if (clock::Now() >= deadline) return nullptr;
-    clock::SleepFor(2);
-  }
+  HWND sheet = nullptr;
+  const bool shown =
+      clock::PollUntil([&] { return (sheet = FindSheet(caption)) && WaitIdle(sheet, timeoutMs); },
+                       timeoutMs);
+  return shown ? sheet : nullptr;
 }
 
 SheetInfo ReadSheet(HWND sheet) {

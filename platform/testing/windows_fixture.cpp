@@ -14,16 +14,6 @@
 namespace winplat::testing {
 namespace {
 
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs) {
-  const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (condition()) return true;
-    if (clock::Now() >= deadline) return false;
-    clock::SleepFor(2);
-  }
-}
-
 std::u16string OrEmpty(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
 
 DWORD Mouse(POINT screen, UINT message, WPARAM keys) {
@@ -41,7 +31,7 @@ std::pair<DWORD, HWND> OpenPopup() {
 
 bool ChooseFromPopup(const std::u16string& text, UINT id, bool byText, DWORD timeoutMs) {
   std::pair<DWORD, HWND> open;
-  WaitUntil([&] { return (open = OpenPopup()).second != nullptr; }, timeoutMs);
+  clock::PollUntil([&] { return (open = OpenPopup()).second != nullptr; }, timeoutMs);
   return open.second && remote::RunIn<bool>(open.first, "test.choose_menu", text, id, byText);
 }
 
@@ -76,7 +66,7 @@ HWND FindChildByText(HWND parent, const std::u16string& text, const WCHAR* class
 
 HWND WaitForWindow(const std::u16string& title, DWORD timeoutMs) {
   HWND found = nullptr;
-  WaitUntil([&] { return (found = FindTopWindow(title)) != nullptr; }, timeoutMs);
+  clock::PollUntil([&] { return (found = FindTopWindow(title)) != nullptr; }, timeoutMs);
   return found;
 }
 
@@ -125,7 +115,7 @@ void TurnWheel(int notches) {
 
 HWND WaitForPopupMenu(DWORD timeoutMs) {
   HWND menu = nullptr;
-  WaitUntil([&] { return (menu = OpenPopup().second) != nullptr; }, timeoutMs);
+  clock::PollUntil([&] { return (menu = OpenPopup().second) != nullptr; }, timeoutMs);
   return menu;
 }
 

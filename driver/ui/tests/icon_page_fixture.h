@@ -9,6 +9,7 @@
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/sheets.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 #include <prsht.h>
@@ -28,15 +29,7 @@ namespace fs = std::filesystem;
 
 inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
-// Waits on the stand-in's clock (simulated milliseconds).
-inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
+using winplat::testing::WaitUntil;
 
 // A page of the resource library.
 struct PageTemplate {

@@ -92,4 +92,6 @@ void SleepFor(DWORD milliseconds) {
   std::this_thread::sleep_for(ToReal(std::chrono::milliseconds(milliseconds)));
 }
 
+void PollPause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
 }  // namespace winplat::clock

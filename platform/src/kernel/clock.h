@@ -37,4 +37,20 @@ int RealMillisecondsUntil(RealClock::time_point deadline);
 // Blocks the calling thread for `milliseconds` simulated milliseconds (INFINITE: for ever).
 void SleepFor(DWORD milliseconds);
 
+// The pause between two looks of a loop that polls a condition: a millisecond of real time at
+// any scale, so that a fast clock does not make a busy loop of it.
+void PollPause();
+
+// Looks at `condition` until it holds (true) or `milliseconds` simulated milliseconds have
+// passed (false); it looks once more after the time is up.
+template <class Condition>
+bool PollUntil(Condition condition, DWORD milliseconds) {
+  const auto deadline = Now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (condition()) return true;
+    if (Now() >= deadline) return condition();
+    PollPause();
+  }
+}
+
 }  // namespace winplat::clock

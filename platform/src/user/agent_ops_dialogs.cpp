@@ -18,16 +18,6 @@ using agent::BoxView;
 using agent::ControlView;
 using agent::Operation;
 
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs) {
-  const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (condition()) return true;
-    if (clock::Now() >= deadline) return false;
-    clock::SleepFor(2);
-  }
-}
-
 std::u16string WithoutAmpersands(const std::u16string& text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -71,7 +61,7 @@ bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs) {
     RECT r;
     GetClientRect(combo, &r);
     ClickAt(combo, {r.right - 6, (r.top + r.bottom) / 2}, false);
-    if (!WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; },
+    if (!clock::PollUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; },
                    timeoutMs))
       return false;
   }
@@ -80,7 +70,7 @@ bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs) {
   info.cbSize = sizeof(info);
   if (!GetComboBoxInfo(combo, &info) || !info.hwndList) return false;
   HWND list = info.hwndList;
-  if (!WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, timeoutMs)) return false;
+  if (!clock::PollUntil([&] { return IsWindowVisible(list) != FALSE; }, timeoutMs)) return false;
   RECT item{}, client{};
   GetClientRect(list, &client);
   auto place = [&] {
@@ -102,7 +92,7 @@ bool ChooseComboEntry(HWND combo, int index, DWORD timeoutMs) {
   if (!place() || item.top < client.top || item.bottom > client.bottom)
     return false;  // not on the open list's rows
   ClickAt(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2}, false);
-  return WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; },
+  return clock::PollUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; },
                    timeoutMs) &&
          WaitIdle(combo, timeoutMs);
 }

@@ -304,7 +304,7 @@ bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs) {
         return true;
     }
     if (clock::Now() >= deadline) return false;
-    clock::SleepFor(1);
+    clock::PollPause();
   }
 }
 

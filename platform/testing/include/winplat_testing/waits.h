@@ -4,8 +4,15 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace winplat::testing {
 
 inline constexpr DWORD kTestWaitMs = 30000;
+
+// Looks at `condition` until it holds (true) or `timeoutMs` have passed on the one clock
+// (false). The looks are a millisecond of real time apart at any scale, so that a fast clock
+// does not make a busy loop of the wait.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kTestWaitMs);
 
 }  // namespace winplat::testing
