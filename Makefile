@@ -3,6 +3,9 @@
 #   make test   build everything and run every test
 PRESET ?= default
 JOBS ?= $(shell nproc)
+# Most tests wait (for the simulated printer, time-outs, other processes): more of them run at
+# once than there are processors.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
 
 .PHONY: demo test deps build
 
@@ -14,7 +17,7 @@ build: deps
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(TEST_JOBS)
 
 demo: build
 	build/$(PRESET)/bin/v820 demo

@@ -43,22 +43,30 @@ function(v820_add_test target)
 endfunction()
 
 # v820_add_fuzz(<target> SOURCES ... [LIBS ...] [INCLUDES ...])
-# A libFuzzer target (-DV820_FUZZ=ON, clang) whose kept inputs are in corpus/<target> beside
-# the calling CMakeLists.txt. The test <target>_kept_inputs (label "fuzz") runs each of them
-# once; target v820_fuzz_targets builds every fuzz target.
+# A fuzz target whose kept inputs are in corpus/<target> beside the calling CMakeLists.txt:
+# a libFuzzer program with -DV820_FUZZ=ON (clang), or with -DV820_FUZZ_REPLAY=ON (any compiler,
+# the preset's sanitizers) a program that runs each input it is given once (tools/fuzz). The
+# test <target>_kept_inputs (label "fuzz") runs each kept input once; target v820_fuzz_targets
+# builds every fuzz target.
+set(V820_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/../tools/fuzz/replay_main.cpp)
 function(v820_add_fuzz target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
-  if(NOT V820_FUZZ)
+  if(V820_FUZZ)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set(once -runs=0)
+  elseif(V820_FUZZ_REPLAY)
+    add_executable(${target} ${ARG_SOURCES} ${V820_FUZZ_REPLAY_MAIN})
+    set(once "")
+  else()
     return()
   endif()
-  add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${target} PRIVATE v820_warnings winplat_testing ${ARG_LIBS})
   add_dependencies(v820_fuzz_targets ${target})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
-  add_test(NAME ${target}_kept_inputs COMMAND ${target} -runs=0 ${corpus})
+  add_test(NAME ${target}_kept_inputs COMMAND ${target} ${once} ${corpus})
   set_tests_properties(${target}_kept_inputs PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "printercomm/net_config_client.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
@@ -15,17 +16,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Each form on an address of its own, so that their replays may run side by side.
-#if defined(PRINTERCOMM_VARIANT_PLUGIN)
-constexpr char kInterface[] = "127.90.18.4";
-#else
-constexpr char kInterface[] = "127.90.18.1";
-#endif
+// The interface's address: one of its own for each replay, so that replays run side by side.
+const char* Interface() {
+  static const std::string address = winplat::testing::FreeLoopbackAddress();
+  return address.c_str();
+}
 using Datagrams = std::vector<std::vector<uint8_t>>;
 
 // Answers every request on port 1901 with the datagrams of the current input.
@@ -38,7 +39,7 @@ class Responder {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(printercomm::kNetConfigPort);
-    at.sin_addr.s_addr = inet_addr(kInterface);
+    at.sin_addr.s_addr = inet_addr(Interface());
     if (socket_ == INVALID_SOCKET ||
         bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at) == SOCKET_ERROR)
       std::abort();
@@ -73,10 +74,10 @@ class Responder {
 };
 
 // A kept payload never claims more than its array holds.
-void CheckConfig(const printercomm::NetInterfacePayload& config) {
+[[maybe_unused]] void CheckConfig(const printercomm::NetInterfacePayload& config) {
   if (config.length > sizeof config.payload) std::abort();
 }
-void CheckConfig(const printercomm::NetInterfaceConfigRecord&) {}
+[[maybe_unused]] void CheckConfig(const printercomm::NetInterfaceConfigRecord&) {}
 
 }  // namespace
 
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every wait for a reply that does not come is short.
   static winplat::testing::ScopedClockScale fast(50);
   static Responder* responder = [] {
-    winplat::testing::SetBroadcastAddress(kInterface);
+    winplat::testing::SetBroadcastAddress(Interface());
     return new Responder;
   }();
   if (size < 2) return 0;
@@ -114,11 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1:
-      client.SetTargetAddress(kInterface);
+      client.SetTargetAddress(Interface());
       client.ReadConfig(record);
       break;
     case 2: {
-      client.SetTargetAddress(kInterface);
+      client.SetTargetAddress(Interface());
       std::vector<BYTE> buffer(bufferSize, 0);
       DWORD length = 0xFFFFFFFF;
       if (client.QueryDeviceInfo(record, buffer.data(), bufferSize, &length) ==

@@ -5,6 +5,7 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static winplat::testing::ScopedMachine machine;
   static winplat::testing::ScopedClockScale fast(50);
   static std::unique_ptr<v820sim::Printer> printer = [] {
-    auto attached = printercomm::testing::AttachPrinter(machine.Root(), "127.90.18.2");
+    auto attached = printercomm::testing::AttachPrinter(machine.Root(),
+                                                        winplat::testing::FreeLoopbackAddress());
     if (!attached) std::abort();
     attached->SetRestartMs(0);
     return attached;

@@ -6,6 +6,7 @@
 #include "private_devmode.h"
 #include "ribbon_type.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static winplat::testing::ScopedClockScale fast(50);
   static std::unique_ptr<v820sim::Printer> printer = [] {
     v820sim::PrinterConfig config;
-    config.address = "127.90.18.3";
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine.Root() / "usb.sock").string();
     auto started = std::make_unique<v820sim::Printer>(config);
     if (!started->Start()) std::abort();
