@@ -362,13 +362,14 @@ TEST_F(MaintenanceTest, PrinterThatNeverComesBackIsReported) {
   printer_->SetRestartMs(v820sim::kRestartNever);
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
   // Once the printer is silent for good every wait of the package ends by its time-out: the
-  // clock runs fast through them. The pause before the first look at the printer may have
-  // begun on the slower clock, where it takes 25 times as long.
+  // clock runs fast through them until the box tells of it.
   ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
-  SetClockScale(50);
-  EXPECT_EQ(AnswerBox(3 * kRestartWaitMs),
+  constexpr double kSilentScale = 50;
+  SetClockScale(kSilentScale);
+  EXPECT_EQ(AnswerBox(AtScale(kSilentScale, kRestartWaitMs)),
             u"Error: The printer's interface config is changed or the printer is power down. "
             u"Retry again after reconfigure the interface or power on the printer.");
+  SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_RESTORE_ALL); }));
   EXPECT_EQ(dialog_->State().ParametersValid, 0);
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));

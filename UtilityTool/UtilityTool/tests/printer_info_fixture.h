@@ -42,20 +42,25 @@ namespace printer_info_test {
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
-// Simulated milliseconds: ample for any one wait of these tests on a loaded machine, and at
-// the slowest clock they run on still short beside the test's time limit.
-inline constexpr DWORD kWaitMs = wt::kTestWaitMs;
-
-// Simulated milliseconds for a wait that spans the package's wait for a restarted printer:
-// 5 s, then up to twelve reads of its identity 2 s apart, each waiting up to 5 s for the answer.
-inline constexpr DWORD kRestartWaitMs = 100000;
-
 // The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer, which keeps
 // half a second of real time for the printer's answer on a loaded machine.
 inline constexpr double kUsbScale = 2;
 // While the printer restarts it answers nothing: every wait of the package then ends by its
 // time-out, and a read of the printer's identity as it comes back (5000 ms) keeps half a second.
 inline constexpr double kRestartScale = 10;
+
+// Simulated milliseconds: the test API's ample wait for a loaded machine under a sanitizer, in
+// real time at the tests' clock.
+inline constexpr DWORD kWaitMs = static_cast<DWORD>(kUsbScale * wt::kTestWaitMs);
+// Simulated milliseconds for a wait that spans the package's wait for a restarted printer:
+// 5 s, then up to twelve reads of its identity 2 s apart, each waiting up to 5 s for the answer.
+inline constexpr DWORD kRestartWaitMs = 100000;
+
+// A bound of `ms` at the tests' clock as simulated milliseconds of a faster one, so that a wait
+// on the faster clock has as much real time.
+constexpr DWORD AtScale(double scale, DWORD ms) {
+  return static_cast<DWORD>(ms * (scale / kUsbScale));
+}
 
 // A text for a test's failure message; characters beyond ASCII as '?'.
 inline std::string Utf8(const std::u16string& text) {
@@ -275,6 +280,12 @@ class PrinterInfoTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The dialog closes on the tests' clock, whatever clock the test ended on.
+  void TearDown() override {
+    SetClockScale(kUsbScale);
+    dialog_.reset();
+  }
+
   // The clock runs `scale` times as fast from now on; waits begun before keep their end.
   void SetClockScale(double scale) {
     clock_.reset();
@@ -289,7 +300,8 @@ class PrinterInfoTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "the printer did not restart";
     if (!printer_->Restarting()) return ::testing::AssertionSuccess();
     SetClockScale(kRestartScale);
-    const bool back = printer_->WaitUntilAnswering(static_cast<int>(kRestartWaitMs));
+    const bool back =
+        printer_->WaitUntilAnswering(static_cast<int>(AtScale(kRestartScale, kWaitMs)));
     SetClockScale(kUsbScale);
     if (!back) return ::testing::AssertionFailure() << "the printer did not come back";
     return ::testing::AssertionSuccess();

@@ -88,10 +88,13 @@ TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
                                  &written),
               static_cast<int>(frame.size()));
   }
-  // Every transaction fails from now on: the clock runs fast through their time-outs.
+  // Every transaction fails from now on: the clock runs fast through their time-outs until
+  // the poll has found the link lost.
   ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
   SetClockScale(kRestartScale);
-  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"No Printer"));
+  ASSERT_TRUE(WaitUntil([&] { return Text(dialog, IDC_MAIN_STATUS) == u"No Printer"; },
+                        AtScale(kRestartScale, kWaitMs)));
+  SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return !Enabled(dialog, IDC_WRITE); }));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_READ)) << "the controls are back on";
@@ -242,7 +245,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     for (int id : {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_RESTORE_ALL,
                    IDC_REFRESH_CUSTOMER_CHARS})
       EXPECT_FALSE(Enabled(dialog, id)) << id;
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   const size_t before = printer_->Commands().size();
 
@@ -251,13 +254,13 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"UpdateStatus/0x4D010000/0x45000000/0x57010000/0/2550/17000/0/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"PageEnd/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printing");
@@ -275,7 +278,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"EndPrintJob/V820/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   EXPECT_EQ(dialog_->State().PrintJobActive, 0);
   EXPECT_TRUE(Enabled(dialog, IDC_READ));
