@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,14 @@ namespace printer_info_test {
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
-// The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer, which keeps
-// half a second of real time for the printer's answer on a loaded machine.
+// The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer. At twice the
+// speed that keeps half a second of real time for the printer's answer on a loaded machine; the
+// thread sanitizer slows the printer's threads so much more that it needs the whole second.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kUsbScale = 1;
+#else
 inline constexpr double kUsbScale = 2;
+#endif
 // While the printer restarts it answers nothing: every wait of the package then ends by its
 // time-out, and a read of the printer's identity as it comes back (5000 ms) keeps half a second.
 inline constexpr double kRestartScale = 10;
@@ -89,7 +95,10 @@ inline std::vector<size_t> PositionsOf(const std::vector<Bytes>& commands, const
   return found;
 }
 
-using wt::WaitUntil;
+// The test API's wait with this file's bound.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
+  return wt::WaitUntil(condition, timeoutMs);
+}
 
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
 class ModalDialog {
