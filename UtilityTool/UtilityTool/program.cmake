@@ -86,5 +86,3 @@ v820_add_test(utility_printer_info_tests SOURCES
   tests/customer_characters_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_printer_info_tests)
-target_compile_definitions(utility_printer_info_tests PRIVATE
-                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")

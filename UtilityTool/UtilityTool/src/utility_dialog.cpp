@@ -263,7 +263,10 @@ void CV820UtilityToolDlg::ClearImportedConfig() {
 }
 
 void CV820UtilityToolDlg::ClearParameterValues() {
+  // The workers read and write the values under the transaction lock (the status poll too).
+  state_->EnterTransactionLock();
   state_->model.ClearValues();
+  state_->LeaveTransactionLock();
   info_->SetRecord({});
 }
 

@@ -8,9 +8,6 @@ namespace printer_info_test {
 namespace {
 
 const Bytes kRestoreUser = {0x1D, 0x02, 0x40};
-// Simulated milliseconds: a customer-characters write with its restart wait (at most about
-// 40 s) on a loaded machine, and still within the test's time limit at half speed.
-constexpr DWORD kWriteWaitMs = 100000;
 
 Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), 0, 0, 0, 0};
@@ -30,37 +27,47 @@ class MaintenanceTest : public PrinterInfoTest {
     return u"<no row " + item + u">";
   }
   // Changes bytes of a group on the printer over a link of the test's own, as another
-  // program would.
-  void ChangeGroup(uint16_t code, std::vector<std::pair<size_t, uint8_t>> bytes) {
+  // program would, between the dialog's transactions.
+  using GroupBytes = std::vector<std::pair<size_t, uint8_t>>;
+  ::testing::AssertionResult ChangeGroup(uint16_t code, const GroupBytes& bytes) {
     UtilityDialogState& s = dialog_->State();
     EnterCriticalSection(&s.TransactionLock);
+    const ::testing::AssertionResult changed = WriteGroup(code, bytes);
+    LeaveCriticalSection(&s.TransactionLock);
+    return changed;
+  }
+
+ private:
+  static ::testing::AssertionResult WriteGroup(uint16_t code, const GroupBytes& bytes) {
     printercomm::PrinterPort port;
     HANDLE link = nullptr;
     printercomm::PortKind kind{};
-    ASSERT_TRUE(port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate));
+    if (!port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate))
+      return ::testing::AssertionFailure() << "no link to read the group";
     const Bytes read = GroupRead(code);
     BYTE reply[64] = {};
     BYTE* replyBuffer = reply;
     DWORD replyLength = sizeof reply;
-    ASSERT_EQ(port.Exchange(&link, kind, read.data(), static_cast<DWORD>(read.size()),
-                            &replyBuffer, &replyLength),
-              40);
+    const int got = port.Exchange(&link, kind, read.data(), static_cast<DWORD>(read.size()),
+                                  &replyBuffer, &replyLength);
+    if (got != 40) return ::testing::AssertionFailure() << "the group's read gave " << got;
     Bytes write = {0x1C, 0x77, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code),
                    32, 0, 0, 0};
     write.insert(write.end(), reply + 8, reply + 40);
     for (auto [at, value] : bytes) write[8 + at] = value;
-    ASSERT_TRUE(port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate));
+    if (!port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate))
+      return ::testing::AssertionFailure() << "no link to write the group";
     replyBuffer = reply;
     replyLength = sizeof reply;
-    EXPECT_GT(port.Exchange(&link, kind, write.data(), static_cast<DWORD>(write.size()),
-                            &replyBuffer, &replyLength),
-              0);
-    LeaveCriticalSection(&s.TransactionLock);
+    const int written = port.Exchange(&link, kind, write.data(), static_cast<DWORD>(write.size()),
+                                      &replyBuffer, &replyLength);
+    if (written <= 0) return ::testing::AssertionFailure() << "the group's write gave " << written;
+    return ::testing::AssertionSuccess();
   }
 };
 
 TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
-  Attach("127.0.28.21");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), u"V820 ID CARDS");
@@ -78,12 +85,7 @@ TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
 }
 
 TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheRestart) {
-  // The write and its ending each wait for the printer's answer on USB for 1000 ms of the
-  // clock, while the printer answers in real time: a clock at half speed gives a printer that
-  // a loaded machine holds back twice the real time for it.
-  clock_.reset();
-  clock_.emplace(0.5);
-  Attach("127.0.28.27");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
@@ -114,12 +116,12 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   // run on, the start's customer-characters read has ended.
   const int ended = dialog_->State().EndedWorkers();
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
-  // The write ends in the view state once the printer answers after its restart, within its
-  // restart wait of at most 5 + 10 x 2 seconds and 11 identity reads; a failed write says so
-  // in a box and stays in the modify state.
+  // The write ends in the view state once the printer answers after its restart, within the
+  // restart wait; a failed write says so in a box and stays in the modify state.
+  const auto failed = [] { return !wt::OpenMessageBoxes().empty(); };
+  ASSERT_TRUE(FastThroughRestart(failed));
   const bool writeEnded = WaitUntil(
-      [&] { return dialog_->State().EndedWorkers() > ended || !wt::OpenMessageBoxes().empty(); },
-      kWriteWaitMs);
+      [&] { return dialog_->State().EndedWorkers() > ended || failed(); }, kRestartWaitMs);
   if (!wt::OpenMessageBoxes().empty()) FAIL() << "the write failed: " << Utf8(AnswerBox());
   ASSERT_TRUE(writeEnded) << "no write ended; Save is "
                           << (Enabled(dialog, IDC_SAVE_CUSTOMER_CHARS) ? "enabled: not clicked"
@@ -154,7 +156,7 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
 }
 
 TEST_F(PrinterInfoTest, CustomerCharactersOverTwentySixBytesAreRefusedBeforeSending) {
-  Attach("127.0.28.28");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
@@ -191,7 +193,7 @@ TEST_F(PrinterInfoTest, CustomerCharactersOverTwentySixBytesAreRefusedBeforeSend
 }
 
 TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
-  Attach("127.0.28.22");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   const Bytes read = {0x1D, 0x52, 0x74};
@@ -222,9 +224,10 @@ TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
 }
 
 TEST_F(PrinterInfoTest, UnreachablePrinterLeavesTheInitialCustomerCharacters) {
-  Attach("127.0.28.23");
+  ASSERT_TRUE(Attach());
   wt::AddPrinter({.name = u"V820 Gone", .port = u"USB009"});
   HWND dialog = Open(u"V820 Gone");
+  ASSERT_NE(dialog, nullptr);
   // Only the parameter read tells of the lost connection.
   ASSERT_TRUE(WaitUntil([&] {
     if (auto box = wt::WaitForMessageBox(100)) {
@@ -271,14 +274,14 @@ TEST(CustomerCharactersRecordTest, TextTakesAtMostTwentyFiveBytesOfWholeCharacte
 }
 
 TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEveryGroup) {
-  Attach("127.0.28.24");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
   ASSERT_EQ(CellOf(dialog, u"Buzzer"), u"ON");
   ASSERT_EQ(CellOf(dialog, u"Delay Power Down"), u"30");
 
-  ChangeGroup(0x5000, {{1, 0}, {3, 60}});
+  ASSERT_TRUE(ChangeGroup(0x5000, {{1, 0}, {3, 60}}));
   ResetEvent(dialog_->State().ReadDoneEvent);
   wt::Click(wt::FindControl(dialog, IDC_READ));
   ASSERT_TRUE(WaitForRead(dialog));
@@ -288,7 +291,8 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
   const size_t before = printer_->Commands().size();
   ResetEvent(dialog_->State().ReadDoneEvent);
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(FastThroughRestart());
+  ASSERT_TRUE(WaitForRead(dialog, kRestartWaitMs));
   EXPECT_EQ(printer_->Restarts(), 1);
   EXPECT_EQ(CellOf(dialog, u"Buzzer"), u"ON");
   EXPECT_EQ(CellOf(dialog, u"Delay Power Down"), u"30");
@@ -312,14 +316,15 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
 }
 
 TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
-  Attach("127.0.28.29");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   const size_t before = printer_->Commands().size();
   ResetEvent(dialog_->State().ReadDoneEvent);
   // Its button stays hidden; the thread is started as the button would.
   ASSERT_TRUE(StartWorker(dialog_->SharedState(), &ClearCleanInfoThread));
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(FastThroughRestart());
+  ASSERT_TRUE(WaitForRead(dialog, kRestartWaitMs));
   const std::vector<Bytes> commands = printer_->Commands();
   const std::vector<size_t> clear = PositionsOf(commands, {0x1D, 0x02, 0x52}, before);
   ASSERT_EQ(clear.size(), 1u);
@@ -332,7 +337,7 @@ TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
 }
 
 TEST_F(MaintenanceTest, BusyRestoreIsReportedAndStillEndsTheFrame) {
-  Attach("127.0.28.25");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   printer_->SetOverride({.prefix = kRestoreUser, .kind = v820sim::OverrideKind::Busy});
@@ -351,18 +356,20 @@ TEST_F(MaintenanceTest, BusyRestoreIsReportedAndStillEndsTheFrame) {
 }
 
 TEST_F(MaintenanceTest, PrinterThatNeverComesBackIsReported) {
-  Attach("127.0.28.26");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   printer_->SetRestartMs(v820sim::kRestartNever);
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
-  // The printer answers in real time: the clock runs faster only once it is silent for good.
+  // Once the printer is silent for good every wait of the package ends by its time-out: the
+  // clock runs fast through them until the box tells of it.
   ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
-  clock_.reset();
-  clock_.emplace(12);
-  EXPECT_EQ(AnswerBox(),
+  constexpr double kSilentScale = 50;
+  SetClockScale(kSilentScale);
+  EXPECT_EQ(AnswerBox(AtScale(kSilentScale, kRestartWaitMs)),
             u"Error: The printer's interface config is changed or the printer is power down. "
             u"Retry again after reconfigure the interface or power on the printer.");
+  SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_RESTORE_ALL); }));
   EXPECT_EQ(dialog_->State().ParametersValid, 0);
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,15 +24,18 @@
 #include "resource.h"
 #include "utility_dialog.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/lists.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
+#include "winplat_testing/pictures.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/trees.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 namespace printer_info_test {
@@ -33,8 +43,30 @@ namespace printer_info_test {
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
-// Simulated milliseconds: ample for any wait of these tests on a loaded machine.
-inline constexpr DWORD kWaitMs = 600000;
+// The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer. At twice the
+// speed that keeps half a second of real time for the printer's answer on a loaded machine; the
+// thread sanitizer slows the printer's threads so much more that it needs the whole second.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kUsbScale = 1;
+#else
+inline constexpr double kUsbScale = 2;
+#endif
+// While the printer restarts it answers nothing: every wait of the package then ends by its
+// time-out, and a read of the printer's identity as it comes back (5000 ms) keeps half a second.
+inline constexpr double kRestartScale = 10;
+
+// Simulated milliseconds: the test API's ample wait for a loaded machine under a sanitizer, in
+// real time at the tests' clock.
+inline constexpr DWORD kWaitMs = static_cast<DWORD>(kUsbScale * wt::kTestWaitMs);
+// Simulated milliseconds for a wait that spans the package's wait for a restarted printer:
+// 5 s, then up to twelve reads of its identity 2 s apart, each waiting up to 5 s for the answer.
+inline constexpr DWORD kRestartWaitMs = 100000;
+
+// A bound of `ms` at the tests' clock as simulated milliseconds of a faster one, so that a wait
+// on the faster clock has as much real time.
+constexpr DWORD AtScale(double scale, DWORD ms) {
+  return static_cast<DWORD>(ms * (scale / kUsbScale));
+}
 
 // A text for a test's failure message; characters beyond ASCII as '?'.
 inline std::string Utf8(const std::u16string& text) {
@@ -63,15 +95,9 @@ inline std::vector<size_t> PositionsOf(const std::vector<Bytes>& commands, const
   return found;
 }
 
-// Waits on the one clock until `done` holds; false on time-out.
-template <typename Condition>
-bool WaitUntil(Condition done, DWORD timeoutMs = kWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
-  }
-  return true;
+// The test API's wait with this file's bound.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
+  return wt::WaitUntil(condition, timeoutMs);
 }
 
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
@@ -87,12 +113,25 @@ class ModalDialog {
         }) {}
   ~ModalDialog() { Close(); }
 
+  // Cancels the dialog and waits until it and its workers have ended, answering the boxes a
+  // failed test left open. A dialog that does not end ends the test program with the reason
+  // rather than hang it until the test's time limit.
   void Close() {
     if (!thread_.joinable()) return;
-    if (HWND hwnd = state_->dialog; hwnd && !done_) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    bool cancelled = false;
+    EndOrExit(
+        [&] {
+          if (HWND hwnd = state_->dialog; hwnd && !done_ && !cancelled)
+            cancelled = PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+          return done_.load();
+        },
+        "the dialog");
     thread_.join();
     dialog_.reset();
-    state_->WaitForWorkers();
+    auto workers = std::async(std::launch::async, [state = state_] { state->WaitForWorkers(); });
+    EndOrExit(
+        [&] { return workers.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        "the dialog's workers");
   }
   UtilityDialogState& State() { return *state_; }
   const std::shared_ptr<UtilityDialogState>& SharedState() const { return state_; }
@@ -100,6 +139,24 @@ class ModalDialog {
   bool Done() const { return done_; }
 
  private:
+  static constexpr DWORD kCloseWaitMs = 60000;
+
+  template <typename Condition>
+  static void EndOrExit(Condition ended, const char* what) {
+    const bool inTime = WaitUntil(
+        [&] {
+          for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
+            if (!wt::AnswerMessageBox(box.hwnd, IDOK)) wt::AnswerMessageBox(box.hwnd, IDCANCEL);
+          return ended();
+        },
+        kCloseWaitMs);
+    if (inTime) return;
+    std::fprintf(stderr, "%s did not end within %lu ms of the clock after the test\n", what,
+                 static_cast<unsigned long>(kCloseWaitMs));
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+
   std::unique_ptr<CV820UtilityToolDlg> dialog_;
   std::shared_ptr<UtilityDialogState> state_;
   std::shared_ptr<PrinterInfoState> info_;
@@ -107,63 +164,159 @@ class ModalDialog {
   std::thread thread_;
 };
 
-// One connection to the utility pipe, as the print path's sender would make it.
+// One connection to the utility pipe, as the print path's sender would make it. A read waits
+// at most kWaitMs: it runs on a thread of its own, which keeps the handle until the server
+// ends the connection when the test has given up on it.
 class PipeClient {
  public:
+  PipeClient() = default;
+  PipeClient(const PipeClient&) = delete;
+  PipeClient& operator=(const PipeClient&) = delete;
+  ~PipeClient() {
+    std::lock_guard<std::mutex> hold(connection_->lock);
+    if (connection_->reading)
+      connection_->abandoned = true;
+    else if (connection_->pipe != INVALID_HANDLE_VALUE)
+      CloseHandle(connection_->pipe);
+  }
+
   // Opens the pipe, waiting for the server (bounded); false when it never could.
   bool Open(const std::u16string& name) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      pipe_ = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          0, nullptr);
-      if (pipe_ != INVALID_HANDLE_VALUE) break;
-      if (GetTickCount() - start > kWaitMs) return false;
-      if (GetLastError() == ERROR_PIPE_BUSY)
-        WaitNamedPipeW(name.c_str(), 1000);
-      else
-        Sleep(10);
-    }
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    const bool opened = WaitUntil(
+        [&] {
+          pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+          if (pipe != INVALID_HANDLE_VALUE) return true;
+          if (GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(name.c_str(), 100);
+          return false;
+        },
+        kWaitMs);
+    if (!opened) return false;
+    connection_->pipe = pipe;
     DWORD mode = PIPE_READMODE_MESSAGE;
-    return SetNamedPipeHandleState(pipe_, &mode, nullptr, nullptr);
-  }
-  ~PipeClient() {
-    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+    return SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   }
   bool Send(const std::u16string& message) {
     DWORD written = 0;
     const auto bytes = static_cast<DWORD>(message.size() * sizeof(char16_t));
-    return WriteFile(pipe_, message.data(), bytes, &written, nullptr) && written == bytes;
+    return WriteFile(connection_->pipe, message.data(), bytes, &written, nullptr) &&
+           written == bytes;
   }
-  // One reply message, or nothing when the server ended the connection without one.
+  // One reply message; nothing when the server ended the connection without one, or when
+  // neither came in time (a failure).
   std::optional<Bytes> Reply() {
-    Bytes reply(8192);
-    DWORD read = 0;
-    if (!ReadFile(pipe_, reply.data(), static_cast<DWORD>(reply.size()), &read, nullptr))
-      return std::nullopt;
-    reply.resize(read);
-    return reply;
+    std::optional<Bytes> reply;
+    return Read(&reply) ? reply : std::nullopt;
   }
-  // Waits until the server has served the connection and let it go.
-  bool WaitServed() { return !Reply().has_value(); }
+  // Waits until the server has served the connection and let it go without a reply.
+  bool WaitServed() {
+    std::optional<Bytes> reply;
+    if (!Read(&reply)) return false;
+    if (reply) ADD_FAILURE() << "a reply of " << reply->size() << " bytes";
+    return !reply;
+  }
 
  private:
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  struct Connection {
+    std::mutex lock;
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    bool reading = false;
+    bool abandoned = false;
+    std::atomic<bool> ended{false};
+    std::optional<Bytes> reply;
+  };
+
+  // False (a failure) when no message came and the connection did not end in time.
+  bool Read(std::optional<Bytes>* reply) {
+    std::shared_ptr<Connection> c = connection_;
+    {
+      std::lock_guard<std::mutex> hold(c->lock);
+      if (c->reading) {
+        ADD_FAILURE() << "the pipe's last read has not ended";
+        return false;
+      }
+      c->reading = true;
+      c->ended = false;
+    }
+    std::thread([c] {
+      Bytes message(8192);
+      DWORD read = 0;
+      const bool got =
+          ReadFile(c->pipe, message.data(), static_cast<DWORD>(message.size()), &read, nullptr);
+      message.resize(read);
+      std::lock_guard<std::mutex> hold(c->lock);
+      c->reply = got ? std::optional<Bytes>(std::move(message)) : std::nullopt;
+      c->reading = false;
+      c->ended = true;
+      if (c->abandoned) CloseHandle(c->pipe);
+    }).detach();
+    if (!WaitUntil([&] { return c->ended.load(); }, kWaitMs)) {
+      ADD_FAILURE() << "the server neither answered nor let the connection go within " << kWaitMs
+                    << " ms of the clock";
+      return false;
+    }
+    std::lock_guard<std::mutex> hold(c->lock);
+    *reply = c->reply;
+    return true;
+  }
+
+  std::shared_ptr<Connection> connection_ = std::make_shared<Connection>();
 };
 
 class PrinterInfoTest : public ::testing::Test {
  protected:
-  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820.
-  void Attach(const char* address, v820sim::PrinterConfig config = {}) {
-    config.address = address;
+  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820 at a
+  // loopback address of this process's own.
+  ::testing::AssertionResult Attach(v820sim::PrinterConfig config = {}) {
+    try {
+      address_ = wt::FreeLoopbackAddress();
+    } catch (const std::exception& e) {
+      return ::testing::AssertionFailure() << e.what();
+    }
+    config.address = address_;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    if (!printer_->Start())
+      return ::testing::AssertionFailure()
+             << "the simulated printer did not start at " << address_ << " (see its message)";
     usbDevice_ = wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
-    wt::AddTcpIpPort(tcpPort, address);
-    wt::SetBroadcastAddress(address);
+    const std::u16string tcpPort = u"IP_" + std::u16string(address_.begin(), address_.end());
+    wt::AddTcpIpPort(tcpPort, address_);
+    wt::SetBroadcastAddress(address_);
     wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+    return ::testing::AssertionSuccess();
+  }
+
+  // The dialog closes on the tests' clock, whatever clock the test ended on.
+  void TearDown() override {
+    SetClockScale(kUsbScale);
+    dialog_.reset();
+  }
+
+  // The clock runs `scale` times as fast from now on; waits begun before keep their end.
+  void SetClockScale(double scale) {
+    clock_.reset();
+    clock_.emplace(scale);
+  }
+
+  // Once the printer has begun to restart (or `stop` holds), runs the clock at kRestartScale
+  // until the printer answers again, then at kUsbScale. False when neither came in time.
+  template <typename Condition>
+  ::testing::AssertionResult FastThroughRestart(Condition stop) {
+    if (!WaitUntil([&] { return printer_->Restarting() || stop(); }))
+      return ::testing::AssertionFailure() << "the printer did not restart";
+    if (!printer_->Restarting()) return ::testing::AssertionSuccess();
+    SetClockScale(kRestartScale);
+    const bool back =
+        printer_->WaitUntilAnswering(static_cast<int>(AtScale(kRestartScale, kWaitMs)));
+    SetClockScale(kUsbScale);
+    if (!back) return ::testing::AssertionFailure() << "the printer did not come back";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult FastThroughRestart() {
+    return FastThroughRestart([] { return false; });
   }
 
   // The status-text file in the machine's system folder.
@@ -173,16 +326,18 @@ class PrinterInfoTest : public ::testing::Test {
     std::ofstream(system / "TLV820StatusStr.ini") << "[English]\r\n" << lines;
   }
 
+  // The dialog on a thread of its own; null (a failure) when its window did not come.
   HWND Open(const char16_t* printer) {
     dialog_ = std::make_unique<ModalDialog>(printer);
     HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", kWaitMs);
-    EXPECT_NE(hwnd, nullptr);
+    if (!hwnd) ADD_FAILURE() << "no window of the dialog for " << Utf8(printer);
     return hwnd;
   }
 
   // Waits until the first read and the start's status poll and customer-characters read
   // have ended and the dialog is idle.
   bool WaitForStart(HWND dialog) {
+    if (!dialog) return false;
     UtilityDialogState& s = dialog_->State();
     if (WaitForSingleObject(s.ReadDoneEvent, kWaitMs) != WAIT_OBJECT_0) return false;
     return WaitUntil([&] {
@@ -193,9 +348,9 @@ class PrinterInfoTest : public ::testing::Test {
   }
 
   // Waits until the read that a selection or a button started has ended.
-  bool WaitForRead(HWND dialog) {
+  bool WaitForRead(HWND dialog, DWORD timeoutMs = kWaitMs) {
     UtilityDialogState& s = dialog_->State();
-    if (WaitForSingleObject(s.ReadDoneEvent, kWaitMs) != WAIT_OBJECT_0) return false;
+    if (WaitForSingleObject(s.ReadDoneEvent, timeoutMs) != WAIT_OBJECT_0) return false;
     return WaitUntil([&] { return !s.ParameterReadRunning; }) && wt::WaitIdle(dialog);
   }
 
@@ -235,13 +390,12 @@ class PrinterInfoTest : public ::testing::Test {
   }
 
   static void SavePicture(HWND dialog, const std::string& name) {
-    std::filesystem::create_directories(UTILITY_TEST_PICTURES);
-    EXPECT_TRUE(
-        wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
+    EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath(name + ".png").string())) << name;
   }
 
   wt::ScopedMachine machine_;
-  std::optional<wt::ScopedClockScale> clock_{std::in_place, 1};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, kUsbScale};
+  std::string address_;
   std::unique_ptr<v820sim::Printer> printer_;
   std::string usbDevice_;
   std::unique_ptr<ModalDialog> dialog_;

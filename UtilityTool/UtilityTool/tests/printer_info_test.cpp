@@ -17,7 +17,7 @@ const char kStatusTexts[] =
     "45020000=Card jam\r\n";
 
 TEST_F(PrinterInfoTest, StatusFieldsShowTheStatusBlock) {
-  Attach("127.0.28.1");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   printer_->SetStatus({.main_status = 0x4D000000,
                        .error_status = 0x45000000,
@@ -39,6 +39,7 @@ TEST_F(PrinterInfoTest, StatusFieldsShowTheStatusBlock) {
                        .head_temp = 0,
                        .heater_roller_temp = 16550});
   ASSERT_TRUE(WaitForText(dialog, IDC_ERROR_WARNING, u"Card jam"));
+  ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printing");
   EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
   EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"165.50");
@@ -46,7 +47,7 @@ TEST_F(PrinterInfoTest, StatusFieldsShowTheStatusBlock) {
 }
 
 TEST_F(PrinterInfoTest, PrinterThatCannotBeOpenedShowsNoPrinterAndLeavesWrite) {
-  Attach("127.0.28.2");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
@@ -55,6 +56,7 @@ TEST_F(PrinterInfoTest, PrinterThatCannotBeOpenedShowsNoPrinterAndLeavesWrite) {
 
   wt::RemovePrinter(u"V820");
   ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"No Printer"));
+  ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), u"No Printer");
   EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
   EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"0.00");
@@ -65,7 +67,7 @@ TEST_F(PrinterInfoTest, PrinterThatCannotBeOpenedShowsNoPrinterAndLeavesWrite) {
 }
 
 TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
-  Attach("127.0.28.3");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   HWND dialog = Open(u"V820 TCP");
   ASSERT_TRUE(WaitForStart(dialog));
@@ -86,7 +88,13 @@ TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
                                  &written),
               static_cast<int>(frame.size()));
   }
-  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"No Printer"));
+  // Every transaction fails from now on: the clock runs fast through their time-outs until
+  // the poll has found the link lost.
+  ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
+  SetClockScale(kRestartScale);
+  ASSERT_TRUE(WaitUntil([&] { return Text(dialog, IDC_MAIN_STATUS) == u"No Printer"; },
+                        AtScale(kRestartScale, kWaitMs)));
+  SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return !Enabled(dialog, IDC_WRITE); }));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_READ)) << "the controls are back on";
@@ -95,7 +103,7 @@ TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
 }
 
 TEST_F(PrinterInfoTest, BusyPrinterShowsTheBusyText) {
-  Attach("127.0.28.4");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   printer_->SetOverride({.prefix = kStatusRead, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
@@ -109,7 +117,7 @@ TEST_F(PrinterInfoTest, BusyPrinterShowsTheBusyText) {
 }
 
 TEST_F(PrinterInfoTest, ShortEchoingReplyIsRefusedLikeOneThatDoesNotEcho) {
-  Attach("127.0.28.5");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   Bytes shortReply(kStatusRead.begin(), kStatusRead.begin() + 3);
   shortReply.resize(39, 0x4D);
@@ -215,7 +223,7 @@ TEST(UtilityPipeFieldsTest, UpdateStatusAppliesTheFieldsBeforeTheFirstMissingSla
 }
 
 TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
-  Attach("127.0.28.6");
+  ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
@@ -237,7 +245,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     for (int id : {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_RESTORE_ALL,
                    IDC_REFRESH_CUSTOMER_CHARS})
       EXPECT_FALSE(Enabled(dialog, id)) << id;
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   const size_t before = printer_->Commands().size();
 
@@ -246,13 +254,13 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"UpdateStatus/0x4D010000/0x45000000/0x57010000/0/2550/17000/0/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"PageEnd/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printing");
@@ -270,7 +278,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
     ASSERT_TRUE(client.Send(u"EndPrintJob/V820/"));
-    EXPECT_TRUE(client.WaitServed());
+    ASSERT_TRUE(client.WaitServed());
   }
   EXPECT_EQ(dialog_->State().PrintJobActive, 0);
   EXPECT_TRUE(Enabled(dialog, IDC_READ));
@@ -281,7 +289,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
 }
 
 TEST_F(PrinterInfoTest, EmptyMessageEndsThePrintJobState) {
-  Attach("127.0.28.7");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   {
@@ -302,7 +310,7 @@ TEST_F(PrinterInfoTest, EmptyMessageEndsThePrintJobState) {
 }
 
 TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
-  Attach("127.0.28.8");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(WaitUntil([&] {
@@ -322,7 +330,7 @@ TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
 }
 
 TEST_F(PrinterInfoTest, ClosingWhileAClientHoldsThePipeWaitsForIt) {
-  Attach("127.0.28.9");
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   auto client = std::make_unique<PipeClient>();
@@ -330,10 +338,15 @@ TEST_F(PrinterInfoTest, ClosingWhileAClientHoldsThePipeWaitsForIt) {
   // The connection puts the dialog in its print-job state; the client says nothing yet.
   ASSERT_TRUE(WaitUntil([&] { return dialog_->State().PrintJobActive == 1; }));
 
-  wt::Click(wt::FindControl(dialog, IDCANCEL));
-  ASSERT_TRUE(WaitUntil([&] { return dialog_->State().DialogClosing == 1; }));
+  // The click returns once the dialog's thread is idle again: it is clicked on a thread of its
+  // own, so that the test sees the dialog while it stops.
+  HWND exitButton = wt::FindControl(dialog, IDCANCEL);
+  std::thread clicker([exitButton] { wt::Click(exitButton); });
+  const bool closing = WaitUntil([&] { return dialog_->State().DialogClosing == 1; });
   EXPECT_FALSE(dialog_->Done()) << "the stop waits for the pipe";
   client.reset();
+  clicker.join();
+  ASSERT_TRUE(closing);
   ASSERT_TRUE(WaitUntil([&] { return dialog_->Done(); }));
   dialog_->Close();
 }
