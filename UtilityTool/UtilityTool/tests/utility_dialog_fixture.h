@@ -43,8 +43,14 @@ using Bytes = std::vector<uint8_t>;
 using Boxes = std::vector<std::u16string>;
 
 // The tests' clock: the link's waits that must not run out, the 1000 ms wait for a USB reply
-// and for the network search's answer, keep half a second of real time.
+// and for the network search's answer, keep half a second of real time. Under the thread
+// sanitizer on a loaded machine the printer's replies came later than that: there they keep
+// their whole second.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kClockScale = 1;
+#else
 inline constexpr double kClockScale = 2;
+#endif
 // The clock of the phases with a silent printer, which wait for the link's time-outs only.
 inline constexpr double kSilentClockScale = 40;
 

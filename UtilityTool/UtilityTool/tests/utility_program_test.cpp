@@ -142,7 +142,8 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
     ASSERT_EQ(
         AnswerFirstBox(),
         u"The connection is interrupted. Check the cable and printer, then try again later. ");
-    EXPECT_TRUE(EndsOnClose(window));
+    // A program that did not end is ended by TearDown.
+    ASSERT_TRUE(EndsOnClose(window));
     CloseHandle(process_);
     process_ = nullptr;
   }
