@@ -46,8 +46,6 @@ v820_add_test(utility_dialog_tests SOURCES
   tests/utility_dialog_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_dialog_tests)
-target_compile_definitions(utility_dialog_tests PRIVATE
-                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
 
 # The program as the Maintenance page starts it.
 v820_add_test(utility_program_tests SOURCES
@@ -66,8 +64,6 @@ v820_add_test(utility_dialog_write_tests SOURCES
   tests/utility_config_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_dialog_write_tests)
-target_compile_definitions(utility_dialog_write_tests PRIVATE
-                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
 
 # The Printer Info box (status polling, the utility pipe, customer characters) and the
 # maintenance buttons.

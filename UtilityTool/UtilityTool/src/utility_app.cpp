@@ -13,6 +13,8 @@ namespace {
 
 CV820UtilityToolApp theApp;
 
+constexpr DWORD kWorkersPollMs = 50;
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CV820UtilityToolApp, CWinAppEx)
@@ -41,7 +43,13 @@ BOOL CV820UtilityToolApp::InitInstance() {
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
-  // Button threads still running hold the dialog's state; the program ends after them.
-  dialog.State()->WaitForWorkers();
+  // Button threads still running hold the dialog's state; the program ends after them. A
+  // thread that sent to the dialog as it closed is answered meanwhile, so that it can end.
+  const std::shared_ptr<UtilityDialogState> state = dialog.State();
+  while (state->WorkersRunning()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kWorkersPollMs, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
   return FALSE;
 }

@@ -74,6 +74,11 @@ int UtilityDialogState::EndedWorkers() {
   return ended_;
 }
 
+bool UtilityDialogState::WorkersRunning() {
+  std::lock_guard<std::mutex> hold(workersLock_);
+  return workers_ > 0;
+}
+
 void UtilityDialogState::WaitForWorkers() {
   std::unique_lock<std::mutex> hold(workersLock_);
   workersEnded_.wait(hold, [this] { return workers_ == 0; });

@@ -3,7 +3,7 @@
 // The dialog holds one of these and each worker holds it too until the worker ends, so a
 // dialog closed while a button's thread runs leaves that thread its lock, port and model; the
 // thread's window calls on the gone dialog then fail as they would for any destroyed window.
-// The program waits for the workers (WaitForWorkers) before it ends.
+// The program waits until no worker runs (WorkersRunning) before it ends.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +49,7 @@ struct UtilityDialogState {
   void WorkerStarted();
   void WorkerEnded();
   void WaitForWorkers();
+  bool WorkersRunning();
   // How many workers have ended since the state was made.
   int EndedWorkers();
 

@@ -47,7 +47,7 @@ class ConfigFilesDialogTest : public UtilityDialogTest {
   // Clicks the button and answers its file dialog with the path.
   bool ChooseFile(HWND dialog, int button, const char16_t* path, bool save) {
     wt::Click(wt::FindControl(dialog, button));
-    auto file = wt::WaitForFileDialog(kReadWaitMs);
+    auto file = wt::WaitForFileDialog(WaitMs());
     if (!file) return false;
     EXPECT_EQ(file->save, save);
     EXPECT_EQ(file->initialName, u"V820.ccfg");
@@ -58,10 +58,10 @@ class ConfigFilesDialogTest : public UtilityDialogTest {
 };
 
 TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGroups) {
-  Attach("127.0.26.7", 0);
+  ASSERT_TRUE(Attach(0));
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   UtilityDialogState& s = dialog_->State();
 
   ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, u"C:\\Configs\\printer.ccfg", true));
@@ -89,15 +89,15 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   ASSERT_TRUE(WriteWholeFile(u"C:\\Configs\\service.scfg", service));
   for (const char16_t* refused : {u"C:\\Configs\\short.ccfg", u"C:\\Configs\\service.scfg"}) {
     wt::Click(wt::FindControl(dialog, IDC_IMPORT_CONFIG));
-    auto file = wt::WaitForFileDialog(kReadWaitMs);
+    auto file = wt::WaitForFileDialog(WaitMs());
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(wt::AnswerFileDialog(file->hwnd, refused));
-    auto box = wt::WaitForMessageBox(kReadWaitMs);
+    auto box = wt::WaitForMessageBox(WaitMs());
     ASSERT_TRUE(box.has_value()) << "refused";
     EXPECT_EQ(box->caption, u"TLV820 UtilityTool");
     EXPECT_EQ(box->text, u"Please import correctd config file.");
     wt::AnswerMessageBox(box->hwnd, IDOK);
-    ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+    ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
     EXPECT_EQ(s.configImported, 0);
     EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
   }
@@ -109,15 +109,16 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   EXPECT_EQ(s.importMask, 0x2u | 0x80000 | 0x20000000 | 0x20 | 0x40 | 0x100 | 0x80);
   // With a file imported a selection only lists the rows: the imported values show.
   const size_t beforeSelection = printer_->Commands().size();
-  ASSERT_TRUE(wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), u"Printer Setup"));
-  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(
+      wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), u"Printer Setup", WaitMs()));
+  ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF");
   EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"15");
   EXPECT_TRUE(CommandsSince(beforeSelection).empty()) << "no read";
   SavePicture(dialog, "usb-imported-config");
 
   const size_t before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   const std::vector<Bytes> sent = CommandsSince(before);
   EXPECT_EQ(WrittenGroups(sent),
             (std::vector<uint16_t>{0x5000, 0x5002, 0x5200, 0x4300, 0x4700, 0x4800, 0x4D04}));
@@ -136,7 +137,7 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\printer.ccfg", false));
   ASSERT_EQ(s.configImported, 1);
   wt::Click(wt::FindControl(dialog, IDC_EXPORT_CONFIG));
-  auto file = wt::WaitForFileDialog(kReadWaitMs);
+  auto file = wt::WaitForFileDialog(WaitMs());
   ASSERT_TRUE(file.has_value());
   ASSERT_TRUE(wt::CancelFileDialog(file->hwnd));
   ASSERT_TRUE(WaitGone(file->hwnd, dialog));
@@ -147,11 +148,11 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
 
 // Groups the printer does not serve hold no printer values: "Write all config" leaves them out.
 TEST_F(ConfigFilesDialogTest, WriteAllConfigLeavesOutGroupsThePrinterDoesNotServe) {
-  Attach("127.0.26.10", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = GroupRead(0x4D04), .reply = Bytes(40, 0)});
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   UtilityDialogState& s = dialog_->State();
   ASSERT_TRUE(s.transfer.HiddenGroupMask & 0x20000000);
 
@@ -160,7 +161,7 @@ TEST_F(ConfigFilesDialogTest, WriteAllConfigLeavesOutGroupsThePrinterDoesNotServ
   ASSERT_EQ(s.configImported, 1);
   EXPECT_TRUE(s.importMask & 0x20000000) << "First Transfer Wait is applied";
   const size_t before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   EXPECT_EQ(WrittenGroups(CommandsSince(before)),
             (std::vector<uint16_t>{0x5000, 0x5002, 0x5200, 0x4300, 0x4700, 0x4800}));
 }

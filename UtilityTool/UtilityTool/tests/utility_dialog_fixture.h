@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,24 +20,50 @@
 #include "resource.h"
 #include "utility_dialog.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
+#include "winplat_testing/file_dialogs.h"
 #include "winplat_testing/lists.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
+#include "winplat_testing/pictures.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/trees.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 namespace utility_test {
 
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
+// The message boxes a step answered, "caption: text" each.
+using Boxes = std::vector<std::u16string>;
 
-// Simulated milliseconds: ample for a read of every group on a loaded machine.
-inline constexpr DWORD kReadWaitMs = 600000;
+// The tests' clock: the link's waits that must not run out, the 1000 ms wait for a USB reply
+// and for the network search's answer, keep half a second of real time. Under the thread
+// sanitizer on a loaded machine the printer's replies came later than that: there they keep
+// their whole second.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kClockScale = 1;
+#else
+inline constexpr double kClockScale = 2;
+#endif
+// The clock of the phases with a silent printer, which wait for the link's time-outs only.
+inline constexpr double kSilentClockScale = 40;
+
+// How long in real time a wait of these tests lasts before it fails: ample for a read of every
+// group on a loaded machine under a sanitizer, and well inside CTest's limit.
+inline constexpr std::chrono::milliseconds kWaitReal{30000};
+
+// That bound in simulated milliseconds at the clock's scale now.
+inline DWORD WaitMs() {
+  const double scale =
+      1e9 / static_cast<double>(wt::RealDuration(std::chrono::seconds(1)).count());
+  return static_cast<DWORD>(static_cast<double>(kWaitReal.count()) * scale);
+}
 
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
 class ModalDialog {
@@ -48,12 +77,42 @@ class ModalDialog {
         }) {}
   ~ModalDialog() { Close(); }
 
+  // Cancels the dialog and waits until it and its workers have ended. After a failed test
+  // the dialog may still be opening, or a box or dialog of its own may be open: those are
+  // answered with Cancel. What has not ended within the tests' wait ends the process with
+  // the reason, before CTest's limit.
   void Close() {
     if (!thread_.joinable()) return;
-    if (HWND hwnd = state_->dialog) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-    thread_.join();
-    dialog_.reset();
-    state_->WaitForWorkers();
+    std::atomic<bool> ended{false};
+    std::thread waiter([this, &ended] {
+      thread_.join();
+      dialog_.reset();
+      state_->WaitForWorkers();
+      ended = true;
+    });
+    bool cancelled = false;
+    auto lastSweep = std::chrono::steady_clock::now();
+    const bool closed = wt::WaitUntil(
+        [&] {
+          if (ended) return true;
+          HWND hwnd = state_->dialog;
+          if (!cancelled && hwnd) {
+            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+            cancelled = true;
+          }
+          if (std::chrono::steady_clock::now() - lastSweep > std::chrono::milliseconds(300)) {
+            CancelWhatIsOpen(hwnd);
+            lastSweep = std::chrono::steady_clock::now();
+          }
+          return false;
+        },
+        WaitMs());
+    if (!closed) {
+      std::fprintf(stderr, "The utility dialog or one of its workers did not end.\n");
+      std::fflush(stderr);
+      std::abort();
+    }
+    waiter.join();
   }
   UtilityDialogState& State() { return *state_; }
   std::shared_ptr<UtilityDialogState> SharedState() const { return state_; }
@@ -62,7 +121,7 @@ class ModalDialog {
     std::vector<int> rows;
     HWND list = wt::FindControl(state_->dialog, IDC_SUB_ITEM_LIST);
     const int count = wt::ListRowCount(list);
-    wt::WaitIdle(list);
+    wt::WaitIdle(list, WaitMs());
     for (int row = 0; row < count; ++row)
       if (dialog_->SubItemList()->IsRowEditable(row)) rows.push_back(row);
     return rows;
@@ -70,6 +129,22 @@ class ModalDialog {
   bool Done() const { return done_; }
 
  private:
+  // The boxes, file dialogs and other windows of the dialog's thread that keep it from ending.
+  void CancelWhatIsOpen(HWND dialog) {
+    for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
+      if (!wt::AnswerMessageBox(box.hwnd, IDCANCEL)) wt::AnswerMessageBox(box.hwnd, IDOK);
+    for (const wt::FileDialogInfo& file : wt::OpenFileDialogs()) wt::CancelFileDialog(file.hwnd);
+    if (!dialog || !state_->dialogThread) return;
+    EnumThreadWindows(
+        state_->dialogThread,
+        [](HWND window, LPARAM main) -> BOOL {
+          if (window != reinterpret_cast<HWND>(main) && IsWindowVisible(window))
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(dialog));
+  }
+
   std::unique_ptr<CV820UtilityToolDlg> dialog_;
   std::shared_ptr<UtilityDialogState> state_;
   std::atomic<INT_PTR> result_{-2};
@@ -99,43 +174,74 @@ inline int IndexOf(const std::vector<Bytes>& commands, const Bytes& prefix) {
 
 class UtilityDialogTest : public ::testing::Test {
  protected:
-  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820.
-  void Attach(const char* address, int ribbon) {
+  // A printer on USB ("V820") and on TCP/IP ("V820 TCP") served by one simulated V820 at a
+  // loopback address of this test's own; false when the printer cannot serve.
+  [[nodiscard]] bool Attach(int ribbon) {
+    address_ = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
-    config.address = address;
+    config.address = address_;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.identity[10] = static_cast<uint8_t>(ribbon);
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    if (!printer_->Start()) {
+      ADD_FAILURE() << "the simulated printer cannot serve at " << address_;
+      return false;
+    }
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
-    wt::AddTcpIpPort(tcpPort, address);
+    const std::u16string tcpPort = u"IP_" + std::u16string(address_.begin(), address_.end());
+    wt::AddTcpIpPort(tcpPort, address_);
     // The search for the printer's network interface is a broadcast.
-    wt::SetBroadcastAddress(address);
+    wt::SetBroadcastAddress(address_);
     wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+    return true;
   }
 
-  HWND Open(const char16_t* printer) {
+  // The dialog as the program opens it; null when it did not show. It shows after its
+  // identity read, which may wait for the printer's time-outs.
+  [[nodiscard]] HWND Open(const char16_t* printer) {
     dialog_ = std::make_unique<ModalDialog>(printer);
-    // The dialog shows after its identity read, which may wait for the printer's time-outs.
-    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", kReadWaitMs);
-    EXPECT_NE(hwnd, nullptr);
+    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", WaitMs());
+    if (!hwnd) ADD_FAILURE() << "the dialog did not show";
     return hwnd;
+  }
+
+  // The dialog once the reads it starts have ended: the first focus's read of every group and
+  // the customer characters' read beside it. Null when it did not show or a read did not end.
+  [[nodiscard]] HWND OpenAndRead(const char16_t* printer) {
+    HWND hwnd = Open(printer);
+    if (!hwnd) return nullptr;
+    UtilityDialogState& s = dialog_->State();
+    if (WaitForSingleObject(s.CustomerCharactersEndEvent, WaitMs()) != WAIT_OBJECT_0 ||
+        !wt::WaitUntil([&] { return !s.CustomerCharactersRunning; }, WaitMs())) {
+      ADD_FAILURE() << "the customer characters' read did not end";
+      return nullptr;
+    }
+    if (!WaitForRead(hwnd)) {
+      ADD_FAILURE() << "the first read did not end";
+      return nullptr;
+    }
+    return hwnd;
+  }
+
+  // Sets the clock's scale from now on.
+  void SetClock(double scale) {
+    clock_.reset();
+    clock_.emplace(scale);
   }
 
   // Waits until the read that a selection or the Read button started has ended and the
   // dialog has refilled its list.
-  bool WaitForRead(HWND dialog) {
+  [[nodiscard]] bool WaitForRead(HWND dialog) {
     UtilityDialogState& s = dialog_->State();
-    if (WaitForSingleObject(s.ReadDoneEvent, kReadWaitMs) != WAIT_OBJECT_0) return false;
-    const DWORD start = GetTickCount();
-    while (s.ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(5);
-    return !s.ParameterReadRunning && wt::WaitIdle(dialog);
+    return WaitForSingleObject(s.ReadDoneEvent, WaitMs()) == WAIT_OBJECT_0 &&
+           wt::WaitUntil([&] { return !s.ParameterReadRunning; }, WaitMs()) &&
+           wt::WaitIdle(dialog, WaitMs());
   }
 
-  bool Select(HWND dialog, const char16_t* mainItem) {
-    if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem)) return false;
+  [[nodiscard]] bool Select(HWND dialog, const char16_t* mainItem) {
+    if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem, WaitMs()))
+      return false;
     return WaitForRead(dialog);
   }
 
@@ -158,34 +264,33 @@ class UtilityDialogTest : public ::testing::Test {
     return wt::ReadControl(wt::FindControl(dialog, id)).enabled;
   }
 
-  // Answers every message box with OK until the read has ended; "caption: text" of each.
-  std::vector<std::u16string> AnswerBoxesUntilRead(HWND dialog) {
-    std::vector<std::u16string> boxes;
-    UtilityDialogState& s = dialog_->State();
+  // Answers every message box with OK until `ended` holds; the boxes, or nothing when it did
+  // not hold in time.
+  static std::optional<Boxes> AnswerBoxesUntil(const std::function<bool()>& ended) {
+    Boxes boxes;
     const DWORD start = GetTickCount();
-    while (WaitForSingleObject(s.ReadDoneEvent, 0) != WAIT_OBJECT_0 &&
-           GetTickCount() - start < kReadWaitMs) {
+    const DWORD bound = WaitMs();
+    while (!ended()) {
+      if (GetTickCount() - start >= bound) return std::nullopt;
       if (auto box = wt::WaitForMessageBox(100)) {
         boxes.push_back(box->caption + u": " + box->text);
         wt::AnswerMessageBox(box->hwnd, IDOK);
       }
     }
-    EXPECT_TRUE(WaitForRead(dialog));
+    return boxes;
+  }
+
+  // Answers every message box with OK until the read has ended; nothing when it did not end.
+  std::optional<Boxes> AnswerBoxesUntilRead(HWND dialog) {
+    UtilityDialogState& s = dialog_->State();
+    std::optional<Boxes> boxes = AnswerBoxesUntil(
+        [&] { return WaitForSingleObject(s.ReadDoneEvent, 0) == WAIT_OBJECT_0; });
+    if (!boxes || !WaitForRead(dialog)) return std::nullopt;
     return boxes;
   }
 
   static void SavePicture(HWND dialog, const std::string& name) {
-    std::filesystem::create_directories(UTILITY_TEST_PICTURES);
-    EXPECT_TRUE(
-        wt::SaveWindowPng(dialog, std::string(UTILITY_TEST_PICTURES) + "/" + name + ".png"));
-  }
-
-  // The printer answers in real time: a clock much faster than real time would make its
-  // answers late for the link's time-outs on a loaded machine. Tests of a silent printer,
-  // which only wait for time-outs, run it faster.
-  void SilentPrinterClock() {
-    clock_.reset();
-    clock_.emplace(12);
+    EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath(name + ".png").string())) << name;
   }
 
   // The list row of the item, or -1.
@@ -198,47 +303,53 @@ class UtilityDialogTest : public ::testing::Test {
 
   // Opens the editor (CEditAbleListCtrl::kEditBoxId or kComboBoxId) of the item's Status
   // cell as a user does: one click selects the row, a second opens the editor.
-  static HWND OpenEditor(HWND dialog, const std::u16string& item, int editorId) {
+  [[nodiscard]] static HWND OpenEditor(HWND dialog, const std::u16string& item, int editorId) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     const int row = RowOf(dialog, item);
-    if (row < 0 || !wt::ClickListCell(list, row, 1, 2) || !wt::WaitIdle(list, kReadWaitMs))
+    if (row < 0 || !wt::ClickListCell(list, row, 1, 2) || !wt::WaitIdle(list, WaitMs()))
       return nullptr;
     HWND editor = wt::FindControl(list, editorId);
     // On a row whose editor was open before, the second click lands in the new editor: the
     // user selects the whole text again before typing.
     if (editor && editorId == CEditAbleListCtrl::kEditBoxId) {
       SendMessageW(editor, EM_SETSEL, 0, -1);
-      wt::WaitIdle(editor, kReadWaitMs);
+      if (!wt::WaitIdle(editor, WaitMs())) return nullptr;
     }
     return editor;
   }
 
   // Chooses the entry of an open combo box editor. (A click on the arrow of the list's combo
   // box editor does not open its list here, so the test API's ChooseComboEntry cannot be used.)
-  static bool ChooseOption(HWND combo, const std::u16string& text) {
+  [[nodiscard]] static bool ChooseOption(HWND combo, const std::u16string& text) {
     const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(text.c_str()));
     return at >= 0 && SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0) == at &&
-           wt::WaitIdle(combo, kReadWaitMs);
+           wt::WaitIdle(combo, WaitMs());
   }
 
-  // Clicks Write and answers every message box with OK until the write has ended (the dialog
-  // has left its print-job state); "caption: text" of each box.
-  std::vector<std::u16string> WriteAndAnswer(HWND dialog) {
+  // Clicks Write; the number of workers ended before, for WriteEnded.
+  int ClickWrite(HWND dialog) {
     UtilityDialogState& s = dialog_->State();
+    const int ended = s.EndedWorkers();
     ResetEvent(s.PrintJobEndEvent);
     wt::Click(wt::FindControl(dialog, IDC_WRITE));
-    std::vector<std::u16string> boxes;
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(s.PrintJobEndEvent, 0) != WAIT_OBJECT_0 &&
-           GetTickCount() - start < kReadWaitMs) {
-      if (auto box = wt::WaitForMessageBox(100)) {
-        boxes.push_back(box->caption + u": " + box->text);
-        wt::AnswerMessageBox(box->hwnd, IDOK);
-      }
-    }
-    EXPECT_EQ(WaitForSingleObject(s.PrintJobEndEvent, 0), WAIT_OBJECT_0) << "the write ended";
-    EXPECT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+    return ended;
+  }
+
+  // The write that ClickWrite started has ended: the dialog has left its print-job state and
+  // the write's worker has ended.
+  bool WriteEnded(int endedBefore) {
+    UtilityDialogState& s = dialog_->State();
+    return WaitForSingleObject(s.PrintJobEndEvent, 0) == WAIT_OBJECT_0 &&
+           s.EndedWorkers() > endedBefore;
+  }
+
+  // Clicks Write and answers every message box with OK until the write has ended and the
+  // dialog has handled what followed. The boxes, or nothing when the write did not end.
+  std::optional<Boxes> WriteAndAnswer(HWND dialog) {
+    const int ended = ClickWrite(dialog);
+    std::optional<Boxes> boxes = AnswerBoxesUntil([&] { return WriteEnded(ended); });
+    if (!boxes || !wt::WaitIdle(dialog, WaitMs())) return std::nullopt;
     return boxes;
   }
 
@@ -253,38 +364,38 @@ class UtilityDialogTest : public ::testing::Test {
   }
 
   // The verify dialog that a click on "Service Mode" opens; null when none opened.
-  HWND ClickServiceMode(HWND dialog) {
+  [[nodiscard]] static HWND ClickServiceMode(HWND dialog) {
     wt::Click(wt::FindControl(dialog, IDC_SERVICE_MODE));
-    return wt::WaitForWindow(u"Password Verify", kReadWaitMs);
+    return wt::WaitForWindow(u"Password Verify", WaitMs());
   }
 
-  // Types into a control of a dialog after clicking it.
-  static void TypeInto(HWND dialog, int id, const std::u16string& text) {
+  // Types into a control of a dialog after clicking it; false when it did not take the text
+  // in time.
+  [[nodiscard]] static bool TypeInto(HWND dialog, int id, const std::u16string& text) {
     HWND edit = wt::FindControl(dialog, id);
     wt::Click(edit);
     wt::TypeText(text);
-    EXPECT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+    return wt::WaitIdle(edit, WaitMs());
   }
 
   // Waits until the window is gone and the main dialog has handled what followed.
-  static bool WaitGone(HWND window, HWND dialog) {
-    const DWORD start = GetTickCount();
-    while (IsWindow(window) && GetTickCount() - start < kReadWaitMs) Sleep(5);
-    return !IsWindow(window) && wt::WaitIdle(dialog, kReadWaitMs);
+  [[nodiscard]] static bool WaitGone(HWND window, HWND dialog) {
+    return wt::WaitUntil([&] { return !IsWindow(window); }, WaitMs()) &&
+           wt::WaitIdle(dialog, WaitMs());
   }
 
   // Service mode through the verify dialog with the printer's password; true once the
   // first read of Service mode has ended.
-  bool EnterServiceMode(HWND dialog, const std::u16string& password) {
+  [[nodiscard]] bool EnterServiceMode(HWND dialog, const std::u16string& password) {
     HWND verify = ClickServiceMode(dialog);
-    if (!verify) return false;
-    TypeInto(verify, 1015, password);
+    if (!verify || !TypeInto(verify, 1015, password)) return false;
     wt::Click(wt::FindControl(verify, IDOK));
     return WaitGone(verify, dialog) && WaitForRead(dialog);
   }
 
   wt::ScopedMachine machine_;
-  std::optional<wt::ScopedClockScale> clock_{std::in_place, 1};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, kClockScale};
+  std::string address_;
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<ModalDialog> dialog_;
 };

@@ -29,9 +29,9 @@ const Bytes kReadOrder[] = {
 };
 
 TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFocus) {
-  Attach("127.0.23.1", 28);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(28));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
 
   const std::vector<wt::TreeItemInfo> tree =
       wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE));
@@ -112,9 +112,9 @@ const Bytes kRowCommands[] = {
 };
 
 TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly) {
-  Attach("127.0.23.2", 28);
-  HWND dialog = Open(u"V820 TCP");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(28));
+  HWND dialog = OpenAndRead(u"V820 TCP");
+  ASSERT_NE(dialog, nullptr);
   const std::vector<Bytes> commands = printer_->Commands();
   for (const Bytes& command : kRowCommands)
     EXPECT_GE(IndexOf(commands, command), 0) << int(command[2]) << " " << int(command[3]);
@@ -122,16 +122,18 @@ TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly)
   ASSERT_TRUE(Select(dialog, u"Interface Setup"));
   for (const char16_t* item : {u"IP Type", u"IP Address", u"Default Gateway", u"Subnet Mask"})
     EXPECT_EQ(CellOf(dialog, item, 3), u"R");
-  EXPECT_EQ(CellOf(dialog, u"IP Address", 1), u"127. 0. 23. 2");
+  std::u16string shown;
+  for (char c : address_) shown += c == '.' ? std::u16string(u". ") : std::u16string(1, c);
+  EXPECT_EQ(CellOf(dialog, u"IP Address", 1), shown);
   EXPECT_EQ(CellOf(dialog, u"Printer ID", 3), u"R&W");
   SavePicture(dialog, "tcp-interface-setup");
 }
 
 TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) {
-  Attach("127.0.23.3", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = GroupRead(0x5000), .reply = Bytes(40, 0)});
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog_->State().transfer.HiddenGroupMask & 0x2);
 
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
@@ -153,11 +155,11 @@ TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) 
 }
 
 TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
-  Attach("127.0.23.4", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
-  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
-            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{u"Error: The printer's interface is busy."});
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_READ));
@@ -165,14 +167,16 @@ TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
 }
 
 TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
-  Attach("127.0.23.5", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetFault(v820sim::Fault::Silent);
-  SilentPrinterClock();
+  SetClock(kSilentClockScale);
   HWND dialog = Open(u"V820 TCP");
+  ASSERT_NE(dialog, nullptr);
   // The mode packet before the main-version read says so first, then the read.
-  const std::vector<std::u16string> boxes = AnswerBoxesUntilRead(dialog);
-  ASSERT_FALSE(boxes.empty());
-  for (const std::u16string& box : boxes)
+  const std::optional<Boxes> boxes = AnswerBoxesUntilRead(dialog);
+  ASSERT_TRUE(boxes.has_value()) << "the read ended";
+  ASSERT_FALSE(boxes->empty());
+  for (const std::u16string& box : *boxes)
     EXPECT_EQ(box,
               u"Error: The connection is interrupted. Check the cable and printer, then "
               u"try again later. ");
@@ -181,11 +185,11 @@ TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
 }
 
 TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
-  Attach("127.0.23.6", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetFault(v820sim::Fault::Silent);
-  SilentPrinterClock();
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  SetClock(kSilentClockScale);
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
@@ -198,11 +202,12 @@ TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
 }
 
 TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) {
-  Attach("127.0.23.7", 0);
+  ASSERT_TRUE(Attach(0));
   wt::QueueJob({.printer = u"V820", .document = u"card", .status = 0});
   wt::QueueJob({.printer = u"V820", .document = u"card", .status = JOB_STATUS_PRINTING});
   HWND dialog = Open(u"V820");
-  ASSERT_TRUE(wt::WaitIdle(dialog));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   for (int id :
        {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE, IDC_SERVICE_MODE,
         IDC_RESTORE_ALL, IDC_IMPORT_CONFIG, IDC_EXPORT_CONFIG, IDC_REFRESH_CUSTOMER_CHARS})
@@ -215,15 +220,13 @@ TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) 
 
   // Exit stays usable.
   wt::Click(wt::FindControl(dialog, IDCANCEL));
-  const DWORD start = GetTickCount();
-  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(5);
-  EXPECT_TRUE(dialog_->Done());
+  EXPECT_TRUE(wt::WaitUntil([&] { return dialog_->Done(); }, WaitMs()));
 }
 
 TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
-  Attach("127.0.23.8", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
   HWND intro = wt::FindControl(dialog, IDC_INTRODUCTION);
 
@@ -250,34 +253,37 @@ TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
 namespace {
 
 TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
-  Attach("127.0.23.9", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetFault(v820sim::Fault::Silent);
-  SilentPrinterClock();
+  // The identity read waits for its time-outs.
+  SetClock(kSilentClockScale);
   HWND dialog = Open(u"V820");
+  ASSERT_NE(dialog, nullptr);
   std::shared_ptr<UtilityDialogState> state = dialog_->SharedState();
-  const DWORD start = GetTickCount();
-  while (!state->ParameterReadRunning && GetTickCount() - start < kReadWaitMs) Sleep(2);
-  ASSERT_TRUE(state->ParameterReadRunning);
+  // On the tests' clock the silent printer's read of every group, a USB wait per group,
+  // outlasts the Exit by seconds.
+  SetClock(kClockScale);
+  ASSERT_TRUE(wt::WaitUntil([&] { return state->ParameterReadRunning != 0; }, WaitMs()));
 
   wt::Click(wt::FindControl(dialog, IDCANCEL));
-  while (!dialog_->Done() && GetTickCount() - start < kReadWaitMs) Sleep(2);
-  ASSERT_TRUE(dialog_->Done());
+  ASSERT_TRUE(wt::WaitUntil([&] { return dialog_->Done(); }, WaitMs()));
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_TRUE(state->ParameterReadRunning) << "the read goes on after the dialog";
+  SetClock(kSilentClockScale);
   dialog_->Close();
   EXPECT_FALSE(state->ParameterReadRunning);
   EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent, 0), WAIT_OBJECT_0);
 }
 
 TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
-  Attach("127.0.23.10", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   HWND tree = wt::FindControl(dialog, IDC_MAIN_ITEM_TREE);
   ASSERT_EQ(wt::FocusOf(dialog), tree);
   for (UINT key : {VK_DOWN, VK_ESCAPE, VK_RETURN, VK_UP, VK_DOWN}) {
     wt::SendKey(key);
-    ASSERT_TRUE(wt::WaitIdle(dialog));
+    ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   }
   EXPECT_FALSE(dialog_->Done());
   EXPECT_TRUE(wt::ReadTreeItems(tree)[0].selected);

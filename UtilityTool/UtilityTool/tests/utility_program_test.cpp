@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
@@ -10,6 +11,7 @@
 #include <winplat_testing/machine.h>
 #include <winplat_testing/ports.h>
 #include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <filesystem>
@@ -25,8 +27,11 @@ namespace fs = std::filesystem;
 namespace wt = winplat::testing;
 
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
+// The tests' clock: the HID link's 5000 ms reply wait keeps over a second and a half of real
+// time.
+constexpr double kClockScale = 3;
+// Simulated milliseconds, 30 s of real time: ample for a process start on a loaded machine.
+constexpr DWORD kLongWaitMs = 90000;
 
 class UtilityProgramTest : public ::testing::Test {
  protected:
@@ -45,40 +50,43 @@ class UtilityProgramTest : public ::testing::Test {
     CloseHandle(process_);
   }
 
-  // Starts the program with `arguments` after its quoted path.
-  void Start(const std::u16string& arguments) {
+  // Starts the program with `arguments` after its quoted path; false when it did not start.
+  [[nodiscard]] bool Start(const std::u16string& arguments) {
     std::u16string commandLine(1, u'"');
     commandLine.append(kDriverFolder).append(u"\\").append(kUtilityProgram).append(1, u'"');
     if (!arguments.empty()) commandLine.append(1, u' ').append(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &info));
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+      return false;
     CloseHandle(info.hThread);
     process_ = info.hProcess;
+    return true;
   }
 
-  // Waits for the top-level window of exactly this title.
+  // Waits for the top-level window of exactly this title; null when the program ended
+  // first or none came.
   HWND WaitForTitle(const std::u16string& title) {
     title_ = title;
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kLongWaitMs) {
-      if (HWND window = FindWindowW(nullptr, title.c_str())) return window;
-      if (wt::WaitForProcessEnd(process_, 0)) return nullptr;
-      Sleep(10);
-    }
-    return nullptr;
+    HWND window = nullptr;
+    wt::WaitUntil(
+        [&] {
+          window = FindWindowW(nullptr, title.c_str());
+          return window || wt::WaitForProcessEnd(process_, 0);
+        },
+        kLongWaitMs);
+    return window;
   }
 
-  // The first read of a printer the machine does not have fails.
-  static void AnswerConnectionBox() {
+  // The first read of a printer the machine does not have fails: its box's text, answered
+  // with OK; empty when no box came.
+  static std::u16string AnswerFirstBox() {
     auto box = wt::WaitForMessageBox(kLongWaitMs);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(
-        box->text,
-        u"The connection is interrupted. Check the cable and printer, then try again later. ");
+    if (!box) return {};
     wt::AnswerMessageBox(box->hwnd, IDOK);
+    return box->text;
   }
 
   bool EndsOnClose(HWND window) {
@@ -88,14 +96,14 @@ class UtilityProgramTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{3};
+  wt::ScopedClockScale fast_{kClockScale};
   HANDLE process_ = nullptr;
   std::u16string title_;
 };
 
 TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) {
   v820sim::PrinterConfig config;
-  config.address = "127.0.23.21";
+  config.address = wt::FreeLoopbackAddress();
   config.hid_socket = (machine_.Root() / "hid.sock").string();
   v820sim::Printer printer(config);
   ASSERT_TRUE(printer.Start());
@@ -104,7 +112,7 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
   wt::AddHidPort(u"HID1", 0x2867, 0x00AB);
   wt::AddPrinter({.name = u"V820 HID", .port = u"HID1"});
 
-  Start(u"V820 HID");
+  ASSERT_TRUE(Start(u"V820 HID"));
   HWND window = WaitForTitle(u"V820 HID_UtilityTool");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), u"Main Item List:");
@@ -128,18 +136,21 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
   };
   for (const auto& c : opening) {
     SCOPED_TRACE(c.what);
-    Start(c.name);
+    ASSERT_TRUE(Start(c.name));
     HWND window = WaitForTitle(c.title);
     ASSERT_NE(window, nullptr);
-    AnswerConnectionBox();
-    EXPECT_TRUE(EndsOnClose(window));
+    ASSERT_EQ(
+        AnswerFirstBox(),
+        u"The connection is interrupted. Check the cable and printer, then try again later. ");
+    // A program that did not end is ended by TearDown.
+    ASSERT_TRUE(EndsOnClose(window));
     CloseHandle(process_);
     process_ = nullptr;
   }
 
   // A name longer than 259 characters is refused: the program ends without a window.
   std::u16string tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, u'x');
-  Start(tooLong);
+  ASSERT_TRUE(Start(tooLong));
   EXPECT_TRUE(wt::WaitForProcessEnd(process_, kLongWaitMs));
   EXPECT_EQ(FindWindowW(nullptr, (tooLong + kUtilityTitleSuffix).c_str()), nullptr);
 }

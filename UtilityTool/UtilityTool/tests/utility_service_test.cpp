@@ -22,23 +22,23 @@ UINT CheckOf(HWND dialog, int id) {
 
 // The next message box's text, answered with OK; empty when none opened.
 std::u16string AnswerNextBox() {
-  auto box = wt::WaitForMessageBox(kReadWaitMs);
+  auto box = wt::WaitForMessageBox(WaitMs());
   if (!box) return {};
   wt::AnswerMessageBox(box->hwnd, IDOK);
   return box->caption + u": " + box->text;
 }
 
 TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
-  Attach("127.0.26.3", 0);
+  ASSERT_TRUE(Attach(0));
   ASSERT_TRUE(printer_->SetPassword("246810"));
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
 
   // A wrong password keeps the dialog open; Escape then leaves the utility in User mode.
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
   const size_t before = printer_->Commands().size();
-  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"135790");
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"135790"));
   wt::Click(wt::FindControl(verify, IDOK));
   EXPECT_EQ(AnswerNextBox(), u"Error: Input a wrong password. Input again please !");
   ASSERT_TRUE(IsWindow(verify));
@@ -76,7 +76,7 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
 
   // Back to User mode: its tree, and a read of every group again.
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
-  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE)).size(), 10u);
@@ -84,18 +84,18 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
 }
 
 TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
-  Attach("127.0.26.8", 0);
+  ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
   HWND dialog = Open(u"V820");
-  EXPECT_EQ(AnswerBoxesUntilRead(dialog),
-            std::vector<std::u16string>{u"Error: The printer's interface is busy."});
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{u"Error: The printer's interface is busy."});
   ASSERT_EQ(dialog_->State().ParametersValid, 0);
   printer_->ClearOverrides();
 
   ResetEvent(dialog_->State().ReadDoneEvent);
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
-  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"000000");
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"000000"));
   wt::Click(wt::FindControl(verify, IDOK));
   ASSERT_TRUE(WaitGone(verify, dialog));
   ASSERT_TRUE(WaitForRead(dialog)) << "User mode reads every group again";
@@ -110,19 +110,19 @@ TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
 }
 
 TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
-  Attach("127.0.26.4", 0);
+  ASSERT_TRUE(Attach(0));
   ASSERT_TRUE(printer_->SetPassword("123456"));
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
 
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
   wt::ClickAt(wt::FindControl(verify, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
-  HWND change = wt::WaitForWindow(u"Change Password", kReadWaitMs);
+  HWND change = wt::WaitForWindow(u"Change Password", WaitMs());
   ASSERT_NE(change, nullptr);
-  TypeInto(change, CChangePasswordDlg::kOldEditId, u"123456");
-  TypeInto(change, CChangePasswordDlg::kNewEditId, u"654321");
-  TypeInto(change, CChangePasswordDlg::kConfirmEditId, u"654321");
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kOldEditId, u"123456"));
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kNewEditId, u"654321"));
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kConfirmEditId, u"654321"));
   SavePicture(change, "service-password-change");
   const size_t before = printer_->Commands().size();
   wt::Click(wt::FindControl(change, IDOK));
@@ -136,7 +136,7 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
   EXPECT_EQ(CommandsSince(before), (std::vector<Bytes>{kPasswordRead, write}));
   EXPECT_EQ(dialog_->State().UtilityMode, UserMode) << "a change verifies nobody";
 
-  TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"654321");
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"654321"));
   wt::Click(wt::FindControl(verify, IDOK));
   ASSERT_TRUE(WaitGone(verify, dialog));
   ASSERT_TRUE(WaitForRead(dialog));
@@ -144,9 +144,9 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
 }
 
 TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange) {
-  Attach("127.0.26.5", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
   ASSERT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 2), u"mm");
 
@@ -155,20 +155,19 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
   HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"5.05");
-  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
   EXPECT_EQ(wt::WindowText(edit), u"505");
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.06"));
   size_t before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog),
-            std::vector<std::u16string>{
-                u"Error: Param \"Card HRZ Print Pos\" out of the range. Input again please!"});
+  ASSERT_EQ(WriteAndAnswer(dialog),
+            Boxes{u"Error: Param \"Card HRZ Print Pos\" out of the range. Input again please!"});
   EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1);
 
   edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.05"));
   before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   const std::vector<Bytes> sent = CommandsSince(before);
   const int write = IndexOf(sent, {0x1C, 0x77, 0x4D, 0x02});
   ASSERT_GE(write, 0);
@@ -185,9 +184,9 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
 
 // The menu radios are hidden; their clicks come as the button's notifications.
 TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
-  Attach("127.0.26.9", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
   UtilityDialogState& s = dialog_->State();
   ResetEvent(s.ReadDoneEvent);
@@ -201,11 +200,10 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"1");
-  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
   const size_t before = printer_->Commands().size();
-  ResetEvent(s.PrintJobEndEvent);
-  wt::Click(wt::FindControl(dialog, IDC_WRITE));
-  auto box = wt::WaitForMessageBox(kReadWaitMs);
+  const int ended = ClickWrite(dialog);
+  auto box = wt::WaitForMessageBox(WaitMs());
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, u"Warning");
   EXPECT_EQ(box->text,
@@ -215,19 +213,20 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   EXPECT_EQ(box->flags & (MB_OKCANCEL | MB_ICONWARNING),
             static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
   wt::AnswerMessageBox(box->hwnd, IDCANCEL);
-  ASSERT_EQ(WaitForSingleObject(s.PrintJobEndEvent, kReadWaitMs), WAIT_OBJECT_0);
-  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitUntil([&] { return WriteEnded(ended); }, WaitMs()));
+  ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "refused: nothing is sent";
 
-  const std::vector<std::u16string> boxes = WriteAndAnswer(dialog);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].starts_with(u"Warning: Current EDS Type"));
+  const std::optional<Boxes> boxes = WriteAndAnswer(dialog);
+  ASSERT_TRUE(boxes.has_value()) << "the write ended";
+  ASSERT_EQ(boxes->size(), 1u);
+  EXPECT_TRUE((*boxes)[0].starts_with(u"Warning: Current EDS Type"));
   EXPECT_GE(IndexOf(CommandsSince(before), {0x1C, 0x77, 0x4D, 0x02}), 0);
   EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"1.00");
 
   // Back to User mode: the User menu again.
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
-  ASSERT_TRUE(wt::WaitIdle(dialog, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_EQ(s.SettingMenu, UserSettingMenu);
   EXPECT_EQ(CheckOf(dialog, IDC_USER_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
@@ -235,9 +234,9 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
 }
 
 TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
-  Attach("127.0.26.6", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
   ASSERT_TRUE(Select(dialog, u"Option"));
   ASSERT_EQ(CellOf(dialog, u"3 In 1 Card Reader", 1), u"Disconnect");
@@ -249,7 +248,7 @@ TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart
   ASSERT_TRUE(ChooseOption(combo, u"Connect"));
   const size_t before = printer_->Commands().size();
   const int restarts = printer_->Restarts();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
 
   const std::vector<Bytes> sent = CommandsSince(before);
   const int write = IndexOf(sent, {0x1C, 0x77, 0x4D, 0x04});

@@ -8,9 +8,9 @@ using namespace utility_test;
 const Bytes kGroupWrite5000 = {0x1C, 0x77, 0x50, 0x00, 0x20, 0x00, 0x00, 0x00};
 
 TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
-  Attach("127.0.26.1", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
   ASSERT_EQ(CellOf(dialog, u"Buzzer", 1), u"ON");
 
@@ -20,13 +20,13 @@ TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
   EXPECT_EQ(shown.entries, (std::vector<std::u16string>{u"OFF", u"ON"}));
   EXPECT_EQ(shown.selection, 1) << "the cell's text is chosen";
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  ASSERT_TRUE(wt::WaitIdle(combo, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(combo, WaitMs()));
   SavePicture(dialog, "usb-printer-setup-buzzer-combo");
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   ASSERT_TRUE(ChooseOption(combo, u"OFF"));
 
   const size_t before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   const std::vector<Bytes> sent = CommandsSince(before);
   const int write = IndexOf(sent, kGroupWrite5000);
   ASSERT_GE(write, 0);
@@ -43,19 +43,18 @@ TEST_F(UtilityDialogTest, BuzzerChosenInItsComboBoxIsWrittenAndReadBack) {
 }
 
 TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
-  Attach("127.0.26.2", 0);
-  HWND dialog = Open(u"V820");
-  ASSERT_TRUE(WaitForRead(dialog));
+  ASSERT_TRUE(Attach(0));
+  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Select(dialog, u"Printer Setup"));
 
   HWND edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"121");
-  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
   const size_t before = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog),
-            std::vector<std::u16string>{
-                u"Error: Param \"Sleep Mode\" out of the range. Input again please!"});
+  ASSERT_EQ(WriteAndAnswer(dialog),
+            Boxes{u"Error: Param \"Sleep Mode\" out of the range. Input again please!"});
   EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1) << "nothing is sent";
   EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"121") << "the list keeps the typed text";
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
@@ -65,9 +64,9 @@ TEST_F(UtilityDialogTest, TypedValueOutsideItsRangeStopsTheWrite) {
   edit = OpenEditor(dialog, u"Sleep Mode", CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   wt::TypeText(u"120");
-  ASSERT_TRUE(wt::WaitIdle(edit, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
   const size_t second = printer_->Commands().size();
-  EXPECT_EQ(WriteAndAnswer(dialog), std::vector<std::u16string>{});
+  ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   const std::vector<Bytes> sent = CommandsSince(second);
   const int write = IndexOf(sent, kGroupWrite5000);
   ASSERT_GE(write, 0);
