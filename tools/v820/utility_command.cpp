@@ -13,6 +13,7 @@
 #include <winplat_testing/logon.h>
 #include <winplat_testing/spooler.h>
 #include <winplat_testing/trees.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <cctype>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "loopback_address.h"
+#include "machine.h"
+#include "package.h"
 #include "v820sim/printer.h"
 
 namespace fs = std::filesystem;
@@ -79,23 +82,7 @@ bool Parse(int argc, char** argv, Options& options) {
     } else
       return false;
   }
-  return v820::IsLoopback(options.address);
-}
-
-// A fresh machine: the folder named (made empty first when it does not exist) or a new one in
-// the temp folder.
-bool MakeMachine(Options& options) {
-  std::error_code ec;
-  if (options.root.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "v820-machine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
-    options.root = pattern;
-  } else if (fs::exists(options.root, ec) && !fs::is_empty(options.root, ec)) {
-    return false;
-  }
-  fs::create_directories(options.root, ec);
-  options.root = fs::absolute(options.root);
-  return !ec && ::setenv("V820_ROOT", options.root.c_str(), 1) == 0;
+  return true;
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -122,36 +109,27 @@ std::string FileName(int index, const std::u16string& item) {
 bool WaitForRead(HWND dialog) {
   HWND read = winplat::testing::FindControl(dialog, kReadId);
   auto enabled = [read] { return winplat::testing::ReadControl(read).enabled; };
-  DWORD start = GetTickCount();
-  while (enabled() && GetTickCount() - start < kReadStartMs) Sleep(2);
-  start = GetTickCount();
-  while (!enabled()) {
-    if (GetTickCount() - start > kWaitMs) return false;
-    Sleep(20);
-  }
-  return winplat::testing::WaitIdle(dialog);
+  winplat::testing::WaitUntil([&] { return !enabled(); }, kReadStartMs);
+  return winplat::testing::WaitUntil(enabled, kWaitMs) && winplat::testing::WaitIdle(dialog);
 }
 
-}  // namespace
-
-int UtilityCommand(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
-  if (!MakeMachine(options)) return Fail("cannot make a fresh machine folder");
-
+// The utility on the fresh machine in `root`.
+int RunUtility(const Options& options, const fs::path& root) {
   const fs::path from = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
-  const fs::path folder = options.root / "c/Windows/System32/spool/drivers/x64/3";
+  const fs::path folder = root / "c/Windows/System32/spool/drivers/x64/3";
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::copy_file(from, folder / kProgram, fs::copy_options::overwrite_existing, ec);
   if (ec) return Fail("cannot install " + from.string() + ": " + ec.message());
+  std::string error;
+  if (!v820::InstallStatusTexts(root, error)) return Fail(error);
 
   v820sim::PrinterConfig config;
   config.address = options.address;
-  config.usb_socket = (options.root / "v820-usb.sock").string();
+  config.usb_socket = (root / "v820-usb.sock").string();
   config.identity[10] = static_cast<uint8_t>(options.ribbon);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail("the simulated printer cannot start");
+  if (!printer.Start()) return Fail(v820::PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
 
@@ -191,6 +169,20 @@ int UtilityCommand(int argc, char** argv) {
   if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs))
     TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
-  std::printf("v820: the machine is at %s\n", options.root.c_str());
+  return result;
+}
+
+}  // namespace
+
+int UtilityCommand(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) return Usage();
+  if (!v820::ServedAddress(options.address)) return 2;
+  v820::CommandMachine machine;
+  std::string error;
+  if (!machine.Make(options.root, v820::Named::Fresh, error)) return Fail(error);
+  const int result = RunUtility(options, machine.Root());
+  if (!machine.Temporary()) std::printf("v820: the machine is at %s\n", machine.Root().c_str());
+  machine.Remove();
   return result;
 }

@@ -1,6 +1,8 @@
 // The questions a job puts to the person at `v820`: the status monitor's ribbon question
 // reaches the answerer, and the answer goes back to the print.
 #include <gtest/gtest.h>
+#include <winplat_testing/addresses.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/machine.h>
 
 #include <cstdio>
@@ -15,6 +17,9 @@ namespace {
 constexpr BYTE kRibbonYmckO = 0;  // the simulated printer holds ribbon 1
 
 TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
+  // Twice as fast: the ribbon query's 1000 ms USB reply wait keeps half a second, and the
+  // click on the last answer, whose box thread then leaves its message loop, settles sooner.
+  const winplat::testing::ScopedClockScale clock(2);
   struct Case {
     const char* what;
     std::vector<int> answers;
@@ -28,7 +33,7 @@ TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
     std::vector<v820::Question> asked;
     v820::CardJob job{.root = machine.Root(),
                       .out = machine.Root() / "cards",
-                      .address = "127.70.3.1",
+                      .address = winplat::testing::FreeLoopbackAddress(),
                       .link = v820::Link::Usb,
                       .settings =
                           [](PrivateDevmode& dm) {
