@@ -44,7 +44,9 @@ std::string Narrow(const std::u16string& text) {
   return narrow;
 }
 
-// Watches the machine for message boxes while the job runs and answers each once.
+// Watches the machine for message boxes while the job runs and answers each once, with the
+// command of the chosen button, as the box's button sends it: the watch goes on at once,
+// whatever the box's thread does after the box.
 class QuestionWatch {
  public:
   explicit QuestionWatch(Answerer answer)
@@ -77,7 +79,7 @@ class QuestionWatch {
           lastAnswer_ = ", after the question from \"" + Narrow(box.caption) +
                         "\" was answered " + (button == IDCANCEL ? "Cancel" : "OK");
         }
-        winplat::testing::AnswerMessageBox(box.hwnd, button);
+        PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       }
       Sleep(50);
     }

@@ -2,7 +2,6 @@
 // reaches the answerer, and the answer goes back to the print.
 #include <gtest/gtest.h>
 #include <winplat_testing/addresses.h>
-#include <winplat_testing/clock.h>
 #include <winplat_testing/machine.h>
 
 #include <cstdio>
@@ -17,9 +16,6 @@ namespace {
 constexpr BYTE kRibbonYmckO = 0;  // the simulated printer holds ribbon 1
 
 TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
-  // Twice as fast: the ribbon query's 1000 ms USB reply wait keeps half a second, and the
-  // click on the last answer, whose box thread then leaves its message loop, settles sooner.
-  const winplat::testing::ScopedClockScale clock(2);
   struct Case {
     const char* what;
     std::vector<int> answers;
