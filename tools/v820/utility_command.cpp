@@ -35,9 +35,11 @@ constexpr const char* kProgram = "TLV820 UtilityTool.exe";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 constexpr int kTreeId = 1000;
 constexpr int kReadId = 1005;
-// Simulated milliseconds for a program start and a read of every group.
+constexpr int kMainStatusId = 1029;
+// Simulated milliseconds for a program start and a read of every group; for the start of a
+// read that is sure to come (it is missed only when it ended between two looks).
 constexpr DWORD kWaitMs = 600000;
-constexpr DWORD kReadStartMs = 3000;
+constexpr DWORD kReadStartMs = 10000;
 
 struct Options {
   fs::path root;
@@ -104,13 +106,32 @@ std::string FileName(int index, const std::u16string& item) {
   return name + ".png";
 }
 
-// A read disables the Read button from its start to its end; one starts right after a
-// selection and lasts at least 200 ms a group.
+// A read disables the Read button from its start to its end; one starts when the dialog opens
+// and right after a selection changes, and lasts at least 200 ms a group.
 bool WaitForRead(HWND dialog) {
   HWND read = winplat::testing::FindControl(dialog, kReadId);
   auto enabled = [read] { return winplat::testing::ReadControl(read).enabled; };
   winplat::testing::WaitUntil([&] { return !enabled(); }, kReadStartMs);
   return winplat::testing::WaitUntil(enabled, kWaitMs) && winplat::testing::WaitIdle(dialog);
+}
+
+bool Selected(HWND tree, const std::u16string& text) {
+  for (const winplat::testing::TreeItemInfo& item : winplat::testing::ReadTreeItems(tree))
+    if (item.text == text) return item.selected;
+  return false;
+}
+
+// Selects the item once the dialog takes input again: a click while a read or a status poll
+// holds the controls disabled is lost, and is made again.
+bool SelectItem(HWND dialog, HWND tree, const std::u16string& text) {
+  HWND read = winplat::testing::FindControl(dialog, kReadId);
+  auto takesInput = [&] {
+    return winplat::testing::ReadControl(tree).enabled &&
+           winplat::testing::ReadControl(read).enabled;
+  };
+  return winplat::testing::WaitUntil(
+      [&] { return takesInput() && winplat::testing::SelectTreeItem(tree, text, kWaitMs); },
+      kWaitMs);
 }
 
 // The utility on the fresh machine in `root`.
@@ -151,13 +172,20 @@ int RunUtility(const Options& options, const fs::path& root) {
   } else if (!WaitForRead(dialog)) {
     result = Fail("the first read did not end");
   } else {
+    // The first status poll's texts, which the dialog shows shortly after its first read.
+    HWND mainStatus = winplat::testing::FindControl(dialog, kMainStatusId);
+    winplat::testing::WaitUntil(
+        [&] { return !winplat::testing::ReadControl(mainStatus).text.empty(); }, kReadStartMs);
     fs::create_directories(options.out, ec);
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
       const fs::path file =
           fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
-      if (!winplat::testing::SelectTreeItem(tree, items[i].text, kWaitMs) || !WaitForRead(dialog))
+      // The item the dialog opened with starts no read of its own.
+      const bool read = !Selected(tree, items[i].text);
+      if (!SelectItem(dialog, tree, items[i].text) ||
+          !(read ? WaitForRead(dialog) : winplat::testing::WaitIdle(dialog)))
         result = Fail("cannot select " + Utf8(items[i].text));
       else if (!winplat::testing::SaveWindowPng(dialog, file.string()))
         result = Fail("cannot save " + file.string());
