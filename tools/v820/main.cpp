@@ -14,8 +14,6 @@
 // OPTIONS: --root DIR (the machine, kept; without it a temporary one, removed at the end),
 // --out DIR (the card images), --address A.B.C.D (the simulated printer's loopback address,
 // 127.0.0.1 unless given)
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>

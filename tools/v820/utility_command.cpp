@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
