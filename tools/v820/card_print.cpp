@@ -15,14 +15,14 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "logon_session.h"
+#include "machine.h"
+#include "package.h"
 #include "printer_core/printer_core.h"
-#include "status_monitor_services.h"
-#include "status_pipe.h"
 #include "v820sim/print_job.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
-#include "winplat_testing/logon.h"
 #include "winplat_testing/net.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
@@ -34,46 +34,6 @@ namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-// The deliverables a print needs, beside this program when it is built.
-constexpr const char* kPackageFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
-                                         "TLV820CMS.dat", "pn820cl.dll"};
-constexpr char kMonitorFile[] = "TLV820SM.exe";
-constexpr char16_t kMonitorPath[] = u"C:\\Windows\\System32\\TLV820SM.exe";
-constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-// Ample for a program start on a loaded machine.
-constexpr DWORD kMonitorWaitMs = 30000;
-
-bool CopyInto(const fs::path& from, const fs::path& to, const char* file, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(to, ec);
-  fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing, ec);
-  if (!ec) return true;
-  error = "cannot install " + (from / file).string() + ": " + ec.message();
-  return false;
-}
-
-// Copies the package into the machine's driver folder (drive C: is the root's "c"), and the
-// status monitor into the system directory with its Run value, as the driver's installation
-// writes it.
-bool Install(const fs::path& root, std::string& error) {
-  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path();
-  for (const char* file : kPackageFiles)
-    if (!CopyInto(from, root / "c/Windows/System32/spool/drivers/x64/3", file, error)) return false;
-  if (!CopyInto(from, root / "c/Windows/System32", kMonitorFile, error)) return false;
-  HKEY key = nullptr;
-  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) {
-    error = "cannot write the Run key";
-    return false;
-  }
-  const std::u16string value = kMonitorPath;
-  const LSTATUS written =
-      RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
-  RegCloseKey(key);
-  if (written != ERROR_SUCCESS) error = "cannot write the Run value \"TLV820\"";
-  return written == ERROR_SUCCESS;
-}
 
 std::string Narrow(const std::u16string& text) {
   std::string narrow(text.size() * 3 + 1, '\0');
@@ -84,47 +44,9 @@ std::string Narrow(const std::u16string& text) {
   return narrow;
 }
 
-// The logon of the machine's user for the length of one job: the status monitor runs while
-// the job prints, and ends with it. A monitor that already ran on the machine is left running.
-class LogonSession {
- public:
-  LogonSession() {
-    if (WaitNamedPipeW(kStatusPipeName, 0) || GetLastError() != ERROR_FILE_NOT_FOUND) {
-      std::printf("v820: the status monitor already runs on the machine\n");
-      return;
-    }
-    for (winplat::testing::LoggedOnProgram& program : winplat::testing::LogOn()) {
-      if (program.valueName == kStatusMonitorRunValue && program.process && !monitor_)
-        monitor_ = program.process;
-      else if (program.process)
-        CloseHandle(program.process);
-    }
-    const DWORD start = GetTickCount();
-    while (monitor_ && !WaitNamedPipeW(kStatusPipeName, 100) &&
-           WaitForSingleObject(monitor_, 0) == WAIT_TIMEOUT &&
-           GetTickCount() - start < kMonitorWaitMs)
-      Sleep(10);
-    if (monitor_ && WaitForSingleObject(monitor_, 0) == WAIT_TIMEOUT)
-      std::printf("v820: logged on; the status monitor %s runs\n", kMonitorFile);
-    else
-      std::printf("v820: logged on, but the status monitor did not start: ribbon questions go "
-                  "unanswered\n");
-  }
-  ~LogonSession() {
-    if (!monitor_) return;
-    SendPipeMessage(kExitStatusMessage, WantReply::No);
-    if (WaitForSingleObject(monitor_, kMonitorWaitMs) != WAIT_OBJECT_0)
-      std::printf("v820: the status monitor did not end\n");
-    CloseHandle(monitor_);
-  }
-  LogonSession(const LogonSession&) = delete;
-  LogonSession& operator=(const LogonSession&) = delete;
-
- private:
-  HANDLE monitor_ = nullptr;
-};
-
-// Watches the machine for message boxes while the job runs and answers each once.
+// Watches the machine for message boxes while the job runs and answers each once, with the
+// command of the chosen button, as the box's button sends it: the watch goes on at once,
+// whatever the box's thread does after the box.
 class QuestionWatch {
  public:
   explicit QuestionWatch(Answerer answer)
@@ -157,7 +79,7 @@ class QuestionWatch {
           lastAnswer_ = ", after the question from \"" + Narrow(box.caption) +
                         "\" was answered " + (button == IDCANCEL ? "Cancel" : "OK");
         }
-        winplat::testing::AnswerMessageBox(box.hwnd, button);
+        PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       }
       Sleep(50);
     }
@@ -266,7 +188,7 @@ int AskOnTerminal(const Question& question) {
 
 CardResult PrintCard(const CardJob& job, const printer_core::Document& document) {
   std::string error;
-  if (!Install(job.root, error)) return Failed(error);
+  if (!InstallForPrinting(job.root, error) || !RegisterStatusMonitor(error)) return Failed(error);
   const LogonSession logon;
   const QuestionWatch questions(job.answer);
   v820sim::PrinterConfig config;
@@ -276,7 +198,7 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   std::error_code ec;
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Failed("the simulated printer cannot start on " + job.address);
+  if (!printer.Start()) return Failed(PrinterCannotStart(job.address));
   const std::string port = AddPrinterOn(job.link, config.usb_socket, job.address);
   std::printf("v820: machine %s, printer \"V820\" on %s\n", job.root.c_str(), port.c_str());
 

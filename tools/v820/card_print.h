@@ -1,8 +1,8 @@
 // One card job end to end on a machine: the package installed into its driver folder and the
-// status monitor into its system directory, the machine's user logged on (which starts the
-// monitor), the simulated printer started, the printer "V820" added on a port of the chosen
-// link, the document printed through the rendering plug-in, and the job the printer received
-// written as card images.
+// status monitor with its status texts into its system directory, the machine's user logged
+// on (which starts the monitor), the simulated printer started, the printer "V820" added on a
+// port of the chosen link, the document printed through the rendering plug-in, and the job the
+// printer received written as card images.
 #pragma once
 
 #include <windows.h>

@@ -1,31 +1,24 @@
-// v820 install: the package into the machine's driver folder, then the install event of the
-// UI plug-in (the status monitor's Run value and the port monitor).
+// v820 install: the package into the machine's driver folder and system directory, then the
+// install event of the UI plug-in (the status monitor's Run value and the port monitor).
 #include "install_command.h"
 
 #include <windows.h>
 #include <winspool.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "machine.h"
+#include "package.h"
 #include "printer_core/printer_ui.h"
 
 namespace fs = std::filesystem;
 
-namespace v820 {
+namespace {
 
 constexpr char16_t kUiPlugin[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll";
-// The deliverables beside this program that go into the driver folder.
-constexpr const char* kDriverFiles[] = {"TLV820.dll",    "TLV820FM.dll", "TLV820CL.dll",
-                                        "TLV820CMS.dat", "pn820cl.dll",  "TLV820UI.dll",
-                                        "TLV820RC.dll",  "TLV820 UtilityTool.exe"};
-// The driver's version, read by the plug-in's version dialog.
-constexpr char kDriverIni[] = "[pVersion]\r\nDriverVer=1.0.0.0\r\n";
-
-namespace {
 
 std::string Utf8(const WCHAR* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -62,60 +55,12 @@ void ReportInstallEvent() {
                   Utf8(reinterpret_cast<const MONITOR_INFO_1W*>(monitors.data())[i].pName).c_str());
 }
 
-bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) error = "cannot install " + from.string() + ": " + ec.message();
-  return !ec;
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "v820: %s\n", message.c_str());
+  return 1;
 }
 
 }  // namespace
-
-bool InstallPackage(const fs::path& root, std::string& error) {
-  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path system = root / "c/Windows/System32";
-  const fs::path drivers = system / "spool/drivers/x64/3";
-  std::error_code ec;
-  fs::create_directories(drivers, ec);
-  if (ec) {
-    error = "cannot make the driver folder " + drivers.string() + ": " + ec.message();
-    return false;
-  }
-  for (const char* file : kDriverFiles)
-    if (!Copy(from / file, drivers / file, error)) return false;
-  // The status monitor the install event registers for the logon.
-  for (const char* file : {"COMPSTUI.DLL", "TLV820SM.exe"})
-    if (!Copy(from / file, system / file, error)) return false;
-  std::ofstream ini(drivers / "TLV820.ini", std::ios::binary | std::ios::trunc);
-  ini << kDriverIni;
-  if (!ini.flush()) {
-    error = "cannot write " + (drivers / "TLV820.ini").string();
-    return false;
-  }
-  return true;
-}
-
-bool UseMachine(fs::path root, std::string& error) {
-  if (root.empty()) {
-    const char* env = std::getenv("V820_ROOT");
-    if (env == nullptr || *env == '\0') {
-      error = "the command needs a machine: --root DIR or V820_ROOT";
-      return false;
-    }
-    root = env;
-  }
-  std::error_code ec;
-  fs::create_directories(root, ec);
-  if (ec) {
-    error = "cannot make the machine folder " + root.string() + ": " + ec.message();
-    return false;
-  }
-  root = fs::absolute(root);
-  ::setenv("V820_ROOT", root.c_str(), 1);
-  return true;
-}
-
-}  // namespace v820
 
 int InstallCommand(int argc, char** argv) {
   fs::path root;
@@ -124,27 +69,29 @@ int InstallCommand(int argc, char** argv) {
     if (arg == "--root" && i + 1 < argc) {
       root = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: v820 install [--root DIR]\n");
+      std::fprintf(stderr, "usage: v820 install --root DIR\n");
       return 2;
     }
   }
+  if (root.empty()) root = v820::StartedWithMachine();
+  if (root.empty()) {
+    std::fprintf(stderr,
+                 "v820: install needs the folder of the machine to install on, which it keeps: "
+                 "v820 install --root DIR\n");
+    return 2;
+  }
+  v820::CommandMachine machine;
   std::string error;
-  if (!v820::UseMachine(root, error) || !v820::InstallPackage(std::getenv("V820_ROOT"), error)) {
-    std::fprintf(stderr, "v820: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("v820: the package is in the driver folder of %s\n", std::getenv("V820_ROOT"));
+  if (!machine.Make(root, v820::Named::Any, error) || !v820::InstallPackage(machine.Root(), error))
+    return Fail(error);
+  std::printf("v820: the package is in the driver folder of %s\n", machine.Root().c_str());
+  std::printf("v820: the status texts are in C:\\Windows\\System32\\%s\n", v820::kStatusTextFile);
   std::unique_ptr<printer_core::UiDriver> driver =
-      printer_core::UiDriver::Load(v820::kUiPlugin, &error);
-  if (!driver) {
-    std::fprintf(stderr, "v820: %s\n", error.c_str());
-    return 1;
-  }
-  if (FAILED(printer_core::RunDriverEvent(*driver, DRIVER_EVENT_INITIALIZE))) {
-    std::fprintf(stderr, "v820: the install event failed\n");
-    return 1;
-  }
+      printer_core::UiDriver::Load(kUiPlugin, &error);
+  if (!driver) return Fail(error);
+  if (FAILED(printer_core::RunDriverEvent(*driver, DRIVER_EVENT_INITIALIZE)))
+    return Fail("the install event failed");
   std::printf("v820: the install event ran\n");
-  v820::ReportInstallEvent();
+  ReportInstallEvent();
   return 0;
 }

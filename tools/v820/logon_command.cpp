@@ -1,6 +1,7 @@
 // v820 logon: starts each program named under HKLM\...\CurrentVersion\Run, without arguments,
-// on the machine given by --root (else $V820_ROOT), and prints what it started. The programs
-// go on running after the command ends, as after a sign-in.
+// on the machine given by --root (else the V820_ROOT the program was started with), and
+// prints what it started. The programs go on running after the command ends, as after a
+// sign-in.
 #include "logon_command.h"
 
 #include <windows.h>
@@ -12,6 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "logon_session.h"
+#include "machine.h"
 
 namespace {
 
@@ -47,33 +51,45 @@ int LogonCommand(int argc, char** argv) {
     if (arg == "--root" && i + 1 < argc) {
       root = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: v820 logon [--root DIR]\n");
+      std::fprintf(stderr, "usage: v820 logon --root DIR\n");
       return 2;
     }
   }
+  if (root.empty()) root = v820::StartedWithMachine();
   if (root.empty()) {
-    const char* env = std::getenv("V820_ROOT");
-    if (!env || !*env) {
-      std::fprintf(stderr, "v820: logon needs a machine: --root DIR or V820_ROOT\n");
-      return 2;
-    }
-    root = env;
+    std::fprintf(stderr,
+                 "v820: logon needs the machine to log on to: v820 logon --root DIR, with the "
+                 "folder given to v820 install --root DIR\n");
+    return 2;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(root, ec)) {
-    std::fprintf(stderr, "v820: no machine at %s\n", root.c_str());
+  if (!v820::IsMachine(root)) {
+    std::fprintf(stderr, "v820: no machine at %s: v820 install --root %s makes one\n",
+                 root.c_str(), root.c_str());
     return 1;
   }
-  root = std::filesystem::absolute(root);
+  std::error_code ec;
+  root = std::filesystem::absolute(root, ec);
   ::setenv("V820_ROOT", root.c_str(), 1);
 
   int failed = 0;
+  bool monitor = false;
   const auto started = winplat::testing::LogOn();
-  if (started.empty()) std::printf("v820: the Run key names no program\n");
+  if (started.empty())
+    std::printf("v820: the Run key names no program (v820 install --root %s registers the "
+                "status monitor)\n",
+                root.c_str());
   for (const winplat::testing::LoggedOnProgram& program : started) {
     if (program.process) {
       std::printf("v820: started %s: %s (process %lu)\n", Utf8(program.valueName).c_str(),
                   Utf8(program.program).c_str(), static_cast<unsigned long>(program.processId));
+      // The monitor serves its pipe before the command ends, so that a sender can reach it.
+      if (program.valueName == u"TLV820") {
+        monitor = v820::WaitForStatusMonitor(program.process);
+        if (!monitor) {
+          ++failed;
+          std::printf("v820: the status monitor does not serve its pipe\n");
+        }
+      }
       CloseHandle(program.process);
     } else {
       ++failed;
@@ -81,5 +97,8 @@ int LogonCommand(int argc, char** argv) {
                   Utf8(program.program).c_str(), ErrorText(program.error).c_str());
     }
   }
+  if (monitor)
+    std::printf("v820: the status monitor runs until statussend --root %s ExitStatus\n",
+                root.c_str());
   return failed ? 1 : 0;
 }

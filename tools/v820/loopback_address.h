@@ -16,4 +16,14 @@ inline bool IsLoopback(const std::string& address) {
   return parts[0] == 127 && parts[1] <= 255 && parts[2] <= 255 && parts[3] <= 255;
 }
 
+// IsLoopback, and the reason on the standard error when it is not.
+inline bool ServedAddress(const std::string& address) {
+  if (IsLoopback(address)) return true;
+  std::fprintf(stderr,
+               "v820: the simulated printer serves only on loopback addresses (127.X.Y.Z), "
+               "not on %s\n",
+               address.c_str());
+  return false;
+}
+
 }  // namespace v820

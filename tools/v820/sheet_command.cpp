@@ -8,13 +8,13 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
 
-#include "install_command.h"
 #include "loopback_address.h"
+#include "machine.h"
+#include "package.h"
 #include "printer_core/printer_ui.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
@@ -56,7 +56,7 @@ bool Parse(int argc, char** argv, SheetOptions& options) {
     else
       return false;
   }
-  return v820::IsLoopback(options.address) && !options.png.empty();
+  return !options.png.empty();
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -94,14 +94,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int SheetCommand(int argc, char** argv) {
-  SheetOptions options;
-  if (!Parse(argc, argv, options)) return Usage();
+// The sheet on the machine in `root`.
+int ShowSheet(const SheetOptions& options, const fs::path& root) {
   std::string error;
-  if (!v820::UseMachine(options.root, error)) return Fail(error);
-  const fs::path root = std::getenv("V820_ROOT");
   if (!v820::InstallPackage(root, error)) return Fail(error);
   std::error_code ec;
   fs::create_directories(options.png, ec);
@@ -113,7 +108,7 @@ int SheetCommand(int argc, char** argv) {
   config.job_dir = (root / "printer-jobs").string();
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail("the simulated printer cannot start on " + options.address);
+  if (!printer.Start()) return Fail(v820::PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
   // The driver's two cards and its size range, as the core reads them from the driver.
@@ -169,4 +164,20 @@ int SheetCommand(int argc, char** argv) {
   ClosePrinter(handle);
   printer_core::RemovePrinterUi();
   return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int SheetCommand(int argc, char** argv) {
+  SheetOptions options;
+  if (!Parse(argc, argv, options)) return Usage();
+  if (!v820::ServedAddress(options.address)) return 2;
+  v820::CommandMachine machine;
+  std::string error;
+  if (!machine.Make(options.root.empty() ? v820::StartedWithMachine() : options.root,
+                    v820::Named::Any, error))
+    return Fail(error);
+  const int result = ShowSheet(options, machine.Root());
+  machine.Remove();
+  return result;
 }

@@ -6,13 +6,12 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/spooler.h>
 #include <winplat_testing/trees.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <cctype>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "loopback_address.h"
+#include "machine.h"
+#include "package.h"
 #include "v820sim/printer.h"
 
 namespace fs = std::filesystem;
@@ -32,9 +33,11 @@ constexpr const char* kProgram = "TLV820 UtilityTool.exe";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 constexpr int kTreeId = 1000;
 constexpr int kReadId = 1005;
-// Simulated milliseconds for a program start and a read of every group.
+constexpr int kMainStatusId = 1029;
+// Simulated milliseconds for a program start and a read of every group; for the start of a
+// read that is sure to come (it is missed only when it ended between two looks).
 constexpr DWORD kWaitMs = 600000;
-constexpr DWORD kReadStartMs = 3000;
+constexpr DWORD kReadStartMs = 10000;
 
 struct Options {
   fs::path root;
@@ -79,23 +82,7 @@ bool Parse(int argc, char** argv, Options& options) {
     } else
       return false;
   }
-  return v820::IsLoopback(options.address);
-}
-
-// A fresh machine: the folder named (made empty first when it does not exist) or a new one in
-// the temp folder.
-bool MakeMachine(Options& options) {
-  std::error_code ec;
-  if (options.root.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "v820-machine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
-    options.root = pattern;
-  } else if (fs::exists(options.root, ec) && !fs::is_empty(options.root, ec)) {
-    return false;
-  }
-  fs::create_directories(options.root, ec);
-  options.root = fs::absolute(options.root);
-  return !ec && ::setenv("V820_ROOT", options.root.c_str(), 1) == 0;
+  return true;
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -117,41 +104,51 @@ std::string FileName(int index, const std::u16string& item) {
   return name + ".png";
 }
 
-// A read disables the Read button from its start to its end; one starts right after a
-// selection and lasts at least 200 ms a group.
+// A read disables the Read button from its start to its end; one starts when the dialog opens
+// and right after a selection changes, and lasts at least 200 ms a group.
 bool WaitForRead(HWND dialog) {
   HWND read = winplat::testing::FindControl(dialog, kReadId);
   auto enabled = [read] { return winplat::testing::ReadControl(read).enabled; };
-  DWORD start = GetTickCount();
-  while (enabled() && GetTickCount() - start < kReadStartMs) Sleep(2);
-  start = GetTickCount();
-  while (!enabled()) {
-    if (GetTickCount() - start > kWaitMs) return false;
-    Sleep(20);
-  }
-  return winplat::testing::WaitIdle(dialog);
+  winplat::testing::WaitUntil([&] { return !enabled(); }, kReadStartMs);
+  return winplat::testing::WaitUntil(enabled, kWaitMs) && winplat::testing::WaitIdle(dialog);
 }
 
-}  // namespace
+bool Selected(HWND tree, const std::u16string& text) {
+  for (const winplat::testing::TreeItemInfo& item : winplat::testing::ReadTreeItems(tree))
+    if (item.text == text) return item.selected;
+  return false;
+}
 
-int UtilityCommand(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
-  if (!MakeMachine(options)) return Fail("cannot make a fresh machine folder");
+// Selects the item once the dialog takes input again: a click while a read or a status poll
+// holds the controls disabled is lost, and is made again.
+bool SelectItem(HWND dialog, HWND tree, const std::u16string& text) {
+  HWND read = winplat::testing::FindControl(dialog, kReadId);
+  auto takesInput = [&] {
+    return winplat::testing::ReadControl(tree).enabled &&
+           winplat::testing::ReadControl(read).enabled;
+  };
+  return winplat::testing::WaitUntil(
+      [&] { return takesInput() && winplat::testing::SelectTreeItem(tree, text, kWaitMs); },
+      kWaitMs);
+}
 
+// The utility on the fresh machine in `root`.
+int RunUtility(const Options& options, const fs::path& root) {
   const fs::path from = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
-  const fs::path folder = options.root / "c/Windows/System32/spool/drivers/x64/3";
+  const fs::path folder = root / "c/Windows/System32/spool/drivers/x64/3";
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::copy_file(from, folder / kProgram, fs::copy_options::overwrite_existing, ec);
   if (ec) return Fail("cannot install " + from.string() + ": " + ec.message());
+  std::string error;
+  if (!v820::InstallStatusTexts(root, error)) return Fail(error);
 
   v820sim::PrinterConfig config;
   config.address = options.address;
-  config.usb_socket = (options.root / "v820-usb.sock").string();
+  config.usb_socket = (root / "v820-usb.sock").string();
   config.identity[10] = static_cast<uint8_t>(options.ribbon);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail("the simulated printer cannot start");
+  if (!printer.Start()) return Fail(v820::PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
 
@@ -173,13 +170,20 @@ int UtilityCommand(int argc, char** argv) {
   } else if (!WaitForRead(dialog)) {
     result = Fail("the first read did not end");
   } else {
+    // The first status poll's texts, which the dialog shows shortly after its first read.
+    HWND mainStatus = winplat::testing::FindControl(dialog, kMainStatusId);
+    winplat::testing::WaitUntil(
+        [&] { return !winplat::testing::ReadControl(mainStatus).text.empty(); }, kReadStartMs);
     fs::create_directories(options.out, ec);
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
       const fs::path file =
           fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
-      if (!winplat::testing::SelectTreeItem(tree, items[i].text, kWaitMs) || !WaitForRead(dialog))
+      // The item the dialog opened with starts no read of its own.
+      const bool read = !Selected(tree, items[i].text);
+      if (!SelectItem(dialog, tree, items[i].text) ||
+          !(read ? WaitForRead(dialog) : winplat::testing::WaitIdle(dialog)))
         result = Fail("cannot select " + Utf8(items[i].text));
       else if (!winplat::testing::SaveWindowPng(dialog, file.string()))
         result = Fail("cannot save " + file.string());
@@ -191,6 +195,20 @@ int UtilityCommand(int argc, char** argv) {
   if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs))
     TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
-  std::printf("v820: the machine is at %s\n", options.root.c_str());
+  return result;
+}
+
+}  // namespace
+
+int UtilityCommand(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) return Usage();
+  if (!v820::ServedAddress(options.address)) return 2;
+  v820::CommandMachine machine;
+  std::string error;
+  if (!machine.Make(options.root, v820::Named::Fresh, error)) return Fail(error);
+  const int result = RunUtility(options, machine.Root());
+  if (!machine.Temporary()) std::printf("v820: the machine is at %s\n", machine.Root().c_str());
+  machine.Remove();
   return result;
 }

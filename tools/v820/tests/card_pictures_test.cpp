@@ -2,6 +2,7 @@
 // shows each side, a landscape image on a landscape page with its proportions kept.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/machine.h>
 
 #include <algorithm>
@@ -89,14 +90,14 @@ Way BackWay(const Image& image) {
   return Way::Unclear;
 }
 
-// Prints on the machine of the calling test (one machine a print).
+// Prints on the machine of the calling test (one machine a print), the simulated printer on
+// an address of the tests' allocator.
 v820::CardResult Print(const winplat::testing::ScopedMachine& machine,
-                       const printer_core::Document& document, const std::string& address,
-                       v820::Link link = v820::Link::Usb,
+                       const printer_core::Document& document, v820::Link link = v820::Link::Usb,
                        std::function<void(PrivateDevmode&)> settings = nullptr) {
   v820::CardJob job{.root = machine.Root(),
                     .out = machine.Root() / "cards",
-                    .address = address,
+                    .address = winplat::testing::FreeLoopbackAddress(),
                     .link = link,
                     .settings = std::move(settings)};
   return v820::PrintCard(job, document);
@@ -128,7 +129,6 @@ struct TurnCase {
   SHORT rotate;   // the private turn option
   SHORT useBack;  // the private choice of faces
   std::vector<Shows> sides;
-  const char* address;
 };
 
 void PrintTo(const TurnCase& c, std::ostream* out) {
@@ -143,7 +143,7 @@ TEST_P(PreviewTurn, ShowsEachSideAsTheCardShowsIt) {
   printer_core::Document card = SampleCard();
   if (!c.twoSided) card.pages.resize(1);
   const v820::CardResult result =
-      Print(machine, card, c.address, v820::Link::Usb, [&c](PrivateDevmode& dm) {
+      Print(machine, card, v820::Link::Usb, [&c](PrivateDevmode& dm) {
         dm.Rotate = c.rotate;
         dm.UseBack = c.useBack;
       });
@@ -159,60 +159,53 @@ TEST_P(PreviewTurn, ShowsEachSideAsTheCardShowsIt) {
 INSTANTIATE_TEST_SUITE_P(
     CardPictures, PreviewTurn,
     ::testing::Values(
-        TurnCase{"OneSided", false, 0, 0, {{"front", true, Way::Upright}}, "127.70.32.1"},
+        TurnCase{"OneSided", false, 0, 0, {{"front", true, Way::Upright}}},
         TurnCase{"TwoSided",
                  true,
                  0,
                  0,
-                 {{"front", true, Way::Upright}, {"back", false, Way::Upright}},
-                 "127.70.32.2"},
-        TurnCase{"OneSidedOnTheBack", false, 0, 1, {{"back", true, Way::Upright}}, "127.70.32.3"},
+                 {{"front", true, Way::Upright}, {"back", false, Way::Upright}}},
+        TurnCase{"OneSidedOnTheBack", false, 0, 1, {{"back", true, Way::Upright}}},
         // The photo goes to the back, which the ribbon prints in black: only the text is told.
-        TurnCase{"SidesExchanged", true, 0, 2, {{"front", false, Way::Upright}}, "127.70.32.4"},
+        TurnCase{"SidesExchanged", true, 0, 2, {{"front", false, Way::Upright}}},
         TurnCase{"OneSidedFrontTurnedOnRequest",
                  false,
                  1,
                  0,
-                 {{"front", true, Way::Turned}},
-                 "127.70.32.7"},
+                 {{"front", true, Way::Turned}}},
         TurnCase{"TwoSidedFrontTurnedOnRequest",
                  true,
                  1,
                  0,
-                 {{"front", true, Way::Turned}},
-                 "127.70.32.8"},
+                 {{"front", true, Way::Turned}}},
         // Two-sided portrait: the back's turn box starts checked (Rotate 0 acts as 2) and the
         // back then reads upright; clearing it (1: the front's box alone, 4: neither) turns it.
         TurnCase{"TwoSidedPortraitRotate1",
                  true,
                  1,
                  0,
-                 {{"front", true, Way::Turned}, {"back", false, Way::Turned}},
-                 "127.70.32.9"},
+                 {{"front", true, Way::Turned}, {"back", false, Way::Turned}}},
         TurnCase{"TwoSidedPortraitRotate2",
                  true,
                  2,
                  0,
-                 {{"front", true, Way::Upright}, {"back", false, Way::Upright}},
-                 "127.70.32.10"},
+                 {{"front", true, Way::Upright}, {"back", false, Way::Upright}}},
         TurnCase{"TwoSidedPortraitRotate3",
                  true,
                  3,
                  0,
-                 {{"front", true, Way::Turned}, {"back", false, Way::Upright}},
-                 "127.70.32.11"},
+                 {{"front", true, Way::Turned}, {"back", false, Way::Upright}}},
         TurnCase{"TwoSidedPortraitRotate4",
                  true,
                  4,
                  0,
-                 {{"front", true, Way::Upright}, {"back", false, Way::Turned}},
-                 "127.70.32.12"}),
+                 {{"front", true, Way::Upright}, {"back", false, Way::Turned}}}),
     [](const ::testing::TestParamInfo<TurnCase>& param) { return std::string(param.param.name); });
 
 // The panel pictures are the planes the printer received: the front's went out turned.
 TEST(CardPictures, PanelPicturesStayAsReceived) {
   const winplat::testing::ScopedMachine machine;
-  const v820::CardResult result = Print(machine, SampleCard(), "127.70.32.5");
+  const v820::CardResult result = Print(machine, SampleCard());
   ASSERT_TRUE(result.ok) << result.error;
   for (const v820sim::CardImage& image : result.images) {
     EXPECT_EQ(image.asReceived, image.panel != "preview") << image.file;
@@ -289,7 +282,7 @@ TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
 
   const printer_core::Document document = ImageCard(std::move(*image), u"landscape.png");
   EXPECT_GT(document.pageSize.cx, document.pageSize.cy);
-  const v820::CardResult result = Print(machine, document, "127.70.32.6", v820::Link::TcpIp);
+  const v820::CardResult result = Print(machine, document, v820::Link::TcpIp);
   ASSERT_TRUE(result.ok) << result.error;
   const auto card = Picture(result, "front", "preview");
   ASSERT_TRUE(card);

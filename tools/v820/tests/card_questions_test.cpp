@@ -1,6 +1,7 @@
 // The questions a job puts to the person at `v820`: the status monitor's ribbon question
 // reaches the answerer, and the answer goes back to the print.
 #include <gtest/gtest.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/machine.h>
 
 #include <cstdio>
@@ -28,7 +29,7 @@ TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
     std::vector<v820::Question> asked;
     v820::CardJob job{.root = machine.Root(),
                       .out = machine.Root() / "cards",
-                      .address = "127.70.3.1",
+                      .address = winplat::testing::FreeLoopbackAddress(),
                       .link = v820::Link::Usb,
                       .settings =
                           [](PrivateDevmode& dm) {

@@ -1,0 +1,57 @@
+#include "logon_session.h"
+
+#include <cstdio>
+
+#include "status_monitor_services.h"
+#include "status_pipe.h"
+#include "winplat_testing/logon.h"
+#include "winplat_testing/waits.h"
+
+namespace v820 {
+namespace {
+
+// Ample for a program start on a loaded machine.
+constexpr DWORD kMonitorWaitMs = 30000;
+
+bool PipeServed() {
+  return WaitNamedPipeW(kStatusPipeName, 0) || GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+bool WaitForStatusMonitor(HANDLE process) {
+  auto ended = [process] { return WaitForSingleObject(process, 0) != WAIT_TIMEOUT; };
+  return winplat::testing::WaitUntil([&] { return PipeServed() || ended(); }, kMonitorWaitMs) &&
+         PipeServed();
+}
+
+LogonSession::LogonSession() {
+  if (PipeServed()) {
+    std::printf("v820: the status monitor already runs on the machine\n");
+    runs_ = true;
+    return;
+  }
+  for (winplat::testing::LoggedOnProgram& program : winplat::testing::LogOn()) {
+    if (program.valueName == kStatusMonitorRunValue && program.process && !monitor_)
+      monitor_ = program.process;
+    else if (program.process)
+      CloseHandle(program.process);
+  }
+  runs_ = monitor_ != nullptr && WaitForStatusMonitor(monitor_);
+  if (runs_)
+    std::printf("v820: logged on; the status monitor TLV820SM.exe runs\n");
+  else
+    std::printf("v820: logged on, but the status monitor did not start: ribbon questions go "
+                "unanswered\n");
+  std::fflush(stdout);
+}
+
+LogonSession::~LogonSession() {
+  if (!monitor_) return;
+  SendPipeMessage(kExitStatusMessage, WantReply::No);
+  if (WaitForSingleObject(monitor_, kMonitorWaitMs) != WAIT_OBJECT_0)
+    std::printf("v820: the status monitor did not end\n");
+  CloseHandle(monitor_);
+}
+
+}  // namespace v820
