@@ -135,16 +135,16 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
   ASSERT_NE(dialog, nullptr);
   // Empty: nothing is sent.
   wt::Click(wt::FindControl(dialog, IDOK));
-  EXPECT_EQ(NextMessage(), u"Input a empty password. Input again please !");
+  ASSERT_EQ(NextMessage(), u"Input a empty password. Input again please !");
   EXPECT_EQ(PasswordReads(), 0);
   // Shorter than the printer's, then wrong: the dialog stays.
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12345"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
+  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"6"));
   printer_->SetFault(v820sim::Fault::Busy);
   wt::Click(wt::FindControl(dialog, IDOK));
-  EXPECT_EQ(NextMessage(), u"The printer's interface is busy.");
+  ASSERT_EQ(NextMessage(), u"The printer's interface is busy.");
   // No reply: no message, the dialog stays.
   printer_->SetFault(v820sim::Fault::Silent);
   wt::SendKey(VK_RETURN);
@@ -162,7 +162,7 @@ TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(),
+  ASSERT_EQ(NextMessage(),
             u"The connection is interrupted. Check the cable and printer, then try again later. ");
   wt::Click(wt::FindControl(dialog, IDCANCEL));
   EXPECT_EQ(Finish(), IDCANCEL);
@@ -196,7 +196,7 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
     ASSERT_TRUE(Type(change, CChangePasswordDlg::kNewEditId, r.fresh));
     ASSERT_TRUE(Type(change, CChangePasswordDlg::kConfirmEditId, r.confirm));
     wt::Click(wt::FindControl(change, IDOK));
-    EXPECT_EQ(NextMessage(), r.message);
+    ASSERT_EQ(NextMessage(), r.message);
     EXPECT_TRUE(IsWindow(change));
   }
   for (const Bytes& c : printer_->Commands()) EXPECT_NE(c.size() >= 2 ? c[1] : 0, 0x57);
@@ -219,7 +219,7 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   // The new password must still be typed here; the old one no longer verifies.
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
+  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
   SetDlgItemTextW(dialog, CDlgPasswordVerify::kPasswordEditId, u"");
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"654321"));
   wt::SendKey(VK_RETURN);
