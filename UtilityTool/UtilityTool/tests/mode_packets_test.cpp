@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "printer_clock.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -70,9 +71,9 @@ class ModePacketsTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // The 1000 ms USB waits keep half a second of real time: the printer's acknowledgement of a
-  // write must come within them also where its reply is not to come.
-  wt::ScopedClockScale fast_{2};
+  // The printer's acknowledgement of a write must come within the 1000 ms USB wait also where
+  // its reply is not to come.
+  wt::ScopedClockScale fast_{printer_clock::kFor1000MsWaits};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort commandPort_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_clock.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -69,12 +70,11 @@ Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
 }
 
-// The clock's scales. Where the printer answers, the layer's waits that must not run out keep
-// about half a second of real time: the 1000 ms USB waits and the network search's 1000 ms
-// reply window (the identity re-read over TCP/IP) at 2, the 5000 ms TCP/IP reply limit at 10.
-// Where every wait that runs out is meant to (a silent printer), the clock runs faster.
-constexpr double kUsbScale = 2;
-constexpr double kTcpScale = 10;
+// The clock's scales: the layer's waits that must not run out keep their room (the identity
+// re-read over TCP/IP searches the network); where every wait that runs out is meant to (a
+// silent printer), the clock runs faster.
+constexpr double kUsbScale = printer_clock::kFor1000MsWaits;
+constexpr double kTcpScale = printer_clock::kFor5000MsWaits;
 constexpr double kSilentScale = 25;
 
 class ParameterEngineTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "printer_clock.h"
 #include "printercomm/printer_port.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
@@ -21,10 +22,10 @@ namespace {
 namespace wt = winplat::testing;
 
 // The clock's scales. Where the printer answers, the USB identity request's 5000 ms wait keeps
-// half a second of real time; the 1000 ms reply windows of the network search and queries keep
-// a tenth of one, but a read that misses its reply is made again, up to eleven times. Where
-// every wait is to run out, the clock runs fast.
-constexpr double kAnsweringScale = 10;
+// its room; the 1000 ms reply windows of the network search and queries keep a fifth of it,
+// but a read that misses its reply is made again, up to eleven times. Where every wait is to
+// run out, the clock runs fast.
+constexpr double kAnsweringScale = printer_clock::kFor5000MsWaits;
 constexpr double kSilentScale = 50;
 
 class PrinterRestartTest : public ::testing::Test {

@@ -48,10 +48,17 @@ inline Bytes Command(DWORD id, WORD sub = 0, const Bytes& data = {}) {
 class UtilityLink : public ::testing::Test {
  protected:
   // The clock's scales: the layer's waits that must not run out keep about half a second of
-  // real time. The 1000 ms USB waits and the network search's 1000 ms reply window at 2, the
-  // 5000 ms TCP/IP reply limit at 10.
-  static constexpr double kUsbScale = 2;
-  static constexpr double kTcpScale = 10;
+  // real time, four times that under the thread sanitizer, which slows each of the hops
+  // between the threads of an exchange (and the threads each link starts) many times over. The
+  // 1000 ms USB waits and the network search's 1000 ms reply window at 2, the 5000 ms TCP/IP
+  // reply limit at 10.
+#if defined(__SANITIZE_THREAD__)
+  static constexpr double kRoom = 4;
+#else
+  static constexpr double kRoom = 1;
+#endif
+  static constexpr double kUsbScale = 2 / kRoom;
+  static constexpr double kTcpScale = 10 / kRoom;
 
   // The printer at an address of the test's own.
   void Attach(PrinterConfig config = {}) {
