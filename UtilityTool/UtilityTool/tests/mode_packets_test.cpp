@@ -72,8 +72,9 @@ class ModePacketsTest : public ::testing::Test {
 
   wt::ScopedMachine machine_;
   // The printer's acknowledgement of a write must come within the 1000 ms USB wait also where
-  // its reply is not to come.
-  wt::ScopedClockScale fast_{printer_clock::kFor1000MsWaits};
+  // its reply is not to come. Twice the room: most packets go on a link of their own, whose
+  // threads the printer and the stand-in start first.
+  wt::ScopedClockScale fast_{printer_clock::kFor1000MsWaits / 2};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort commandPort_;
 };

@@ -47,15 +47,15 @@ inline Bytes Command(DWORD id, WORD sub = 0, const Bytes& data = {}) {
 
 class UtilityLink : public ::testing::Test {
  protected:
-  // The clock's scales: the layer's waits that must not run out keep about half a second of
-  // real time, four times that under the thread sanitizer, which slows each of the hops
-  // between the threads of an exchange (and the threads each link starts) many times over. The
-  // 1000 ms USB waits and the network search's 1000 ms reply window at 2, the 5000 ms TCP/IP
-  // reply limit at 10.
+  // The clock's scales: the layer's waits that must not run out keep about a second of real
+  // time, as most exchanges here open a link of their own, whose threads the printer and the
+  // stand-in start first; twice that under the thread sanitizer, which slows each hop between
+  // threads many times over. The 1000 ms USB waits and the network search's 1000 ms reply
+  // window at 1, the 5000 ms TCP/IP reply limit at 5.
 #if defined(__SANITIZE_THREAD__)
   static constexpr double kRoom = 4;
 #else
-  static constexpr double kRoom = 1;
+  static constexpr double kRoom = 2;
 #endif
   static constexpr double kUsbScale = 2 / kRoom;
   static constexpr double kTcpScale = 10 / kRoom;
