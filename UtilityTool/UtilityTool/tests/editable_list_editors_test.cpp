@@ -215,7 +215,8 @@ TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);  // "On" is "ON", ignoring case
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(wt::WaitIdle(combo));
-  EXPECT_TRUE(wt::SaveWindowPng(host_hwnd_, wt::TestPicturePath("editable_list_combo.png").string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(host_hwnd_, wt::TestPicturePath("editable_list_combo.png").string()));
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
   ASSERT_TRUE(Click(0, 0));

@@ -167,7 +167,9 @@ struct Link {
   const char16_t* printer;
 };
 
-void PrintTo(const Link& link, std::ostream* os) { *os << link.name; }
+void PrintTo(const Link& link, std::ostream* os) {
+  *os << link.name;
+}
 
 const Link kLinks[] = {{"Usb", kUsbPrinter}, {"TcpIp", kTcpPrinter}};
 

@@ -74,8 +74,7 @@ class PasswordDialogsTest : public ::testing::Test {
       for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
         wt::AnswerMessageBox(box.hwnd, IDOK);
       for (const char16_t* title : {u"Change Password", u"Password Verify"})
-        if (HWND window = wt::FindTopWindow(title))
-          PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        if (HWND window = wt::FindTopWindow(title)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
       wt::WaitUntil([this] { return done_.load(); }, 1000);
     }
   }
@@ -124,7 +123,8 @@ TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
   // Only six digits go in.
   ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12ab34567"));
   EXPECT_EQ(wt::WindowText(edit), u"123456");
-  EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath("password_verify_dialog.png").string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(dialog, wt::TestPicturePath("password_verify_dialog.png").string()));
   wt::SendKey(VK_ESCAPE);  // leaves the utility in User mode
   EXPECT_EQ(Finish(), IDCANCEL);
   EXPECT_EQ(PasswordReads(), 0);
@@ -176,7 +176,8 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   ASSERT_NE(change, nullptr);
   EXPECT_EQ(wt::WindowText(wt::FindControl(change, CChangePasswordDlg::kConfirmLabelId)),
             u"Confirm New Password:");
-  EXPECT_TRUE(wt::SaveWindowPng(change, wt::TestPicturePath("change_password_dialog.png").string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(change, wt::TestPicturePath("change_password_dialog.png").string()));
   struct Refusal {
     const char16_t* old;
     const char16_t* fresh;

@@ -27,10 +27,10 @@ using Bytes = std::vector<uint8_t>;
 
 // The test API's wait in real milliseconds, for poll().
 int WaitMs() {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              winplat::testing::RealDuration(
-                                  std::chrono::milliseconds(winplat::testing::kTestWaitMs)))
-                              .count());
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          winplat::testing::RealDuration(std::chrono::milliseconds(winplat::testing::kTestWaitMs)))
+          .count());
 }
 
 // The program run by a test; a program still running when the object goes is killed.

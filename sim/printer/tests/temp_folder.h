@@ -14,8 +14,7 @@ namespace v820sim::testing {
 class TempFolder {
  public:
   explicit TempFolder(const std::string& prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder " + pattern);
     path_ = pattern;
   }

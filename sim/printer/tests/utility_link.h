@@ -74,7 +74,9 @@ class UtilityLink : public ::testing::Test {
   }
   // The scale for exchanges over the link (not for the identity read over TCP/IP, which
   // searches the network).
-  void ClockFor(PortKind kind) { ClockAt(kind == PortKindUsb ? kUsbScale : kTcpScale); }
+  void ClockFor(PortKind kind) {
+    ClockAt(kind == PortKindUsb ? kUsbScale : kTcpScale);
+  }
 
   HANDLE Open(PortKind kind) {
     HANDLE handle = INVALID_HANDLE_VALUE;
