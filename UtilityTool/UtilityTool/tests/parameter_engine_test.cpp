@@ -225,8 +225,11 @@ TEST_F(ParameterEngineTest, AnEmptyMaskOpensAndClosesOnly) {
   EXPECT_EQ(state_.HiddenGroupMask, 0u);
 }
 
+// Each transfer ends the test when it failed a step: with a printer that stopped answering the
+// three would take minutes.
 TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
   ASSERT_EQ(Transfer(TransferRead, kAllSteps), 1);
+  ASSERT_EQ(state_.HiddenGroupMask, 0u) << "the values written are the printer's";
   NewCommands();
   model_.Group(0x5000)[1] = 0;     // buzzer off
   model_.Group(0x5003)[60] = 0x7;  // in the second half of a 64-byte group
@@ -243,8 +246,8 @@ TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
           "1C 77 48 00", "1C 77 4D 01", "1C 77 4D 02", "1C 77 4D 03", "1C 77 45 00", "1C 77 45 01",
           "1C 41 50 00", "1D 57 01 02", "1C 77 4D 04", "1C 77 4D 05",
       }));
-  EXPECT_EQ(state_.HiddenGroupMask, 0u);
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
+  ASSERT_EQ(state_.HiddenGroupMask, 0u);
 
   model_ = ParameterModel{};
   ASSERT_EQ(Transfer(TransferRead, kAllSteps), 1);

@@ -218,6 +218,8 @@ TEST_F(UtilityCommands, AnOverrideFailsOneBlockAlone) {
         const Bytes command = GroupRead(code);
         if (!StepPasses(code, command, ExchangeOnLink(&handle, kind, command)))
           failed.push_back(code);
+        // A second failed block fails the case: the steps after it would only wait.
+        if (failed.size() > 1) break;
       }
       port_.Close(&handle, kind, 0);
       EXPECT_EQ(failed, std::vector<WORD>{0x5003})
@@ -269,6 +271,8 @@ TEST_F(UtilityCommands, AFullReadAndWriteLeaveNothingUnreadOnTheLink) {
       blocks.emplace_back(reply.begin() + 8, reply.end());
       if (code == 0x4D04) step(Command(kDataRead88Command));
     }
+    // A printer that stopped answering would keep the write waiting for every block.
+    if (HasFailure()) return;
     // The write sends every block back as it was read, and the two records it writes.
     size_t at = 0;
     for (WORD code : kGroupOrder) {
