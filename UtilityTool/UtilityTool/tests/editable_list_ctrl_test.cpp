@@ -42,7 +42,7 @@ class EditableListTest : public ::testing::Test {
     ASSERT_NE(RegisterClassW(&wc), 0);
     ASSERT_TRUE(host_.CreateEx(0, u"EditableListHost", u"Host", WS_POPUP, 0, 0, 420, 300, nullptr,
                                nullptr));
-    NewList();
+    ASSERT_NO_FATAL_FAILURE(NewList());
   }
   void TearDown() override {
     DropList();
@@ -189,7 +189,7 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.name);
-    NewList();
+    ASSERT_NO_FATAL_FAILURE(NewList());
     c.act(*list_, [this](int columns, int rows) { Fill(columns, rows); });
     EXPECT_EQ(RowFlags(), c.rows);
     EXPECT_EQ(ColumnFlags(), c.columns);

@@ -2,8 +2,7 @@
 // lives on a thread of its own with a message loop.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,8 @@
 #include "winplat_testing/lists.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/pictures.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 namespace {
@@ -56,15 +57,22 @@ class ListEditorsTest : public ::testing::Test {
     ASSERT_NE(list_hwnd_, nullptr);
   }
   void TearDown() override {
-    Run([this] {
-      if (list_) list_->DestroyWindow();
-      host_.DestroyWindow();
-      PostQuitMessage(0);
-    });
+    if (host_hwnd_) {
+      Run([this] {
+        if (list_) list_->DestroyWindow();
+        host_.DestroyWindow();
+        PostQuitMessage(0);
+      });
+    } else {
+      // The host never showed: its thread is told to end by its queue.
+      wt::WaitUntil([this] { return ui_thread_id_.load() != 0; });
+      PostThreadMessageW(ui_thread_id_, WM_QUIT, 0, 0);
+    }
     ui_.join();
   }
 
   void UiThread() {
+    ui_thread_id_ = GetCurrentThreadId();
     WNDCLASSW wc{};
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = u"EditorsHost";
@@ -96,15 +104,20 @@ class ListEditorsTest : public ::testing::Test {
   }
   HWND Editor(UINT id) { return wt::FindControl(list_hwnd_, static_cast<int>(id)); }
   std::u16string Cell(int row) { return wt::ListCellText(list_hwnd_, row, 1); }
-  void Click(int row, int column, int times = 1) {
-    ASSERT_TRUE(wt::ClickListCell(list_hwnd_, row, column, times));
-    ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+  ::testing::AssertionResult Click(int row, int column, int times = 1) {
+    if (!wt::ClickListCell(list_hwnd_, row, column, times))
+      return ::testing::AssertionFailure() << "no cell " << row << ", " << column;
+    return Idle();
   }
   // A single click at x (list client coordinates) on the row.
-  void ClickInCell(int row, int x) {
+  ::testing::AssertionResult ClickInCell(int row, int x) {
     const RECT bounds = RowBounds(row);
     wt::ClickAt(list_hwnd_, POINT{x, (bounds.top + bounds.bottom) / 2});
-    ASSERT_TRUE(wt::WaitIdle(list_hwnd_));
+    return Idle();
+  }
+  ::testing::AssertionResult Idle() {
+    if (wt::WaitIdle(list_hwnd_)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the list's thread stays busy";
   }
   void SetOptions(std::vector<const WCHAR*> texts) {
     Run([&] {
@@ -132,13 +145,14 @@ class ListEditorsTest : public ::testing::Test {
   std::unique_ptr<CEditAbleListCtrl> list_ = std::make_unique<CEditAbleListCtrl>();
   HWND host_hwnd_ = nullptr;
   HWND list_hwnd_ = nullptr;
+  std::atomic<DWORD> ui_thread_id_{0};
 };
 
 TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
   // Two single clicks apart from each other, so that they make no double-click.
-  ClickInCell(3, 110);
+  ASSERT_TRUE(ClickInCell(3, 110));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);  // the first click selects
-  ClickInCell(3, 170);
+  ASSERT_TRUE(ClickInCell(3, 170));
   HWND edit = Editor(CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(wt::WindowText(edit), u"5");
@@ -155,11 +169,11 @@ TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), edit);
   EXPECT_EQ(Cell(3), u"5");
   // A click on a column that is not editable gives the list the focus: the edit is committed.
-  Click(0, 0);
+  ASSERT_TRUE(Click(0, 0));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   EXPECT_EQ(Cell(3), u"120");
   // The edited row stays: one click on it opens the editor again.
-  Click(3, 1);
+  ASSERT_TRUE(Click(3, 1));
   EXPECT_NE(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   Run([this] { list_->EndEdit(); });
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
@@ -167,8 +181,8 @@ TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
 }
 
 TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
-  for (int column : {0, 2, 3}) Click(4, column, 2);
-  Click(1, 1, 2);  // a row not marked editable
+  for (int column : {0, 2, 3}) ASSERT_TRUE(Click(4, column, 2));
+  ASSERT_TRUE(Click(1, 1, 2));  // a row not marked editable
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   // Below the last row of a short list.
   Run([this] {
@@ -187,13 +201,13 @@ TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
     list_->InsertItem(0, u"new");
     list_->SetItemText(0, 1, u"7");
   });
-  Click(0, 1, 2);
+  ASSERT_TRUE(Click(0, 1, 2));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
 }
 
 TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
   SetOptions({u"OFF", u"ON"});
-  Click(2, 1, 2);
+  ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
@@ -201,18 +215,16 @@ TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);  // "On" is "ON", ignoring case
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(wt::WaitIdle(combo));
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  const auto path = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
-                    "editable_list_combo.png";
-  EXPECT_TRUE(wt::SaveWindowPng(host_hwnd_, path.string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(host_hwnd_, wt::TestPicturePath("editable_list_combo.png").string()));
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
-  Click(0, 0);
+  ASSERT_TRUE(Click(0, 0));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kComboBoxId), nullptr);
   EXPECT_EQ(Cell(2), u"OFF");
 
   // A cell whose text is no option: nothing is chosen, and committing changes nothing.
-  Click(5, 1, 2);
+  ASSERT_TRUE(Click(5, 1, 2));
   combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
@@ -222,13 +234,13 @@ TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
 
   // Kind 1 without options opens no editor.
   SetOptions({});
-  Click(6, 1, 2);
+  ASSERT_TRUE(Click(6, 1, 2));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kComboBoxId), nullptr);
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
 }
 
 TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
-  Click(3, 1, 2);
+  ASSERT_TRUE(Click(3, 1, 2));
   HWND edit = Editor(CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
   const RECT opened = EditorRect(edit);
@@ -253,7 +265,7 @@ TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
 
 TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
   SetOptions({u"OFF", u"ON"});
-  Click(2, 1, 2);
+  ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   COMBOBOXINFO info{};
@@ -266,13 +278,13 @@ TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
   EXPECT_TRUE(IsWindowVisible(info.hwndList));
   // A choice in the open list, then the list gets the focus: the choice is the cell's.
   ASSERT_TRUE(wt::ChooseComboEntry(combo, 0));
-  Click(0, 0);
+  ASSERT_TRUE(Click(0, 0));
   EXPECT_EQ(Cell(2), u"OFF");
 }
 
 TEST_F(ListEditorsTest, TheDialogClosesWithTheComboEditorOpen) {
   SetOptions({u"OFF", u"ON"});
-  Click(2, 1, 2);
+  ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
 
+#include "printer_clock.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 
 namespace {
 
@@ -25,15 +27,17 @@ constexpr char16_t kTcpPrinter[] = u"V820 TCP";
 
 class ModePacketsTest : public ::testing::Test {
  protected:
-  void Attach(const char* address) {
+  // One simulated printer on USB and TCP/IP, at an address of the test's own.
+  void SetUp() override {
+    const std::string address = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
     config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
-    std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
     wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
   }
@@ -56,13 +60,10 @@ class ModePacketsTest : public ::testing::Test {
 
   // Written packets reach the printer after the call: a bounded wait for the last command.
   bool LastCommandIs(const std::vector<uint8_t>& expected) {
-    ULONGLONG end = GetTickCount64() + 5000;
-    for (;;) {
-      auto commands = printer_->Commands();
-      if (!commands.empty() && commands.back() == expected) return true;
-      if (GetTickCount64() > end) return false;
-      Sleep(1);
-    }
+    return wt::WaitUntil([&] {
+      const auto commands = printer_->Commands();
+      return !commands.empty() && commands.back() == expected;
+    });
   }
 
   static std::vector<uint8_t> Packet(int n) {
@@ -70,14 +71,15 @@ class ModePacketsTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // Fast enough for the silent cases, slow enough for a loaded machine's replies.
-  wt::ScopedClockScale fast_{5};
+  // The printer's acknowledgement of a write must come within the 1000 ms USB wait also where
+  // its reply is not to come. Twice the room: most packets go on a link of their own, whose
+  // threads the printer and the stand-in start first.
+  wt::ScopedClockScale fast_{printer_clock::kFor1000MsWaits / 2};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort commandPort_;
 };
 
 TEST_F(ModePacketsTest, EachPacketReachesThePrinterOnItsOwnLink) {
-  Attach("127.0.0.61");
   for (const char16_t* printer : {kUsbPrinter, kTcpPrinter}) {
     for (int n : {1, 0, 2}) {
       HANDLE link = nullptr;
@@ -92,7 +94,6 @@ TEST_F(ModePacketsTest, EachPacketReachesThePrinterOnItsOwnLink) {
 }
 
 TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
-  Attach("127.0.0.62");
   HANDLE link = INVALID_HANDLE_VALUE;
   PortKind kind = printercomm::PortKindNone;
   ASSERT_EQ(commandPort_.OpenByPrinterName(kTcpPrinter, &link, &kind, 0, 0), 1);
@@ -106,7 +107,6 @@ TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
 }
 
 TEST_F(ModePacketsTest, FailuresShowTheirMessage) {
-  Attach("127.0.0.63");
   HANDLE link = nullptr;
   PortKind kind = printercomm::PortKindNone;
   std::u16string message;

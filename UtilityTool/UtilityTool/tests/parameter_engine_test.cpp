@@ -9,10 +9,14 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "printer_clock.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
@@ -20,6 +24,7 @@
 #include "winplat_testing/net.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 
 namespace {
 
@@ -65,22 +70,36 @@ Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
 }
 
+// The clock's scales: the layer's waits that must not run out keep their room (the identity
+// re-read over TCP/IP searches the network); where every wait that runs out is meant to (a
+// silent printer), the clock runs faster.
+constexpr double kUsbScale = printer_clock::kFor1000MsWaits;
+constexpr double kTcpScale = printer_clock::kFor5000MsWaits;
+constexpr double kSilentScale = 25;
+
 class ParameterEngineTest : public ::testing::Test {
  protected:
-  // An address of each test's own, so that the tests run side by side.
-  void Attach(const char* address) {
+  // One simulated printer on USB and TCP/IP, at an address of the test's own.
+  void SetUp() override {
+    const std::string address = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
     config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.restart_ms = 300;
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
-    std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
     wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
     wt::SetBroadcastAddress(address);
+  }
+
+  // The clock's scale from now on.
+  void ClockAt(double scale) {
+    clock_.reset();
+    clock_.emplace(scale);
   }
 
   // Runs the transfer on a worker of its own, as the utility's threads do, and answers the
@@ -110,13 +129,11 @@ class ParameterEngineTest : public ::testing::Test {
 
   // Commands that are only written reach the printer after the call returns.
   bool WaitForCommand(const std::string& head) {
-    const ULONGLONG end = GetTickCount64() + 5000;
-    while (GetTickCount64() < end) {
+    return wt::WaitUntil([&] {
       for (const Bytes& c : printer_->Commands())
         if (Head(c) == head) return true;
-      Sleep(5);
-    }
-    return false;
+      return false;
+    });
   }
 
   std::string Text(const uint8_t* bytes, size_t size) {
@@ -125,9 +142,7 @@ class ParameterEngineTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // Real time: the printer answers in real time, and under the sanitizers beside a loaded
-  // machine even half a second of real time for the layer's 1000 ms USB wait was too short.
-  wt::ScopedClockScale clock_{1};
+  std::optional<wt::ScopedClockScale> clock_{std::in_place, kUsbScale};
   std::unique_ptr<v820sim::Printer> printer_;
   printercomm::PrinterPort port_;
   ParameterModel model_;
@@ -146,38 +161,52 @@ const std::vector<std::string> kReadOrder = {
     "1D 52 88",    "1C 72 4D 05",
 };
 
-TEST_F(ParameterEngineTest, ReadsEveryGroupInTheEnginesOrderOverUsbAndTcpIp) {
-  Attach("127.0.52.1");
-  for (const char16_t* printer : {kUsbPrinter, kTcpPrinter}) {
-    SCOPED_TRACE(printer == kUsbPrinter ? "USB" : "TCP/IP");
-    model_ = ParameterModel{};
-    EXPECT_EQ(Transfer(TransferRead, kAllSteps, printer), 1);
-    EXPECT_EQ(state_.HiddenGroupMask, 0u);
-    EXPECT_EQ(NewCommands(), kReadOrder);
-    EXPECT_TRUE(messages_.empty());
+// The printer by the link it is reached over.
+struct Link {
+  const char* name;
+  const char16_t* printer;
+};
 
-    // The values are the printer's, read back by the layout of each reply.
-    EXPECT_EQ(model_.Group(0x5002)[2], 2) << "English";
-    EXPECT_EQ(model_.Group(0x4701)[0], 'B');
-    EXPECT_EQ(model_.Group(0x4D05)[5], 'P');
-    EXPECT_EQ(model_.InfoBlock4F00[17], 80);
-    EXPECT_EQ(model_.PrinterStatusBlock[12], 0x4D);
-    EXPECT_EQ(Text(model_.PrinterSerialRecord.data(), 16), "V820A0001234");
-    EXPECT_EQ(Text(model_.HeadSerialRecord.data(), 17), "HD820-00042");
-    EXPECT_EQ(model_.DataWord01, (std::array<uint8_t, 2>{0x01, 0x00}));
-    EXPECT_EQ(model_.MainVersionText, "V820;1.04.12;2026-03-18");
-    EXPECT_EQ(model_.ModelIdText, "01.820.0001");
-    EXPECT_EQ(model_.HexInfoData,
-              (std::vector<uint8_t>{0x08, 0x20, 0x00, 0x01, 0x20, 0x26, 0x03, 0x18}));
-    EXPECT_EQ(model_.PerformanceRecord[0], 1) << "duplex";
-    EXPECT_EQ(model_.CleanRecord[16], 3) << "clean counts";
-    EXPECT_EQ(model_.CleanRecord[20] | model_.CleanRecord[21] << 8, 1000);
-    EXPECT_EQ(state_.RibbonCode, 1);
-  }
+void PrintTo(const Link& link, std::ostream* os) {
+  *os << link.name;
+}
+
+const Link kLinks[] = {{"Usb", kUsbPrinter}, {"TcpIp", kTcpPrinter}};
+
+class ParameterEngineLinkTest : public ParameterEngineTest,
+                                public ::testing::WithParamInterface<Link> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, ParameterEngineLinkTest, ::testing::ValuesIn(kLinks),
+                         [](const ::testing::TestParamInfo<Link>& link) {
+                           return std::string(link.param.name);
+                         });
+
+TEST_P(ParameterEngineLinkTest, ReadsEveryGroupInTheEnginesOrder) {
+  EXPECT_EQ(Transfer(TransferRead, kAllSteps, GetParam().printer), 1);
+  EXPECT_EQ(state_.HiddenGroupMask, 0u);
+  EXPECT_EQ(NewCommands(), kReadOrder);
+  EXPECT_TRUE(messages_.empty());
+
+  // The values are the printer's, read back by the layout of each reply.
+  EXPECT_EQ(model_.Group(0x5002)[2], 2) << "English";
+  EXPECT_EQ(model_.Group(0x4701)[0], 'B');
+  EXPECT_EQ(model_.Group(0x4D05)[5], 'P');
+  EXPECT_EQ(model_.InfoBlock4F00[17], 80);
+  EXPECT_EQ(model_.PrinterStatusBlock[12], 0x4D);
+  EXPECT_EQ(Text(model_.PrinterSerialRecord.data(), 16), "V820A0001234");
+  EXPECT_EQ(Text(model_.HeadSerialRecord.data(), 17), "HD820-00042");
+  EXPECT_EQ(model_.DataWord01, (std::array<uint8_t, 2>{0x01, 0x00}));
+  EXPECT_EQ(model_.MainVersionText, "V820;1.04.12;2026-03-18");
+  EXPECT_EQ(model_.ModelIdText, "01.820.0001");
+  EXPECT_EQ(model_.HexInfoData,
+            (std::vector<uint8_t>{0x08, 0x20, 0x00, 0x01, 0x20, 0x26, 0x03, 0x18}));
+  EXPECT_EQ(model_.PerformanceRecord[0], 1) << "duplex";
+  EXPECT_EQ(model_.CleanRecord[16], 3) << "clean counts";
+  EXPECT_EQ(model_.CleanRecord[20] | model_.CleanRecord[21] << 8, 1000);
+  EXPECT_EQ(state_.RibbonCode, 1);
 }
 
 TEST_F(ParameterEngineTest, TheIdentityReReadTakesRibbonAndLaminators) {
-  Attach("127.0.52.2");
   auto identity = v820sim::PrinterConfig::DefaultIdentity();
   identity[10] = 5;
   identity[33] = 3;
@@ -190,16 +219,17 @@ TEST_F(ParameterEngineTest, TheIdentityReReadTakesRibbonAndLaminators) {
 }
 
 TEST_F(ParameterEngineTest, AnEmptyMaskOpensAndClosesOnly) {
-  Attach("127.0.52.3");
   EXPECT_EQ(Transfer(TransferRead, 0), 1);
   EXPECT_EQ(Transfer(TransferWrite, 0, kTcpPrinter), 1);
   EXPECT_TRUE(NewCommands().empty());
   EXPECT_EQ(state_.HiddenGroupMask, 0u);
 }
 
+// Each transfer ends the test when it failed a step: with a printer that stopped answering the
+// three would take minutes.
 TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
-  Attach("127.0.52.4");
   ASSERT_EQ(Transfer(TransferRead, kAllSteps), 1);
+  ASSERT_EQ(state_.HiddenGroupMask, 0u) << "the values written are the printer's";
   NewCommands();
   model_.Group(0x5000)[1] = 0;     // buzzer off
   model_.Group(0x5003)[60] = 0x7;  // in the second half of a 64-byte group
@@ -216,8 +246,8 @@ TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
           "1C 77 48 00", "1C 77 4D 01", "1C 77 4D 02", "1C 77 4D 03", "1C 77 45 00", "1C 77 45 01",
           "1C 41 50 00", "1D 57 01 02", "1C 77 4D 04", "1C 77 4D 05",
       }));
-  EXPECT_EQ(state_.HiddenGroupMask, 0u);
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
+  ASSERT_EQ(state_.HiddenGroupMask, 0u);
 
   model_ = ParameterModel{};
   ASSERT_EQ(Transfer(TransferRead, kAllSteps), 1);
@@ -230,21 +260,20 @@ TEST_F(ParameterEngineTest, WritesTheWritableStepsAndTheyReadBack) {
 // A write that asks for both: the post-write command ends it, and the reset waits for the
 // first transfer after the writer has seen the printer restart.
 TEST_F(ParameterEngineTest, PendingRequestsEndTheTransfersThatFollow) {
-  Attach("127.0.52.5");
   EXPECT_EQ(Transfer(TransferWrite, 0x400 | kPostWriteRequestBit | kResetRequestBit), 1);
   EXPECT_TRUE(WaitForCommand("1D 01 30"));
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 77 4D 02", "MODE 1", "1D 01 30"}));
   EXPECT_EQ(state_.PostWritePending, 1);
   EXPECT_EQ(state_.ResetPending, 1);
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
-  ASSERT_TRUE(printer_->WaitUntilAnswering(10000));
+  ASSERT_TRUE(printer_->WaitUntilAnswering(wt::kTestWaitMs));
 
   // While the post-write request stays, a read ends with it too.
-  ASSERT_TRUE(printer_->WaitUntilAnswering(10000));
+  ASSERT_TRUE(printer_->WaitUntilAnswering(wt::kTestWaitMs));
   EXPECT_EQ(Transfer(TransferRead, 0x2), 1);
   EXPECT_TRUE(WaitForCommand("1D 01 30"));
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 72 50 00", "MODE 1", "1D 01 30"}));
-  ASSERT_TRUE(printer_->WaitUntilAnswering(10000));
+  ASSERT_TRUE(printer_->WaitUntilAnswering(wt::kTestWaitMs));
 
   state_.PostWritePending = 0;
   EXPECT_EQ(Transfer(TransferRead, 0x2), 1);
@@ -256,7 +285,6 @@ TEST_F(ParameterEngineTest, PendingRequestsEndTheTransfersThatFollow) {
 }
 
 TEST_F(ParameterEngineTest, AnEditedHeadSerialEndsTheWriteOnceWritten) {
-  Attach("127.0.52.6");
   model_.HeadSerialEdited = true;
   std::memcpy(model_.HeadSerialRecord.data(), "HD-NEW-7", 8);
   EXPECT_EQ(Transfer(TransferWrite, 0x2 | kHeadSerialBit | 0x20000000 | kPostWriteRequestBit), 1);
@@ -264,7 +292,7 @@ TEST_F(ParameterEngineTest, AnEditedHeadSerialEndsTheWriteOnceWritten) {
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 77 50 00", "1D 57 06 11"}));
   EXPECT_FALSE(model_.HeadSerialEdited);
   EXPECT_EQ(state_.PostWritePending, 1);
-  ASSERT_TRUE(printer_->WaitUntilAnswering(10000));
+  ASSERT_TRUE(printer_->WaitUntilAnswering(wt::kTestWaitMs));
 
   // Without an edit the step sends nothing.
   state_.PostWritePending = 0;
@@ -441,7 +469,6 @@ TEST_F(ParameterEngineTest, RepliesAreCheckedAndTakenWithinTheirBounds) {
        1,
        [](const ParameterModel& m) { EXPECT_EQ(m.MainVersionText, ""); }},
   };
-  Attach("127.0.52.7");
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     printer_->ClearOverrides();
@@ -458,7 +485,6 @@ TEST_F(ParameterEngineTest, RepliesAreCheckedAndTakenWithinTheirBounds) {
 
 // A write's reply passes the same checks; nothing of it is taken into the model.
 TEST_F(ParameterEngineTest, WriteRepliesAreCheckedAsReadRepliesAre) {
-  Attach("127.0.52.14");
   printer_->SetOverride(
       {.prefix = {0x1C, 0x77, 0x50, 0x03}, .reply = BlockReply(0x77, 0x5003, Filled(63, 0x55))});
   printer_->SetOverride(
@@ -472,7 +498,6 @@ TEST_F(ParameterEngineTest, WriteRepliesAreCheckedAsReadRepliesAre) {
 }
 
 TEST_F(ParameterEngineTest, ABusyReplyEndsTheCallBeforeTheLaterSteps) {
-  Attach("127.0.52.8");
   printer_->SetOverride({.prefix = GroupRead(0x4900), .kind = v820sim::OverrideKind::Busy});
   EXPECT_EQ(Transfer(TransferRead, 0x8 | 0x10), 0);
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 72 49 00"}));
@@ -483,9 +508,10 @@ TEST_F(ParameterEngineTest, ABusyReplyEndsTheCallBeforeTheLaterSteps) {
   EXPECT_EQ(state_.HiddenGroupMask, 0x2u);
 }
 
+// Every reply wait runs out; a write that saw no acknowledgement in time fails its step as well.
 TEST_F(ParameterEngineTest, ASilentUsbPrinterHidesEveryStepWithoutAMessage) {
-  Attach("127.0.52.9");
   printer_->SetFault(v820sim::Fault::Silent);
+  ClockAt(kSilentScale);
   EXPECT_EQ(Transfer(TransferRead, kAllSteps), 1);
   EXPECT_EQ(state_.HiddenGroupMask, kReadCommandSteps | kIdentityRereadBit)
       << "the identity re-read failed too";
@@ -494,16 +520,16 @@ TEST_F(ParameterEngineTest, ASilentUsbPrinterHidesEveryStepWithoutAMessage) {
 }
 
 TEST_F(ParameterEngineTest, ASilentTcpIpPrinterFailsTheMainVersionRead) {
-  Attach("127.0.52.10");
   printer_->SetFault(v820sim::Fault::Silent);
+  ClockAt(kSilentScale);
   EXPECT_EQ(Transfer(TransferRead, 0x2 | kMainVersionBit, kTcpPrinter), -1);
   EXPECT_EQ(state_.HiddenGroupMask & 0x2, 0x2u);
 }
 
 // A step that ends the TCP/IP connection makes the next step open it again.
 TEST_F(ParameterEngineTest, ATcpIpLinkIsOpenedAgainAfterAFailedStep) {
-  Attach("127.0.52.11");
   printer_->SetOverride({.prefix = GroupRead(0x5000), .kind = v820sim::OverrideKind::Silence});
+  ClockAt(kTcpScale);
   EXPECT_EQ(Transfer(TransferRead, 0x2 | 0x4 | 0x80000, kTcpPrinter), 1);
   EXPECT_EQ(state_.HiddenGroupMask, 0x2u);
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1C 72 50 00", "1C 72 50 01", "1C 72 50 02"}));
@@ -511,7 +537,6 @@ TEST_F(ParameterEngineTest, ATcpIpLinkIsOpenedAgainAfterAFailedStep) {
 }
 
 TEST_F(ParameterEngineTest, APrinterThatCannotBeOpenedGivesMinusOne) {
-  Attach("127.0.52.12");
   EXPECT_EQ(Transfer(TransferRead, kAllSteps, u"No Such Printer"), -1);
   EXPECT_EQ(Transfer(TransferWrite, 0, u""), -1);
   EXPECT_TRUE(NewCommands().empty());
@@ -520,7 +545,6 @@ TEST_F(ParameterEngineTest, APrinterThatCannotBeOpenedGivesMinusOne) {
 
 // The printer drops the link at the group write: the closing command cannot be sent.
 TEST_F(ParameterEngineTest, APostWriteThatCannotBeSentGivesMinusTwo) {
-  Attach("127.0.52.15");
   printer_->SetFault(v820sim::Fault::Drop);
   EXPECT_EQ(Transfer(TransferWrite, 0x2 | kPostWriteRequestBit), -2);
   EXPECT_EQ(state_.HiddenGroupMask, 0x2u | kPostWriteRequestBit);
@@ -528,7 +552,6 @@ TEST_F(ParameterEngineTest, APostWriteThatCannotBeSentGivesMinusTwo) {
 }
 
 TEST_F(ParameterEngineTest, ABusyResetReplyGivesZero) {
-  Attach("127.0.52.13");
   printer_->SetOverride({.prefix = {0x1B, 0x49}, .kind = v820sim::OverrideKind::Busy});
   EXPECT_EQ(Transfer(TransferWrite, kResetRequestBit), 0);
   EXPECT_EQ(NewCommands(), (std::vector<std::string>{"1B 49 00 00"}));

@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/pictures.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 namespace {
@@ -26,24 +27,26 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr char16_t kPrinter[] = u"V820";
 
-std::filesystem::path PngPath(const char* name) {
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  return (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) / name;
-}
-
 class PasswordDialogsTest : public ::testing::Test {
  protected:
-  // An address of each test's own, so that the tests run side by side.
-  void Attach(const char* address) {
+  // The printer on USB at an address of the test's own (it serves TCP/IP too).
+  void SetUp() override {
+    const std::string address = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
     config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     ASSERT_TRUE(printer_->SetPassword("123456"));
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = kPrinter, .port = u"USB001"});
     wt::AddPrinter({.name = u"Gone", .port = u"USB009"});
+  }
+  // A dialog a failed test left open is cancelled.
+  void TearDown() override {
+    if (!run_.joinable()) return;
+    Cancel();
+    run_.join();
   }
 
   // Runs the verify dialog modally on a thread of its own, as the dialog thread would.
@@ -52,23 +55,41 @@ class PasswordDialogsTest : public ::testing::Test {
       CDlgPasswordVerify dialog;
       dialog.printerName = printer;
       result_ = static_cast<int>(dialog.DoModal());
+      done_ = true;
     });
-    return wt::WaitForWindow(u"Password Verify", 30000);
+    return wt::WaitForWindow(u"Password Verify");
   }
+  // The verify dialog's result once it has closed; -1 when it was still open after the wait
+  // (it is cancelled then).
   int Finish() {
+    if (!run_.joinable()) return -1;
+    const bool closed = wt::WaitUntil([this] { return done_.load(); });
+    if (!closed) Cancel();
     run_.join();
-    return result_.load();
+    return closed ? result_.load() : -1;
   }
-  void Type(HWND dialog, int id, const std::u16string& text) {
+  // Answers the dialog thread's message boxes and cancels its dialogs until DoModal returns.
+  void Cancel() {
+    for (int tries = 0; tries < 10 && !done_; ++tries) {
+      for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
+        wt::AnswerMessageBox(box.hwnd, IDOK);
+      for (const char16_t* title : {u"Change Password", u"Password Verify"})
+        if (HWND window = wt::FindTopWindow(title)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+      wt::WaitUntil([this] { return done_.load(); }, 1000);
+    }
+  }
+  ::testing::AssertionResult Type(HWND dialog, int id, const std::u16string& text) {
     HWND edit = wt::FindControl(dialog, id);
+    if (!edit) return ::testing::AssertionFailure() << "no control " << id;
     wt::Click(edit);
     wt::TypeText(text);
-    ASSERT_TRUE(wt::WaitIdle(edit));
+    if (!wt::WaitIdle(edit)) return ::testing::AssertionFailure() << "control " << id << " busy";
+    return ::testing::AssertionSuccess();
   }
   // The next message box's text, answered with OK; empty when none opened. The wait is long:
   // a USB exchange may take its full wait on a loaded machine.
-  std::u16string NextMessage(DWORD timeoutMs = 30000) {
-    auto box = wt::WaitForMessageBox(timeoutMs);
+  std::u16string NextMessage() {
+    auto box = wt::WaitForMessageBox();
     if (!box) return {};
     EXPECT_EQ(box->caption, u"Error");
     EXPECT_TRUE(box->flags & MB_ICONERROR);
@@ -86,10 +107,10 @@ class PasswordDialogsTest : public ::testing::Test {
   std::unique_ptr<v820sim::Printer> printer_;
   std::thread run_;
   std::atomic<int> result_{-2};
+  std::atomic<bool> done_{false};
 };
 
 TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
-  Attach("127.0.53.1");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   HWND edit = wt::FindControl(dialog, CDlgPasswordVerify::kPasswordEditId);
@@ -100,34 +121,34 @@ TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
   EXPECT_TRUE(style & ES_PASSWORD);
   EXPECT_TRUE(style & ES_NUMBER);
   // Only six digits go in.
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12ab34567");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12ab34567"));
   EXPECT_EQ(wt::WindowText(edit), u"123456");
-  EXPECT_TRUE(wt::SaveWindowPng(dialog, PngPath("password_verify_dialog.png").string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(dialog, wt::TestPicturePath("password_verify_dialog.png").string()));
   wt::SendKey(VK_ESCAPE);  // leaves the utility in User mode
   EXPECT_EQ(Finish(), IDCANCEL);
   EXPECT_EQ(PasswordReads(), 0);
 }
 
 TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
-  Attach("127.0.53.2");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   // Empty: nothing is sent.
   wt::Click(wt::FindControl(dialog, IDOK));
-  EXPECT_EQ(NextMessage(), u"Input a empty password. Input again please !");
+  ASSERT_EQ(NextMessage(), u"Input a empty password. Input again please !");
   EXPECT_EQ(PasswordReads(), 0);
   // Shorter than the printer's, then wrong: the dialog stays.
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12345");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12345"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"6");
+  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"6"));
   printer_->SetFault(v820sim::Fault::Busy);
   wt::Click(wt::FindControl(dialog, IDOK));
-  EXPECT_EQ(NextMessage(), u"The printer's interface is busy.");
+  ASSERT_EQ(NextMessage(), u"The printer's interface is busy.");
   // No reply: no message, the dialog stays.
   printer_->SetFault(v820sim::Fault::Silent);
   wt::SendKey(VK_RETURN);
-  ASSERT_TRUE(wt::WaitIdle(dialog, 30000));
+  ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_TRUE(IsWindow(dialog));
   printer_->SetFault(v820sim::Fault::None);
@@ -137,27 +158,26 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
 }
 
 TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
-  Attach("127.0.53.3");
   HWND dialog = StartVerify(u"Gone");
   ASSERT_NE(dialog, nullptr);
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(),
+  ASSERT_EQ(NextMessage(),
             u"The connection is interrupted. Check the cable and printer, then try again later. ");
   wt::Click(wt::FindControl(dialog, IDCANCEL));
   EXPECT_EQ(Finish(), IDCANCEL);
 }
 
 TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
-  Attach("127.0.53.4");
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   wt::ClickAt(wt::FindControl(dialog, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
-  HWND change = wt::WaitForWindow(u"Change Password", 30000);
+  HWND change = wt::WaitForWindow(u"Change Password");
   ASSERT_NE(change, nullptr);
   EXPECT_EQ(wt::WindowText(wt::FindControl(change, CChangePasswordDlg::kConfirmLabelId)),
             u"Confirm New Password:");
-  EXPECT_TRUE(wt::SaveWindowPng(change, PngPath("change_password_dialog.png").string()));
+  EXPECT_TRUE(
+      wt::SaveWindowPng(change, wt::TestPicturePath("change_password_dialog.png").string()));
   struct Refusal {
     const char16_t* old;
     const char16_t* fresh;
@@ -173,37 +193,36 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
     for (int id : {CChangePasswordDlg::kOldEditId, CChangePasswordDlg::kNewEditId,
                    CChangePasswordDlg::kConfirmEditId})
       SetDlgItemTextW(change, id, u"");
-    Type(change, CChangePasswordDlg::kOldEditId, r.old);
-    Type(change, CChangePasswordDlg::kNewEditId, r.fresh);
-    Type(change, CChangePasswordDlg::kConfirmEditId, r.confirm);
+    ASSERT_TRUE(Type(change, CChangePasswordDlg::kOldEditId, r.old));
+    ASSERT_TRUE(Type(change, CChangePasswordDlg::kNewEditId, r.fresh));
+    ASSERT_TRUE(Type(change, CChangePasswordDlg::kConfirmEditId, r.confirm));
     wt::Click(wt::FindControl(change, IDOK));
-    EXPECT_EQ(NextMessage(), r.message);
+    ASSERT_EQ(NextMessage(), r.message);
     EXPECT_TRUE(IsWindow(change));
   }
   for (const Bytes& c : printer_->Commands()) EXPECT_NE(c.size() >= 2 ? c[1] : 0, 0x57);
   // The right old password and two equal new ones: written, and the change dialog closes.
   SetDlgItemTextW(change, CChangePasswordDlg::kOldEditId, u"");
-  Type(change, CChangePasswordDlg::kOldEditId, u"123456");
+  ASSERT_TRUE(Type(change, CChangePasswordDlg::kOldEditId, u"123456"));
   wt::SendKey(VK_RETURN);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  const ULONGLONG end = GetTickCount64() + 30000;
   Bytes write;
-  while (write.empty() && GetTickCount64() < end) {
+  wt::WaitUntil([&] {
     for (const Bytes& c : printer_->Commands())
       if (c.size() >= 3 && c[1] == 0x57 && c[2] == 0x0D) write = c;
-    if (write.empty()) Sleep(5);
-  }
+    return !write.empty();
+  });
   unsigned sum = 0;
   for (int i = 0; i < 9; ++i) sum += write.size() > 8 ? write[i] : 0;
   EXPECT_EQ(write, (Bytes{0x1D, 0x57, 0x0D, '6', '5', '4', '3', '2', '1',
                           static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)}));
   EXPECT_FALSE(IsWindow(change));
   // The new password must still be typed here; the old one no longer verifies.
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
   wt::SendKey(VK_RETURN);
-  EXPECT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
+  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
   SetDlgItemTextW(dialog, CDlgPasswordVerify::kPasswordEditId, u"");
-  Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"654321");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"654321"));
   wt::SendKey(VK_RETURN);
   EXPECT_EQ(Finish(), IDOK);
 }

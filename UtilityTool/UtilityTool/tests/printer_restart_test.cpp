@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "printer_clock.h"
 #include "printercomm/printer_port.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
@@ -18,41 +21,55 @@ namespace {
 
 namespace wt = winplat::testing;
 
+// The clock's scales. Where the printer answers, the USB identity request's 5000 ms wait keeps
+// its room; the 1000 ms reply windows of the network search and queries keep a fifth of it,
+// but a read that misses its reply is made again, up to eleven times. Where every wait is to
+// run out, the clock runs fast.
+constexpr double kAnsweringScale = printer_clock::kFor5000MsWaits;
+constexpr double kSilentScale = 50;
+
 class PrinterRestartTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitializeCriticalSection(&lock_); }
-  // An address of each test's own, so that the tests run side by side.
-  void Attach(const char* address) {
+  // One simulated printer on USB and TCP/IP, at an address of the test's own.
+  void SetUp() override {
+    InitializeCriticalSection(&lock_);
+    const std::string address = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
     config.address = address;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
     wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    std::u16string tcpPort = u"IP_" + std::u16string(address, address + std::strlen(address));
+    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
     wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
     wt::SetBroadcastAddress(address);
   }
   void TearDown() override { DeleteCriticalSection(&lock_); }
 
+  // The clock's scale from now on.
+  void ClockAt(double scale) {
+    clock_.reset();
+    clock_.emplace(scale);
+  }
+
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{50};
+  std::optional<wt::ScopedClockScale> clock_;
   std::unique_ptr<v820sim::Printer> printer_;
   CRITICAL_SECTION lock_;
 };
 
 TEST_F(PrinterRestartTest, AnAnsweringPrinterEndsTheWaitAtOnce) {
-  Attach("127.0.0.71");
+  ClockAt(kAnsweringScale);
   ULONGLONG start = GetTickCount64();
   EXPECT_EQ(WaitForPrinterRestart(u"V820", lock_), 1);
   EXPECT_GE(GetTickCount64() - start, 5000u);
 }
 
 TEST_F(PrinterRestartTest, ASilentPrinterIsAskedElevenTimesUnderTheLock) {
-  Attach("127.0.0.72");
   printer_->SetFault(v820sim::Fault::Silent);
+  ClockAt(kSilentScale);
   EnterCriticalSection(&lock_);  // the lock is re-entrant for the caller
   ULONGLONG start = GetTickCount64();
   EXPECT_EQ(WaitForPrinterRestart(u"V820", lock_), 0);
@@ -62,9 +79,11 @@ TEST_F(PrinterRestartTest, ASilentPrinterIsAskedElevenTimesUnderTheLock) {
 
 // The printer is found on the network but does not answer its query: that is no answer.
 TEST_F(PrinterRestartTest, AFoundButSilentNetworkPrinterIsNoAnswer) {
-  Attach("127.0.0.74");
+  ClockAt(kAnsweringScale);
   EXPECT_EQ(WaitForPrinterRestart(u"V820 TCP", lock_), 1) << "answering over TCP/IP";
+  // Found by the echo of its address, whose wait is on the wall clock.
   printer_->SetFault(v820sim::Fault::Silent);
+  ClockAt(kSilentScale);
   printercomm::PrinterPort port;
   BYTE block[40];
   DWORD length = 0;
@@ -73,7 +92,7 @@ TEST_F(PrinterRestartTest, AFoundButSilentNetworkPrinterIsNoAnswer) {
 }
 
 TEST_F(PrinterRestartTest, NoPrinterGivesNoAnswer) {
-  Attach("127.0.0.73");
+  ClockAt(kSilentScale);
   EXPECT_EQ(WaitForPrinterRestart(u"No Such Printer", lock_), 0);
 }
 

@@ -125,7 +125,8 @@ void Printer::State::BeginRestart() {
   ++restarts;
   handler.Restarted();
   restart_forever = restart_ms == kRestartNever;
-  restart_end = std::chrono::steady_clock::now() + RealTime(restart_ms);
+  restart_begin = std::chrono::steady_clock::now();
+  restart_end = restart_begin + RealTime(restart_ms);
   // Each link reads what it has received and then finds its end.
   for (Link& link : links)
     if (link.fd >= 0) ::shutdown(link.fd, SHUT_RD);
@@ -141,11 +142,14 @@ void Printer::State::ServeRestarts() {
     restart_requested = false;
     // Every server is down before the restart can end.
     stopped.wait(lock, [this] { return stopping.load() || servers_down == server_count; });
-    auto over = [this] { return stopping.load(); };
-    if (restart_forever)
-      stopped.wait(lock, over);
-    else
-      stopped.wait_until(lock, restart_end, over);
+    // SetRestartMs may change the end while the restart lasts.
+    while (!stopping.load() &&
+           (restart_forever || std::chrono::steady_clock::now() < restart_end)) {
+      if (restart_forever)
+        stopped.wait(lock);
+      else
+        stopped.wait_until(lock, restart_end);
+    }
     if (stopping.load()) return;
     char drain[16];
     while (::read(restart_wake[0], drain, sizeof drain) > 0) {

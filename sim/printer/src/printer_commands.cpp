@@ -186,6 +186,11 @@ bool Printer::SetPassword(const std::string& digits) {
 void Printer::SetRestartMs(int milliseconds) {
   std::lock_guard lock(state_->mutex);
   state_->restart_ms = milliseconds;
+  if (!state_->restarting) return;
+  state_->restart_forever = milliseconds == kRestartNever;
+  if (!state_->restart_forever)
+    state_->restart_end = state_->restart_begin + RealTime(milliseconds);
+  state_->stopped.notify_all();
 }
 
 std::vector<std::string> Printer::ProtocolErrors() const {

@@ -73,7 +73,7 @@ struct Printer::State {
   bool restarting = false;
   bool restart_requested = false;  // for the restarter thread
   int restarts = 0;
-  std::chrono::steady_clock::time_point restart_end;
+  std::chrono::steady_clock::time_point restart_begin, restart_end;
   bool restart_forever = false;
   int server_count = 0;  // the servers (UDP, TCP, USB, HID) that a restart takes down
   int servers_down = 0;
@@ -101,7 +101,7 @@ struct Printer::State {
   // The state file: read (or, when missing, written) at Start; written on every change.
   bool Load();
   void Save();
-  // The restarter: ends each restart after restart_ms.
+  // The restarter: ends each restart restart_ms after it began (restart_ms as it is then).
   void ServeRestarts();
   std::array<uint8_t, 256> Identity() const;
   // The plan for a reply under the current fault mode.

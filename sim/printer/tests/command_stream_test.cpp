@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "temp_folder.h"
 
 namespace v820sim {
 namespace {
@@ -66,14 +67,12 @@ TEST(SimCommandStream, BytesThatBeginNoKnownCommandArePrintData) {
 }
 
 TEST(SimJobWriter, WritesOneFilePerJob) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("v820sim-jobs-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder dir("v820sim-jobs");
   std::vector<std::string> ended;
   int next = 0;
   {
     JobWriter jobs(
-        dir.string(), [&] { return "job-" + std::to_string(++next); },
+        dir.path().string(), [&] { return "job-" + std::to_string(++next); },
         [&](const std::string& path) { ended.push_back(path); });
     jobs.End();
     EXPECT_TRUE(ended.empty()) << "a job without data leaves no file";
@@ -89,7 +88,6 @@ TEST(SimJobWriter, WritesOneFilePerJob) {
   };
   EXPECT_EQ(read(ended[0]), "abc");
   EXPECT_EQ(read(ended[1]), "d");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SimReplyPlan, EachFaultChangesTheReplyItsWay) {

@@ -9,24 +9,26 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+
+#include "tcp_exchange.h"
+#include "temp_folder.h"
+#include "winplat_testing/addresses.h"
+#include "winplat_testing/waits.h"
 
 namespace v820sim {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::BoundedSocket;
 
 int ConnectTcp(const std::string& address, uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int fd = BoundedSocket(AF_INET, SOCK_STREAM);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
     ::close(fd);
     return -1;
@@ -38,7 +40,7 @@ int ConnectUsb(const std::string& path) {
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
   std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  int fd = BoundedSocket(AF_UNIX, SOCK_SEQPACKET);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
     ::close(fd);
     return -1;
@@ -59,14 +61,13 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
-  const fs::path dir = fs::temp_directory_path() / ("v820sim-links-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::TempFolder dir("v820sim-links");
   PrinterConfig config;
-  config.address = "127.71.0.1";
-  config.usb_socket = (dir / "usb.sock").string();
-  config.job_dir = dir.string();
+  config.address = winplat::testing::FreeLoopbackAddress();
+  config.usb_socket = (dir.path() / "usb.sock").string();
+  config.job_dir = dir.path().string();
   Printer printer(config);
-  ASSERT_TRUE(printer.Start());
+  ASSERT_TRUE(printer.Start()) << config.address;
   const Bytes status = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
   const Bytes job = Job();
   for (bool usb : {false, true}) {
@@ -94,13 +95,11 @@ TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
     }
     ::close(fd);
   }
-  for (int i = 0; i < 100 && printer.JobFiles().size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(printer.JobFiles().size(), 2u);
-  for (const std::string& file : printer.JobFiles())
+  const std::vector<std::string> files = printer.WaitForJobFiles(2, winplat::testing::kTestWaitMs);
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& file : files)
     EXPECT_EQ(ReadFile(file), std::string(job.begin(), job.end()));
   printer.Stop();
-  fs::remove_all(dir);
 }
 
 }  // namespace

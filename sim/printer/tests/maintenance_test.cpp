@@ -2,37 +2,52 @@
 // PrinterPort over USB and TCP/IP.
 #include "utility_link.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace v820sim::testing {
 namespace {
 
-constexpr int kRestartMs = 2000;
+using winplat::testing::WaitUntil;
 
+// Where every wait of the layer is to run out (a restarting printer answers nothing).
+constexpr double kSilentScale = 25;
+
+// A restart lasts until the test ends it, so that what the test does while the printer
+// restarts comes before the restart's end.
 class Maintenance : public UtilityLink {
  protected:
-  void Attach(const char* address) {
+  void SetUp() override {
     PrinterConfig config;
-    config.restart_ms = kRestartMs;
-    UtilityLink::Attach(address, config);
+    config.restart_ms = kRestartNever;
+    ASSERT_NO_FATAL_FAILURE(Attach(config));
   }
 
+  // Waits until restart number `count` has begun.
+  ::testing::AssertionResult RestartBegun(int count) {
+    if (WaitUntil([&] { return printer_->Restarts() >= count; }) && printer_->Restarts() == count)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << printer_->Restarts() << " restarts, not " << count;
+  }
+  // Ends the restart and waits until the printer is back from it.
+  ::testing::AssertionResult EndRestart() {
+    printer_->SetRestartMs(0);
+    const bool back = printer_->WaitUntilAnswering(winplat::testing::kTestWaitMs);
+    printer_->SetRestartMs(kRestartNever);
+    if (back) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the printer is not back from its restart";
+  }
   // Waits until restart number `count` has begun and the printer is back from it.
   void AwaitRestart(int count) {
-    for (int i = 0; i < 500 && printer_->Restarts() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(printer_->Restarts(), count);
-    ASSERT_TRUE(printer_->WaitUntilAnswering(10 * kRestartMs));
+    ASSERT_TRUE(RestartBegun(count));
+    ASSERT_TRUE(EndRestart());
   }
 };
 
 TEST_F(Maintenance, TheCustomerCharactersEndingRestartsThePrinter) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.2.1"));
   int restarts = 0;
   for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
     Bytes record(28, 0);
     record[0] = 0;  // hidden
     record[1] = 2;  // scrolling
@@ -45,13 +60,15 @@ TEST_F(Maintenance, TheCustomerCharactersEndingRestartsThePrinter) {
     ASSERT_TRUE(Write(&handle, kind, Command(kDataWriteCommand, 0x74, record)));
     DWORD written = 0;
     ASSERT_EQ(port_.WriteAndClose(&handle, kind, ending.data(), 23, &written), 23);
-    for (int i = 0; i < 500 && printer_->Restarts() == restarts; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(printer_->Restarts(), ++restarts);
+    ASSERT_TRUE(RestartBegun(++restarts));
+    ClockAt(kSilentScale);
     EXPECT_EQ(ReadIdentity(kind), 0) << "answered while restarting, over " << kind;
-    ASSERT_TRUE(printer_->Restarting()) << "the read above took longer than the restart";
-    ASSERT_TRUE(printer_->WaitUntilAnswering(10 * kRestartMs));
+    ASSERT_TRUE(printer_->Restarting());
+    ASSERT_TRUE(EndRestart());
+    // Over TCP/IP the identity read searches the network.
+    ClockAt(kUsbScale);
     EXPECT_EQ(ReadIdentity(kind), 1) << kind;
+    ClockFor(kind);
     EXPECT_EQ(Exchange(kind, Command(kDataReadCommand, 0x74)),
               Concat({{0x1D, 0x52, 0x74, 28, 0}, record}));
   }
@@ -59,42 +76,36 @@ TEST_F(Maintenance, TheCustomerCharactersEndingRestartsThePrinter) {
 }
 
 TEST_F(Maintenance, ARestartDropsEveryLink) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.2.2"));
   HANDLE tcp = Open(PortKindTcpIp);
   HANDLE usb = Open(PortKindUsb);
   const Bytes status = Command(kInfoReadCommand, 0x5000);
   EXPECT_EQ(ExchangeOnLink(&tcp, PortKindTcpIp, status).size(), 40u);
   // The head serial number: the printer restarts after it, outside a frame too.
   ASSERT_TRUE(WriteAlone(PortKindUsb, Command(kDataWriteCommand, 0x06, Bytes(17, '7'))));
-  for (int i = 0; i < 500 && printer_->Restarts() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(printer_->Restarts(), 1);
+  ASSERT_TRUE(RestartBegun(1));
   EXPECT_TRUE(ExchangeOnLink(&tcp, PortKindTcpIp, status).empty());
   EXPECT_TRUE(ExchangeOnLink(&usb, PortKindUsb, status).empty());
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  PortKind found = printercomm::PortKindNone;
-  const int opened = port_.OpenByPrinterName(PrinterOf(PortKindUsb), &handle, &found, 0, 3);
-  // Still restarting now means it was restarting during the open; on a slow machine the
-  // restart may already be over.
-  if (printer_->Restarting()) {
-    EXPECT_EQ(opened, 0) << "the USB device is gone while the printer restarts";
-  } else if (opened != 0) {
-    port_.Close(&handle, PortKindUsb, 0);
-  }
+  // The USB device goes (its server a moment after the restart began) and stays gone.
+  auto usbGone = [&] {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    PortKind found = printercomm::PortKindNone;
+    if (port_.OpenByPrinterName(PrinterOf(PortKindUsb), &handle, &found, 0, 3) == 0) return true;
+    port_.Close(&handle, found, 0);
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(usbGone)) << "the USB device is gone while the printer restarts";
   port_.Close(&tcp, PortKindTcpIp, 0);
   port_.Close(&usb, PortKindUsb, 0);
-  ASSERT_TRUE(printer_->WaitUntilAnswering(10 * kRestartMs));
+  ASSERT_TRUE(EndRestart());
   // A link closed by its client ends at the printer a moment later.
-  for (int i = 0; i < 1000 && printer_->OpenLinks() != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(printer_->OpenLinks(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return printer_->OpenLinks() == 0; }))
+      << printer_->OpenLinks() << " links open";
   EXPECT_EQ(Exchange(PortKindTcpIp, Command(kDataReadCommand, 0x905)),
             Concat({{0x1D, 0x52, 0x09, 0x05, 16, 0}, Bytes(16, '7')}));
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 
 TEST_F(Maintenance, ControlCommandsRestoreFactoryValuesAndRestartAtTheFramesEnd) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.2.3"));
   const WORD user = 0x4300, service = 0x5001, both = 0x5000;
   const Bytes changed(32, 0x11);
   // The factory blocks, as the printer starts with them.
@@ -153,7 +164,6 @@ TEST_F(Maintenance, ControlCommandsRestoreFactoryValuesAndRestartAtTheFramesEnd)
 }
 
 TEST_F(Maintenance, ABusyPrinterDropsWhatGetsNoReply) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.2.4"));
   const Bytes read = Command(kDataReadCommand, 0x82);
   const Bytes write = Command(kDataWriteCommand, 0x0D, {'9', '9', '9', '9', '9', '9'});
   printer_->SetFault(Fault::Busy);

@@ -1,7 +1,6 @@
 #include "printer_memory.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <iterator>
 
 #include "tcp_exchange.h"
+#include "temp_folder.h"
+#include "winplat_testing/addresses.h"
 
 namespace v820sim {
 namespace {
@@ -87,24 +88,23 @@ TEST(SimPrinterMemory, TheStateTextReadsBackAndRefusesWhatItCannotHold) {
 }
 
 TEST(SimPrinterMemory, TheStateFileKeepsWritesAcrossRunsForItsOwnerOnly) {
-  const fs::path dir = fs::temp_directory_path() / ("v820sim-state-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::TempFolder dir("v820sim-state");
   PrinterConfig config;
-  config.address = "127.82.3.1";
-  config.state_file = (dir / "printer.state").string();
+  config.address = winplat::testing::FreeLoopbackAddress();
+  config.state_file = (dir.path() / "printer.state").string();
   Bytes write = {0x1C, 0x77, 0x43, 0x00, 32, 0, 0, 0};
   write.resize(40, 0x42);
   Bytes read = {0x1C, 0x72, 0x43, 0x00, 0, 0, 0, 0};
   {
     Printer printer(config);
-    ASSERT_TRUE(printer.Start());
+    ASSERT_TRUE(printer.Start()) << config.address;
     EXPECT_TRUE(fs::exists(config.state_file)) << "a fresh printer writes its factory state";
     EXPECT_TRUE(printer.SetPassword("424242"));
     EXPECT_EQ(ExchangeTcp(config.address, write).size(), 40u);
   }
   {
     Printer again(config);
-    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(again.Start()) << config.address;
     Bytes expected = write;
     expected[1] = 0x72;
     EXPECT_EQ(ExchangeTcp(config.address, read), expected);
@@ -129,7 +129,6 @@ TEST(SimPrinterMemory, TheStateFileKeepsWritesAcrossRunsForItsOwnerOnly) {
   }
   Printer broken(config);
   EXPECT_FALSE(broken.Start()) << "a state file it cannot read";
-  fs::remove_all(dir);
 }
 
 TEST(SimReplyOverride, ParsesTheCommandLineForm) {

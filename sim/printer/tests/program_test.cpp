@@ -1,71 +1,116 @@
 // v820-printer run as the program it is: its settings from the command line, its memory in
 // the state file.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tcp_exchange.h"
+#include "temp_folder.h"
+#include "winplat_testing/addresses.h"
+#include "winplat_testing/clock.h"
+#include "winplat_testing/waits.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+// The test API's wait in real milliseconds, for poll().
+int WaitMs() {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          winplat::testing::RealDuration(std::chrono::milliseconds(winplat::testing::kTestWaitMs)))
+          .count());
+}
+
+// The program run by a test; a program still running when the object goes is killed.
 struct Program {
   pid_t pid = -1;
   std::string output;  // what it wrote before it began serving, or why it ended
+
+  Program() = default;
+  Program(Program&& other) noexcept : pid(other.pid), output(std::move(other.output)) {
+    other.pid = -1;
+  }
+  Program& operator=(Program&& other) noexcept {
+    std::swap(pid, other.pid);
+    std::swap(output, other.output);
+    return *this;
+  }
+  ~Program() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 };
 
-// Starts the program and waits for its line that it serves; the pid is -1 when it ended.
+// Starts the program and waits (bounded) for its line that it serves; the pid is -1 when it
+// ended or did not say so in time.
 Program Launch(const std::vector<std::string>& args) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
   Program program;
+  std::vector<char*> argv = {const_cast<char*>(V820_PRINTER_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return program;
   program.pid = ::fork();
   if (program.pid == 0) {
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    std::vector<char*> argv = {const_cast<char*>(V820_PRINTER_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') program.output += c;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs());
+  pollfd readable{out[0], POLLIN, 0};
+  char c = 0;
+  while (c != '\n') {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0 ||
+        ::read(out[0], &c, 1) != 1)
+      break;
+    if (c != '\n') program.output += c;
+  }
   ::close(out[0]);
   if (program.output.rfind("v820-printer serving", 0) != 0) {
-    int status = 0;
-    ::waitpid(program.pid, &status, 0);
+    if (program.pid > 0) {
+      ::kill(program.pid, SIGKILL);
+      ::waitpid(program.pid, nullptr, 0);
+    }
     program.pid = -1;
   }
   return program;
 }
 
+// Asks the program to end; its exit code, -1 when it did not end by itself in time.
 int Stop(Program& program) {
+  if (program.pid <= 0) return -1;
   ::kill(program.pid, SIGTERM);
   int status = 0;
-  ::waitpid(program.pid, &status, 0);
+  const bool ended = winplat::testing::WaitUntil(
+      [&] { return ::waitpid(program.pid, &status, WNOHANG) == program.pid; });
+  if (!ended) return -1;
+  program.pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 using v820sim::testing::ExchangeTcp;
 
 TEST(SimProgram, TakesItsSettingsFromTheCommandLineAndKeepsItsState) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("v820sim-program-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string address = "127.82.4.1", state = (dir / "printer.state").string();
+  const v820sim::testing::TempFolder dir("v820sim-program");
+  const std::string address = winplat::testing::FreeLoopbackAddress();
+  const std::string state = (dir.path() / "printer.state").string();
   const Bytes status = {0x1C, 0x41, 0x50, 0x00, 0, 0, 0, 0};
   const Bytes password = {0x1D, 0x52, 0x82};
   const Bytes group = {0x1C, 0x72, 0x43, 0x00, 0, 0, 0, 0};
@@ -103,7 +148,6 @@ TEST(SimProgram, TakesItsSettingsFromTheCommandLineAndKeepsItsState) {
         {"--address", address, "--override", "1c72"},
         {"--address", address, "--status", "4D000000"}})
     EXPECT_EQ(Launch(bad).pid, -1) << bad[2] << ' ' << bad[3];
-  fs::remove_all(dir);
 }
 
 }  // namespace

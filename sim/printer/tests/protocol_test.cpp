@@ -53,8 +53,9 @@ TEST(SimHidAssembler, JoinsACommandAcrossReportsAndSplitsTwoInOne) {
 }
 
 TEST(SimNetworkInterface, AnswersOnlyWellFramedRequestsForItself) {
+  // The answers are made, not sent: an address that nothing serves.
   PrinterConfig config;
-  config.address = "127.0.0.9";
+  config.address = "192.0.2.9";
   auto request = [&](uint8_t command, const std::array<uint8_t, 6>& mac, const char* word) {
     Bytes p(22, 0);
     p[0] = 0xFF;
@@ -68,7 +69,7 @@ TEST(SimNetworkInterface, AnswersOnlyWellFramedRequestsForItself) {
   auto search = AnswerNetConfig(config, config.identity, {0xFF, 0x01, 0x01, 0x02});
   ASSERT_TRUE(search);
   ASSERT_EQ(search->size(), 36u);
-  EXPECT_EQ((Bytes(search->begin() + 5, search->begin() + 9)), (Bytes{9, 0, 0, 127}));
+  EXPECT_EQ((Bytes(search->begin() + 5, search->begin() + 9)), (Bytes{9, 2, 0, 192}));
   auto info = AnswerNetConfig(config, config.identity, request(0x06, config.mac, "tevul"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->size(), 64u);

@@ -4,13 +4,31 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "winplat_testing/clock.h"
+#include "winplat_testing/waits.h"
+
 namespace v820sim::testing {
+
+// A socket whose reads give up after the test API's wait (on the one clock at its scale now),
+// so that a test whose printer does not answer ends.
+inline int BoundedSocket(int domain, int type) {
+  const int fd = ::socket(domain, type, 0);
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+      winplat::testing::RealDuration(std::chrono::milliseconds(winplat::testing::kTestWaitMs)));
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(wait.count() / 1000000);
+  limit.tv_usec = static_cast<suseconds_t>(wait.count() % 1000000);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  return fd;
+}
 
 // One command and its reply over a TCP connection of its own to port 9100 of `address`; the
 // reply is empty when the printer does not answer.
@@ -20,7 +38,7 @@ inline std::vector<uint8_t> ExchangeTcp(const std::string& address,
   a.sin_family = AF_INET;
   a.sin_port = htons(9100);
   inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = BoundedSocket(AF_INET, SOCK_STREAM);
   std::vector<uint8_t> reply(256);
   ssize_t n = -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&

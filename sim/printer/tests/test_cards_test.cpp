@@ -10,6 +10,11 @@
 
 #include <filesystem>
 
+#include "tcp_exchange.h"
+#include "winplat_testing/addresses.h"
+#include "winplat_testing/pictures.h"
+#include "winplat_testing/waits.h"
+
 namespace v820sim {
 namespace {
 
@@ -24,7 +29,7 @@ int ConnectTcp(const PrinterConfig& config) {
   a.sin_family = AF_INET;
   a.sin_port = htons(config.tcp_port);
   inet_pton(AF_INET, config.address.c_str(), &a.sin_addr);
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int fd = testing::BoundedSocket(AF_INET, SOCK_STREAM);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
     ::close(fd);
     return -1;
@@ -44,14 +49,14 @@ Bytes Receive(int fd, size_t length) {
 }
 
 TEST(SimTestCards, EachCommandPrintsItsCardAndTheGroupIsAnsweredAsAnyOther) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("v820sim-testcards-" + std::to_string(::getpid()));
+  // The cards' pictures go into the job folder.
+  const fs::path dir = winplat::testing::TestPicturePath("v820sim-test-cards");
   fs::remove_all(dir);
   PrinterConfig config;
-  config.address = "127.71.0.5";
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.job_dir = dir.string();
   Printer printer(config);
-  ASSERT_TRUE(printer.Start());
+  ASSERT_TRUE(printer.Start()) << config.address;
   int fd = ConnectTcp(config);
   ASSERT_GE(fd, 0);
 
@@ -65,7 +70,7 @@ TEST(SimTestCards, EachCommandPrintsItsCardAndTheGroupIsAnsweredAsAnyOther) {
   EXPECT_EQ(groupReply, kTestCard);
   EXPECT_EQ(Receive(fd, 40).size(), 40u);
 
-  std::vector<TestCardPrint> cards = printer.WaitForTestCards(2, 5000);
+  std::vector<TestCardPrint> cards = printer.WaitForTestCards(2, winplat::testing::kTestWaitMs);
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].card, TestCard::Test);
   EXPECT_EQ(cards[1].card, TestCard::Technological);

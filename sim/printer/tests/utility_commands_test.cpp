@@ -2,6 +2,8 @@
 // over USB and TCP/IP.
 #include "utility_link.h"
 
+#include <cstdio>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +29,11 @@ Bytes GroupHead(WORD code, uint8_t size) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), size, 0, 0, 0};
 }
 
-std::vector<ReadCase> ReadCases() {
+// The printer at `address` (a.b.c.d) keeps it in block 4500 as d, c, b, a.
+std::vector<ReadCase> ReadCases(const std::string& address) {
+  unsigned a[4] = {};
+  std::sscanf(address.c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
+  auto octet = [&a](int n) { return static_cast<uint8_t>(a[3 - n]); };
   auto group = [](const char* name, WORD code, Checks checks = {}) {
     const uint8_t size = code == 0x5003 || code == 0x5004 ? 64 : 32;
     return ReadCase{name, GroupRead(code), 8u + size, GroupHead(code, size), std::move(checks)};
@@ -59,7 +65,14 @@ std::vector<ReadCase> ReadCases() {
       group("4D01", 0x4D01, {{8 + 10, 3100 & 0xFF}, {8 + 11, 3100 >> 8}}),
       group("4D02", 0x4D02),
       group("4D03", 0x4D03),
-      group("4500", 0x4500, {{8 + 3, 0x80}, {8 + 5, 7}, {8 + 8, 127}, {8 + 10, 1}, {8 + 15, 0}}),
+      group("4500", 0x4500,
+            {{8 + 3, 0x80},
+             {8 + 5, octet(0)},
+             {8 + 6, octet(1)},
+             {8 + 7, octet(2)},
+             {8 + 8, octet(3)},
+             {8 + 10, 1},
+             {8 + 15, 0}}),
       group("4501", 0x4501, {{8 + 1, 0x01}, {8 + 4, 0x49}, {8 + 6, 0x00}, {8 + 15, 30}}),
       group("4D04", 0x4D04, {{8 + 8, 5}}),
       group("4D05", 0x4D05, {{12, 'N'}, {13, 'P'}}),
@@ -104,21 +117,24 @@ std::vector<ReadCase> ReadCases() {
 class UtilityCommands : public UtilityLink {};
 
 TEST_F(UtilityCommands, EveryReadIsAnsweredWithItsBlockOrRecord) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.1.7"));
-  for (PortKind kind : kLinkKinds)
-    for (const ReadCase& c : ReadCases()) {
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
+    for (const ReadCase& c : ReadCases(address_)) {
       const Bytes reply = Exchange(kind, c.command);
       ASSERT_EQ(reply.size(), c.length) << c.name << " over " << kind;
       EXPECT_EQ(Bytes(reply.begin(), reply.begin() + static_cast<long>(c.head.size())), c.head)
           << c.name;
       for (const auto& [at, value] : c.bytes) EXPECT_EQ(reply[at], value) << c.name << " @" << at;
     }
+  }
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 
 TEST_F(UtilityCommands, AWrittenGroupOrRecordIsReadBack) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.1.8"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
     for (WORD code : {WORD{0x5000}, WORD{0x5003}}) {
       const size_t size = code == 0x5003 ? 64 : 32;
       Bytes block(size);
@@ -144,7 +160,7 @@ TEST_F(UtilityCommands, AWrittenGroupOrRecordIsReadBack) {
 TEST_F(UtilityCommands, APasswordWithAWrongSumLeavesTheOldOne) {
   PrinterConfig config;
   config.password = "246810";
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.1.9", config));
+  ASSERT_NO_FATAL_FAILURE(Attach(config));
   const Bytes read = Command(kDataReadCommand, 0x82);
   auto password = [](const char* digits) {
     return Concat({{0x1D, 0x52, 0x82, 6, 0}, Bytes(digits, digits + 6)});
@@ -152,6 +168,7 @@ TEST_F(UtilityCommands, APasswordWithAWrongSumLeavesTheOldOne) {
   EXPECT_EQ(Exchange(PortKindUsb, read), password("246810"));
   const std::string next[] = {"135791", "975310"};
   for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
     const std::string& digits = next[kind == PortKindUsb ? 0 : 1];
     Bytes write = Command(kDataWriteCommand, 0x0D, Bytes(digits.begin(), digits.end()));
     ASSERT_EQ(write.size(), 11u);
@@ -164,6 +181,7 @@ TEST_F(UtilityCommands, APasswordWithAWrongSumLeavesTheOldOne) {
   }
   EXPECT_FALSE(printer_->SetPassword("12345"));
   EXPECT_TRUE(printer_->SetPassword("112358"));
+  ClockFor(PortKindTcpIp);
   EXPECT_EQ(Exchange(PortKindTcpIp, read), password("112358"));
 }
 
@@ -181,7 +199,7 @@ const WORD kGroupOrder[] = {0x5000, 0x5001, 0x5002, 0x5003, 0x5004, 0x4900, 0x49
                             0x4D02, 0x4D03, 0x4500, 0x4501, 0x4D04, 0x4D05};
 
 TEST_F(UtilityCommands, AnOverrideFailsOneBlockAlone) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.1.10"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   const Bytes prefix = {0x1C, 0x72, 0x50, 0x03};
   Bytes short_reply = GroupHead(0x5003, 64);
   short_reply.resize(71, 0);
@@ -190,7 +208,8 @@ TEST_F(UtilityCommands, AnOverrideFailsOneBlockAlone) {
       {.prefix = prefix, .kind = OverrideKind::Silence},
       {.prefix = prefix, .kind = OverrideKind::Busy},
   };
-  for (PortKind kind : kLinkKinds)
+  for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
     for (const ReplyOverride& rule : overrides) {
       printer_->SetOverride(rule);
       HANDLE handle = Open(kind);
@@ -199,20 +218,25 @@ TEST_F(UtilityCommands, AnOverrideFailsOneBlockAlone) {
         const Bytes command = GroupRead(code);
         if (!StepPasses(code, command, ExchangeOnLink(&handle, kind, command)))
           failed.push_back(code);
+        // A second failed block fails the case: the steps after it would only wait.
+        if (failed.size() > 1) break;
       }
       port_.Close(&handle, kind, 0);
       EXPECT_EQ(failed, std::vector<WORD>{0x5003})
           << "override " << static_cast<int>(rule.kind) << " over " << kind;
     }
+  }
   printer_->ClearOverrides();
+  ClockFor(PortKindUsb);
   EXPECT_EQ(Exchange(PortKindUsb, GroupRead(0x5003)).size(), 72u);
 }
 
 // Every step of a full read and a full write, in the order of the parameter-group engine, on
 // one link; each reply must be its own command's.
 TEST_F(UtilityCommands, AFullReadAndWriteLeaveNothingUnreadOnTheLink) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.82.1.11"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   for (PortKind kind : kLinkKinds) {
+    ClockFor(kind);
     HANDLE handle = Open(kind);
     auto step = [&](const Bytes& command) {
       const Bytes reply = ExchangeOnLink(&handle, kind, command);
@@ -247,6 +271,8 @@ TEST_F(UtilityCommands, AFullReadAndWriteLeaveNothingUnreadOnTheLink) {
       blocks.emplace_back(reply.begin() + 8, reply.end());
       if (code == 0x4D04) step(Command(kDataRead88Command));
     }
+    // A printer that stopped answering would keep the write waiting for every block.
+    if (HasFailure()) return;
     // The write sends every block back as it was read, and the two records it writes.
     size_t at = 0;
     for (WORD code : kGroupOrder) {

@@ -7,17 +7,18 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace v820sim::testing {
@@ -46,9 +47,35 @@ inline Bytes Command(DWORD id, WORD sub = 0, const Bytes& data = {}) {
 
 class UtilityLink : public ::testing::Test {
  protected:
-  void Attach(const char* address, PrinterConfig config = {}) {
-    printer_ = printercomm::testing::AttachPrinter(machine_.Root(), address, std::move(config));
-    ASSERT_TRUE(printer_);
+  // The clock's scales: the layer's waits that must not run out keep about a second of real
+  // time, as most exchanges here open a link of their own, whose threads the printer and the
+  // stand-in start first; twice that under the thread sanitizer, which slows each hop between
+  // threads many times over. The 1000 ms USB waits and the network search's 1000 ms reply
+  // window at 1, the 5000 ms TCP/IP reply limit at 5.
+#if defined(__SANITIZE_THREAD__)
+  static constexpr double kRoom = 4;
+#else
+  static constexpr double kRoom = 2;
+#endif
+  static constexpr double kUsbScale = 2 / kRoom;
+  static constexpr double kTcpScale = 10 / kRoom;
+
+  // The printer at an address of the test's own.
+  void Attach(PrinterConfig config = {}) {
+    address_ = winplat::testing::FreeLoopbackAddress();
+    printer_ = printercomm::testing::AttachPrinter(machine_.Root(), address_, std::move(config));
+    ASSERT_TRUE(printer_) << "no printer at " << address_;
+  }
+
+  // The clock's scale from now on.
+  void ClockAt(double scale) {
+    clock_.reset();
+    clock_.emplace(scale);
+  }
+  // The scale for exchanges over the link (not for the identity read over TCP/IP, which
+  // searches the network).
+  void ClockFor(PortKind kind) {
+    ClockAt(kind == PortKindUsb ? kUsbScale : kTcpScale);
   }
 
   HANDLE Open(PortKind kind) {
@@ -88,9 +115,7 @@ class UtilityLink : public ::testing::Test {
     if (port_.WriteAndClose(&handle, kind, data.data(), static_cast<DWORD>(data.size()),
                             &written) != static_cast<int>(data.size()))
       return false;
-    for (int i = 0; i < 1000 && printer_->Commands().size() == before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return printer_->Commands().size() > before;
+    return winplat::testing::WaitUntil([&] { return printer_->Commands().size() > before; });
   }
 
   // 1 when the identity block was read, with at least 40 bytes.
@@ -102,8 +127,8 @@ class UtilityLink : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
-  // Faster than real time, with room for the USB time-outs on a loaded machine.
-  winplat::testing::ScopedClockScale fast_{2};
+  std::optional<winplat::testing::ScopedClockScale> clock_{std::in_place, kUsbScale};
+  std::string address_;
   std::unique_ptr<Printer> printer_;
   printercomm::PrinterPort port_;
 

@@ -142,6 +142,8 @@ class Printer {
   void SetIdentity(const std::array<uint8_t, 256>& identity);
   // False, changing nothing, unless `digits` is six decimal digits.
   bool SetPassword(const std::string& digits);
+  // The length of the restarts from now on and of one under way, which then ends that long
+  // after it began (at once when that time has passed).
   void SetRestartMs(int milliseconds);
 
   // What broke the protocol so far: a control or post-write command outside mode packets 1
