@@ -88,3 +88,4 @@ v820_add_test(utility_printer_info_tests SOURCES
 utility_add_rc(utility_printer_info_tests)
 target_compile_definitions(utility_printer_info_tests PRIVATE
                            UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
+target_sources(utility_printer_info_tests PRIVATE tests/utility_pipe_bound_test.cpp)
