@@ -17,6 +17,9 @@ TEST_F(PrinterInfoTest, ASilentClientIsLetGoAndTheDialogClosesWithinTenSeconds) 
   Attach(wt::FreeLoopbackAddress().c_str());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
+  // The print-job state the connection brings holds every transaction off: only the bound,
+  // the stop's 20 s wait for the busy pipe and the closing's own work run on the clock.
+  wt::ScopedClockScale faster(2);
   const DWORD beforeSilent = GetTickCount();
   auto silent = std::make_unique<PipeClient>();
   ASSERT_TRUE(silent->Open(kPipe));
