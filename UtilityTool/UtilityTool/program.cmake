@@ -82,3 +82,4 @@ v820_add_test(utility_printer_info_tests SOURCES
   tests/customer_characters_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_printer_info_tests)
+target_sources(utility_printer_info_tests PRIVATE tests/utility_pipe_bound_test.cpp)

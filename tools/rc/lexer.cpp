@@ -1,6 +1,7 @@
 #include "lexer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace rc {
@@ -179,10 +180,14 @@ std::vector<Token> Tokenize(const std::string& text, const std::string& fallback
       }
       const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
       char* stop = nullptr;
-      token.number = static_cast<int64_t>(std::strtoull(digits.c_str() + (hex ? 2 : 0), &stop, hex ? 16 : 10));
+      errno = 0;
+      const unsigned long long number =
+          std::strtoull(digits.c_str() + (hex ? 2 : 0), &stop, hex ? 16 : 10);
       if (digits.empty() || *stop || (hex && digits.size() == 2))
         throw ScriptError(where, "bad number '" + token.text + "'");
-      if (token.number > 0xFFFFFFFFLL) throw ScriptError(where, "number too large: " + token.text);
+      if (errno == ERANGE || number > 0xFFFFFFFFULL)
+        throw ScriptError(where, "number too large: " + token.text);
+      token.number = static_cast<int64_t>(number);
       p = end;
     } else if (std::isalpha(u) || c == '_' || u >= 0x80) {
       size_t end = p;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -99,6 +101,11 @@ void Parser::Fail(const Where& where, const std::string& text) const { throw Scr
 
 int64_t Parser::Expression() { return Or(); }
 
+int64_t Parser::Checked(bool overflowed, int64_t value, const Where& where) const {
+  if (overflowed) Fail(where, "arithmetic overflow");
+  return value;
+}
+
 int64_t Parser::Or() {
   int64_t value = And();
   while (Accept("|")) value |= And();
@@ -114,24 +121,30 @@ int64_t Parser::And() {
 int64_t Parser::Sum() {
   int64_t value = Product();
   for (;;) {
-    if (Accept("+"))
-      value += Product();
-    else if (Accept("-"))
-      value -= Product();
-    else
-      return value;
+    if (!IsPunct("+") && !IsPunct("-")) return value;
+    const Token op = Next();
+    const int64_t term = Product();
+    int64_t result = 0;
+    const bool overflowed = op.text == "+" ? __builtin_add_overflow(value, term, &result)
+                                           : __builtin_sub_overflow(value, term, &result);
+    value = Checked(overflowed, result, op.where);
   }
 }
 
 int64_t Parser::Product() {
   int64_t value = Unary();
   for (;;) {
-    if (Accept("*")) {
-      value *= Unary();
+    if (IsPunct("*")) {
+      const Where where = Next().where;
+      const int64_t factor = Unary();
+      int64_t result = 0;
+      const bool overflowed = __builtin_mul_overflow(value, factor, &result);
+      value = Checked(overflowed, result, where);
     } else if (IsPunct("/")) {
       const Where where = Next().where;
       const int64_t divisor = Unary();
       if (!divisor) Fail(where, "division by zero");
+      if (value == INT64_MIN && divisor == -1) Fail(where, "arithmetic overflow");
       value /= divisor;
     } else {
       return value;
@@ -140,7 +153,12 @@ int64_t Parser::Product() {
 }
 
 int64_t Parser::Unary() {
-  if (Accept("-")) return -Unary();
+  if (IsPunct("-")) {
+    const Where where = Next().where;
+    const int64_t value = Unary();
+    if (value == INT64_MIN) Fail(where, "arithmetic overflow");
+    return -value;
+  }
   if (Accept("~")) return ~Unary();
   if (IsWord("NOT")) {
     Next();
@@ -239,14 +257,32 @@ std::vector<uint8_t> Parser::ReadFile(const Token& name) {
     candidates.push_back(FolderOf(name.where.file) + "/" + path);
     for (const std::string& dir : options_.includeDirs) candidates.push_back(dir + "/" + path);
   }
+  bool folder = false;
   for (const std::string& candidate : candidates) {
+    if (options_.readFile) {
+      std::optional<std::vector<uint8_t>> bytes = options_.readFile(candidate);
+      if (!bytes) continue;
+      files_.push_back(candidate);
+      return std::move(*bytes);
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(candidate, error)) {
+      folder = true;
+      continue;
+    }
     std::ifstream in(candidate, std::ios::binary);
     if (!in) continue;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    try {
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+      in.setstate(std::ios::badbit);
+    }
+    if (in.bad()) Fail(name.where, "cannot read file '" + path + "'");
     files_.push_back(candidate);
     return bytes;
   }
-  Fail(name.where, "cannot open file '" + path + "'");
+  Fail(name.where, "cannot open file '" + path + "'" + (folder ? ": it is a folder" : ""));
 }
 
 void Parser::Add(Resource resource) {

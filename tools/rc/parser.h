@@ -5,7 +5,9 @@
 #include "lexer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ struct Bytes {
 
 struct Options {
   std::vector<std::string> includeDirs;  // searched for files after the script's own folder
+  // Where the files the script names are read from, in place of the file system (the fuzz
+  // target): the bytes of a path, or nullopt when there is no such file.
+  std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> readFile;
 };
 
 class Parser {
@@ -75,6 +80,7 @@ class Parser {
   bool AcceptEnd();
   [[noreturn]] void Fail(const std::string& text) const;
   [[noreturn]] void Fail(const Where& where, const std::string& text) const;
+  // Signed 64-bit arithmetic: a result beyond it, and a division by zero, are errors.
   int64_t Expression();
   // A style expression applied to `base`: "A | B" sets, "NOT C" clears. Bits of `typeMask`
   // (a control's type field) that the expression sets replace the base's.
@@ -84,7 +90,7 @@ class Parser {
   std::u16string String(const char* what);  // one or more adjacent string literals
   ResName NameOrId(const char* what);
   // A file named by the script, searched beside the file that names it, then the include
-  // folders; its bytes.
+  // folders; its bytes. A folder is no file; a file that cannot be read is an error.
   std::vector<uint8_t> ReadFile(const Token& name);
   uint16_t language() const { return language_; }
   uint16_t NextIconId() { return nextIconId_++; }
@@ -96,6 +102,8 @@ class Parser {
   int64_t Sum();
   int64_t Product();
   int64_t Unary();
+  // `value`, or an error at `where` when the operation that gave it overflowed.
+  int64_t Checked(bool overflowed, int64_t value, const Where& where) const;
   void TopLevel();
   void StringTable();
   uint16_t Language();

@@ -25,5 +25,5 @@ class StatusPipeSecurity {
 };
 
 // Duplex, message type and read mode, blocking, remote clients refused, unlimited instances,
-// 4096-byte buffers, default time-out.
+// 4096-byte buffers, default time-out; overlapped, so that a read can be bounded in time.
 HANDLE CreateStatusPipe(const WCHAR* name, SECURITY_ATTRIBUTES* attributes);

@@ -26,7 +26,8 @@ class CStatusMonitorApp : public CWinAppEx {
  private:
   friend DWORD WINAPI StatusPipeServerThread(LPVOID app);
   void Serve();
-  void HandleConnection(WCHAR* buffer);
+  // `request` is the record of the pipe's requests; the client connected at `connectedAt`.
+  void HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWORD connectedAt);
   void WaitForStatusWindow(const std::u16string& printerName);
   void EmptyMap() { printerStatusMap_.clear(); }
 

@@ -61,7 +61,7 @@ void StatusPipeSecurity::Free() {
 
 HANDLE CreateStatusPipe(const WCHAR* name, SECURITY_ATTRIBUTES* attributes) {
   return CreateNamedPipeW(
-      name, PIPE_ACCESS_DUPLEX,
+      name, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, kStatusMessageBytes, kStatusMessageBytes, 0, attributes);
 }

@@ -10,6 +10,46 @@ namespace {
 
 // How long "ShowStatus" waits for the printer's window to appear.
 constexpr DWORD kWindowWaitMs = 10000;
+// How long a connected client has to send its whole message.
+constexpr DWORD kMessageWaitMs = 5000;
+
+// Waits without limit for a client; one that connected before the wait began counts as
+// connected.
+bool WaitForClient(HANDLE pipe, OVERLAPPED* request) {
+  if (ConnectNamedPipe(pipe, request)) return true;
+  switch (GetLastError()) {
+    case ERROR_PIPE_CONNECTED:
+      return true;
+    case ERROR_IO_PENDING: {
+      DWORD unused = 0;
+      return GetOverlappedResult(pipe, request, &unused, TRUE) != FALSE;
+    }
+    default:
+      return false;
+  }
+}
+
+// One read of the client's message, given up `limitMs` after `since`: false when it failed
+// or the message did not come in time.
+bool ReadMessage(HANDLE pipe, OVERLAPPED* request, void* buffer, DWORD size, DWORD* read,
+                 DWORD since, DWORD limitMs) {
+  *read = 0;
+  if (!ReadFile(pipe, buffer, size, nullptr, request)) {
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    const DWORD waited = GetTickCount() - since;
+    const DWORD left = waited < limitMs ? limitMs - waited : 0;
+    // A cancelled read that completed all the same keeps its message.
+    if (WaitForSingleObject(request->hEvent, left) != WAIT_OBJECT_0) CancelIo(pipe);
+  }
+  return GetOverlappedResult(pipe, request, read, TRUE) != FALSE;
+}
+
+bool WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size) {
+  if (!WriteFile(pipe, data, size, nullptr, request) && GetLastError() != ERROR_IO_PENDING)
+    return false;
+  DWORD written = 0;
+  return GetOverlappedResult(pipe, request, &written, TRUE) && written == size;
+}
 
 std::u16string SpoolerPortName(const std::u16string& printerName) {
   HANDLE printer = nullptr;
@@ -35,28 +75,39 @@ DWORD WINAPI StatusPipeServerThread(LPVOID app) {
 
 void CStatusMonitorApp::Serve() {
   std::vector<WCHAR> buffer(kStatusMessageBytes / sizeof(WCHAR));
+  // The record of every request on the pipe, one at a time.
+  OVERLAPPED request{};
+  request.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!request.hEvent) {
+    OutputDebugStringW(u"CreateEvent failed");
+    exitFlag_ = 1;
+  }
   EmptyMap();
   while (exitFlag_ == 0) {
     EnterCriticalSection(&mapLock_);
-    // A client that connected before the wait began counts as connected.
-    if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+    if (!WaitForClient(pipe_, &request)) {
       DisconnectNamedPipe(pipe_);
       LeaveCriticalSection(&mapLock_);
       continue;
     }
-    HandleConnection(buffer.data());
+    HandleConnection(buffer.data(), &request, GetTickCount());
     FlushFileBuffers(pipe_);
     DisconnectNamedPipe(pipe_);
     LeaveCriticalSection(&mapLock_);
   }
+  if (request.hEvent) CloseHandle(request.hEvent);
   if (!printerStatusMap_.empty()) EmptyMap();
   SetEvent(exitEvent_);
 }
 
-void CStatusMonitorApp::HandleConnection(WCHAR* buffer) {
-  // A message longer than the buffer fails the read and is dropped.
+void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWORD connectedAt) {
+  // A message longer than the buffer fails the read and is dropped; so is a client whose
+  // message has not come within 5 s of its connection, so that the next one is served.
   DWORD read = 0;
-  if (!ReadFile(pipe_, buffer, kStatusMessageBytes, &read, nullptr) || read == 0) return;
+  if (!ReadMessage(pipe_, request, buffer, kStatusMessageBytes, &read, connectedAt,
+                   kMessageWaitMs) ||
+      read == 0)
+    return;
   std::optional<StatusMessage> message =
       ParseStatusMessage(std::u16string_view(buffer, read / sizeof(WCHAR)));
   if (!message) return;
@@ -75,8 +126,7 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer) {
   if (action.reply != StatusReply::None) {
     const WCHAR* reply =
         action.reply == StatusReply::BoxAnswer && answer != IDOK ? u"FAIL" : u"IDOK";
-    DWORD written = 0;
-    WriteFile(pipe_, reply, 4 * sizeof(WCHAR), &written, nullptr);
+    WriteMessage(pipe_, request, reply, 4 * sizeof(WCHAR));
   }
   if (action.windowRecord) {
     auto copy = std::make_unique<_PRINT_STAUTS>(*action.windowRecord);

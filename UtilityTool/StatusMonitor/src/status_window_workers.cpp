@@ -158,6 +158,9 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
       mainCode_ = kJobEndedMain;
       warningCode_ = kNoWarning;
       clearModule();
+      // The text shows the cleared codes; otherwise an error shown for the ended job would
+      // stay, since later reports without error find the codes clear already.
+      SetEvent(textEvent_);
       break;
     }
     case RecordKindSetPtrInfo:

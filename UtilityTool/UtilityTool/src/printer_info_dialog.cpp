@@ -9,6 +9,23 @@
 namespace {
 
 constexpr DWORD kStopRetryMs = 200;
+// How long the server may take to end once "Exit/" was written.
+constexpr DWORD kExitWaitMs = 2000;
+
+// Waits up to `milliseconds` for the event, letting messages sent to this thread through; true
+// when it was set.
+bool WaitPumpingFor(HANDLE event, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD waited = GetTickCount() - start;
+    const DWORD left = waited < milliseconds ? milliseconds - waited : 0;
+    const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, left, QS_SENDMESSAGE);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result != WAIT_OBJECT_0 + 1) return false;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+}
 
 }  // namespace
 
@@ -28,15 +45,12 @@ void CV820UtilityToolDlg::StopUtilityPipe() {
   UtilityDialogState& s = *state_;
   HANDLE pipe = info_->UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE);
   if (pipe == INVALID_HANDLE_VALUE) return;
-  // The server ends only on "Exit": a stop that found the pipe held too long is tried again.
-  while (!StopUtilityPipeServer(*info_)) {
-    if (MsgWaitForMultipleObjects(1, &s.PipeServerEndedEvent, FALSE, kStopRetryMs,
-                                  QS_SENDMESSAGE) == WAIT_OBJECT_0)
-      break;
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  // The server ends only on "Exit": a stop that found the pipe held too long is tried again,
+  // and so is one whose "Exit/" came just as the server gave up waiting for it.
+  for (;;) {
+    const bool sent = StopUtilityPipeServer(*info_);
+    if (WaitPumpingFor(s.PipeServerEndedEvent, sent ? kExitWaitMs : kStopRetryMs)) break;
   }
-  WaitPumping(s.PipeServerEndedEvent);
   ResetEvent(s.PipeServerEndedEvent);
   CloseHandle(pipe);
 }

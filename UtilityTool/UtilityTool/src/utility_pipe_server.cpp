@@ -16,6 +16,8 @@ constexpr DWORD kConnectRetryMs = 200;
 constexpr DWORD kStartPrintJobPollMs = 200;
 constexpr DWORD kBusyPipeWaitMs = 20000;
 constexpr DWORD kBusyPipeSliceMs = 100;
+// How long a connected client has to send its whole message.
+constexpr DWORD kMessageWaitMs = 5000;
 constexpr uint32_t kNoError = 0x45000000;
 constexpr size_t kUpdateStatusFields = 7;
 
@@ -52,6 +54,44 @@ std::u16string CodeText(uint32_t code) {
 void HandleSentMessages() {
   MSG msg;
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+// Waits without limit for a client; one that connected before the wait began is served like
+// any other.
+bool WaitForClient(HANDLE pipe, OVERLAPPED* request) {
+  if (ConnectNamedPipe(pipe, request)) return true;
+  switch (GetLastError()) {
+    case ERROR_PIPE_CONNECTED:
+      return true;
+    case ERROR_IO_PENDING: {
+      DWORD unused = 0;
+      return GetOverlappedResult(pipe, request, &unused, TRUE) != FALSE;
+    }
+    default:
+      return false;
+  }
+}
+
+// One read of the client's message, given up `limitMs` after `since`: false when it failed
+// or the message did not come in time. A message that came in time is read however late.
+bool ReadMessage(HANDLE pipe, OVERLAPPED* request, void* buffer, DWORD size, DWORD* read,
+                 DWORD since, DWORD limitMs) {
+  *read = 0;
+  if (!ReadFile(pipe, buffer, size, nullptr, request)) {
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    const DWORD waited = GetTickCount() - since;
+    const DWORD left = waited < limitMs ? limitMs - waited : 0;
+    // A cancelled read that completed all the same keeps its message.
+    if (WaitForSingleObject(request->hEvent, left) != WAIT_OBJECT_0) CancelIo(pipe);
+  }
+  return GetOverlappedResult(pipe, request, read, TRUE) != FALSE;
+}
+
+void WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size) {
+  if (!WriteFile(pipe, data, size, nullptr, request) && GetLastError() != ERROR_IO_PENDING)
+    return;
+  DWORD written = 0;
+  GetOverlappedResult(pipe, request, &written, TRUE);
 }
 
 void EndConnection(HANDLE pipe) {
@@ -146,37 +186,48 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
   CharUpperW(upper.data());
   info.UtilityPipeName = upper;
 
+  // The record of every request on the pipe, one at a time.
+  OVERLAPPED request{};
+  request.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!request.hEvent) return 0;
   // Local clients only; the default security lets the creating user, the system and
-  // administrators write to it.
+  // administrators write to it. Overlapped, so that the wait for a client's message is bounded.
   HANDLE pipe = CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_DUPLEX,
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes, kPipeBufferBytes, kClientTimeOutMs, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return 0;
+  if (pipe == INVALID_HANDLE_VALUE) {
+    CloseHandle(request.hEvent);
+    return 0;
+  }
   info.UtilityPipeHandle = pipe;
   // A dialog closing meanwhile either took the handle to stop the server, or finds none.
   if (s.DialogClosing) {
     HANDLE mine = info.UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE);
     if (mine == pipe) {
       CloseHandle(pipe);
+      CloseHandle(request.hEvent);
       return 0;
     }
   }
 
   std::vector<WCHAR> buffer(kUtilityPipeMessageBytes / sizeof(WCHAR));
   for (;;) {
-    // A client that connected before the wait began is served like any other.
-    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+    if (!WaitForClient(pipe, &request)) {
       DisconnectNamedPipe(pipe);
       Sleep(kConnectRetryMs);
       continue;
     }
+    const DWORD connectedAt = GetTickCount();
     const bool enteredPrintJob = !s.DialogClosing && s.DialogReady;
     if (enteredPrintJob) SendMessageW(s.dialog, WM_DISABLE_CONTROLS, 0, 0);
 
     std::fill(buffer.begin(), buffer.end(), u'\0');
     DWORD read = 0;
-    if (!ReadFile(pipe, buffer.data(), kUtilityPipeMessageBytes, &read, nullptr) ||
+    // A client whose message has not come within 5 s of its connection is let go like one
+    // whose read failed, so that the "Exit/" of a closing dialog gets through.
+    if (!ReadMessage(pipe, &request, buffer.data(), kUtilityPipeMessageBytes, &read, connectedAt,
+                     kMessageWaitMs) ||
         read < sizeof(WCHAR)) {
       EndConnection(pipe);
       SendEnableControls(s);
@@ -197,8 +248,7 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
       if (enteredPrintJob) {
         while (!s.PrintJobActive && !s.DialogClosing) Sleep(kStartPrintJobPollMs);
         if (s.PrintJobActive && !s.DialogClosing) {
-          DWORD written = 0;
-          WriteFile(pipe, buffer.data(), kUtilityPipeMessageBytes, &written, nullptr);
+          WriteMessage(pipe, &request, buffer.data(), kUtilityPipeMessageBytes);
         }
       }
     } else if (text.starts_with(kExit)) {
@@ -208,6 +258,7 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
   }
 
   EndConnection(pipe);
+  CloseHandle(request.hEvent);
   s.PrintJobActive = 0;
   SetEvent(s.PrintJobEndEvent);
   SetEvent(s.PipeServerEndedEvent);

@@ -57,9 +57,10 @@ LONG DocumentProperties(const UiDriverFor& driverFor, HWND window, HANDLE printe
     const DWORD flags = MayAdminister(printer) ? 0 : DM_NOPERMISSION;
     SheetResult sheet = session->DocumentSheet(window, &devMode, flags);
     if (sheet.result < 0) return -1;
+    // OK applies the sheet last; a Cancel after an Apply keeps what was applied.
     ok = sheet.applied;
     if (ok) {
-      devMode = sheet.devMode;
+      devMode = sheet.appliedDevMode;
       stored = StoreDefault(printer, flags, devMode);
     }
   }
@@ -77,7 +78,7 @@ BOOL PrinterProperties(const UiDriverFor& driverFor, HWND window, HANDLE printer
   const DWORD flags = MayAdminister(printer) ? 0 : DM_NOPERMISSION;
   SheetResult sheet = session->DeviceSheet(window, flags);
   if (sheet.result < 0) return FALSE;
-  if (sheet.applied && !StoreDefault(printer, flags, sheet.devMode)) return FALSE;
+  if (sheet.applied && !StoreDefault(printer, flags, sheet.appliedDevMode)) return FALSE;
   return TRUE;
 }
 

@@ -22,6 +22,8 @@ struct SheetCall {
   bool device;
   WCHAR caption[300];
   bool applied;
+  const CoreDevMode* edited;  // what the pages edit
+  CoreDevMode* appliedCopy;   // `edited` as the last apply left it
 };
 static_assert(std::is_standard_layout_v<SheetCall>);
 
@@ -55,7 +57,11 @@ LONG CALLBACK CoreSheetRoutine(PPROPSHEETUI_INFO info, LPARAM lParam) {
     case PROPSHEETUI_REASON_SET_RESULT: {
       const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
       info->Result = static_cast<ULONG_PTR>(result->Result);
-      if (result->Result == CPSUI_OK) call->applied = true;
+      if (result->Result == CPSUI_OK) {
+        // What a Cancel after it keeps: changes made later are not applied.
+        call->applied = true;
+        *call->appliedCopy = *call->edited;
+      }
       return 1;
     }
     default:
@@ -225,6 +231,8 @@ SheetResult UiSession::Sheet(HWND owner, const CoreDevMode* devMode, DWORD flags
                 .dwFlags = flags};
   call.plugin = plugin_;
   call.device = device;
+  call.edited = &out.devMode;
+  call.appliedCopy = &out.appliedDevMode;
   CopyCaption(call.caption,
               device ? DeviceSheetCaption(printerName_) : DocumentSheetCaption(printerName_));
   helpers_->features.SetDevMode(out.devMode.Public());

@@ -4,8 +4,13 @@
 // every process of the machine reaches it. Every instance of a pipe belongs to the process that
 // created its first instance; while any lives, another process's CreateNamedPipeW of the name
 // fails with ERROR_ACCESS_DENIED. The server admits a client only when it runs as the same
-// user or as root. Only blocking pipes are supported: FILE_FLAG_OVERLAPPED and PIPE_NOWAIT
-// fail with ERROR_NOT_SUPPORTED.
+// user or as root. PIPE_NOWAIT fails with ERROR_NOT_SUPPORTED, and so does a client's
+// FILE_FLAG_OVERLAPPED. A server instance created with FILE_FLAG_OVERLAPPED takes an
+// OVERLAPPED in ConnectNamedPipe and ReadFile: a request that cannot complete at once fails
+// with ERROR_IO_PENDING and completes into the record later (one connect and one read pending
+// at a time); a WriteFile completes its record before it returns; CancelIo ends the calling
+// thread's pending requests with ERROR_OPERATION_ABORTED, DisconnectNamedPipe ends them with
+// ERROR_PIPE_NOT_CONNECTED.
 //
 // Clients open the pipe with CreateFileW: ERROR_FILE_NOT_FOUND when no instance exists,
 // ERROR_PIPE_BUSY when none is waiting for a client. A fresh instance waits for a client from
@@ -45,8 +50,9 @@
 WINPLAT_API HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode,
                                     DWORD maxInstances, DWORD outBufferSize, DWORD inBufferSize,
                                     DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES securityAttributes);
-// Waits without limit for a client. FALSE with ERROR_PIPE_CONNECTED when a client connected
-// since the instance began to wait: that client is connected all the same.
+// Waits without limit for a client (overlapped: pends until one comes). FALSE with
+// ERROR_PIPE_CONNECTED when a client connected since the instance began to wait: that client
+// is connected all the same, and the record is not touched.
 WINPLAT_API BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped);
 // Drops the client; the instance takes no client until the next ConnectNamedPipe.
 WINPLAT_API BOOL DisconnectNamedPipe(HANDLE pipe);

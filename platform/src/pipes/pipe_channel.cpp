@@ -3,6 +3,7 @@
 #include <winplat/errors.h>
 
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -37,13 +38,34 @@ DWORD ErrorOf(int error) {
 }  // namespace
 
 DWORD PipeChannel::Read(void* buffer, DWORD size, DWORD* done, ReadMode mode) {
+  return ReadMessage(buffer, size, done, mode, true);
+}
+
+DWORD PipeChannel::TryRead(void* buffer, DWORD size, DWORD* done, ReadMode mode) {
+  return ReadMessage(buffer, size, done, mode, false);
+}
+
+bool PipeChannel::WaitReadable(int wake) {
+  pollfd entries[2] = {{socket_.Get(), POLLIN, 0}, {wake, POLLIN, 0}};
+  for (;;) {
+    if (::poll(entries, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read tells what went wrong
+    }
+    if (entries[1].revents) return false;
+    if (entries[0].revents) return true;
+  }
+}
+
+DWORD PipeChannel::ReadMessage(void* buffer, DWORD size, DWORD* done, ReadMode mode, bool wait) {
   *done = 0;
   std::lock_guard lock(readMutex_);
   if (!inMessage_) {
     ssize_t length;
     do {
-      length = ::recv(socket_.Get(), nullptr, 0, MSG_PEEK | MSG_TRUNC);
+      length = ::recv(socket_.Get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | (wait ? 0 : MSG_DONTWAIT));
     } while (length < 0 && errno == EINTR);
+    if (length < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return ERROR_IO_PENDING;
     if (length <= 0) return length == 0 || errno == ECONNRESET ? ERROR_BROKEN_PIPE : ErrorOf(errno);
     message_.resize(static_cast<size_t>(length));
     if (::recv(socket_.Get(), message_.data(), message_.size(), 0) != length)

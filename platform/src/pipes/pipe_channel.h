@@ -21,6 +21,11 @@ class PipeChannel {
   // Reads from the current message; in message mode ERROR_MORE_DATA tells that part of the
   // message is left for the next read. Blocks until a message comes or the other end goes.
   DWORD Read(void* buffer, DWORD size, DWORD* done, ReadMode mode);
+  // Read without the wait: ERROR_IO_PENDING at once while no message has come.
+  DWORD TryRead(void* buffer, DWORD size, DWORD* done, ReadMode mode);
+  // Waits until Read would not block (a message, or the other end gone): true; false once the
+  // eventfd `wake` is readable first.
+  bool WaitReadable(int wake);
   // Sends one message.
   DWORD Write(const void* data, DWORD size, DWORD* done);
   // Waits until the other end has read everything sent, or has gone.
@@ -29,6 +34,8 @@ class PipeChannel {
   void Shutdown();
 
  private:
+  DWORD ReadMessage(void* buffer, DWORD size, DWORD* done, ReadMode mode, bool wait);
+
   Fd socket_;
   std::mutex readMutex_;
   // The message being read and how much of it has been handed out; guarded by readMutex_.

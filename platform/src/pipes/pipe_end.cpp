@@ -5,20 +5,30 @@
 
 namespace winplat::pipes {
 
-DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED*) {
+DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
   if (!rules_.canRead) return ERROR_ACCESS_DENIED;
   if (!buffer && size) return ERROR_NOACCESS;
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<PipeChannel> channel = Channel(&error);
-  return channel ? channel->Read(buffer, size, done, mode_) : error;
+  return channel ? ReadFrom(channel, buffer, size, done, overlapped) : error;
 }
 
-DWORD PipeEnd::Write(const void* data, DWORD size, DWORD* done, OVERLAPPED*) {
+DWORD PipeEnd::ReadFrom(const std::shared_ptr<PipeChannel>& channel, void* buffer, DWORD size,
+                        DWORD* done, OVERLAPPED*) {
+  return channel->Read(buffer, size, done, mode_);
+}
+
+DWORD PipeEnd::WriteTo(const std::shared_ptr<PipeChannel>& channel, const void* data, DWORD size,
+                       DWORD* done, OVERLAPPED*) {
+  return channel->Write(data, size, done);
+}
+
+DWORD PipeEnd::Write(const void* data, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
   if (!rules_.canWrite) return ERROR_ACCESS_DENIED;
   if (!data && size) return ERROR_NOACCESS;
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<PipeChannel> channel = Channel(&error);
-  return channel ? channel->Write(data, size, done) : error;
+  return channel ? WriteTo(channel, data, size, done, overlapped) : error;
 }
 
 DWORD PipeEnd::Flush() {

@@ -28,6 +28,12 @@ class PipeEnd : public FileObject {
  protected:
   // The connection a call works on now, or null with the error the call gives.
   virtual std::shared_ptr<PipeChannel> Channel(DWORD* error) = 0;
+  // Read and Write once the call's rights and connection are checked; these block.
+  virtual DWORD ReadFrom(const std::shared_ptr<PipeChannel>& channel, void* buffer, DWORD size,
+                         DWORD* done, OVERLAPPED* overlapped);
+  virtual DWORD WriteTo(const std::shared_ptr<PipeChannel>& channel, const void* data, DWORD size,
+                        DWORD* done, OVERLAPPED* overlapped);
+  PipeChannel::ReadMode Mode() const { return mode_; }
 
  private:
   const Rules rules_;

@@ -5,6 +5,7 @@
 #include "pipes/pipe_socket.h"
 
 #include <winplat/errors.h>
+#include <winplat/kernel.h>
 #include <winplat/pipes.h>
 
 #include <fcntl.h>
@@ -16,10 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,35 +207,149 @@ void PipeListener::Admit(Fd client) {
   if (!admitted || hello.Kind != kHelloConnect) return;
   (*waiting)->channel_ = std::make_shared<PipeChannel>(std::move(client));
   (*waiting)->state_ = ServerInstance::State::Connected;
+  (*waiting)->EndConnect(ERROR_SUCCESS);
   changed_.notify_all();
 }
 
+// A read that pends on an overlapped instance: a thread of its own waits for the message and
+// completes the caller's record.
+struct ServerInstance::PendingRead {
+  OVERLAPPED* record = nullptr;
+  DWORD thread = 0;  // the thread that issued it, for CancelIo
+  Fd wake;           // an eventfd that stops the waiter
+  std::atomic<bool> completed{false};
+  std::thread waiter;
+};
+
 ServerInstance::ServerInstance(std::shared_ptr<PipeListener> listener, Rules rules,
-                               PipeChannel::ReadMode mode)
-    : PipeEnd(rules, mode), listener_(std::move(listener)) {}
+                               PipeChannel::ReadMode mode, bool overlapped)
+    : PipeEnd(rules, mode), listener_(std::move(listener)), overlapped_(overlapped) {}
 
 ServerInstance::~ServerInstance() {
+  EndRead(std::move(read_), ERROR_OPERATION_ABORTED);
   std::lock_guard lock(listener_->mutex());
   listener_->Remove(this);
+  EndConnect(ERROR_OPERATION_ABORTED);
   if (channel_) channel_->Shutdown();
 }
 
-DWORD ServerInstance::Connect() {
+DWORD ServerInstance::Connect(OVERLAPPED* overlapped) {
+  {
+    // The record may be used again: a read that ended no longer touches it.
+    std::lock_guard lock(readMutex_);
+    if (read_ && read_->completed) EndRead(std::move(read_), ERROR_SUCCESS);
+  }
   std::unique_lock lock(listener_->mutex());
   if (state_ == State::Connected) return ERROR_PIPE_CONNECTED;
+  if (overlapped_ && overlapped) {
+    if (connectRecord_) return ERROR_INVALID_PARAMETER;
+    state_ = State::Listening;
+    connectRecord_ = overlapped;
+    connectThread_ = GetCurrentThreadId();
+    StartOverlapped(overlapped);
+    listener_->changed().notify_all();
+    return ERROR_IO_PENDING;
+  }
   state_ = State::Listening;
   listener_->changed().wait(lock, [this] { return state_ != State::Listening; });
   return state_ == State::Connected ? ERROR_SUCCESS : ERROR_PIPE_NOT_CONNECTED;
 }
 
 DWORD ServerInstance::Disconnect() {
+  std::unique_ptr<PendingRead> read;
+  {
+    std::lock_guard lock(readMutex_);
+    read = std::move(read_);
+  }
+  EndRead(std::move(read), ERROR_PIPE_NOT_CONNECTED);
   std::lock_guard lock(listener_->mutex());
   if (state_ == State::Disconnected) return ERROR_PIPE_NOT_CONNECTED;
+  EndConnect(ERROR_PIPE_NOT_CONNECTED);
   if (channel_) channel_->Shutdown();
   channel_.reset();
   state_ = State::Disconnected;
   listener_->changed().notify_all();
   return ERROR_SUCCESS;
+}
+
+DWORD ServerInstance::Cancel(DWORD threadId) {
+  std::unique_ptr<PendingRead> read;
+  {
+    std::lock_guard lock(readMutex_);
+    if (read_ && read_->thread == threadId) read = std::move(read_);
+  }
+  EndRead(std::move(read), ERROR_OPERATION_ABORTED);
+  std::lock_guard lock(listener_->mutex());
+  if (connectRecord_ && connectThread_ == threadId) EndConnect(ERROR_OPERATION_ABORTED);
+  return ERROR_SUCCESS;
+}
+
+void ServerInstance::EndRead(std::unique_ptr<PendingRead> read, DWORD error) {
+  if (!read) return;
+  uint64_t one = 1;
+  (void)!::write(read->wake.Get(), &one, sizeof one);
+  if (read->waiter.joinable()) read->waiter.join();
+  if (!read->completed) CompleteOverlapped(read->record, error, 0);
+}
+
+void ServerInstance::EndConnect(DWORD error) {
+  if (!connectRecord_) return;
+  CompleteOverlapped(connectRecord_, error, 0);
+  connectRecord_ = nullptr;
+}
+
+DWORD ServerInstance::ReadFrom(const std::shared_ptr<PipeChannel>& channel, void* buffer,
+                               DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  if (!overlapped_ || !overlapped) return PipeEnd::ReadFrom(channel, buffer, size, done, overlapped);
+  std::lock_guard lock(readMutex_);
+  if (read_) {
+    if (!read_->completed) return ERROR_NOT_SUPPORTED;  // one pending read at a time
+    EndRead(std::move(read_), ERROR_SUCCESS);
+  }
+  // A message already there completes the request at once.
+  const PipeChannel::ReadMode mode = Mode();
+  const DWORD error = channel->TryRead(buffer, size, done, mode);
+  if (error != ERROR_IO_PENDING) {
+    CompleteOverlapped(overlapped, error, *done);
+    return error;
+  }
+  auto read = std::make_unique<PendingRead>();
+  read->record = overlapped;
+  read->thread = GetCurrentThreadId();
+  read->wake = Fd(::eventfd(0, EFD_CLOEXEC));
+  if (!read->wake) return ERROR_NOT_ENOUGH_MEMORY;
+  StartOverlapped(overlapped);
+  PendingRead* pending = read.get();
+  try {
+    read->waiter = std::thread([channel, buffer, size, mode, pending] {
+      while (channel->WaitReadable(pending->wake.Get())) {
+        DWORD count = 0;
+        const DWORD result = channel->TryRead(buffer, size, &count, mode);
+        if (result == ERROR_IO_PENDING) continue;
+        pending->completed = true;
+        CompleteOverlapped(pending->record, result, count);
+        return;
+      }
+    });
+  } catch (const std::system_error&) {
+    CompleteOverlapped(overlapped, ERROR_NOT_ENOUGH_MEMORY, 0);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  read_ = std::move(read);
+  return ERROR_IO_PENDING;
+}
+
+DWORD ServerInstance::WriteTo(const std::shared_ptr<PipeChannel>& channel, const void* data,
+                              DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  if (!overlapped_ || !overlapped) return PipeEnd::WriteTo(channel, data, size, done, overlapped);
+  {
+    std::lock_guard lock(readMutex_);
+    if (read_ && read_->completed) EndRead(std::move(read_), ERROR_SUCCESS);
+  }
+  // The message is sent before the call returns.
+  const DWORD error = channel->Write(data, size, done);
+  CompleteOverlapped(overlapped, error, *done);
+  return error;
 }
 
 std::shared_ptr<PipeChannel> ServerInstance::Channel(DWORD* error) {
@@ -283,7 +400,8 @@ std::shared_ptr<ServerInstance> CreateInstance(const std::u16string& name,
     *error = ERROR_PIPE_BUSY;
     return nullptr;
   }
-  auto instance = std::make_shared<ServerInstance>(listener, rules, request.mode);
+  auto instance =
+      std::make_shared<ServerInstance>(listener, rules, request.mode, request.overlapped);
   listener->Add(instance.get());
   return instance;
 }

@@ -11,6 +11,7 @@
 #include "security/descriptor.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,14 +19,19 @@ namespace winplat::pipes {
 
 class PipeListener;
 
+// An instance created with FILE_FLAG_OVERLAPPED pends ConnectNamedPipe and ReadFile given an
+// OVERLAPPED (one of each at a time) and completes WriteFile's record at once; CancelIo ends
+// the calling thread's pending requests.
 class ServerInstance : public PipeEnd {
  public:
-  ServerInstance(std::shared_ptr<PipeListener> listener, Rules rules, PipeChannel::ReadMode mode);
+  ServerInstance(std::shared_ptr<PipeListener> listener, Rules rules, PipeChannel::ReadMode mode,
+                 bool overlapped);
   ~ServerInstance() override;
 
   // ConnectNamedPipe and DisconnectNamedPipe: ERROR_SUCCESS or their error.
-  DWORD Connect();
+  DWORD Connect(OVERLAPPED* overlapped);
   DWORD Disconnect();
+  DWORD Cancel(DWORD threadId) override;
 
   // The descriptor of the creating call's security attributes, if it gave one; set before the
   // handle is published.
@@ -33,15 +39,32 @@ class ServerInstance : public PipeEnd {
 
  protected:
   std::shared_ptr<PipeChannel> Channel(DWORD* error) override;
+  DWORD ReadFrom(const std::shared_ptr<PipeChannel>& channel, void* buffer, DWORD size,
+                 DWORD* done, OVERLAPPED* overlapped) override;
+  DWORD WriteTo(const std::shared_ptr<PipeChannel>& channel, const void* data, DWORD size,
+                DWORD* done, OVERLAPPED* overlapped) override;
 
  private:
   friend class PipeListener;
   enum class State { Listening, Connected, Disconnected };
+  struct PendingRead;
+
+  // Ends a pending read: its waiter stopped, its record completed with `error` unless the
+  // message came first. Without the listener's mutex.
+  static void EndRead(std::unique_ptr<PendingRead> read, DWORD error);
+  // Ends a pending connect with `error`; with the listener's mutex held.
+  void EndConnect(DWORD error);
 
   std::shared_ptr<PipeListener> listener_;
+  const bool overlapped_;
   // Guarded by the listener's mutex.
   State state_ = State::Listening;
   std::shared_ptr<PipeChannel> channel_;
+  OVERLAPPED* connectRecord_ = nullptr;
+  DWORD connectThread_ = 0;
+  // The read that pends or last pended, guarded by readMutex_.
+  std::mutex readMutex_;
+  std::unique_ptr<PendingRead> read_;
 };
 
 struct InstanceRequest {
@@ -50,6 +73,7 @@ struct InstanceRequest {
   DWORD maxInstances = 1;    // likewise
   DWORD defaultTimeout = 0;  // likewise
   bool firstInstance = false;
+  bool overlapped = false;   // FILE_FLAG_OVERLAPPED
 };
 
 // A new instance of the pipe `name` (folded), or null with *error set.

@@ -38,7 +38,7 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
     SetLastError(ERROR_INVALID_NAME);
     return INVALID_HANDLE_VALUE;
   }
-  if ((openMode & FILE_FLAG_OVERLAPPED) || (pipeMode & PIPE_NOWAIT)) {
+  if (pipeMode & PIPE_NOWAIT) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
@@ -66,6 +66,7 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
   request.maxInstances = maxInstances;
   request.defaultTimeout = defaultTimeOut;
   request.firstInstance = openMode & FILE_FLAG_FIRST_PIPE_INSTANCE;
+  request.overlapped = openMode & FILE_FLAG_OVERLAPPED;
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<ServerInstance> instance = CreateInstance(*pipe, request, &error);
   if (!instance) {
@@ -86,9 +87,9 @@ std::optional<security::DescriptorRecord> DescriptorOf(HANDLE pipe) {
 
 }  // namespace winplat::pipes
 
-BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED) {
+BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped) {
   std::shared_ptr<ServerInstance> instance = PipeOf<ServerInstance>(pipe);
-  return instance ? Result(instance->Connect()) : FALSE;
+  return instance ? Result(instance->Connect(overlapped)) : FALSE;
 }
 
 BOOL DisconnectNamedPipe(HANDLE pipe) {

@@ -72,7 +72,10 @@ struct SheetResult {
   LONG result = -1;  // CPSUI_OK, CPSUI_CANCEL, or below 0 when the sheet could not be shown
   // The plug-in told the core the sheet was applied (CPSFUNC_SET_RESULT with CPSUI_OK).
   bool applied = false;
-  CoreDevMode devMode;  // what the sheet edited
+  CoreDevMode devMode;  // what the sheet edited, as it was when the sheet closed
+  // `devMode` at the last apply (empty without one): what OK, whose apply comes last, and a
+  // Cancel after an Apply leave applied.
+  CoreDevMode appliedDevMode;
 };
 
 class CoreHelpers;
@@ -130,10 +133,10 @@ using UiDriverFor = std::function<std::shared_ptr<UiDriver>(const std::u16string
 UiDriverFor DriverFolderUi();
 
 // Routes DocumentPropertiesW, PrinterProperties and DeviceCapabilitiesW of every printer
-// through its UI plug-in, until RemovePrinterUi. On OK of a document sheet that the plug-in
-// applied, the edited DEVMODE becomes the printer's default (SetPrinterW level 2), unless the
-// caller's handle may not administer the printer: then the sheet has DM_NOPERMISSION and
-// nothing is stored.
+// through its UI plug-in, until RemovePrinterUi. When the plug-in applied a sheet (OK, or
+// Cancel after Apply), the DEVMODE as its last apply left it becomes the printer's default
+// (SetPrinterW level 2) and DocumentPropertiesW's output with IDOK, unless the caller's handle
+// may not administer the printer: then the sheet has DM_NOPERMISSION and nothing is stored.
 void InstallPrinterUi(UiDriverFor driverFor);
 void RemovePrinterUi();
 

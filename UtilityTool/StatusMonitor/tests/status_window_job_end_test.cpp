@@ -1,0 +1,103 @@
+// The end of a job that left an error shown: the window shows the cleared state.
+#include "status_window_fixture.h"
+
+#include <png.h>
+
+#include <winplat_testing/pictures.h>
+#include <winspool.h>
+
+#include <optional>
+
+namespace {
+
+using namespace status_window_testing;
+
+constexpr COLORREF kOrange = 0x009AFF;
+// Simulated milliseconds: bounds of waits for what the window does within a second or two.
+constexpr DWORD kShownWithinMs = 60000;
+
+std::u16string Job(uint32_t id) {
+  const std::string text = std::to_string(id);
+  return std::u16string(text.begin(), text.end());
+}
+
+bool RemoveSpooledJob(DWORD jobId) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
+  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+  ClosePrinter(printer);
+  return removed;
+}
+
+// The colour of the status edit's lower left, where no text is, in a picture of the window.
+std::optional<COLORREF> StatusBackground(HWND window) {
+  const std::string file = wt::TestPicturePath("status_job_end_bk.png").string();
+  if (!wt::SaveWindowPng(window, file)) return std::nullopt;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+  const std::optional<RECT> outer = wt::WindowRectOf(window);
+  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
+  if (!outer || !edit) return std::nullopt;
+  const LONG x = edit->left - outer->left + 8;
+  const LONG y = edit->bottom - outer->top - 6;
+  if (x < 0 || y < 0 || x >= static_cast<LONG>(png.width) || y >= static_cast<LONG>(png.height))
+    return std::nullopt;
+  const uint8_t* p = &pixels[(static_cast<size_t>(y) * png.width + static_cast<size_t>(x)) * 3];
+  return RGB(p[0], p[1], p[2]);
+}
+
+// A blink phase (1 s) lasts 250 ms here and the blinking's 2 s stop wait 500 ms: pictures
+// still tell the phases apart.
+class JobEnd : public StatusWindow {
+ protected:
+  wt::ScopedClockScale scale_{4};
+
+  static ::testing::AssertionResult WaitForText(HWND window, const std::u16string& text) {
+    if (WaitFor([&] { return ControlText(window, 1002) == text; }, kShownWithinMs))
+      return ::testing::AssertionSuccess();
+    const std::u16string shown = ControlText(window, 1002);
+    return ::testing::AssertionFailure() << "shown: " << std::string(shown.begin(), shown.end());
+  }
+};
+
+TEST_F(JobEnd, AnErrorShownWhenItsJobEndedIsClearedAndALaterRecordShowsItsOwn) {
+  const uint32_t second = wt::QueueJob({.document = u"second.png"});
+  HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  ASSERT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000201"));
+  ASSERT_TRUE(WaitFor([&] { return StatusBackground(window) == kOrange; }, kShownWithinMs));
+  // The colour between the orange phases is the one the edit returns to.
+  COLORREF normal = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::optional<COLORREF> color = StatusBackground(window);
+    if (!color || *color == kOrange) return false;
+    normal = *color;
+    return true;
+  }, kShownWithinMs));
+
+  ASSERT_TRUE(RemoveSpooledJob(job_));
+  Send(u"EndPrintJob/V820/" + Job(job_) + u"/");
+  ASSERT_TRUE(WaitForText(window, u""));
+  // The blinking stops within a phase: from a second after, the edit keeps its normal colour
+  // for three more phases.
+  const DWORD cleared = GetTickCount();
+  ASSERT_TRUE(WaitFor([&] { return GetTickCount() - cleared >= 1000; }));
+  int looks = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    EXPECT_EQ(StatusBackground(window).value_or(kOrange), normal) << "look " << looks;
+    ++looks;
+    return GetTickCount() - cleared >= 4000;
+  }));
+  EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath("status_job_end_cleared.png").string()));
+  // The other job keeps the window open; its next report shows its own codes.
+  EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
+  Send(u"UpdateStatus/V820/" + Job(second) + u"/0x45000000/0x4D000101/0x57000101/0/");
+  EXPECT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
+}
+
+}  // namespace
