@@ -1,5 +1,6 @@
-// The main dialog's parameter list as a user sees it: every main item's columns whole, in
-// User and in Service mode, with room for the list's vertical scroll bar.
+// The main dialog as a user sees it: every main item's columns whole in its parameter list, in
+// User and in Service mode, with room for the list's vertical scroll bar; the title bar's
+// minimise box, and the dialog minimised and restored.
 #include <commctrl.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/window_reads.h>
@@ -81,6 +82,55 @@ TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInBothModes) {
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "user"));
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "service"));
+}
+
+// The screen point on the middle row of the dialog's caption bar where the frame answers
+// `hit`; {0, 0} when it answers it nowhere.
+POINT CaptionPoint(HWND dialog, LRESULT hit) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  RECT client;
+  GetClientRect(dialog, &client);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  // Above the client area, or the middle of a minimised window (which has none).
+  const LONG y = IsIconic(dialog) ? (r.top + r.bottom) / 2 : (r.top + origin.y) / 2;
+  for (LONG x = r.right - 1; x >= r.left; --x)
+    if (SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return {x - 3, y};
+  return {0, 0};
+}
+
+void ClickAt(HWND dialog, POINT p) {
+  wt::MoveTo(p);
+  wt::PressAt(p);
+  wt::ReleaseAt(p);
+  wt::WaitIdle(dialog, kReadWaitMs);
+}
+
+TEST_F(UtilityLayout, TheMinimiseBoxMinimisesTheDialogAndItsBarRestoresIt) {
+  Attach("127.0.23.41", 28);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
+  RECT before;
+  GetWindowRect(dialog, &before);
+  const POINT minimise = CaptionPoint(dialog, HTMINBUTTON);
+  ASSERT_NE(minimise.x, 0) << "the title bar has a minimise box";
+  ClickAt(dialog, minimise);
+  ASSERT_TRUE(IsIconic(dialog));
+  RECT bar;
+  GetWindowRect(dialog, &bar);
+  EXPECT_EQ(bar.right - bar.left, GetSystemMetrics(SM_CXMINIMIZED));
+  EXPECT_EQ(bar.bottom - bar.top, GetSystemMetrics(SM_CYMINIMIZED));
+  EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath("utility-minimised.png").string()));
+  // The restore box stands where the minimise box stood.
+  const POINT restore = CaptionPoint(dialog, HTMINBUTTON);
+  ASSERT_NE(restore.x, 0);
+  ClickAt(dialog, restore);
+  EXPECT_FALSE(IsIconic(dialog));
+  RECT now;
+  GetWindowRect(dialog, &now);
+  EXPECT_TRUE(EqualRect(&now, &before));
+  EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath("utility-restored.png").string()));
 }
 
 }  // namespace
