@@ -92,7 +92,7 @@ Caption CaptionOf(DWORD style, DWORD exStyle, LONG width, LONG height) {
   return c;
 }
 
-// Whether x (window coordinates) falls on the box's columns, anywhere down the bar.
+// Whether the point (window coordinates) lies on the box's columns, anywhere down the bar.
 bool OnBox(const Caption& c, const RECT& box, POINT p) {
   return p.x >= box.left && p.x < box.right && p.y >= c.bar.top && p.y < c.bar.bottom;
 }
@@ -371,8 +371,6 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                          lParam);
           break;
         case HTSYSMENU: WindowMenu(hwnd, p); break;
-        // A click on a minimised window's bar opens its window menu.
-        case HTCAPTION: if (s.minimized) WindowMenu(hwnd, p); break;
         default: break;
       }
       return 0;
