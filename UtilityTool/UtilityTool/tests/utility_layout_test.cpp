@@ -2,6 +2,7 @@
 // User and in Service mode, with room for the list's vertical scroll bar; the title bar's
 // minimise box, and the dialog minimised and restored.
 #include <commctrl.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/window_reads.h>
 
@@ -75,11 +76,17 @@ class UtilityLayout : public UtilityDialogTest {
   }
 };
 
-TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInBothModes) {
-  Attach("127.0.23.40", 28);
+TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInUserMode) {
+  Attach(wt::FreeLoopbackAddress().c_str(), 28);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "user"));
+}
+
+TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInServiceMode) {
+  Attach(wt::FreeLoopbackAddress().c_str(), 28);
+  HWND dialog = Open(u"V820");
+  ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "service"));
 }
@@ -108,7 +115,7 @@ void ClickAt(HWND dialog, POINT p) {
 }
 
 TEST_F(UtilityLayout, TheMinimiseBoxMinimisesTheDialogAndItsBarRestoresIt) {
-  Attach("127.0.23.41", 28);
+  Attach(wt::FreeLoopbackAddress().c_str(), 28);
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   RECT before;
