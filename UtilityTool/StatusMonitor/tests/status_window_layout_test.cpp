@@ -30,19 +30,20 @@ TEST_F(StatusWindow, TheJobListShowsEveryColumnBesideItsScrollBar) {
                            u"/SN123/16/");
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
-  ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 8; }));
-  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
-  EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath("status_window_jobs.png").string()));
-
-  // The header spans the list's client area, which the vertical bar has narrowed.
-  const std::vector<int> widths = wt::ListColumnWidths(list);
-  ASSERT_EQ(widths.size(), 5u);
-  const RECT header = wt::ListHeaderRect(list);
   const std::optional<RECT> listRect = wt::WindowRectOf(list);
   ASSERT_TRUE(listRect);
-  EXPECT_LE(header.right - header.left,
-            listRect->right - listRect->left - GetSystemMetrics(SM_CXVSCROLL))
-      << "the list shows a vertical bar";
+  // The header spans the list's client area, which the vertical bar narrows once the rows
+  // are in (the monitor rebuilds the rows now and then: the list is looked at when they are).
+  RECT header{};
+  ASSERT_TRUE(WaitFor([&] {
+    header = wt::ListHeaderRect(list);
+    return wt::ListRowCount(list) == 8 &&
+           header.right - header.left <=
+               listRect->right - listRect->left - GetSystemMetrics(SM_CXVSCROLL);
+  })) << "the list shows its eight jobs beside a vertical bar";
+  EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath("status_window_jobs.png").string()));
+  const std::vector<int> widths = wt::ListColumnWidths(list);
+  ASSERT_EQ(widths.size(), 5u);
   EXPECT_LE(std::accumulate(widths.begin(), widths.end(), 0), header.right - header.left);
 
   // Every control inside the window, none over another.
