@@ -228,7 +228,8 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   std::ifstream in(files.front(), std::ios::binary);
   const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
                                   std::istreambuf_iterator<char>()};
-  v820sim::JobResult cards = v820sim::PrintJob(data, job.out);
+  v820sim::JobResult cards = v820sim::PrintJob(
+      data, job.out, landscape ? v820sim::CardHold::Landscape : v820sim::CardHold::Portrait);
   if (!cards.ok) return Failed("the printer refused the job: " + cards.error);
   CardResult result;
   result.ok = true;

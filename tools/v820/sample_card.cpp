@@ -72,9 +72,10 @@ void AddBarCode(Page& page, const char* text, LONG left, LONG top, LONG height) 
   }
 }
 
-TextObject Line(LONG x, LONG y, std::u16string text, SIZEL glyph = {40, 64}, LONG advance = 48) {
-  return {.origin = {x, y}, .text = std::move(text), .color = 0, .glyph = glyph, .advance = advance,
-          .face = u"Arial"};
+// A line of text as Arial sets it, its glyphs `height` pixels high.
+TextObject Line(LONG x, LONG y, std::u16string text, LONG height = 64) {
+  return {.origin = {x, y}, .text = std::move(text), .color = 0, .glyph = {0, height},
+          .advance = kFaceAdvances, .face = u"Arial"};
 }
 
 ImageObject WholeCard(Image image) {
@@ -92,8 +93,12 @@ printer_core::Document SampleCard() {
   front.objects.emplace_back(WholeCard(Photo()));
   Page back;
   back.objects.push_back(Line(120, 200, u"V820 SAMPLE CARD"));
-  back.objects.push_back(Line(120, 320, u"NAME   A SAMPLE", {32, 52}, 40));
-  back.objects.push_back(Line(120, 400, u"NUMBER 0820", {32, 52}, 40));
+  // Labels and their values in two columns.
+  constexpr LONG kValues = 400;
+  back.objects.push_back(Line(120, 320, u"NAME", 52));
+  back.objects.push_back(Line(kValues, 320, u"A SAMPLE", 52));
+  back.objects.push_back(Line(120, 400, u"NUMBER", 52));
+  back.objects.push_back(Line(kValues, 400, u"0820", 52));
   AddBarCode(back, "*V820*", 160, 1600, 260);
   document.pages.push_back(std::move(front));
   document.pages.push_back(std::move(back));

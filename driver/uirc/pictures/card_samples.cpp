@@ -1,6 +1,8 @@
 // uirc_card_samples: draws the "Card && Ribbon" page's 24 card samples (150 x 323, 24 bits)
 // into a folder at build time, as <id>.bmp. Pure red is the key colour the page leaves out,
 // so every pixel is either exactly the key or a colour well away from it (no blended edges).
+// The page centres a picture in its sample control, which is lower than the picture: every
+// card lies inside the rows the control shows.
 // Usage: uirc_card_samples <output folder>
 #include <cmath>
 #include <cstdint>
@@ -118,8 +120,9 @@ Picture Draw(const Sample& s) {
     DrawCard(p, 4, 58, 142, 94, s.upper.letter, s.upper.turned);
     DrawCard(p, 4, 171, 142, 94, s.lower.letter, s.lower.turned);
   } else {
-    DrawCard(p, 27, 6, 96, 151, s.upper.letter, s.upper.turned);
-    DrawCard(p, 27, 166, 96, 151, s.lower.letter, s.lower.turned);
+    // A control of 300 rows shows rows 11 to 310 of the 323.
+    DrawCard(p, 30, 15, 90, 142, s.upper.letter, s.upper.turned);
+    DrawCard(p, 30, 165, 90, 142, s.lower.letter, s.lower.turned);
   }
   return p;
 }

@@ -303,8 +303,13 @@ BOOL CoreTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RE
   if (pboFore == nullptr) return TRUE;
   const CoreString& text = *CoreStringOf(pstro);
   for (const GLYPHPOS& glyph : text.glyphs) {
-    const RECTL box = Intersect(
-        area, {glyph.ptl.x, glyph.ptl.y, glyph.ptl.x + text.glyph.cx, glyph.ptl.y + text.glyph.cy});
+    // A glyph at its pen position may reach past its advance: it keeps within the string's box.
+    const RECTL cell =
+        text.faceAdvances && text.face
+            ? RECTL{pstro->rclBkGround.left, glyph.ptl.y, pstro->rclBkGround.right,
+                    glyph.ptl.y + text.glyph.cy}
+            : RECTL{glyph.ptl.x, glyph.ptl.y, glyph.ptl.x + text.glyph.cx, glyph.ptl.y + text.glyph.cy};
+    const RECTL box = Intersect(area, cell);
     if (!text.face) {
       for (LONG y = box.top; y < box.bottom; ++y)
         FillSpan(pso, box, pboFore, pptlOrg, y, box.left, box.right);
@@ -314,7 +319,7 @@ BOOL CoreTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RE
     const char16_t code = static_cast<char16_t>(glyph.hg);
     const std::u16string_view one(&code, 1);
     const int width = winplat::gdi::Measure(*text.face, one);
-    const int left = glyph.ptl.x + (text.glyph.cx - width) / 2;
+    const int left = text.faceAdvances ? glyph.ptl.x : glyph.ptl.x + (text.glyph.cx - width) / 2;
     const int baseline = glyph.ptl.y + winplat::gdi::MetricsOf(*text.face).ascent;
     winplat::gdi::Render(*text.face, one, left, baseline, [&](int x, int y, uint8_t coverage) {
       if (coverage < 128 || x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;

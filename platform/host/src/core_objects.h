@@ -19,12 +19,14 @@ struct CorePath {
 };
 
 // Text in cells of one size; each glyph's hg is its character, drawn in `face` (a box filling
-// the cell when there is no face).
+// the cell when there is no face). With faceAdvances a glyph's ptl is its pen position on the
+// cell's top row: the glyph is drawn from there, not centred in a cell.
 struct CoreString {
   STROBJ object{};  // first: the STROBJ a drawing function gets is this string
   std::vector<GLYPHPOS> glyphs;
   SIZEL glyph{};
   std::shared_ptr<winplat::gdi::FontFace> face;
+  bool faceAdvances = false;
 };
 
 inline CorePath* CorePathOf(PATHOBJ* path) {

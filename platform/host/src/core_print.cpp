@@ -2,6 +2,7 @@
 #include "core_objects.h"
 #include "gdi/engine_brush.h"
 #include "printer_core/printer_core.h"
+#include "text_layout.h"
 
 #include <winspool.h>
 
@@ -83,24 +84,18 @@ BOOL CoreDevice::Draw(const PageObject& object) {
                                                         &whole, nullptr, kColorOnColor);
   }
   if (const auto* text = std::get_if<TextObject>(&object)) {
+    const TextLayout layout = LayOutText(*text);
     CoreString string;
     string.glyph = text->glyph;
+    string.face = layout.face;
+    string.faceAdvances = layout.faceAdvances;
     for (size_t i = 0; i < text->text.size(); ++i) {
       if (text->text[i] == u' ') continue;
-      const LONG x = text->origin.x + static_cast<LONG>(i) * text->advance;
-      string.glyphs.push_back({.hg = text->text[i], .ptl = {x, text->origin.y + dy}});
+      string.glyphs.push_back({.hg = text->text[i], .ptl = {layout.lefts[i], text->origin.y + dy}});
     }
     string.object.cGlyphs = static_cast<ULONG>(string.glyphs.size());
     string.object.pgp = string.glyphs.data();
-    string.object.rclBkGround = Offset(BoundsOf(object), dy);
-    if (!text->face.empty()) {
-      LOGFONTW log{};
-      log.lfHeight = text->glyph.cy;
-      log.lfWeight = text->weight;
-      for (size_t i = 0; i < text->face.size() && i + 1 < LF_FACESIZE; ++i)
-        log.lfFaceName[i] = text->face[i];
-      string.face = winplat::gdi::ResolveFont(log);
-    }
+    string.object.rclBkGround = Offset(layout.bounds, dy);
     winplat::EngineBrush fore(text->color);
     FONTOBJ font = {};
     return Call<PFN_DrvTextOut>(INDEX_DrvTextOut)(target, &string.object, &font, &clip, nullptr,

@@ -1,5 +1,7 @@
 #include "printer_core/document.h"
 
+#include "text_layout.h"
+
 #include <algorithm>
 
 namespace printer_core {
@@ -43,13 +45,7 @@ RECTL PointBounds(const std::vector<POINTL>& points, LONG margin) {
 
 RECTL BoundsOf(const PageObject& object) {
   if (const auto* image = std::get_if<ImageObject>(&object)) return image->dest;
-  if (const auto* text = std::get_if<TextObject>(&object)) {
-    if (text->text.empty()) return {};
-    const LONG count = static_cast<LONG>(text->text.size());
-    return {text->origin.x, text->origin.y,
-            text->origin.x + (count - 1) * text->advance + text->glyph.cx,
-            text->origin.y + text->glyph.cy};
-  }
+  if (const auto* text = std::get_if<TextObject>(&object)) return LayOutText(*text).bounds;
   if (const auto* rect = std::get_if<RectObject>(&object)) return rect->rect;
   if (const auto* line = std::get_if<LineObject>(&object))
     return PointBounds({line->from, line->to}, line->width);

@@ -34,6 +34,7 @@ struct Snapshot {
   HBRUSH background = nullptr;
   HCURSOR cursor = nullptr;
   HICON icon = nullptr;
+  HICON smallIcon = nullptr;  // the window's own (WM_SETICON), small or else big; else the class's
 };
 
 bool Snap(HWND hwnd, Snapshot& s) {
@@ -51,7 +52,49 @@ bool Snap(HWND hwnd, Snapshot& s) {
     s.cursor = window->windowClass->cursor;
     s.icon = window->windowClass->icon;
   }
+  s.smallIcon = window->iconSmall ? window->iconSmall : window->iconBig ? window->iconBig : s.icon;
   return true;
+}
+
+// The caption bar and its boxes in window coordinates. Close sits at the right; maximise and
+// minimise side by side before it, both shown when the style asks for either, the other one
+// disabled, as Windows shows them. A minimised window is its caption bar alone.
+struct Caption {
+  bool shown = false;
+  RECT bar{};
+  bool close = false;
+  bool minMax = false;
+  bool minEnabled = false;
+  bool maxEnabled = false;
+  RECT closeBox{}, maxBox{}, minBox{};
+};
+
+Caption CaptionOf(DWORD style, DWORD exStyle, LONG width, LONG height) {
+  Caption c;
+  if ((style & WS_CAPTION) != WS_CAPTION) return c;
+  const RECT insets = NonClientInsets(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), exStyle);
+  const LONG edge = insets.left;
+  const LONG barHeight = std::min<LONG>(GetSystemMetrics(SM_CYCAPTION), height - 2 * edge);
+  if (barHeight <= 6) return c;
+  c.shown = true;
+  c.bar = RECT{edge, edge, width - edge, edge + barHeight};
+  if (!(style & WS_SYSMENU)) return c;
+  const LONG size = barHeight - 6;
+  const LONG top = c.bar.top + 3;
+  c.close = true;
+  c.closeBox = RECT{c.bar.right - 3 - size, top, c.bar.right - 3, top + size};
+  c.minMax = (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(exStyle & WS_EX_TOOLWINDOW);
+  if (!c.minMax) return c;
+  c.minEnabled = (style & WS_MINIMIZEBOX) != 0;
+  c.maxEnabled = (style & WS_MAXIMIZEBOX) != 0;
+  c.maxBox = RECT{c.closeBox.left - 2 - size, top, c.closeBox.left - 2, top + size};
+  c.minBox = RECT{c.maxBox.left - size, top, c.maxBox.left, top + size};
+  return c;
+}
+
+// Whether the point (window coordinates) lies on the box's columns, anywhere down the bar.
+bool OnBox(const Caption& c, const RECT& box, POINT p) {
+  return p.x >= box.left && p.x < box.right && p.y >= c.bar.top && p.y < c.bar.bottom;
 }
 
 HBRUSH RealBrush(HBRUSH brush) {
@@ -62,7 +105,8 @@ HBRUSH RealBrush(HBRUSH brush) {
 
 LRESULT HitTest(HWND hwnd, POINT screen) {
   RECT window, client;
-  DWORD style;
+  DWORD style, exStyle;
+  bool minimized;
   {
     std::lock_guard lock(UserLock());
     auto w = FindWindowObject(hwnd);
@@ -70,30 +114,88 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
     window = ScreenWindowRect(*w);
     client = ScreenClientRect(*w);
     style = w->style;
+    exStyle = w->exStyle;
+    minimized = w->minimized;
   }
   if (!Contains(window, screen)) return HTNOWHERE;
   if (Contains(client, screen)) return HTCLIENT;
-  if ((style & WS_CAPTION) == WS_CAPTION) {
-    RECT insets = NonClientInsets(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), 0);
-    const int caption = GetSystemMetrics(SM_CYCAPTION);
-    const LONG top = window.top + insets.left;
-    if (screen.y >= top && screen.y < top + caption) {
-      if ((style & WS_SYSMENU) && screen.x >= window.right - insets.right - caption) return HTCLOSE;
-      if ((style & WS_SYSMENU) && screen.x < window.left + insets.left + caption) return HTSYSMENU;
-      return HTCAPTION;
-    }
+  const Caption c =
+      CaptionOf(style, exStyle, window.right - window.left, window.bottom - window.top);
+  const POINT p{screen.x - window.left, screen.y - window.top};
+  if (c.shown && Contains(c.bar, p)) {
+    if (c.close && OnBox(c, c.closeBox, p)) return HTCLOSE;
+    if (c.minMax && OnBox(c, c.maxBox, p)) return HTMAXBUTTON;
+    if (c.minMax && OnBox(c, c.minBox, p)) return HTMINBUTTON;
+    if ((style & WS_SYSMENU) && p.x < c.bar.left + (c.bar.bottom - c.bar.top)) return HTSYSMENU;
+    return HTCAPTION;
   }
-  return HTBORDER;
+  return minimized ? HTCAPTION : HTBORDER;
 }
 
 // Runs the window menu at a screen point and carries out its choice.
 void WindowMenu(HWND hwnd, POINT screen) {
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu) return;
+  // What the window can do as it is now.
+  const bool minimized = IsIconic(hwnd) != FALSE, maximized = IsZoomed(hwnd) != FALSE;
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  auto able = [](bool can) { return static_cast<UINT>(MF_BYCOMMAND | (can ? MF_ENABLED : MF_GRAYED)); };
+  EnableMenuItem(menu, SC_RESTORE, able(minimized || maximized));
+  EnableMenuItem(menu, SC_MINIMIZE, able(!minimized && (style & WS_MINIMIZEBOX)));
+  EnableMenuItem(menu, SC_MAXIMIZE, able(!maximized && (style & WS_MAXIMIZEBOX)));
   UINT command = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0,
                      hwnd, nullptr));
   if (command) SendMessageW(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(screen.x, screen.y));
+}
+
+enum class BoxGlyph { Close, Minimize, Maximize, Restore };
+
+void Fill(HDC dc, LONG left, LONG top, LONG right, LONG bottom, HBRUSH brush) {
+  RECT r{left, top, right, bottom};
+  FillRect(dc, &r, brush);
+}
+
+// A window's outline: a two-pixel top (its caption) and one-pixel sides.
+void WindowOutline(HDC dc, LONG left, LONG top, LONG right, LONG bottom, HBRUSH ink) {
+  Fill(dc, left, top, right, top + 2, ink);
+  Fill(dc, left, bottom - 1, right, bottom, ink);
+  Fill(dc, left, top, left + 1, bottom, ink);
+  Fill(dc, right - 1, top, right, bottom, ink);
+}
+
+// One caption box: the face, a raised edge and its glyph, grey when the box is disabled.
+void DrawCaptionBox(HDC dc, const RECT& box, BoxGlyph glyph, bool enabled) {
+  FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+  HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT), dark = GetSysColorBrush(COLOR_BTNSHADOW);
+  Fill(dc, box.left, box.top, box.right, box.top + 1, light);
+  Fill(dc, box.left, box.top, box.left + 1, box.bottom, light);
+  Fill(dc, box.left, box.bottom - 1, box.right, box.bottom, dark);
+  Fill(dc, box.right - 1, box.top, box.right, box.bottom, dark);
+  HBRUSH ink = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  const LONG l = box.left, t = box.top, r = box.right, b = box.bottom;
+  switch (glyph) {
+    case BoxGlyph::Close: {
+      const int size = std::min(r - l, b - t) - 8;
+      for (int i = 0; i < size; ++i) {
+        Fill(dc, l + 4 + i, t + 4 + i, l + 6 + i, t + 5 + i, ink);
+        Fill(dc, l + 4 + i, t + 3 + size - i, l + 6 + i, t + 4 + size - i, ink);
+      }
+      break;
+    }
+    case BoxGlyph::Minimize:
+      Fill(dc, l + 4, b - 6, r - 6, b - 4, ink);
+      break;
+    case BoxGlyph::Maximize:
+      WindowOutline(dc, l + 4, t + 3, r - 4, b - 4, ink);
+      break;
+    case BoxGlyph::Restore:
+      // A window behind another, the front one whole.
+      WindowOutline(dc, l + 6, t + 3, r - 4, b - 7, ink);
+      Fill(dc, l + 4, t + 6, r - 6, b - 4, GetSysColorBrush(COLOR_BTNFACE));
+      WindowOutline(dc, l + 4, t + 6, r - 6, b - 4, ink);
+      break;
+  }
 }
 
 void PaintFrame(HWND hwnd) {
@@ -102,7 +204,7 @@ void PaintFrame(HWND hwnd) {
   Snapshot s;
   RECT window;
   std::u16string title;
-  bool active;
+  bool active, maximized;
   {
     std::lock_guard lock(UserLock());
     auto w = FindWindowObject(hwnd);
@@ -115,6 +217,7 @@ void PaintFrame(HWND hwnd) {
     title = w->text;
     auto queue = w->queue.lock();
     active = queue && queue->active == hwnd;
+    maximized = (w->style & WS_MAXIMIZE) != 0;
   }
   Snap(hwnd, s);
   RECT insets = NonClientInsets(s.style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), s.exStyle);
@@ -134,31 +237,35 @@ void PaintFrame(HWND hwnd) {
                        {window.right - 1, 0, window.right, window.bottom}};
       for (RECT& line : lines) FillRect(dc, &line, dark);
     }
-    if ((s.style & WS_CAPTION) == WS_CAPTION) {
-      const int caption = GetSystemMetrics(SM_CYCAPTION);
-      RECT bar{edge, edge, window.right - edge, edge + caption};
+    const Caption c = CaptionOf(s.style, s.exStyle, window.right, window.bottom);
+    if (c.shown) {
+      RECT bar = c.bar;
       FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-      if (s.style & WS_SYSMENU) {
-        RECT box{bar.right - caption + 3, bar.top + 3, bar.right - 3, bar.bottom - 3};
-        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-        // The close box's cross.
-        HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
-        const int size = std::min(box.right - box.left, box.bottom - box.top) - 8;
-        for (int i = 0; i < size; ++i) {
-          RECT a{box.left + 4 + i, box.top + 4 + i, box.left + 6 + i, box.top + 5 + i};
-          RECT b{box.left + 4 + i, box.top + 3 + size - i, box.left + 6 + i, box.top + 4 + size - i};
-          FillRect(dc, &a, ink);
-          FillRect(dc, &b, ink);
-        }
-        bar.right = box.left - 2;
+      if (c.close) {
+        DrawCaptionBox(dc, c.closeBox, BoxGlyph::Close, true);
+        bar.right = c.closeBox.left - 2;
       }
-      if (DrawTextW && SetTextColor && SetBkMode && SelectObject) {
+      if (c.minMax) {
+        DrawCaptionBox(dc, c.maxBox, maximized ? BoxGlyph::Restore : BoxGlyph::Maximize,
+                       c.maxEnabled);
+        DrawCaptionBox(dc, c.minBox, s.minimized ? BoxGlyph::Restore : BoxGlyph::Minimize,
+                       c.minEnabled || s.minimized);
+        bar.right = c.minBox.left - 2;
+      }
+      bar.left += 6;
+      // A minimised window shows its icon before its title, as Windows shows one.
+      if (s.minimized && s.smallIcon && DrawIconEx) {
+        const int icon = GetSystemMetrics(SM_CXSMICON);
+        const LONG top = bar.top + (bar.bottom - bar.top - icon) / 2;
+        DrawIconEx(dc, c.bar.left + 3, top, s.smallIcon, icon, icon, 0, nullptr, DI_NORMAL);
+        bar.left = c.bar.left + 3 + icon + 4;
+      }
+      if (DrawTextW && SetTextColor && SetBkMode && SelectObject && bar.right > bar.left) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         SetBkMode(dc, TRANSPARENT);
-        bar.left += 6;
         DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &bar,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (old) SelectObject(dc, old);
       }
     }
@@ -196,7 +303,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCALCSIZE: {
       RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
                        : reinterpret_cast<RECT*>(lParam);
-      if (!r || s.minimized) return 0;
+      if (!r) return 0;
+      if (s.minimized) {
+        // A minimised window is its caption bar alone: no client area.
+        r->right = r->left;
+        r->bottom = r->top;
+        return 0;
+      }
       RECT insets = NonClientInsets(s.style, s.exStyle);
       r->left += insets.left;
       r->top += insets.top;
@@ -245,10 +358,32 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (wParam == HTCLOSE) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      else if (wParam == HTSYSMENU) WindowMenu(hwnd, p);
+      const bool maximized = (s.style & WS_MAXIMIZE) != 0;
+      switch (wParam) {
+        case HTCLOSE: SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
+        case HTMINBUTTON:
+          if (s.minimized) SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+          else if (s.style & WS_MINIMIZEBOX) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+          break;
+        case HTMAXBUTTON:
+          if (s.style & WS_MAXIMIZEBOX)
+            SendMessageW(hwnd, WM_SYSCOMMAND, maximized && !s.minimized ? SC_RESTORE : SC_MAXIMIZE,
+                         lParam);
+          break;
+        case HTSYSMENU: WindowMenu(hwnd, p); break;
+        default: break;
+      }
       return 0;
     }
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the bar restores a minimised window and maximises or restores one
+      // with a maximise box.
+      if (wParam == HTCAPTION && s.minimized)
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+      else if (wParam == HTCAPTION && (s.style & WS_MAXIMIZEBOX))
+        SendMessageW(hwnd, WM_SYSCOMMAND, (s.style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
+                     lParam);
+      return 0;
     case WM_NCRBUTTONUP:
       if (wParam == HTCAPTION || wParam == HTSYSMENU)
         WindowMenu(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -348,7 +483,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
       }
       if (!(pos->flags & SWP_NOSIZE))
-        SendMessageW(hwnd, WM_SIZE, s.minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+        SendMessageW(hwnd, WM_SIZE,
+                     s.minimized                 ? SIZE_MINIMIZED
+                     : (s.style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED
+                                                 : SIZE_RESTORED,
                      MAKELPARAM(client.right, client.bottom));
       return 0;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <winplat/gdi.h>
+#include <winplat/gdi_icons.h>
 #include <winplat/gdi_text.h>
 
 #define WINPLAT_WEAK __attribute__((weak))
@@ -15,4 +16,6 @@ WINPLAT_WEAK HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 WINPLAT_WEAK HGDIOBJ GetStockObject(int index);
 WINPLAT_WEAK int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 WINPLAT_WEAK BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
+WINPLAT_WEAK BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
+                             HBRUSH flicker, UINT flags);
 #undef WINPLAT_WEAK

@@ -344,7 +344,7 @@ BOOL IsZoomed(HWND hwnd) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
   if (winplat::user::agent::IsOtherProcess(hwnd)) return winplat::user::remote::Show(hwnd, command);
-  bool wasVisible, child, minimized;
+  bool wasVisible, child, minimized, maximized;
   {
     std::lock_guard lock(UserLock());
     auto window = LiveWindow(hwnd);
@@ -352,6 +352,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     wasVisible = (window->style & WS_VISIBLE) != 0;
     child = (window->style & WS_CHILD) != 0;
     minimized = window->minimized;
+    maximized = (window->style & WS_MAXIMIZE) != 0;
   }
   const bool show = command != SW_HIDE;
   const bool activate = !child && (command == SW_SHOWNORMAL || command == SW_SHOW ||
@@ -359,7 +360,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
                                    command == SW_SHOWDEFAULT);
   const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
                         command == SW_SHOWMINNOACTIVE;
-  const bool restore = (command == SW_RESTORE || command == SW_SHOWNORMAL) && minimized;
+  const bool maximize = command == SW_SHOWMAXIMIZED && !child && (minimized || !maximized);
+  const bool restore =
+      (command == SW_RESTORE || command == SW_SHOWNORMAL) && (minimized || maximized);
   if (show != wasVisible) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   if (minimize && !minimized) {
     RECT old;
@@ -380,15 +383,39 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (GetActiveWindow() == hwnd) SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
     return wasVisible ? TRUE : FALSE;
   }
-  if (restore) {
+  if (maximize) {
+    // The work area, the window's frame beyond its edges.
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    {
+      std::lock_guard lock(UserLock());
+      auto window = FindWindowObject(hwnd);
+      if (!window) return FALSE;
+      if (!minimized && !maximized) window->normalRect = window->windowRect;
+      if (minimized && !maximized) window->normalRect = window->restoreRect;
+      window->minimized = false;
+      window->style = (window->style & ~static_cast<DWORD>(WS_MINIMIZE)) | WS_MAXIMIZE;
+      const LONG frame =
+          NonClientInsets(window->style & ~static_cast<DWORD>(WS_CAPTION | WS_VSCROLL | WS_HSCROLL),
+                          window->exStyle)
+              .left;
+      area = RECT{area.left - frame, area.top - frame, area.right + frame, area.bottom + frame};
+    }
+    SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  } else if (restore) {
+    // From minimised back to where it was (maximised too, unless shown normal); from
+    // maximised to its normal place.
     RECT r;
     {
       std::lock_guard lock(UserLock());
       auto window = FindWindowObject(hwnd);
       if (!window) return FALSE;
+      const bool toNormal = !minimized || (maximized && command == SW_SHOWNORMAL);
+      r = toNormal && maximized ? window->normalRect : window->restoreRect;
       window->minimized = false;
       window->style &= ~static_cast<DWORD>(WS_MINIMIZE);
-      r = window->restoreRect;
+      if (toNormal) window->style &= ~static_cast<DWORD>(WS_MAXIMIZE);
     }
     SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED);

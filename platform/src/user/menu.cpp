@@ -408,9 +408,10 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   if (existing && !revert) return existing;
   if (revert) return nullptr;
   HMENU menu = NewMenu(true);
-  if (style & WS_MINIMIZEBOX) {
+  if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
     AppendMenuW(menu, MF_STRING, SC_RESTORE, u"&Restore");
     AppendMenuW(menu, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+    if (style & WS_MAXIMIZEBOX) AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   }
   AppendMenuW(menu, MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");

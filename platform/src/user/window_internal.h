@@ -58,6 +58,7 @@ struct Window {
   bool creating = true;       // until CreateWindowExW returns
   bool minimized = false;
   RECT restoreRect{};         // window rectangle before minimising
+  RECT normalRect{};          // window rectangle before maximising
   HMENU systemMenu = nullptr;
   std::shared_ptr<gdi::Surface> surface;  // top-level windows only
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace v820sim {
 namespace {
@@ -55,7 +57,8 @@ bool WritePng(const std::filesystem::path& file, int width, int height, int chan
 }
 
 bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::path& folder,
-                     std::vector<CardImage>& written, std::string& error) {
+                     CardHold hold, std::vector<CardImage>& written, std::string& error) {
+  const bool landscape = hold == CardHold::Landscape;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   for (size_t c = 0; c < stream.cards.size(); ++c) {
@@ -69,6 +72,9 @@ bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::p
       if (width <= 0 || height <= 0) continue;
       // The transfer's turn of this face (see card_images.h).
       const bool turned = side.face != 2;
+      // The preview's size: the card's, on its side when it is held in landscape.
+      const int previewWidth = landscape ? height : width;
+      const int previewHeight = landscape ? width : height;
       std::vector<uint8_t> preview(static_cast<size_t>(width) * height * 3, 255);
       auto emit = [&](const std::string& panelName, bool asReceived, int channels,
                       const std::vector<uint8_t>& px, int w, int h) {
@@ -91,9 +97,14 @@ bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::p
             const uint8_t ink = InkAt(panel, x, y);
             grey[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(255 - ink);
             if (channel < 0 || ink == 0) continue;
-            const int px = turned ? width - 1 - x : x;
-            const int py = turned ? height - 1 - y : y;
-            uint8_t* p = preview.data() + (static_cast<size_t>(py) * width + px) * 3;
+            // Where the dot shows on the card held in portrait, then held in landscape: the
+            // front turned a quarter to the left, the back, which the card turned over from
+            // left to right shows, a quarter to the right.
+            int px = turned ? width - 1 - x : x;
+            int py = turned ? height - 1 - y : y;
+            if (landscape && side.face != 2) std::tie(px, py) = std::pair{py, width - 1 - px};
+            else if (landscape) std::tie(px, py) = std::pair{height - 1 - py, px};
+            uint8_t* p = preview.data() + (static_cast<size_t>(py) * previewWidth + px) * 3;
             for (int k = 0; k < 3; ++k)
               if (channel == 3 || channel == k)
                 p[k] = static_cast<uint8_t>(p[k] * (255 - ink) / 255);
@@ -102,7 +113,7 @@ bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::p
         if (!emit(panel.header.name.empty() ? "panel" : panel.header.name, true, 1, grey, w, h))
           return false;
       }
-      if (!emit("preview", false, 3, preview, width, height)) return false;
+      if (!emit("preview", false, 3, preview, previewWidth, previewHeight)) return false;
     }
   }
   return true;

@@ -2,7 +2,8 @@
 
 namespace v820sim {
 
-JobResult PrintJob(std::span<const uint8_t> bytes, const std::filesystem::path& folder) {
+JobResult PrintJob(std::span<const uint8_t> bytes, const std::filesystem::path& folder,
+                   CardHold hold) {
   JobResult result;
   sim::stream::Stream stream;
   sim::stream::Error error;
@@ -16,7 +17,7 @@ JobResult PrintJob(std::span<const uint8_t> bytes, const std::filesystem::path& 
     return result;
   }
   result.cards = stream.cards.size();
-  result.ok = WriteCardImages(stream, folder, result.images, result.error);
+  result.ok = WriteCardImages(stream, folder, hold, result.images, result.error);
   return result;
 }
 

@@ -245,17 +245,6 @@ RECTL Box(const Image& image, Keep keep) {
   return box;
 }
 
-// The card as a user holds it in landscape: the portrait card turned a quarter to the left.
-Image HeldInLandscape(const Image& card) {
-  Image view = Image::Blank(card.height, card.width);
-  for (LONG y = 0; y < view.height; ++y)
-    for (LONG x = 0; x < view.width; ++x) {
-      const Rgb c = At(card, card.width - 1 - y, x);
-      view.SetPixel(x, y, static_cast<ULONG>((c.r << 16) | (c.g << 8) | c.b));
-    }
-  return view;
-}
-
 TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
   const winplat::testing::ScopedMachine machine;
   // 640 x 400, blue, with a red square in its top-left corner.
@@ -286,8 +275,8 @@ TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
   ASSERT_TRUE(result.ok) << result.error;
   const auto card = Picture(result, "front", "preview");
   ASSERT_TRUE(card);
-  ASSERT_LT(card->width, card->height);  // a card lies portrait in the printer
-  const Image view = HeldInLandscape(*card);
+  ASSERT_GT(card->width, card->height);  // the preview as the card is held, in landscape
+  const Image& view = *card;
 
   const RECTL content = Box(view, [](Rgb c) { return c.r < 240 || c.g < 240 || c.b < 240; });
   const LONG width = content.right - content.left, height = content.bottom - content.top;

@@ -41,9 +41,13 @@ struct ImageObject {
   std::optional<ULONG> transparent;
 };
 
+// An advance that lays a text out as its face sets it: each character at its own width.
+inline constexpr LONG kFaceAdvances = 0;
+
 // DrvTextOut: one glyph cell for each character that is not a blank, `advance` apart. With a
 // face each character is drawn in its cell in that face at a cell height of glyph.cy;
-// without one the cell is filled.
+// without one the cell is filled. With a face and kFaceAdvances each character is drawn where
+// the ones before it end, by the face's own advances (glyph.cx is then unused).
 struct TextObject {
   POINTL origin;  // top-left of the first glyph
   std::u16string text;

@@ -8,6 +8,12 @@
 // face 2, so that both read upright on the card; a page the user asked to be turned goes
 // out the other way round and comes out turned. The preview of a face-1 side is therefore its
 // panels turned by 180 degrees; a panel image never is.
+//
+// The data carries no orientation: a landscape page reaches the printer a quarter turn
+// counter-clockwise, as tall as a portrait one. The previews of a landscape job are saved as
+// a person holds that card, in landscape: the front is the portrait card turned a quarter to
+// the left; the back is what the card turned over from left to right shows, the portrait
+// back turned a quarter to the right.
 #pragma once
 
 #include <printer_stream/stream.h>
@@ -30,10 +36,13 @@ struct CardImage {
 bool WritePng(const std::filesystem::path& file, int width, int height, int channels,
               const std::vector<uint8_t>& pixels);
 
+// How a person holds the finished card to look at it: as the job's pages were laid out.
+enum class CardHold { Portrait, Landscape };
+
 // Writes, into `folder` (created when missing), card<N>-<side>-preview.png for every side of
-// every card and card<N>-<side>-<panel>-as-received.png for each of its panels. False, with a
-// message, when a file cannot be written.
+// every card, held as `hold` says, and card<N>-<side>-<panel>-as-received.png for each of its
+// panels. False, with a message, when a file cannot be written.
 bool WriteCardImages(const sim::stream::Stream& stream, const std::filesystem::path& folder,
-                     std::vector<CardImage>& written, std::string& error);
+                     CardHold hold, std::vector<CardImage>& written, std::string& error);
 
 }  // namespace v820sim

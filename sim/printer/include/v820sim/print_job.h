@@ -18,8 +18,10 @@ struct JobResult {
   std::vector<CardImage> images;
 };
 
-// Prints one job's stream into `folder`. A stream that does not parse is an error and prints
-// nothing.
-JobResult PrintJob(std::span<const uint8_t> stream, const std::filesystem::path& folder);
+// Prints one job's stream into `folder`, its previews held as `hold` says (the job's page
+// orientation, which the stream does not carry). A stream that does not parse is an error and
+// prints nothing.
+JobResult PrintJob(std::span<const uint8_t> stream, const std::filesystem::path& folder,
+                   CardHold hold = CardHold::Portrait);
 
 }  // namespace v820sim
