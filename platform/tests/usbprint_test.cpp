@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
 
@@ -20,9 +21,9 @@ using Bytes = std::vector<BYTE>;
 class UsbPrint : public ::testing::Test {
  protected:
   // Serves the printer on an address of the test's own.
-  void Start(const char* address) {
+  void Start() {
     v820sim::PrinterConfig config;
-    config.address = address;
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     for (size_t i = 0; i < config.identity.size(); ++i) config.identity[i] = static_cast<BYTE>(i);
     printer_ = std::make_unique<v820sim::Printer>(config);
@@ -56,7 +57,7 @@ class UsbPrint : public ::testing::Test {
 const Bytes kInfoRead = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TEST_F(UsbPrint, ListsTheInterfaceWithItsPortNumber) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.1"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
                                       DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   ASSERT_NE(set, INVALID_HANDLE_VALUE);
@@ -89,7 +90,7 @@ TEST_F(UsbPrint, ListsTheInterfaceWithItsPortNumber) {
 }
 
 TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.2"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   printer_->QueueReply(Bytes(2000, 0x5A));
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
@@ -119,7 +120,7 @@ TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
 
 // A transfer of no bytes (a zero-length packet) ends a read with nothing read.
 TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.19"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   printer_->QueueReply({});
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
@@ -140,7 +141,7 @@ TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
 }
 
 TEST_F(UsbPrint, CancelIoEndsThePendingRequestsOfTheCallingThread) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.3"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   OVERLAPPED record{};
@@ -168,7 +169,7 @@ TEST_F(UsbPrint, CancelIoEndsThePendingRequestsOfTheCallingThread) {
 }
 
 TEST_F(UsbPrint, TheVendorRequestGivesTheIdentityBlock) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.4"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   for (DWORD flags : {DWORD{FILE_FLAG_OVERLAPPED}, DWORD{FILE_ATTRIBUTE_NORMAL}}) {
     HANDLE device = Open(flags);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
@@ -197,7 +198,7 @@ TEST_F(UsbPrint, TheVendorRequestGivesTheIdentityBlock) {
 }
 
 TEST_F(UsbPrint, AHungUpEndpointFailsWhatWaitsAndWhatFollows) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.5"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   printer_->SetFault(v820sim::Fault::Drop);
@@ -216,10 +217,10 @@ TEST_F(UsbPrint, AHungUpEndpointFailsWhatWaitsAndWhatFollows) {
 }
 
 TEST_F(UsbPrint, AnOverlappedHidReadPendsToo) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.6"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   std::string socket = (machine_.Root() / "hid.sock").string();
   v820sim::PrinterConfig config;
-  config.address = "127.62.1.7";
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.hid_socket = socket;
   v820sim::Printer hidPrinter(config);
   ASSERT_TRUE(hidPrinter.Start());
