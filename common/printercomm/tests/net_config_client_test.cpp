@@ -191,7 +191,8 @@ TEST_F(NetConfig, AShorterConfigurationLeavesTheTailAsItWas) {
   DiscoveryRecord record = Found(client);  // both share the factory MAC address
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   const NetInterfaceConfigRecord before = client.Config();
-  EXPECT_NE(before.tail2, 0);
+  // The whole reply was kept, its checksum last.
+  EXPECT_TRUE(IsFramedNetConfigPacket(reinterpret_cast<const BYTE*>(&before), sizeof before));
   ASSERT_TRUE(client.SetTargetAddress(shortAddress.c_str()));
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   const NetInterfaceConfigRecord& after = client.Config();
