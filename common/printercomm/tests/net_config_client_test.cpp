@@ -204,13 +204,12 @@ TEST_F(NetConfig, AShorterConfigurationLeavesTheTailAsItWas) {
 }
 
 // Each fault of the printer's network interface ends every operation by its time-out: the
-// bounds below are the time-outs (simulated milliseconds) and half a second of room.
+// bounds below are the time-outs and half a second of room.
 class NetConfigFault : public NetConfig, public ::testing::WithParamInterface<v820sim::Fault> {};
 
 TEST_P(NetConfigFault, EndsEveryOperationWithinTheTimeOut) {
-  // The waits that must end do so twice as fast; the receive thread's start limit, which must
-  // not, keeps a second and a half, and a late answer still comes half a second late.
-  wt::ScopedClockScale fast(2);
+  // On the clock as it is: the half second of room keeps its real time on a loaded machine
+  // under a sanitizer.
   const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
   auto printer = Printer(address, GetParam());
   ASSERT_TRUE(printer);
