@@ -51,7 +51,7 @@ TEST_F(ComboChoices, EachComboChoosesInItsOwnList) {
   // it, not in the hidden list of the other combo box.
   SendMessageW(Item(IDC_KIND), CB_SHOWDROPDOWN, TRUE, 0);
   BringWindowToTop(dialog_);
-  ASSERT_TRUE(ChooseComboEntry(Item(IDC_KIND), 2, 2000));
+  ASSERT_TRUE(ChooseComboEntry(Item(IDC_KIND), 2));
   EXPECT_EQ(ReadControl(Item(IDC_KIND)).text, u"Film");
 
   // The list a combo box reports is the one it drops, and no other's.

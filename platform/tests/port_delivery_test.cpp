@@ -7,6 +7,7 @@
 #include "winplat_testing/machine.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
     SCOPED_TRACE(std::string(port.begin(), port.end()));
     const size_t before = printer_->JobFiles().size();
     PrintOn(port, bytes);
-    const std::vector<std::string> files = printer_->WaitForJobFiles(before + 1, 5000);
+    const std::vector<std::string> files =
+        printer_->WaitForJobFiles(before + 1, winplat::testing::kTestWaitMs);
     ASSERT_EQ(files.size(), before + 1);
     EXPECT_EQ(ReadFile(files.back()), bytes);
     EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty());

@@ -8,6 +8,7 @@
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,8 @@ TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
   EXPECT_FALSE(GetOverlappedResult(device, &record, &done, FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
   WriteAndWait(device, kInfoRead);
-  ASSERT_EQ(WaitForSingleObject(record.hEvent, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(record.hEvent, winplat::testing::kTestWaitMs),
+            WAIT_OBJECT_0);
   EXPECT_TRUE(GetOverlappedResult(device, &record, &done, FALSE));
   EXPECT_EQ(done, 1024u);
   EXPECT_EQ(record.InternalHigh, 1024u);
@@ -131,7 +133,8 @@ TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
   DWORD done = 99;
   if (!ReadFile(device, reply.data(), 64, &done, &record)) {
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-    ASSERT_EQ(WaitForSingleObject(record.hEvent, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(record.hEvent, winplat::testing::kTestWaitMs),
+            WAIT_OBJECT_0);
     EXPECT_TRUE(GetOverlappedResult(device, &record, &done, FALSE));
   }
   EXPECT_EQ(done, 0u);

@@ -54,7 +54,9 @@ inline std::string PortKindName(PortKind kind) {
 
 // Found by argument-dependent lookup, so they live in the namespaces of their types.
 namespace v820sim {
-inline void PrintTo(Fault fault, std::ostream* out) { *out << printercomm::testing::FaultName(fault); }
+inline void PrintTo(Fault fault, std::ostream* out) {
+  *out << printercomm::testing::FaultName(fault);
+}
 }  // namespace v820sim
 
 namespace printercomm {
