@@ -3,6 +3,7 @@
 
 #include "port_test_support.h"
 #include "printercomm/icmp_echo_client.h"
+#include "test_clock.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
@@ -39,7 +40,7 @@ class IdentityBlock : public ::testing::Test {
 
 TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
   // The network interface's reply waits of a second, which must not end, keep half a second.
-  wt::ScopedClockScale fast(2);
+  wt::ScopedClockScale fast(testing::TestScale(2));
   ASSERT_NO_FATAL_FAILURE(Attach());
   struct Case {
     const char16_t* printer;
@@ -72,7 +73,7 @@ TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
 
 TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {
   // The five seconds of the identity read keep half a second.
-  wt::ScopedClockScale fast(10);
+  wt::ScopedClockScale fast(testing::TestScale(10));
   ASSERT_NO_FATAL_FAILURE(Attach());
   struct Case {
     Fault fault;
@@ -105,7 +106,7 @@ TEST_F(IdentityBlock, ATcpIpPrinterIsAskedDirectlyWhenItsInterfaceIsNotFound) {
   {
     // The reply wait of a second, which must not end before the printer's answer, keeps half
     // a second. (The echo check waits on the wall clock.)
-    wt::ScopedClockScale clock(2);
+    wt::ScopedClockScale clock(testing::TestScale(2));
     EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), 1);
     EXPECT_EQ(length, 60u);
     EXPECT_EQ(block[10], 10);
@@ -113,7 +114,7 @@ TEST_F(IdentityBlock, ATcpIpPrinterIsAskedDirectlyWhenItsInterfaceIsNotFound) {
   {
     // Every reply wait ends now; the search's receive thread's start limit of three seconds
     // keeps more than half a second.
-    wt::ScopedClockScale clock(5);
+    wt::ScopedClockScale clock(testing::TestScale(5));
     printer_->SetFault(Fault::Silent);
     EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), -1);
     EXPECT_EQ(length, 0u);

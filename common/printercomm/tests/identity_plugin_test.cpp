@@ -3,6 +3,7 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "test_clock.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
@@ -29,7 +30,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   ASSERT_TRUE(printer);
   PrinterPort port;
   // The network interface's reply waits of a second, which must not end, keep half a second.
-  std::optional<wt::ScopedClockScale> clock(std::in_place, 2);
+  std::optional<wt::ScopedClockScale> clock(std::in_place, testing::TestScale(2));
   struct Case {
     const char16_t* printer;
     int result;
@@ -54,7 +55,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
 
   // The five seconds that the identity read waits in vain keep half a second.
   clock.reset();
-  clock.emplace(10);
+  clock.emplace(testing::TestScale(10));
   printer->SetFault(v820sim::Fault::Silent);
   std::vector<BYTE> block(256, 0);
   DWORD length = 0;

@@ -1,6 +1,7 @@
 #include "printercomm/net_config_client.h"
 
 #include "net_test_support.h"
+#include "test_clock.h"
 #include "test_names.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,8 +210,10 @@ TEST_F(NetConfig, AShorterConfigurationLeavesTheTailAsItWas) {
 class NetConfigFault : public NetConfig, public ::testing::WithParamInterface<v820sim::Fault> {};
 
 TEST_P(NetConfigFault, EndsEveryOperationWithinTheTimeOut) {
-  // On the clock as it is: the half second of room keeps its real time on a loaded machine
-  // under a sanitizer.
+  // On the clock as it is, the half second of room keeps its real time on a loaded machine;
+  // under the thread sanitizer the clock runs at half speed, which gives it a second.
+  std::optional<wt::ScopedClockScale> slow;
+  if (testing::kThreadSanitizer) slow.emplace(0.5);
   const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
   auto printer = Printer(address, GetParam());
   ASSERT_TRUE(printer);
@@ -302,7 +306,7 @@ TEST_F(NetConfig, AThousandSearchesLeaveNoThreadOrDescriptorBehind) {
   constexpr int kClients = 4, kSearches = 250;
   // The receive thread's start limit keeps a second and a half, and the wait for the answer
   // half a second; each waited-out search takes half a second.
-  wt::ScopedClockScale fast(2);
+  wt::ScopedClockScale fast(testing::TestScale(2));
   const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
   auto printer = Printer(address);
   ASSERT_TRUE(printer);

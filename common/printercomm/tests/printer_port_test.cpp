@@ -2,6 +2,7 @@
 
 #include "port_test_support.h"
 #include "printercomm/icmp_echo_client.h"
+#include "test_clock.h"
 #include "test_names.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -133,7 +134,7 @@ TEST_F(PortLookup, ATcpIpPrinterThatAnswersOnlyTheEchoIsFoundWithoutASocket) {
 
 TEST_F(PortLookup, WithoutACommandLinkATcpIpPrinterIsLocatedOrItsRecordCleared) {
   // The search's reply time-out, which must not end it before the answer, keeps half a second.
-  wt::ScopedClockScale fast(2);
+  wt::ScopedClockScale fast(testing::TestScale(2));
   auto printer = AttachPrinter(machine_.Root(), wt::FreeLoopbackAddress());
   ASSERT_TRUE(printer);
   HANDLE handle = nullptr;

@@ -2,6 +2,7 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "test_clock.h"
 #include "test_names.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -33,17 +34,15 @@ void PrintTo(const CycleCase& c, std::ostream* out) { *out << testing::PortKindN
 // HID cycles wait only for the printer's answers: their clock stays as it is. A TCP/IP exchange
 // polls for its reply every 200 ms: on a clock five times as fast, where the five-second reply
 // limit keeps a second (a segment lost on a loaded machine's loopback is sent again only after
-// 200 ms to a second of real time).
-const CycleCase kCycleCases[] = {
-    {PortKindUsb, 1, 4}, {PortKindTcpIp, 5, 10}, {PortKindHid, 1, 4}};
-
-// Under the thread sanitizer a cycle costs the processor far more than it waits: ports side by
-// side gain nothing there and starve each other's replies past their limits.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kOnePortOnly = true;
-#else
-constexpr bool kOnePortOnly = false;
-#endif
+// 200 ms to a second of real time). Under the thread sanitizer a cycle costs the processor far
+// more than it waits, and its replies come late: two ports only, USB and HID on a clock at half
+// speed, where their reply waits of a second keep two, and TCP/IP on one twice as fast, where the
+// reply limit keeps two and a half seconds.
+std::vector<CycleCase> CycleCases() {
+  if (testing::kThreadSanitizer)
+    return {{PortKindUsb, 0.5, 2}, {PortKindTcpIp, 2, 2}, {PortKindHid, 0.5, 2}};
+  return {{PortKindUsb, 1, 4}, {PortKindTcpIp, 5, 10}, {PortKindHid, 1, 4}};
+}
 
 class Cycles : public ::testing::TestWithParam<CycleCase> {};
 
@@ -91,17 +90,12 @@ TEST_P(Cycles, AThousandLeaveNoDescriptorOrThreadBehind) {
     wt::ScopedClockScale clock(c.scale);
     // The ports start one by one, each once the one before has ended its first cycle (or
     // failed): a loaded machine under a sanitizer is slow to start many links at once.
-    const int count = kOnePortOnly ? 1 : c.ports;
-    if (count == 1) {
-      cycle(kCycles);
-    } else {
-      std::vector<std::thread> ports;
-      for (int p = 0; p < count; ++p) {
-        ports.emplace_back(cycle, kCycles / count);
-        wt::WaitUntil([&] { return begun.load() > p || failed.load(); });
-      }
-      for (std::thread& t : ports) t.join();
+    std::vector<std::thread> ports;
+    for (int p = 0; p < c.ports; ++p) {
+      ports.emplace_back(cycle, kCycles / c.ports);
+      wt::WaitUntil([&] { return begun.load() > p || failed.load(); });
     }
+    for (std::thread& t : ports) t.join();
   }
   ASSERT_EQ(done.load(), kCycles);
   // The printer ends its side of each link a moment after the port has ended its own, and a
@@ -113,7 +107,7 @@ TEST_P(Cycles, AThousandLeaveNoDescriptorOrThreadBehind) {
   EXPECT_LE(wt::ThreadCount(), threads);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKind, Cycles, ::testing::ValuesIn(kCycleCases),
+INSTANTIATE_TEST_SUITE_P(EachKind, Cycles, ::testing::ValuesIn(CycleCases()),
                          [](const ::testing::TestParamInfo<CycleCase>& param) {
                            return testing::PortKindName(param.param.kind);
                          });

@@ -1,6 +1,7 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "test_clock.h"
 #include "test_names.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -65,7 +66,7 @@ class AttachedPrinter : public ::testing::Test {
 class Transactions : public AttachedPrinter {
  protected:
   // USB's reply waits of a second, which must not end, keep half a second.
-  wt::ScopedClockScale fast_{2};
+  wt::ScopedClockScale fast_{testing::TestScale(2)};
 };
 
 const PortKind kKinds[] = {PortKindUsb, PortKindTcpIp, PortKindHid};
@@ -250,7 +251,7 @@ TEST_P(FaultModes, EndWithinTheirLimitWithTheirResult) {
   int result = 0;
   DWORD elapsed = 0;
   {
-    wt::ScopedClockScale clock(TransactionScale(c));
+    wt::ScopedClockScale clock(testing::TestScale(TransactionScale(c)));
     const DWORD start = GetTickCount();
     switch (c.transaction) {
       case Transaction::Exchange:
