@@ -1,13 +1,17 @@
 // A child process of a test: the program beside the test binary, with pipes to its standard
-// input, output and error.
+// input, output and error. Reads and the wait for its end are bounded (real time, far beyond
+// what a loaded machine needs), so that a child that hangs fails its test instead of hanging it.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,19 +78,23 @@ class ChildProcess {
     (void)!::write(input_, text.data(), text.size());
   }
 
-  // The next line of its standard output, without the newline; "" at its end.
+  // The next line of its standard output, without the newline; "" at its end, or when none
+  // comes within the bound.
   std::string ReadLine() {
+    const auto deadline = Clock::now() + kPatience;
     std::string line;
     char c;
-    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
+    while (Readable(output_, deadline) && ::read(output_, &c, 1) == 1 && c != '\n') line += c;
     return line;
   }
 
-  // All of its standard error, once it has closed it.
+  // All of its standard error, once it has closed it (or what came within the bound).
   std::string ReadError() {
+    const auto deadline = Clock::now() + kPatience;
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = ::read(error_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    for (ssize_t n; Readable(error_, deadline) && (n = ::read(error_, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, n);
     return text;
   }
 
@@ -100,15 +108,39 @@ class ChildProcess {
     Wait();
   }
 
-  // Its exit status, or -1 when a signal ended it.
+  // Its exit status, or -1 when a signal ended it (also when it had not ended within the
+  // bound: it is killed then).
   int Wait() {
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const auto deadline = Clock::now() + kPatience;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+      ::usleep(1000);
+    if (ended == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
     exited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds kPatience{60};
+
+  // True once `fd` has something to read (or its end), false when the deadline passes first.
+  static bool Readable(int fd, Clock::time_point deadline) {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(left));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
   static std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(text.data());

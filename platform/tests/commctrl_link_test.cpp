@@ -2,8 +2,8 @@
 // beside the links nothing, Enter on the focused link NM_RETURN; and a picture of the dialog
 // with every common control, with what each shows checked through the dialog's DC.
 #include "commctrl_support/commctrl_harness.h"
+#include "winplat_testing/pictures.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace commctrl_test;
@@ -98,13 +98,9 @@ TEST_F(Link, PictureShowsEveryControl) {
   ASSERT_TRUE(MoveTrackbar(Item(IDC_LEVEL), 8));
   PressUpDown(Item(IDC_SPIN), true);
   ASSERT_TRUE(SelectTreeItem(Item(IDC_TREE), u"Card Type Config"));
-  const auto folder = std::filesystem::path(::testing::TempDir());
-  const std::string path = (folder / "commctrl_dialog.png").string();
+  const std::string path = winplat::testing::TestPicturePath("commctrl_dialog.png").string();
   ASSERT_TRUE(SaveWindowPng(dialog_, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "commctrl_dialog.png",
-                               std::filesystem::copy_options::overwrite_existing);
 
   HDC dc = GetDC(dialog_);
   ASSERT_NE(dc, nullptr);
@@ -126,11 +122,8 @@ TEST_F(Link, PictureShowsEveryControl) {
   // Disabled, they show no selection, no link colour and a grey bar.
   for (int id : {IDC_TREE, IDC_LINK, IDC_PROGRESS, IDC_BRIGHTNESS, IDC_LEVEL, IDC_SPIN, IDC_COPIES})
     EnableWindow(Item(id), FALSE);
-  const std::string disabled = (folder / "commctrl_disabled.png").string();
-  ASSERT_TRUE(SaveWindowPng(dialog_, disabled));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(disabled, std::filesystem::path(keep) / "commctrl_disabled.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(
+      SaveWindowPng(dialog_, winplat::testing::TestPicturePath("commctrl_disabled.png").string()));
   dc = GetDC(dialog_);
   EXPECT_EQ(PixelsOf(dc, tree, GetSysColor(COLOR_HIGHLIGHT)), 0);
   EXPECT_EQ(PixelsOf(dc, RectInParent(Item(IDC_LINK)), GetSysColor(COLOR_HOTLIGHT)), 0);

@@ -2,11 +2,10 @@
 // chooses in its own list, a list that grew after its first sizing still shows every entry
 // it has room for, and a list of more entries than rows scrolls with its bar and the wheel.
 #include "dialogs/dialog_harness.h"
+#include "winplat_testing/pictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace dialog_test;
 using namespace winplat::testing;
@@ -52,7 +51,7 @@ TEST_F(ComboChoices, EachComboChoosesInItsOwnList) {
   // it, not in the hidden list of the other combo box.
   SendMessageW(Item(IDC_KIND), CB_SHOWDROPDOWN, TRUE, 0);
   BringWindowToTop(dialog_);
-  ASSERT_TRUE(ChooseComboEntry(Item(IDC_KIND), 2, 2000));
+  ASSERT_TRUE(ChooseComboEntry(Item(IDC_KIND), 2));
   EXPECT_EQ(ReadControl(Item(IDC_KIND)).text, u"Film");
 
   // The list a combo box reports is the one it drops, and no other's.
@@ -127,11 +126,8 @@ TEST_F(ComboChoices, ALongListScrollsWithItsBarAndTheWheel) {
   auto top = [&] { return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
   EXPECT_LE(top(), 9);
   EXPECT_GT(top() + page, 9);
-  const auto keep = std::getenv("V820_KEEP_PNG");
   EXPECT_TRUE(SaveWindowPng(
-      dialog_, ((keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
-                "combo_scrolled_list.png")
-                   .string()));
+      dialog_, winplat::testing::TestPicturePath("combo_scrolled_list.png").string()));
 
   // The wheel: three rows a notch, up when turned away, down to the last rows.
   const int opened = top();

@@ -2,6 +2,7 @@
 // and their order, typing and editing keys, limits, combo and list choices, scrolling, owner
 // drawing, and what the dialog shows as a picture.
 #include "dialogs/dialog_harness.h"
+#include "winplat_testing/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -232,14 +233,9 @@ TEST_F(Controls, PictureShowsTextsAndStates) {
   Click(Item(IDC_SHOW));
   ASSERT_TRUE(ChooseComboEntry(Item(IDC_KIND), u"Film"));
   SendMessageW(Item(IDC_KIND), CB_SHOWDROPDOWN, TRUE, 0);
-  const auto folder = std::filesystem::path(::testing::TempDir());
-  const std::string path = (folder / "controls_dialog.png").string();
+  const std::string path = winplat::testing::TestPicturePath("controls_dialog.png").string();
   ASSERT_TRUE(SaveWindowPng(dialog_, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG")) {
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "controls_dialog.png",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   SendMessageW(Item(IDC_KIND), CB_SHOWDROPDOWN, FALSE, 0);
 
   // What the controls show, through a DC of the dialog: text where the labels are, a check

@@ -6,10 +6,10 @@
 
 #include <windows.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,10 +40,9 @@ class CrossProcess : public ::testing::Test {
     }
   }
 
-  // Where a test keeps its pictures: V820_KEEP_PNG when set, else the machine's folder.
+  // Where a test keeps its pictures.
   std::string PicturePath(const std::string& name) const {
-    const char* keep = std::getenv("V820_KEEP_PNG");
-    return ((keep && *keep) ? std::filesystem::path(keep) : machine_.Root()) / name;
+    return winplat::testing::TestPicturePath(name).string();
   }
 
   winplat::testing::ScopedMachine machine_;

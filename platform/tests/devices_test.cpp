@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
 
@@ -165,8 +166,7 @@ TEST_F(Devices, FlushQueueDropsTheReportsNotYetRead) {
 TEST_F(Devices, CarriesWholeReportsToTheEndpoint) {
   std::string socket = (machine_.Root() / "hid.sock").string();
   v820sim::PrinterConfig config;
-  config.address = "127.62.0.1";
-  config.udp_port = 41920;
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.hid_socket = socket;
   v820sim::Printer printer(config);
   ASSERT_TRUE(printer.Start());

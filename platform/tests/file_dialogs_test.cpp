@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "ui_thread_end.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/file_dialogs.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/pictures.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@ class DialogRun {
     ofn_.nMaxFile = static_cast<DWORD>(file_.size());
     configure(ofn_);
     thread_ = std::thread([this, save] {
+      threadId_ = GetCurrentThreadId();
       owner_ = CreateWindowExW(0, u"Static", u"Owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
                                nullptr, nullptr, nullptr, nullptr);
       ofn_.hwndOwner = owner_;
@@ -46,18 +50,12 @@ class DialogRun {
     });
   }
   // A test that failed half-way leaves no dialog or box behind to wait for.
-  ~DialogRun() {
-    for (int round = 0; round < 20 && !ended_; ++round) {
-      for (const auto& box : OpenMessageBoxes())
-        if (!AnswerMessageBox(box.hwnd, IDNO)) AnswerMessageBox(box.hwnd, IDOK);
-      for (const auto& dialog : OpenFileDialogs()) CancelFileDialog(dialog.hwnd);
-      Sleep(10);
-    }
-    Join();
-  }
+  ~DialogRun() { Join(); }
 
   BOOL Join() {
-    if (thread_.joinable()) thread_.join();
+    // The thread's id is known once it runs.
+    WaitUntil([this] { return threadId_.load() != 0; });
+    ui_thread_end::Join(thread_, threadId_, [this] { return ended_.load(); });
     return result_;
   }
   bool Ended() const { return ended_; }
@@ -74,6 +72,7 @@ class DialogRun {
   BOOL result_ = -1;
   DWORD error_ = 0xDEAD;
   bool ownerEnabledAfter_ = false;
+  std::atomic<DWORD> threadId_{0};
   std::atomic<bool> ended_{false};
   std::thread thread_;
 };
@@ -304,12 +303,8 @@ TEST_F(FileDialogs, Picture) {
     std::memcpy(ofn.lpstrFile, u"C:\\Cards\\V820.ccfg", sizeof(u"C:\\Cards\\V820.ccfg"));
   });
   const FileDialogInfo info = Dialog();
-  const std::string path =
-      (std::filesystem::path(::testing::TempDir()) / "file_dialog.png").string();
-  ASSERT_TRUE(SaveWindowPng(info.hwnd, path));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "file_dialog.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(
+      SaveWindowPng(info.hwnd, winplat::testing::TestPicturePath("file_dialog.png").string()));
   ASSERT_TRUE(CancelFileDialog(info.hwnd));
   EXPECT_FALSE(run.Join());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gdi/surface.h"
+#include "winplat_testing/pictures.h"
 
 #include <windows.h>
 
@@ -41,9 +42,7 @@ struct Canvas {
     return box;
   }
   void Save(const std::string& name) const {
-    const auto folder = std::filesystem::current_path() / "gdi-pictures";
-    std::filesystem::create_directories(folder);
-    winplat::gdi::WriteSurfacePng(*surface, (folder / name).string());
+    winplat::gdi::WriteSurfacePng(*surface, winplat::testing::TestPicturePath(name).string());
   }
   std::shared_ptr<winplat::gdi::Surface> surface;
   HDC dc = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace listview_test;
 using namespace winplat::testing;
 
@@ -44,7 +46,10 @@ int HeaderBottom(HWND list) {
 class ListViewGeometry : public ::testing::TestWithParam<bool> {};
 
 // Filled while shown, or filled hidden and shown afterwards as a dialog's list is.
-INSTANTIATE_TEST_SUITE_P(Shown, ListViewGeometry, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Shown, ListViewGeometry, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "WhileFilled" : "AfterFilling");
+                         });
 
 TEST_P(ListViewGeometry, RowsLieUnderTheHeaderAndCellsSideBySide) {
   ListSpec spec;

@@ -2,14 +2,13 @@
 // and a selection that is grey while another control has the focus; an in-place editor over
 // a cell stays on top of the list as it repaints; style bits changed after creation count.
 #include "listview_harness.h"
+#include "winplat_testing/pictures.h"
 
 #include "gdi/surface.h"
 #include "user/window_internal.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace listview_test;
 using namespace winplat::testing;
@@ -58,12 +57,7 @@ RECT Cell(HWND list, int row, int column) {
 }
 
 void Save(HWND hwnd, const char* name) {
-  const auto path = std::filesystem::temp_directory_path() / name;
-  ASSERT_TRUE(SaveWindowPng(hwnd, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(path);
+  ASSERT_TRUE(SaveWindowPng(hwnd, winplat::testing::TestPicturePath(name).string()));
 }
 
 ListSpec JobList() {

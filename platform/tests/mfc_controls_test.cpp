@@ -8,13 +8,12 @@
 #include <winplat_testing/file_dialogs.h>
 #include <winplat_testing/lists.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,10 +144,7 @@ TEST(MfcControls, ListAndTreeOnTheRealControls) {
   ASSERT_TRUE(WaitFor([] { return Has("list click 1 1"); }));
   EXPECT_TRUE(Has("dialog item changed 1"));
   EXPECT_FALSE(Has("dialog click"));  // the list took its own click
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  const auto path = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
-                    "mfc_lists_dialog.png";
-  EXPECT_TRUE(wt::SaveWindowPng(dlg, path.string()));
+  EXPECT_TRUE(wt::SaveWindowPng(dlg, wt::TestPicturePath("mfc_lists_dialog.png").string()));
 
   PostMessageW(dlg, WM_QUERY_STATE, 0, 0);
   ASSERT_TRUE(WaitFor([] { return Has("emptied 0 0"); }));

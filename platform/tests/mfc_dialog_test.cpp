@@ -1,15 +1,16 @@
 // Dialogs of the class library driven as a user would: data exchange both ways, the modal
 // loop and PreTranslateMessage, message-map entries and reflection.
 #include "mfc/mfc_dialogs.h"
+#include "ui_thread_end.h"
 
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -25,24 +26,22 @@ class ModalThread {
  public:
   explicit ModalThread(MainDlg& dialog)
       : dialog_(dialog), thread_([this] {
+          threadId_ = GetCurrentThreadId();
           result_ = dialog_.DoModal();
           done_ = true;
         }) {}
   ~ModalThread() { Join(); }
   INT_PTR Join() {
-    for (int i = 0; i < 3000 && !done_; ++i) Sleep(10);
-    while (!done_) {
-      ADD_FAILURE() << "the dialog is still up; cancelling it";
-      if (HWND hwnd = dialog_.GetSafeHwnd()) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-      for (int i = 0; i < 100 && !done_; ++i) Sleep(10);
-    }
-    if (thread_.joinable()) thread_.join();
+    // The thread's id is known once it runs.
+    WaitFor([this] { return threadId_.load() != 0; });
+    ui_thread_end::Join(thread_, threadId_, [this] { return done_.load(); });
     return result_;
   }
   bool Done() const { return done_; }
 
  private:
   MainDlg& dialog_;
+  std::atomic<DWORD> threadId_{0};
   std::atomic<INT_PTR> result_{-2};
   std::atomic<bool> done_{false};
   std::thread thread_;
@@ -161,9 +160,10 @@ TEST_F(MfcDialog, MessageMapEntriesAndReflection) {
   ModalThread run(dialog);
   HWND dlg = wt::WaitForWindow(u"MFC Main");
   ASSERT_NE(dlg, nullptr);
+  // The timer, the worker's message and the status edit's first paint come in no fixed order.
   EXPECT_TRUE(WaitFor([] { return Log::Has("timer 7") && Log::Has("private from worker 1"); }));
-  EXPECT_TRUE(Log::Has("edit ctlcolor"));
-  EXPECT_TRUE(Log::Has("dialog ctlcolor got edit brush 1"));
+  EXPECT_TRUE(WaitFor([] { return Log::Has("edit ctlcolor"); }));
+  EXPECT_TRUE(WaitFor([] { return Log::Has("dialog ctlcolor got edit brush 1"); }));
 
   PostMessageW(dlg, WM_SEND_NOTIFIES, 0, 0);
   ASSERT_TRUE(WaitFor([] { return Log::Has("notify results 5 3"); }));
@@ -220,10 +220,7 @@ TEST_F(MfcDialog, PictureOfTheDialog) {
   HWND dlg = wt::WaitForWindow(u"MFC Main");
   ASSERT_NE(dlg, nullptr);
   ASSERT_TRUE(WaitFor([] { return Log::Has("timer 7"); }));
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  const std::filesystem::path dir =
-      keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path();
-  const auto path = dir / "mfc_main_dialog.png";
+  const auto path = wt::TestPicturePath("mfc_main_dialog.png");
   EXPECT_TRUE(wt::SaveWindowPng(dlg, path.string()));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   wt::Click(Item(dlg, IDCANCEL));

@@ -146,7 +146,8 @@ TEST(MfcWindow, EntriesOfAPlainWindowAndItsMenu) {
   PostMessageW(hwnd, WM_OPEN_MENU, 0, 0);
   EXPECT_TRUE(wt::ChooseMenuItem(u"Exit"));
   ASSERT_TRUE(WaitFor([] { return Log::Has("menu done"); }));
-  EXPECT_TRUE(Log::Has("exit chosen"));
+  // The chosen item's WM_COMMAND is posted: it is handled once the menu's loop has returned.
+  EXPECT_TRUE(WaitFor([] { return Log::Has("exit chosen"); }));
 
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   owner.join();

@@ -1,6 +1,9 @@
 // Message boxes: answered by clicking as a user, read through the test API, closed where
 // Windows lets them close, owned by a window of another thread.
 #include "dialogs/dialog_harness.h"
+#include "ui_thread_end.h"
+#include "winplat_testing/pictures.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +19,22 @@ class BoxRun {
  public:
   BoxRun(HWND owner, std::u16string text, const char16_t* caption, UINT type)
       : text_(std::move(text)), thread_([this, owner, caption, type] {
+          threadId_ = GetCurrentThreadId();
           result_ = MessageBoxW(owner, text_.c_str(), caption, type);
           ended_ = true;
         }) {}
-  ~BoxRun() { thread_.join(); }
+  ~BoxRun() { Join(); }
   int Join() {
-    thread_.join();
-    thread_ = std::thread([] {});
+    // The thread's id is known once it runs.
+    WaitUntil([this] { return threadId_.load() != 0; });
+    ui_thread_end::Join(thread_, threadId_, [this] { return ended_.load(); });
     return result_.load();
   }
   bool Ended() const { return ended_.load(); }
 
  private:
   std::u16string text_;
+  std::atomic<DWORD> threadId_{0};
   std::atomic<int> result_{-1};
   std::atomic<bool> ended_{false};
   std::thread thread_;
@@ -49,11 +55,7 @@ TEST(MessageBox, AnsweredByClickingOkAndRead) {
   EXPECT_EQ(FocusOf(box->hwnd), GetDlgItem(box->hwnd, IDOK));
   EXPECT_NE(FindChildByText(box->hwnd, box->text, u"Static"), nullptr);
 
-  const std::string path = (std::filesystem::path(::testing::TempDir()) / "msgbox.png").string();
-  ASSERT_TRUE(SaveWindowPng(box->hwnd, path));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "msgbox.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(SaveWindowPng(box->hwnd, winplat::testing::TestPicturePath("msgbox.png").string()));
 
   ASSERT_TRUE(AnswerMessageBox(box->hwnd, IDOK));
   EXPECT_EQ(run.Join(), IDOK);

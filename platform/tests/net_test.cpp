@@ -1,5 +1,6 @@
 #include <winsock2.h>
 
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
 
@@ -21,22 +22,25 @@ class WinSock : public ::testing::Test {
   }
   void TearDown() override { WSACleanup(); }
 
-  static sockaddr_in At(const char* address, u_short port) {
+  static sockaddr_in At(const std::string& address, u_short port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = inet_addr(address);
+    a.sin_addr.s_addr = inet_addr(address.c_str());
     return a;
   }
   static const sockaddr* Sa(const sockaddr_in& a) { return reinterpret_cast<const sockaddr*>(&a); }
 
-  SOCKET Udp(const char* address, u_short port) {
-    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    EXPECT_NE(s, INVALID_SOCKET);
+  // A datagram socket bound to the address and port (0: any), in *s.
+  static void Udp(const std::string& address, u_short port, SOCKET* s) {
+    *s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(*s, INVALID_SOCKET) << WSAGetLastError();
     sockaddr_in a = At(address, port);
-    EXPECT_EQ(bind(s, Sa(a), sizeof a), 0) << WSAGetLastError();
-    return s;
+    ASSERT_EQ(bind(*s, Sa(a), sizeof a), 0) << address << ":" << port << ": " << WSAGetLastError();
   }
+
+  // Addresses of the test's own: its sockets are the only ones there.
+  const std::string address_ = winplat::testing::FreeLoopbackAddress();
 
   winplat::testing::ScopedMachine machine_;
 };
@@ -44,10 +48,11 @@ class WinSock : public ::testing::Test {
 TEST_F(WinSock, StartupIsCountedAndTheLastCleanupClosesSockets) {
   WSADATA data;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
-  SOCKET s = Udp("127.61.0.1", 0);
+  SOCKET s;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 0, &s));
   EXPECT_EQ(WSACleanup(), 0);
   char byte = 0;
-  sockaddr_in to = At("127.61.0.1", 9);
+  sockaddr_in to = At(address_, 9);
   EXPECT_EQ(sendto(s, &byte, 1, 0, Sa(to), sizeof to), 1) << "one start is still counted";
   EXPECT_EQ(WSACleanup(), 0);
   EXPECT_EQ(sendto(s, &byte, 1, 0, Sa(to), sizeof to), SOCKET_ERROR);
@@ -60,8 +65,10 @@ TEST_F(WinSock, StartupIsCountedAndTheLastCleanupClosesSockets) {
 }
 
 TEST_F(WinSock, DatagramsCarryTheirSenderAndTooLongOnesFail) {
-  SOCKET a = Udp("127.61.0.2", 0), b = Udp("127.61.0.2", 41902);
-  sockaddr_in to = At("127.61.0.2", 41902);
+  SOCKET a, b;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 0, &a));
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 41902, &b));
+  sockaddr_in to = At(address_, 41902);
   ASSERT_EQ(sendto(a, "hello", 5, 0, Sa(to), sizeof to), 5);
   ASSERT_EQ(sendto(a, "world!", 6, 0, Sa(to), sizeof to), 6);
   char buffer[8] = {};
@@ -69,7 +76,7 @@ TEST_F(WinSock, DatagramsCarryTheirSenderAndTooLongOnesFail) {
   int fromLength = sizeof from;
   ASSERT_EQ(recvfrom(b, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");
-  EXPECT_EQ(from.sin_addr.s_addr, inet_addr("127.61.0.2"));
+  EXPECT_EQ(from.sin_addr.s_addr, inet_addr(address_.c_str()));
   EXPECT_EQ(recvfrom(b, buffer, 3, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
   EXPECT_EQ(std::string(buffer, 3), "wor");
@@ -84,8 +91,10 @@ TEST_F(WinSock, DatagramsCarryTheirSenderAndTooLongOnesFail) {
 }
 
 TEST_F(WinSock, ABroadcastReachesTheMachinesBroadcastAddressOnly) {
-  SOCKET listener = Udp("127.61.0.3", 41903);
-  SOCKET sender = Udp("127.61.0.4", 0);
+  const std::string senderAddress = winplat::testing::FreeLoopbackAddress();
+  SOCKET listener, sender;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 41903, &listener));
+  ASSERT_NO_FATAL_FAILURE(Udp(senderAddress, 0, &sender));
   sockaddr_in all = At("255.255.255.255", 41903);
   EXPECT_EQ(sendto(sender, "x", 1, 0, Sa(all), sizeof all), SOCKET_ERROR) << "needs SO_BROADCAST";
   EXPECT_EQ(WSAGetLastError(), WSAEACCES);
@@ -93,21 +102,21 @@ TEST_F(WinSock, ABroadcastReachesTheMachinesBroadcastAddressOnly) {
   ASSERT_EQ(setsockopt(sender, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char*>(&on), sizeof on), 0);
   // Without a broadcast address the datagram reaches nobody.
   EXPECT_EQ(sendto(sender, "a", 1, 0, Sa(all), sizeof all), 1);
-  winplat::testing::SetBroadcastAddress("127.61.0.3");
+  winplat::testing::SetBroadcastAddress(address_);
   EXPECT_EQ(sendto(sender, "b", 1, 0, Sa(all), sizeof all), 1);
   char buffer[4];
   sockaddr_in from{};
   int fromLength = sizeof from;
   ASSERT_EQ(recvfrom(listener, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 1);
   EXPECT_EQ(buffer[0], 'b');
-  EXPECT_EQ(from.sin_addr.s_addr, inet_addr("127.61.0.4"));
+  EXPECT_EQ(from.sin_addr.s_addr, inet_addr(senderAddress.c_str()));
   closesocket(listener);
   closesocket(sender);
 }
 
 TEST_F(WinSock, NonBlockingConnectAsWindowsReportsIt) {
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in at = At("127.61.0.5", 41905);
+  sockaddr_in at = At(address_, 41905);
   ASSERT_EQ(bind(listener, Sa(at), sizeof at), 0) << WSAGetLastError();
   ASSERT_EQ(listen(listener, 1), 0);
 
@@ -159,7 +168,8 @@ TEST_F(WinSock, NonBlockingConnectAsWindowsReportsIt) {
 }
 
 TEST_F(WinSock, SelectTimesOutAndRefusesEmptySets) {
-  SOCKET s = Udp("127.61.0.6", 0);
+  SOCKET s;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 0, &s));
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(s, &readable);
@@ -221,13 +231,15 @@ TEST(InetAddr, ReadsDottedQuadsOnly) {
 }
 
 TEST_F(WinSock, SocketEventsSignalReadableDatagrams) {
-  SOCKET s = Udp("127.61.0.9", 41909);
+  SOCKET s;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 41909, &s));
   WSAEVENT event = WSACreateEvent();
   ASSERT_NE(event, WSA_INVALID_EVENT);
   ASSERT_EQ(WSAEventSelect(s, event, FD_READ), 0);
   EXPECT_EQ(WSAWaitForMultipleEvents(1, &event, FALSE, 50, FALSE), WSA_WAIT_TIMEOUT);
-  SOCKET sender = Udp("127.61.0.9", 0);
-  sockaddr_in to = At("127.61.0.9", 41909);
+  SOCKET sender;
+  ASSERT_NO_FATAL_FAILURE(Udp(address_, 0, &sender));
+  sockaddr_in to = At(address_, 41909);
   ASSERT_EQ(sendto(sender, "x", 1, 0, Sa(to), sizeof to), 1);
   EXPECT_EQ(WSAWaitForMultipleEvents(1, &event, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
   WSANETWORKEVENTS events{};

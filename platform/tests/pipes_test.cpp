@@ -4,6 +4,7 @@
 #include "pipes/handshake.h"
 #include "pipes/pipe_socket.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,13 @@ TEST_F(Pipes, MessageGoesBothWaysUntilTheServerDisconnects) {
 TEST_F(Pipes, ConnectWaitsForTheNextClient) {
   HANDLE server = Server();
   std::atomic<BOOL> connected = FALSE;
-  std::thread waiter([&] { connected = ConnectNamedPipe(server, nullptr); });
+  std::atomic<bool> calling = false;
+  std::thread waiter([&] {
+    calling = true;
+    connected = ConnectNamedPipe(server, nullptr);
+  });
+  // A client that came before the call would make it fail with ERROR_PIPE_CONNECTED.
+  ASSERT_TRUE(winplat::testing::WaitUntil([&] { return calling.load(); }));
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(connected);
   HANDLE client = Client();

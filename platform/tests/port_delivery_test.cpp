@@ -2,10 +2,12 @@
 #include <winspool.h>
 
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,7 @@ class PortDelivery : public ::testing::Test {
     config.job_dir = (machine_.Root() / "printed").string();
     std::filesystem::create_directories(config.job_dir);
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << address;
     winplat::testing::AddUsbPrinter(
         {.name = "v820", .socket = config.usb_socket, .port_number = 3});
   }
@@ -68,14 +70,16 @@ class PortDelivery : public ::testing::Test {
 };
 
 TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
-  StartPrinter("127.86.2.1");
-  winplat::testing::AddTcpIpPort(u"LAN_1", "127.86.2.1");
+  const std::string address = winplat::testing::FreeLoopbackAddress();
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(address));
+  winplat::testing::AddTcpIpPort(u"LAN_1", address);
   const std::vector<uint8_t> bytes = JobBytes();
   for (const std::u16string port : {u"USB003", u"LAN_1"}) {
     SCOPED_TRACE(std::string(port.begin(), port.end()));
     const size_t before = printer_->JobFiles().size();
     PrintOn(port, bytes);
-    const std::vector<std::string> files = printer_->WaitForJobFiles(before + 1, 5000);
+    const std::vector<std::string> files =
+        printer_->WaitForJobFiles(before + 1, winplat::testing::kTestWaitMs);
     ASSERT_EQ(files.size(), before + 1);
     EXPECT_EQ(ReadFile(files.back()), bytes);
     EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty());
@@ -84,8 +88,8 @@ TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
 
 // Whatever stops a delivery, the job stays whole in the queue, its status telling why.
 TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
-  StartPrinter("127.86.2.2");
-  winplat::testing::AddTcpIpPort(u"LAN_NOBODY", "127.86.2.3");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(winplat::testing::FreeLoopbackAddress()));
+  winplat::testing::AddTcpIpPort(u"LAN_NOBODY", winplat::testing::FreeLoopbackAddress());
   winplat::testing::AddTcpIpPort(u"LAN_OUTSIDE", "10.1.2.3");
   winplat::testing::AddTcpIpPort(u"LAN_BAD", "printer.example");
   struct Case {
@@ -124,8 +128,9 @@ TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
 // A printer that stops reading in the middle of a job (here: it drops the link at a command
 // among the data) has not printed it, over either link.
 TEST_F(PortDelivery, AJobThePrinterStoppedReadingStaysMarkedFailed) {
-  StartPrinter("127.86.2.4", v820sim::Fault::Drop);
-  winplat::testing::AddTcpIpPort(u"LAN_1", "127.86.2.4");
+  const std::string address = winplat::testing::FreeLoopbackAddress();
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(address, v820sim::Fault::Drop));
+  winplat::testing::AddTcpIpPort(u"LAN_1", address);
   std::vector<uint8_t> bytes = JobBytes();
   const uint8_t status[] = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
   std::copy(std::begin(status), std::end(status), bytes.begin() + 30000);

@@ -3,6 +3,7 @@
 #include "process_test_support.h"
 
 #include <winplat_testing/remote.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 namespace winplat::process_test {
@@ -14,11 +15,9 @@ constexpr char16_t kTitle[] = u"Process Window";
 
 // The program's window, once it is listed (null when it is not within the bounded wait).
 HWND WaitForProgramWindow() {
-  for (int tries = 0; tries < 500; ++tries) {
-    if (HWND found = FindWindowW(u"ProcessWindow", kTitle)) return found;
-    Sleep(10);
-  }
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindowW(u"ProcessWindow", kTitle)) != nullptr; });
+  return found;
 }
 
 class ProcessWindows : public ProcessTest {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,11 +75,15 @@ TEST(RcErrors, BadScriptsFailWithFileAndLine) {
       {"1 DAT BEGIN 1 / 0 END\n", "bad.rc:1: division by zero"},
       {"#include \"absent.h\"\n", "the preprocessor failed"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
-    const Result result = Compile(c.script);
+  // Each compiler run waits for its own processes: the runs go side by side.
+  std::vector<std::future<Result>> results;
+  for (const auto& c : cases)
+    results.push_back(std::async(std::launch::async, Compile, std::string(c.script)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].script);
+    const Result result = results[i].get();
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(cases[i].message), std::string::npos) << result.output;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <winplat_testing/dialogs.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/sheets.h>
 #include <winplat_testing/windows.h>
 
@@ -302,13 +303,9 @@ TEST_F(TwoPageSheet, PictureShowsTabsPageAndButtons) {
   EXPECT_EQ(page0.right - page0.left, general.right);
   EXPECT_EQ(page0.bottom - page0.top, general.bottom);
 
-  const auto folder = std::filesystem::path(::testing::TempDir());
-  const std::string path = (folder / "property_sheet.png").string();
+  const std::string path = winplat::testing::TestPicturePath("property_sheet.png").string();
   ASSERT_TRUE(SaveWindowPng(sheet_, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "property_sheet.png",
-                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST(PropertySheet, RecordsOfEachVersionFollowEachOtherByTheirSize) {

@@ -5,8 +5,10 @@
 
 #include "core/text.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,9 @@ using Bytes = std::vector<BYTE>;
 class UsbPrint : public ::testing::Test {
  protected:
   // Serves the printer on an address of the test's own.
-  void Start(const char* address) {
+  void Start() {
     v820sim::PrinterConfig config;
-    config.address = address;
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     for (size_t i = 0; i < config.identity.size(); ++i) config.identity[i] = static_cast<BYTE>(i);
     printer_ = std::make_unique<v820sim::Printer>(config);
@@ -56,7 +58,7 @@ class UsbPrint : public ::testing::Test {
 const Bytes kInfoRead = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TEST_F(UsbPrint, ListsTheInterfaceWithItsPortNumber) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.1"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
                                       DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   ASSERT_NE(set, INVALID_HANDLE_VALUE);
@@ -89,7 +91,7 @@ TEST_F(UsbPrint, ListsTheInterfaceWithItsPortNumber) {
 }
 
 TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.2"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   printer_->QueueReply(Bytes(2000, 0x5A));
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
@@ -102,7 +104,8 @@ TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
   EXPECT_FALSE(GetOverlappedResult(device, &record, &done, FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
   WriteAndWait(device, kInfoRead);
-  ASSERT_EQ(WaitForSingleObject(record.hEvent, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(record.hEvent, winplat::testing::kTestWaitMs),
+            WAIT_OBJECT_0);
   EXPECT_TRUE(GetOverlappedResult(device, &record, &done, FALSE));
   EXPECT_EQ(done, 1024u);
   EXPECT_EQ(record.InternalHigh, 1024u);
@@ -119,7 +122,7 @@ TEST_F(UsbPrint, AnOverlappedReadPendsUntilTheReplyAndTakesATransferInParts) {
 
 // A transfer of no bytes (a zero-length packet) ends a read with nothing read.
 TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.19"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   printer_->QueueReply({});
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
@@ -130,7 +133,8 @@ TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
   DWORD done = 99;
   if (!ReadFile(device, reply.data(), 64, &done, &record)) {
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-    ASSERT_EQ(WaitForSingleObject(record.hEvent, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(record.hEvent, winplat::testing::kTestWaitMs),
+            WAIT_OBJECT_0);
     EXPECT_TRUE(GetOverlappedResult(device, &record, &done, FALSE));
   }
   EXPECT_EQ(done, 0u);
@@ -140,7 +144,7 @@ TEST_F(UsbPrint, AnEmptyTransferEndsAReadWithNothing) {
 }
 
 TEST_F(UsbPrint, CancelIoEndsThePendingRequestsOfTheCallingThread) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.3"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   OVERLAPPED record{};
@@ -168,7 +172,7 @@ TEST_F(UsbPrint, CancelIoEndsThePendingRequestsOfTheCallingThread) {
 }
 
 TEST_F(UsbPrint, TheVendorRequestGivesTheIdentityBlock) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.4"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   for (DWORD flags : {DWORD{FILE_FLAG_OVERLAPPED}, DWORD{FILE_ATTRIBUTE_NORMAL}}) {
     HANDLE device = Open(flags);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
@@ -197,7 +201,7 @@ TEST_F(UsbPrint, TheVendorRequestGivesTheIdentityBlock) {
 }
 
 TEST_F(UsbPrint, AHungUpEndpointFailsWhatWaitsAndWhatFollows) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.5"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   printer_->SetFault(v820sim::Fault::Drop);
@@ -216,10 +220,10 @@ TEST_F(UsbPrint, AHungUpEndpointFailsWhatWaitsAndWhatFollows) {
 }
 
 TEST_F(UsbPrint, AnOverlappedHidReadPendsToo) {
-  ASSERT_NO_FATAL_FAILURE(Start("127.62.1.6"));
+  ASSERT_NO_FATAL_FAILURE(Start());
   std::string socket = (machine_.Root() / "hid.sock").string();
   v820sim::PrinterConfig config;
-  config.address = "127.62.1.7";
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.hid_socket = socket;
   v820sim::Printer hidPrinter(config);
   ASSERT_TRUE(hidPrinter.Start());

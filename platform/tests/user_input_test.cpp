@@ -6,11 +6,11 @@
 #include "gdi/surface.h"
 #include "user/window_internal.h"
 
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace user_test;
@@ -227,9 +227,7 @@ TEST_F(UserInput, PopupMenuItemChosenThroughTheTestApi) {
   GetWindowRect(menu, &box);
   auto picture = winplat::user::CaptureWindow(form_.top);
   EXPECT_EQ(picture->Row(box.top - top.top + 5)[box.left - top.left], 0x696969u);
-  const auto path = std::filesystem::temp_directory_path() / "user_input_menu.png";
-  ASSERT_TRUE(wt::SaveWindowPng(form_.top, path.string()));
-  if (!std::getenv("V820_KEEP_PNG")) std::filesystem::remove(path);
+  ASSERT_TRUE(wt::SaveWindowPng(form_.top, wt::TestPicturePath("user_input_menu.png").string()));
   ASSERT_TRUE(wt::ChooseMenuItem(u"Exit"));
   ASSERT_TRUE(wt::WaitIdle(form_.top));
   auto log = Recorder::Get().Take();
@@ -303,10 +301,9 @@ TEST_F(UserInput, WindowSavedAsPictureShowsItsChildrenAndText) {
     for (int col = 20; col < 90; ++col)
       if ((picture->Row(origin.y - top.top + row)[origin.x - top.left + col] & 0xFF) < 0x60) ++dark;
   EXPECT_GT(dark, 20);
-  const auto path = std::filesystem::temp_directory_path() / "user_input_form.png";
+  const auto path = wt::TestPicturePath("user_input_form.png");
   ASSERT_TRUE(wt::SaveWindowPng(form_.top, path.string()));
   EXPECT_GT(std::filesystem::file_size(path), 100u);
-  if (!std::getenv("V820_KEEP_PNG")) std::filesystem::remove(path);
 }
 
 }  // namespace

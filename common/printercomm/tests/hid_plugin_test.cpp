@@ -54,8 +54,8 @@ TEST_F(HidPlugIn, ExaminesTheFirstTwentyInterfacesOnly) {
 }
 
 TEST_F(HidPlugIn, OpensAListedDeviceByItsAttributes) {
-  auto hid = testing::StartHidPrinter(machine_.Root(), "p", "127.65.1.1",
-                                      {.vendor_id = 0x2867, .product_id = 0x0042, .input_length = 129});
+  auto hid = testing::StartHidPrinter(
+      machine_.Root(), "p", {.vendor_id = 0x2867, .product_id = 0x0042, .input_length = 129});
   ASSERT_TRUE(hid.printer);
   HidDeviceList list;
   ASSERT_EQ(list.Enumerate(), 1);

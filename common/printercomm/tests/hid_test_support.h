@@ -2,6 +2,7 @@
 #pragma once
 
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 
 #include <filesystem>
@@ -15,11 +16,12 @@ struct HidPrinter {
   std::u16string path;
 };
 
-// Serves a HID printer at root/<name>.sock (its network interface on udpAddress) and lists it.
+// Serves a HID printer at root/<name>.sock (its network side on an address of its own) and
+// lists it; no printer when it cannot be started.
 inline HidPrinter StartHidPrinter(const std::filesystem::path& root, const std::string& name,
-                                  const char* udpAddress, winplat::testing::HidDeviceSpec spec) {
+                                  winplat::testing::HidDeviceSpec spec) {
   v820sim::PrinterConfig config;
-  config.address = udpAddress;
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.hid_socket = (root / (name + ".sock")).string();
   config.hid_input_length = spec.input_length;
   config.hid_output_length = spec.output_length;

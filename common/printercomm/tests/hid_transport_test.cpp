@@ -52,7 +52,7 @@ TEST_F(HidTransport, ListsThePrintersVendorsOnly) {
 }
 
 TEST_F(HidTransport, WritesACommandInFramedOutputReports) {
-  auto hid = StartHidPrinter(machine_.Root(), "p", "127.65.0.1", {.product_id = 0x0055});
+  auto hid = StartHidPrinter(machine_.Root(), "p", {.product_id = 0x0055});
   ASSERT_TRUE(hid.printer);
   HidDeviceList list;
   ASSERT_EQ(list.Enumerate(), 1);
@@ -79,7 +79,7 @@ TEST_F(HidTransport, WritesACommandInFramedOutputReports) {
 }
 
 TEST_F(HidTransport, ReadsOneReportWithinItsLimits) {
-  auto hid = StartHidPrinter(machine_.Root(), "p", "127.65.0.2", {});
+  auto hid = StartHidPrinter(machine_.Root(), "p", {});
   ASSERT_TRUE(hid.printer);
   HidDeviceList list;
   list.Enumerate();
@@ -118,7 +118,7 @@ TEST_F(HidTransport, ReadsOneReportWithinItsLimits) {
 }
 
 TEST_F(HidTransport, AFailedWriteClosesTheDevice) {
-  auto hid = StartHidPrinter(machine_.Root(), "p", "127.65.0.3", {});
+  auto hid = StartHidPrinter(machine_.Root(), "p", {});
   ASSERT_TRUE(hid.printer);
   HidDeviceList list;
   list.Enumerate();
@@ -134,13 +134,11 @@ TEST_F(HidTransport, AFailedWriteClosesTheDevice) {
 TEST_F(HidTransport, FaultyRepliesEndAsTheReadsResult) {
   struct Case {
     const char* name;
-    const char* address;
     v820sim::Fault fault;
     int result;
-  } cases[] = {{"short", "127.65.0.4", v820sim::Fault::Short, 20},
-               {"garbage", "127.65.0.5", v820sim::Fault::Garbage, -1}};
+  } cases[] = {{"short", v820sim::Fault::Short, 20}, {"garbage", v820sim::Fault::Garbage, -1}};
   for (const Case& c : cases) {
-    auto hid = StartHidPrinter(machine_.Root(), c.name, c.address, {});
+    auto hid = StartHidPrinter(machine_.Root(), c.name, {});
     ASSERT_TRUE(hid.printer);
     hid.printer->SetFault(c.fault);
     hid.printer->QueueReply(v820sim::Bytes(40, 1));
@@ -157,8 +155,7 @@ TEST_F(HidTransport, FaultyRepliesEndAsTheReadsResult) {
 }
 
 TEST_F(HidTransport, RefusesReportsTooShortToCarryAnything) {
-  auto hid = StartHidPrinter(machine_.Root(), "p", "127.65.0.6",
-                             {.input_length = 3, .output_length = 3});
+  auto hid = StartHidPrinter(machine_.Root(), "p", {.input_length = 3, .output_length = 3});
   ASSERT_TRUE(hid.printer);
   HidDeviceList list;
   list.Enumerate();

@@ -2,6 +2,7 @@
 
 #include "icmp_packet.h"
 
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/process.h"
 
@@ -79,21 +80,23 @@ class IcmpEcho : public ::testing::Test {
 };
 
 TEST_F(IcmpEcho, ALoopbackAddressAnswersInSequence) {
+  const ULONG address = inet_addr(winplat::testing::FreeLoopbackAddress().c_str());
   EchoResult result{};
-  ASSERT_EQ(client_.Ping(inet_addr("127.64.0.1"), &result), 1);
+  ASSERT_EQ(client_.Ping(address, &result), 1);
   EXPECT_EQ(result.sequence, 1);
   EXPECT_EQ(result.payloadLength, 32);
   EXPECT_GE(result.replyTimeMs, 0);
   EXPECT_GT(result.timeToLive, 0);
   // The sequence counter is the process's, not the client's.
   IcmpEchoClient other;
-  ASSERT_EQ(other.Ping(inet_addr("127.64.0.1"), &result), 1);
+  ASSERT_EQ(other.Ping(address, &result), 1);
   EXPECT_EQ(result.sequence, 2);
 }
 
 TEST_F(IcmpEcho, WithoutAResultItOnlySends) {
+  const ULONG address = inet_addr(winplat::testing::FreeLoopbackAddress().c_str());
   DWORD start = GetTimestampMs();
-  EXPECT_EQ(client_.Ping(inet_addr("127.64.0.2"), nullptr), 1);
+  EXPECT_EQ(client_.Ping(address, nullptr), 1);
   EXPECT_LT(GetTimestampMs() - start, 100u);
 }
 

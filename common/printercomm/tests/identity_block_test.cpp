@@ -3,6 +3,8 @@
 
 #include "port_test_support.h"
 #include "printercomm/icmp_echo_client.h"
+#include "test_clock.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 
@@ -21,23 +23,25 @@ namespace wt = winplat::testing;
 using Bytes = std::vector<BYTE>;
 using v820sim::Fault;
 
+// Each test sets the clock's scale for what it waits for.
 class IdentityBlock : public ::testing::Test {
  protected:
-  void Attach(const char* address) {
+  void Attach() {
     v820sim::PrinterConfig config;
     for (size_t i = 0; i < config.identity.size(); ++i) config.identity[i] = static_cast<BYTE>(i);
-    printer_ = testing::AttachPrinter(machine_.Root(), address, config);
+    printer_ = testing::AttachPrinter(machine_.Root(), wt::FreeLoopbackAddress(), config);
     ASSERT_TRUE(printer_);
   }
 
   wt::ScopedMachine machine_;
-  wt::ScopedClockScale fast_{10};
   std::unique_ptr<v820sim::Printer> printer_;
   PrinterPort port_;
 };
 
 TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.68.0.1"));
+  // The network interface's reply waits of a second, which must not end, keep half a second.
+  wt::ScopedClockScale fast(testing::TestScale(2));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   struct Case {
     const char16_t* printer;
     DWORD size;
@@ -68,7 +72,9 @@ TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
 }
 
 TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.68.0.2"));
+  // The five seconds of the identity read keep half a second.
+  wt::ScopedClockScale fast(testing::TestScale(10));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   struct Case {
     Fault fault;
     int result;
@@ -92,17 +98,27 @@ TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {
 
 TEST_F(IdentityBlock, ATcpIpPrinterIsAskedDirectlyWhenItsInterfaceIsNotFound) {
   if (!IcmpEchoClient().ready()) GTEST_SKIP() << "raw ICMP sockets need root here";
-  ASSERT_NO_FATAL_FAILURE(Attach("127.68.0.3"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   // The search reaches nobody; the printer still answers the echo and a request sent to it.
-  wt::SetBroadcastAddress("127.68.0.99");
+  wt::SetBroadcastAddress(wt::FreeLoopbackAddress());
   Bytes block(64, 0);
   DWORD length = 0;
-  EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), 1);
-  EXPECT_EQ(length, 60u);
-  EXPECT_EQ(block[10], 10);
-  printer_->SetFault(Fault::Silent);
-  EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), -1);
-  EXPECT_EQ(length, 0u);
+  {
+    // The reply wait of a second, which must not end before the printer's answer, keeps half
+    // a second. (The echo check waits on the wall clock.)
+    wt::ScopedClockScale clock(testing::TestScale(2));
+    EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), 1);
+    EXPECT_EQ(length, 60u);
+    EXPECT_EQ(block[10], 10);
+  }
+  {
+    // Every reply wait ends now; the search's receive thread's start limit of three seconds
+    // keeps more than half a second.
+    wt::ScopedClockScale clock(testing::TestScale(5));
+    printer_->SetFault(Fault::Silent);
+    EXPECT_EQ(port_.ReadIdentityBlock(testing::kTcpPrinter, block.data(), 64, &length), -1);
+    EXPECT_EQ(length, 0u);
+  }
 }
 
 }  // namespace

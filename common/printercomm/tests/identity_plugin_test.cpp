@@ -3,11 +3,14 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "test_clock.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace printercomm {
@@ -21,12 +24,13 @@ namespace wt = winplat::testing;
 
 TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   wt::ScopedMachine machine;
-  wt::ScopedClockScale fast(10);
   v820sim::PrinterConfig config;
   config.identity[10] = 7;
-  auto printer = testing::AttachPrinter(machine.Root(), "127.72.0.1", config);
+  auto printer = testing::AttachPrinter(machine.Root(), wt::FreeLoopbackAddress(), config);
   ASSERT_TRUE(printer);
   PrinterPort port;
+  // The network interface's reply waits of a second, which must not end, keep half a second.
+  std::optional<wt::ScopedClockScale> clock(std::in_place, testing::TestScale(2));
   struct Case {
     const char16_t* printer;
     int result;
@@ -49,6 +53,9 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   EXPECT_EQ(port.OpenByPrinterName(testing::kTcpPrinter, &handle, &kind, kNetworkClearRecord), 1);
   EXPECT_EQ(handle, nullptr) << "no command link";
 
+  // The five seconds that the identity read waits in vain keep half a second.
+  clock.reset();
+  clock.emplace(testing::TestScale(10));
   printer->SetFault(v820sim::Fault::Silent);
   std::vector<BYTE> block(256, 0);
   DWORD length = 0;

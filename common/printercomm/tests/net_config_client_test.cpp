@@ -1,34 +1,45 @@
 #include "printercomm/net_config_client.h"
 
 #include "net_test_support.h"
+#include "test_clock.h"
+#include "test_names.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
 #include "winplat_testing/process.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace printercomm {
 namespace {
 
+namespace wt = winplat::testing;
 using testing::DiscoveryBytes;
 using testing::FakeInterfaces;
 using testing::StartPrinter;
 
-// Takes the search's answers until its receive thread has gone idle.
+// Takes the search's answers until its receive thread has gone idle (a failure when it does
+// not within the test API's bound).
 std::vector<DiscoveryRecord> Drain(NetConfigClient& client) {
   std::vector<DiscoveryRecord> records;
-  for (;;) {
+  const bool ended = wt::WaitUntil([&] {
+    // Idle first: every answer queued before it is taken below.
+    const bool idle = client.IsIdle();
     DiscoveryRecord r;
-    if (client.PopDiscoveryRecord(&r)) {
-      records.push_back(r);
-      continue;
-    }
-    if (client.IsIdle() && !client.PopDiscoveryRecord(nullptr)) return records;
-    Sleep(5);
-  }
+    while (client.PopDiscoveryRecord(&r)) records.push_back(r);
+    return idle;
+  });
+  EXPECT_TRUE(ended) << "the search did not end";
+  return records;
 }
 
 std::string AddressOf(const DiscoveryRecord& r) {
@@ -39,7 +50,8 @@ std::string AddressOf(const DiscoveryRecord& r) {
 class NetConfig : public ::testing::Test {
  protected:
   // The printer's network interface on its own address, reached by the machine's broadcast.
-  std::unique_ptr<v820sim::Printer> Printer(const char* address, v820sim::Fault fault = v820sim::Fault::None,
+  std::unique_ptr<v820sim::Printer> Printer(const std::string& address,
+                                            v820sim::Fault fault = v820sim::Fault::None,
                                             size_t configLength = 256, size_t infoLength = 64) {
     v820sim::PrinterConfig config;
     config.address = address;
@@ -73,14 +85,15 @@ TEST(NetConfigChecksum, SumsEveryByteButTheMarkerAndTheChecksum) {
 }
 
 TEST_F(NetConfig, FindsThePrinterAndReadsItsConfigurationAndIdentity) {
-  auto printer = Printer("127.63.1.1");
+  const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto printer = Printer(address);
   ASSERT_TRUE(printer);
   NetConfigClient client;
-  client.SetLocalAddress("127.63.1.2");
+  client.SetLocalAddress(local.c_str());
   EXPECT_EQ(client.ReplyTimeout(), 500u);
   DiscoveryRecord record = Found(client);
   EXPECT_EQ(client.ReplyTimeout(), 1000u);
-  EXPECT_EQ(AddressOf(record), "127.63.1.1");
+  EXPECT_EQ(AddressOf(record), address);
   EXPECT_EQ(0, std::memcmp(record.mac, printer->config().mac.data(), 6));
 
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
@@ -106,16 +119,19 @@ TEST_F(NetConfig, FindsThePrinterAndReadsItsConfigurationAndIdentity) {
 }
 
 TEST_F(NetConfig, ThreeInterfacesComeOutInArrivalOrder) {
-  winplat::testing::SetBroadcastAddress("127.63.2.1");
-  FakeInterfaces interfaces("127.63.2.1", {"127.63.2.1", "127.63.2.7", "127.63.2.9"});
+  const std::string first = wt::FreeLoopbackAddress(), second = wt::FreeLoopbackAddress(),
+                    third = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  wt::SetBroadcastAddress(first);
+  FakeInterfaces interfaces(first, {first, second, third});
+  ASSERT_TRUE(interfaces.serving());
   NetConfigClient client;
-  client.SetLocalAddress("127.63.2.2");
+  client.SetLocalAddress(local.c_str());
   ASSERT_EQ(client.Search(), kNetConfigDone);
   std::vector<DiscoveryRecord> records = Drain(client);
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(AddressOf(records[0]), "127.63.2.1");
-  EXPECT_EQ(AddressOf(records[1]), "127.63.2.7");
-  EXPECT_EQ(AddressOf(records[2]), "127.63.2.9");
+  EXPECT_EQ(AddressOf(records[0]), first);
+  EXPECT_EQ(AddressOf(records[1]), second);
+  EXPECT_EQ(AddressOf(records[2]), third);
   DiscoveryRecord none;
   EXPECT_FALSE(client.PopDiscoveryRecord(&none));
 }
@@ -130,10 +146,11 @@ TEST(DiscoveryRecord, HoldsTheAddressLastOctetFirst) {
 }
 
 TEST_F(NetConfig, IsBusyWhileTheSearchRuns) {
-  auto printer = Printer("127.63.3.1");
+  const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto printer = Printer(address);
   ASSERT_TRUE(printer);
   NetConfigClient client;
-  client.SetLocalAddress("127.63.3.2");
+  client.SetLocalAddress(local.c_str());
   ASSERT_EQ(client.Search(), kNetConfigDone);
   EXPECT_EQ(client.Search(), kNetConfigBusy);
   DiscoveryRecord record{};
@@ -144,10 +161,11 @@ TEST_F(NetConfig, IsBusyWhileTheSearchRuns) {
 }
 
 TEST_F(NetConfig, DeviceInformationCopiesAtMostTheBuffer) {
-  auto printer = Printer("127.63.4.1", v820sim::Fault::None, 256, 44);
+  const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto printer = Printer(address, v820sim::Fault::None, 256, 44);
   ASSERT_TRUE(printer);
   NetConfigClient client;
-  client.SetLocalAddress("127.63.4.2");
+  client.SetLocalAddress(local.c_str());
   DiscoveryRecord record = Found(client);
   for (DWORD size : {256u, 16u}) {
     BYTE buffer[256];
@@ -162,19 +180,22 @@ TEST_F(NetConfig, DeviceInformationCopiesAtMostTheBuffer) {
 }
 
 TEST_F(NetConfig, AShorterConfigurationLeavesTheTailAsItWas) {
-  auto full = Printer("127.63.5.1", v820sim::Fault::None, 256);
+  const std::string fullAddress = wt::FreeLoopbackAddress(),
+                    shortAddress = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto full = Printer(fullAddress, v820sim::Fault::None, 256);
   v820sim::PrinterConfig shortConfig;
-  shortConfig.address = "127.63.5.3";
+  shortConfig.address = shortAddress;
   shortConfig.config_reply_length = 200;
   auto shorter = StartPrinter(shortConfig);
   ASSERT_TRUE(full && shorter);
   NetConfigClient client;
-  client.SetLocalAddress("127.63.5.2");
+  client.SetLocalAddress(local.c_str());
   DiscoveryRecord record = Found(client);  // both share the factory MAC address
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   const NetInterfaceConfigRecord before = client.Config();
-  EXPECT_NE(before.tail2, 0);
-  ASSERT_TRUE(client.SetTargetAddress("127.63.5.3"));
+  // The whole reply was kept, its checksum last.
+  EXPECT_TRUE(IsFramedNetConfigPacket(reinterpret_cast<const BYTE*>(&before), sizeof before));
+  ASSERT_TRUE(client.SetTargetAddress(shortAddress.c_str()));
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   const NetInterfaceConfigRecord& after = client.Config();
   EXPECT_EQ(0, std::memcmp(after.tail1, before.tail1, sizeof before.tail1));
@@ -184,38 +205,47 @@ TEST_F(NetConfig, AShorterConfigurationLeavesTheTailAsItWas) {
   EXPECT_EQ(after.block1[1], 197);
 }
 
-TEST_F(NetConfig, EveryFaultEndsWithinTheTimeOut) {
-  struct Case {
-    v820sim::Fault fault;
-    const char* address;
-  } cases[] = {{v820sim::Fault::Silent, "127.63.6.1"},
-               {v820sim::Fault::Late, "127.63.6.3"},
-               {v820sim::Fault::Short, "127.63.6.5"},
-               {v820sim::Fault::Garbage, "127.63.6.7"}};
-  for (const Case& c : cases) {
-    auto printer = Printer(c.address, c.fault);
-    ASSERT_TRUE(printer);
-    NetConfigClient client;
-    client.SetLocalAddress("127.63.6.2");
-    DWORD start = GetTickCount();
-    ASSERT_EQ(client.Search(), kNetConfigDone);
-    EXPECT_TRUE(Drain(client).empty()) << c.address;
-    EXPECT_LT(GetTickCount() - start, 1500u) << c.address;
-    // Straight to the printer: the record is the one it would have sent.
-    std::vector<BYTE> bytes = DiscoveryBytes(c.address, 1);
-    DiscoveryRecord record;
-    std::memcpy(&record, bytes.data(), sizeof record);
-    std::memcpy(record.mac, printer->config().mac.data(), 6);
-    start = GetTickCount();
-    EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply) << c.address;
-    EXPECT_EQ(client.QueryDeviceInfo(record, nullptr, 0, nullptr), kNetConfigNoReply) << c.address;
-    EXPECT_LT(GetTickCount() - start, 2 * 1000u + 500u) << c.address;
-    EXPECT_TRUE(client.IsIdle());
-  }
+// Each fault of the printer's network interface ends every operation by its time-out: the
+// bounds below are the time-outs and half a second of room.
+class NetConfigFault : public NetConfig, public ::testing::WithParamInterface<v820sim::Fault> {};
+
+TEST_P(NetConfigFault, EndsEveryOperationWithinTheTimeOut) {
+  // On the clock as it is, the half second of room keeps its real time on a loaded machine;
+  // under the thread sanitizer the clock runs at half speed, which gives it a second.
+  std::optional<wt::ScopedClockScale> slow;
+  if (testing::kThreadSanitizer) slow.emplace(0.5);
+  const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto printer = Printer(address, GetParam());
+  ASSERT_TRUE(printer);
+  NetConfigClient client;
+  client.SetLocalAddress(local.c_str());
+  DWORD start = GetTickCount();
+  ASSERT_EQ(client.Search(), kNetConfigDone);
+  EXPECT_TRUE(Drain(client).empty());
+  EXPECT_LT(GetTickCount() - start, 1000u + 500u);
+  // Straight to the printer: the record is the one it would have sent.
+  std::vector<BYTE> bytes = DiscoveryBytes(address.c_str(), 1);
+  DiscoveryRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  std::memcpy(record.mac, printer->config().mac.data(), 6);
+  start = GetTickCount();
+  EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
+  EXPECT_EQ(client.QueryDeviceInfo(record, nullptr, 0, nullptr), kNetConfigNoReply);
+  EXPECT_LT(GetTickCount() - start, 2 * 1000u + 500u);
+  EXPECT_TRUE(client.IsIdle());
 }
 
+INSTANTIATE_TEST_SUITE_P(Each, NetConfigFault,
+                         ::testing::Values(v820sim::Fault::Silent, v820sim::Fault::Late,
+                                           v820sim::Fault::Short, v820sim::Fault::Garbage),
+                         [](const ::testing::TestParamInfo<v820sim::Fault>& param) {
+                           return testing::FaultName(param.param);
+                         });
+
 TEST_F(NetConfig, AUnicastReplyFromAnotherAddressIsIgnored) {
-  FakeInterfaces interfaces("127.63.7.1", {"127.63.7.5"});
+  const std::string target = wt::FreeLoopbackAddress(), other = wt::FreeLoopbackAddress();
+  FakeInterfaces interfaces(target, {other});
+  ASSERT_TRUE(interfaces.serving());
   std::vector<BYTE> config(69, 0x11);
   config[0] = 0xFF;
   config[1] = 66;
@@ -223,14 +253,14 @@ TEST_F(NetConfig, AUnicastReplyFromAnotherAddressIsIgnored) {
   config.back() = NetConfigChecksum(config.data(), 69);
   interfaces.AnswerWith(config);
   NetConfigClient client;
-  ASSERT_TRUE(client.SetTargetAddress("127.63.7.1"));
+  ASSERT_TRUE(client.SetTargetAddress(target.c_str()));
   DiscoveryRecord record{};
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
 }
 
 TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
   v820sim::PrinterConfig config;
-  config.address = "127.63.20.1";
+  config.address = wt::FreeLoopbackAddress();
   config.account_word = "qwert";
   auto printer = StartPrinter(config);
   ASSERT_TRUE(printer);
@@ -245,15 +275,15 @@ TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
     RegCloseKey(key);
   };
   NetConfigClient client;
-  ASSERT_TRUE(client.SetTargetAddress("127.63.20.1"));
+  ASSERT_TRUE(client.SetTargetAddress(config.address.c_str()));
   DiscoveryRecord record{};
   std::memcpy(record.mac, printer->config().mac.data(), 6);
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply) << "the factory word";
-  store(u"qwert");
+  ASSERT_NO_FATAL_FAILURE(store(u"qwert"));
   EXPECT_EQ(client.ReadConfig(record), kNetConfigDone);
   EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "qwert\0qwert\0", 12));
   // A word the packets cannot carry falls back to the factory word.
-  store(u"qwertz");
+  ASSERT_NO_FATAL_FAILURE(store(u"qwertz"));
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
   EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "tevul\0tevul\0", 12));
 }
@@ -268,26 +298,57 @@ TEST_F(NetConfig, ATargetThatIsNoAddressFails) {
   EXPECT_TRUE(client.IsIdle());
 }
 
+// A search ends by its reply time-out, or sooner when the client's socket is closed (as the
+// port's close does). A thousand searches leave nothing behind: four clients side by side
+// search 250 times each, and close each search once its answer is in but every 125th, which
+// waits out its time-out and is joined by the next search or the client's end.
 TEST_F(NetConfig, AThousandSearchesLeaveNoThreadOrDescriptorBehind) {
-  auto printer = Printer("127.63.8.1");
+  constexpr int kClients = 4, kSearches = 250;
+  // The receive thread's start limit keeps a second and a half, and the wait for the answer
+  // half a second; each waited-out search takes half a second.
+  wt::ScopedClockScale fast(testing::TestScale(2));
+  const std::string address = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  auto printer = Printer(address);
   ASSERT_TRUE(printer);
-  winplat::testing::ScopedClockScale fast(100);
-  const int descriptors = winplat::testing::OpenDescriptorCount();
-  const int threads = winplat::testing::ThreadCount();
-  size_t answers = 0;
-  {
+  const int descriptors = wt::OpenDescriptorCount();
+  const int threads = wt::ThreadCount();
+  std::atomic<int> answered{0};
+  // A client's searches; the first that fails ends them.
+  auto search = [&] {
     NetConfigClient client;
-    client.SetLocalAddress("127.63.8.2");
-    for (int i = 0; i < 1000; ++i) {
-      ASSERT_EQ(client.Search(), kNetConfigDone);
-      answers += Drain(client).size();
+    client.SetLocalAddress(local.c_str());
+    for (int i = 0; i < kSearches; ++i) {
+      const int started = client.Search();
+      if (started != kNetConfigDone) {
+        ADD_FAILURE() << "search " << i << " gave " << started;
+        return;
+      }
+      if (i % 125 == 124) {
+        const size_t records = Drain(client).size();
+        if (records != 1) {
+          ADD_FAILURE() << "search " << i << " had " << records << " answers";
+          return;
+        }
+      } else {
+        DiscoveryRecord record;
+        if (!wt::WaitUntil([&] { return client.PopDiscoveryRecord(&record); })) {
+          ADD_FAILURE() << "search " << i << " had no answer";
+          return;
+        }
+        client.CloseSocket();
+      }
+      ++answered;
     }
-  }
-  EXPECT_GT(answers, 0u);
+  };
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) clients.emplace_back(search);
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(answered.load(), kClients * kSearches);
+  EXPECT_EQ(printer->UdpRequests().size(), static_cast<size_t>(kClients * kSearches));
   // A joined thread may take a moment to leave the process's task list.
-  for (int i = 0; i < 100 && winplat::testing::ThreadCount() != threads; ++i) Sleep(1000);
-  EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(winplat::testing::ThreadCount(), threads);
+  EXPECT_TRUE(wt::WaitUntil([&] { return wt::ThreadCount() == threads; }));
+  EXPECT_EQ(wt::OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(wt::ThreadCount(), threads);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "printercomm/net_config_client.h"
 
 #include "net_test_support.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -41,29 +43,30 @@ TEST(NetConfigRequest, EachKindHasItsLength) {
 }
 
 TEST(NetConfigForms, ReadConfigurationKeepsThePayload) {
-  // Each variant's test binary runs this test: each on addresses of its own.
-  const std::string net = kVariant == Variant::PlugIn ? "127.63.10." : "127.63.9.";
-  winplat::testing::ScopedMachine machine;
-  winplat::testing::SetBroadcastAddress(net + "1");
+  namespace wt = winplat::testing;
+  const std::string smallAddress = wt::FreeLoopbackAddress(),
+                    fullAddress = wt::FreeLoopbackAddress(), local = wt::FreeLoopbackAddress();
+  wt::ScopedMachine machine;
+  wt::SetBroadcastAddress(smallAddress);
   v820sim::PrinterConfig small;
-  small.address = net + "1";
+  small.address = smallAddress;
   small.config_reply_length = 69;
   v820sim::PrinterConfig full;
-  full.address = net + "3";
+  full.address = fullAddress;
   auto a = testing::StartPrinter(small), b = testing::StartPrinter(full);
   ASSERT_TRUE(a && b);
   NetConfigClient client;
-  client.SetLocalAddress((net + "2").c_str());
+  client.SetLocalAddress(local.c_str());
   ASSERT_EQ(client.Search(), kNetConfigDone);
   DiscoveryRecord record{};
-  while (!client.PopDiscoveryRecord(&record)) Sleep(5);
-  while (!client.IsIdle()) Sleep(5);
+  ASSERT_TRUE(wt::WaitUntil([&] { return client.PopDiscoveryRecord(&record); }));
+  ASSERT_TRUE(wt::WaitUntil([&] { return client.IsIdle(); }));
   ASSERT_EQ(client.ReadConfig(record), kNetConfigDone);
   EXPECT_EQ(client.Config().length, 65u);
   EXPECT_EQ(0, std::memcmp(client.Config().payload, "V820 Network", 12));
   // A reply longer than the 69 bytes waited for is none, and ends the wait at once rather
   // than after the second's time-out.
-  ASSERT_TRUE(client.SetTargetAddress((net + "3").c_str()));
+  ASSERT_TRUE(client.SetTargetAddress(fullAddress.c_str()));
   const DWORD start = GetTickCount();
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
   EXPECT_LT(GetTickCount() - start, 500u);

@@ -1,5 +1,6 @@
 #include "net_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace printercomm::testing {
@@ -37,8 +38,10 @@ std::vector<BYTE> DiscoveryBytes(const char* address, BYTE macLast) {
 
 FakeInterfaces::FakeInterfaces(std::string listen, std::vector<std::string> senders)
     : listen_(std::move(listen)), senders_(std::move(senders)) {
-  thread_ = std::thread([this] { Serve(); });
-  while (!ready_) std::this_thread::yield();
+  std::promise<bool> bound;
+  std::future<bool> serving = bound.get_future();
+  thread_ = std::thread([this, bound = std::move(bound)]() mutable { Serve(bound); });
+  serving_ = serving.get();
 }
 
 FakeInterfaces::~FakeInterfaces() {
@@ -51,15 +54,17 @@ void FakeInterfaces::AnswerWith(std::vector<BYTE> packet) {
   use_answer_ = true;
 }
 
-void FakeInterfaces::Serve() {
+void FakeInterfaces::Serve(std::promise<bool>& bound) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   SOCKET in = BoundUdp(listen_, kNetConfigPort);
   std::vector<SOCKET> out;
   for (const std::string& s : senders_)
     out.push_back(s == listen_ ? in : BoundUdp(s, kNetConfigPort));
-  ready_ = true;
-  while (!stop_) {
+  const bool serving = in != INVALID_SOCKET &&
+                       std::find(out.begin(), out.end(), INVALID_SOCKET) == out.end();
+  bound.set_value(serving);
+  while (serving && !stop_) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(in, &readable);
@@ -81,8 +86,8 @@ void FakeInterfaces::Serve() {
     }
   }
   for (SOCKET s : out)
-    if (s != in) closesocket(s);
-  closesocket(in);
+    if (s != in && s != INVALID_SOCKET) closesocket(s);
+  if (in != INVALID_SOCKET) closesocket(in);
   WSACleanup();
 }
 

@@ -8,6 +8,7 @@
 #include "v820sim/printer.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,18 +30,20 @@ class FakeInterfaces {
  public:
   FakeInterfaces(std::string listen, std::vector<std::string> senders);
   ~FakeInterfaces();
+  // False when a socket could not be bound: nothing answers then.
+  bool serving() const { return serving_; }
   // Every later answer is this framed packet instead, from every sender.
   void AnswerWith(std::vector<BYTE> packet);
 
  private:
-  void Serve();
+  void Serve(std::promise<bool>& bound);
 
   std::string listen_;
   std::vector<std::string> senders_;
   std::vector<BYTE> answer_;
   std::atomic<bool> use_answer_{false};
   std::atomic<bool> stop_{false};
-  std::atomic<bool> ready_{false};
+  bool serving_ = false;
   std::thread thread_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "port_test_support.h"
 #include "printercomm/icmp_echo_client.h"
+#include "test_clock.h"
+#include "test_names.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 
@@ -32,7 +35,8 @@ class PortLookup : public ::testing::Test {
 };
 
 TEST_F(PortLookup, OpensEachKindOfAttachment) {
-  auto printer = AttachPrinter(machine_.Root(), "127.66.0.1");
+  const std::string address = wt::FreeLoopbackAddress();
+  auto printer = AttachPrinter(machine_.Root(), address);
   ASSERT_TRUE(printer);
   struct Case {
     const char16_t* printer;
@@ -51,13 +55,13 @@ TEST_F(PortLookup, OpensEachKindOfAttachment) {
     // A second close finds nothing to close.
     EXPECT_EQ(port_.Close(&handle, kind, 0), kind == PortKindTcpIp ? -1 : 0) << c.kind;
   }
-  EXPECT_STREQ(port_.printerAddress(), "127.66.0.1");
+  EXPECT_EQ(port_.printerAddress(), address);
   EXPECT_EQ(port_.hidVendorId(), 0x0471u);
   EXPECT_EQ(port_.hidProductId(), testing::kHidProduct);
 }
 
 TEST_F(PortLookup, TheUsbPortNameNamesTheInterfaceByItsPortNumber) {
-  auto printer = AttachPrinter(machine_.Root(), "127.66.0.2");
+  auto printer = AttachPrinter(machine_.Root(), wt::FreeLoopbackAddress());
   ASSERT_TRUE(printer);
   // Listed before the printer's own interface, with other numbers, and unplugged.
   wt::AddUsbPrinter({.name = "a-other", .socket = "/nowhere", .port_number = 2});
@@ -110,9 +114,10 @@ TEST_F(PortLookup, RefusesWhatItCannotReach) {
 TEST_F(PortLookup, ATcpIpPrinterThatAnswersOnlyTheEchoIsFoundWithoutASocket) {
   if (!EchoAvailable()) GTEST_SKIP() << "raw ICMP sockets need root here";
   // Nothing listens on port 9100 of these addresses; the second answers no echo either.
-  wt::AddTcpIpPort(u"IP_echo", "127.66.0.3");
-  wt::AddTcpIpPort(u"IP_silent", "127.66.0.4");
-  wt::SetSilentHosts({"127.66.0.4"});
+  const std::string echo = wt::FreeLoopbackAddress(), silent = wt::FreeLoopbackAddress();
+  wt::AddTcpIpPort(u"IP_echo", echo);
+  wt::AddTcpIpPort(u"IP_silent", silent);
+  wt::SetSilentHosts({silent});
   struct Case {
     const char16_t* port;
     int result;
@@ -128,8 +133,9 @@ TEST_F(PortLookup, ATcpIpPrinterThatAnswersOnlyTheEchoIsFoundWithoutASocket) {
 }
 
 TEST_F(PortLookup, WithoutACommandLinkATcpIpPrinterIsLocatedOrItsRecordCleared) {
-  wt::ScopedClockScale fast(10);
-  auto printer = AttachPrinter(machine_.Root(), "127.66.0.5");
+  // The search's reply time-out, which must not end it before the answer, keeps half a second.
+  wt::ScopedClockScale fast(testing::TestScale(2));
+  auto printer = AttachPrinter(machine_.Root(), wt::FreeLoopbackAddress());
   ASSERT_TRUE(printer);
   HANDLE handle = nullptr;
   PortKind kind = PortKindNone;

@@ -1,6 +1,9 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "test_clock.h"
+#include "test_names.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 
@@ -37,34 +40,42 @@ const char16_t* PrinterOf(PortKind kind) {
   return u"";
 }
 
-class Transactions : public ::testing::Test {
+// A printer attached over every kind of port, and the port that opens it.
+class AttachedPrinter : public ::testing::Test {
  protected:
-  void Attach(const char* address) {
-    printer_ = testing::AttachPrinter(machine_.Root(), address);
+  void Attach() {
+    printer_ = testing::AttachPrinter(machine_.Root(), wt::FreeLoopbackAddress());
     ASSERT_TRUE(printer_);
   }
 
-  HANDLE Open(PortKind kind) {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+  // Opens the printer of that kind for commands.
+  void Open(PortKind kind, HANDLE* handle) {
+    *handle = INVALID_HANDLE_VALUE;
     PortKind found = PortKindNone;
-    EXPECT_EQ(port_.OpenByPrinterName(PrinterOf(kind), &handle, &found, 0, kNetworkLocate), 1);
-    EXPECT_EQ(found, kind);
-    return handle;
+    ASSERT_EQ(port_.OpenByPrinterName(PrinterOf(kind), handle, &found, 0, kNetworkLocate), 1)
+        << testing::PortKindName(kind);
+    ASSERT_EQ(found, kind);
+    ASSERT_NE(*handle, INVALID_HANDLE_VALUE) << testing::PortKindName(kind);
   }
 
   wt::ScopedMachine machine_;
-  // Fast enough for the silent cases, slow enough for a loaded machine's replies.
-  wt::ScopedClockScale fast_{2};
   std::unique_ptr<v820sim::Printer> printer_;
   PrinterPort port_;
+};
+
+class Transactions : public AttachedPrinter {
+ protected:
+  // USB's reply waits of a second, which must not end, keep half a second.
+  wt::ScopedClockScale fast_{testing::TestScale(2)};
 };
 
 const PortKind kKinds[] = {PortKindUsb, PortKindTcpIp, PortKindHid};
 
 TEST_F(Transactions, ExchangeDeliversTheReplyIntoANewBufferOrTheCallersAndCloses) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.1"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   for (PortKind kind : kKinds) {
-    HANDLE handle = Open(kind);
+    HANDLE handle;
+    ASSERT_NO_FATAL_FAILURE(Open(kind, &handle));
     BYTE* reply = nullptr;
     DWORD length = 0;
     ASSERT_EQ(port_.Exchange(&handle, kind, kCommand.data(), 8, &reply, &length), kReplyLength)
@@ -75,7 +86,7 @@ TEST_F(Transactions, ExchangeDeliversTheReplyIntoANewBufferOrTheCallersAndCloses
     delete[] reply;
 
     // A caller's buffer shorter than the reply gets what fits; the result is the reply's.
-    handle = Open(kind);
+    ASSERT_NO_FATAL_FAILURE(Open(kind, &handle));
     BYTE small[20];
     std::fill(std::begin(small), std::end(small), 0xEE);
     BYTE* buffer = small;
@@ -90,9 +101,10 @@ TEST_F(Transactions, ExchangeDeliversTheReplyIntoANewBufferOrTheCallersAndCloses
 }
 
 TEST_F(Transactions, OneReadTakesAtMost1024BytesOfAUsbReply) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.2"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   printer_->QueueReply(Bytes(2000, 0x33));
-  HANDLE handle = Open(PortKindUsb);
+  HANDLE handle;
+  ASSERT_NO_FATAL_FAILURE(Open(PortKindUsb, &handle));
   BYTE* reply = nullptr;
   DWORD length = 0;
   EXPECT_EQ(port_.Exchange(&handle, PortKindUsb, kCommand.data(), 8, &reply, &length), 1024);
@@ -101,9 +113,10 @@ TEST_F(Transactions, OneReadTakesAtMost1024BytesOfAUsbReply) {
 }
 
 TEST_F(Transactions, WritesAndReadsKeepTheChannelUntilAClosingOne) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.3"));
+  ASSERT_NO_FATAL_FAILURE(Attach());
   for (PortKind kind : kKinds) {
-    HANDLE handle = Open(kind);
+    HANDLE handle;
+    ASSERT_NO_FATAL_FAILURE(Open(kind, &handle));
     DWORD written = 0;
     ASSERT_EQ(port_.Write(&handle, kind, kCommand.data(), 8, &written), 8) << kind;
     EXPECT_EQ(written, 8u);
@@ -125,15 +138,16 @@ TEST_F(Transactions, WritesAndReadsKeepTheChannelUntilAClosingOne) {
     delete[] reply;
     EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
 
-    handle = Open(kind);
+    ASSERT_NO_FATAL_FAILURE(Open(kind, &handle));
     EXPECT_EQ(port_.WriteAndClose(&handle, kind, kCommand.data(), 8, &written), 8);
     EXPECT_EQ(handle, INVALID_HANDLE_VALUE) << kind;
   }
 }
 
 TEST_F(Transactions, ATcpReplyIntoTheCallersBufferClosesTheSocket) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.4"));
-  HANDLE handle = Open(PortKindTcpIp);
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  HANDLE handle;
+  ASSERT_NO_FATAL_FAILURE(Open(PortKindTcpIp, &handle));
   BYTE buffer[64];
   BYTE* reply = buffer;
   DWORD length = sizeof buffer;
@@ -150,8 +164,9 @@ TEST_F(Transactions, ATcpReplyIntoTheCallersBufferClosesTheSocket) {
 // A reply longer than one read leaves its rest on a kept connection: the next command's reply
 // is its own, not that rest.
 TEST_F(Transactions, AKeptTcpChannelDropsWhatAnEarlierReplyLeft) {
-  ASSERT_NO_FATAL_FAILURE(Attach("127.66.1.6"));
-  HANDLE handle = Open(PortKindTcpIp);
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  HANDLE handle;
+  ASSERT_NO_FATAL_FAILURE(Open(PortKindTcpIp, &handle));
   printer_->QueueReply(Bytes(1500, 0x77));
   BYTE* reply = nullptr;
   DWORD length = 0;
@@ -211,36 +226,50 @@ DWORD LimitOf(PortKind kind) {
   return kind == PortKindUsb ? 2000 : kind == PortKindTcpIp ? 5200 : 10000;
 }
 
-class FaultModes : public Transactions, public ::testing::WithParamInterface<FaultCase> {};
+// The clock of a case's transaction: as fast as the waits that must not end allow. USB's write
+// and reply waits of a second keep half a second at 2. TCP's reply limit and HID's transfer
+// waits of five seconds keep half a second at 10: a silent printer is waited out there. A split
+// TCP reply's parts come 300 ms apart and the port polls every 200 ms: that the first part is
+// read alone keeps its 100 ms of room at 1.
+double TransactionScale(const FaultCase& c) {
+  if (c.kind == PortKindUsb) return 2;
+  if (c.fault == Fault::Silent) return 10;
+  if (c.kind == PortKindTcpIp && c.fault == Fault::Split) return 1;
+  return 2;
+}
+
+class FaultModes : public AttachedPrinter, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultModes, EndWithinTheirLimitWithTheirResult) {
   const FaultCase& c = GetParam();
-  // An address of the case's own, so that the cases run side by side.
-  const int index = static_cast<int>(c.fault) * 4 + static_cast<int>(c.transaction) + 1;
-  ASSERT_NO_FATAL_FAILURE(
-      Attach(("127.67." + std::to_string(c.kind) + "." + std::to_string(index)).c_str()));
-  HANDLE handle = Open(c.kind);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  HANDLE handle;
+  ASSERT_NO_FATAL_FAILURE(Open(c.kind, &handle));
   printer_->SetFault(c.fault);
   BYTE* reply = nullptr;
   DWORD length = 0;
-  const DWORD start = GetTickCount();
   int result = 0;
-  switch (c.transaction) {
-    case Transaction::Exchange:
-      result = port_.Exchange(&handle, c.kind, kCommand.data(), 8, &reply, &length);
-      break;
-    case Transaction::ExchangeAfterDelay:
-      result = port_.ExchangeAfterDelay(&handle, c.kind, kCommand.data(), 8, &reply, &length, 100);
-      break;
-    case Transaction::Read: {
-      DWORD written = 0;
-      ASSERT_EQ(port_.Write(&handle, c.kind, kCommand.data(), 8, &written), 8);
-      result = port_.Read(&handle, c.kind, &reply, &length);
-      break;
+  DWORD elapsed = 0;
+  {
+    wt::ScopedClockScale clock(testing::TestScale(TransactionScale(c)));
+    const DWORD start = GetTickCount();
+    switch (c.transaction) {
+      case Transaction::Exchange:
+        result = port_.Exchange(&handle, c.kind, kCommand.data(), 8, &reply, &length);
+        break;
+      case Transaction::ExchangeAfterDelay:
+        result =
+            port_.ExchangeAfterDelay(&handle, c.kind, kCommand.data(), 8, &reply, &length, 100);
+        break;
+      case Transaction::Read: {
+        DWORD written = 0;
+        ASSERT_EQ(port_.Write(&handle, c.kind, kCommand.data(), 8, &written), 8);
+        result = port_.Read(&handle, c.kind, &reply, &length);
+        break;
+      }
     }
+    elapsed = GetTickCount() - start;
   }
-  const DWORD elapsed = GetTickCount() - start;
   EXPECT_EQ(result, c.result);
   // Bounded, not timed: a loaded machine may take up to twice as long.
   EXPECT_LE(elapsed, 2 * LimitOf(c.kind) + 1000);

@@ -3,6 +3,8 @@
 
 #include "commctrl_harness.h"
 
+#include "../ui_thread_end.h"
+
 #include <utility>
 
 namespace commctrl_test {
@@ -198,8 +200,11 @@ INT_PTR CALLBACK CommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 void CommonDialog::SetUp() {
   refuseDelta = false;
   Log::Get().Take();
-  thread_ = std::thread([] {
+  ended_ = false;
+  thread_ = std::thread([this] {
+    threadId_ = GetCurrentThreadId();
     DialogBoxParamW(CommonControlsTestModule(), MAKEINTRESOURCEW(IDD_COMMON), nullptr, CommonProc, 0);
+    ended_ = true;
   });
   dialog_ = winplat::testing::WaitForWindow(u"Common controls");
   ASSERT_NE(dialog_, nullptr);
@@ -209,7 +214,9 @@ void CommonDialog::SetUp() {
 
 void CommonDialog::TearDown() {
   if (dialog_ && IsWindow(dialog_)) PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
-  if (thread_.joinable()) thread_.join();
+  // The thread's id is known once it runs.
+  winplat::testing::WaitUntil([this] { return threadId_.load() != 0; });
+  ui_thread_end::Join(thread_, threadId_, [this] { return ended_.load(); });
   Log::Get().Take();
   refuseDelta = false;
 }
@@ -228,12 +235,7 @@ std::vector<std::string> CommonDialog::TakeOf(int id) {
 }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(2);
-  }
+  return winplat::testing::WaitUntil(condition, timeoutMs);
 }
 
 }  // namespace commctrl_test

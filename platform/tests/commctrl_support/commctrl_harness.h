@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/trees.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <atomic>
@@ -58,10 +59,13 @@ class CommonDialog : public ::testing::Test {
 
  private:
   std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<bool> ended_{false};
 };
 
 // Waits, bounded on the one clock, until `condition` holds.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+bool WaitFor(const std::function<bool()>& condition,
+             DWORD timeoutMs = winplat::testing::kTestWaitMs);
 
 std::string Narrow(const std::u16string& text);
 

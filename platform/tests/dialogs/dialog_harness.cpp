@@ -1,6 +1,8 @@
 // The shared part of the dialog, control and message box tests.
 #include "dialog_harness.h"
 
+#include "../ui_thread_end.h"
+
 #include <winplat_testing/clock.h>
 
 #include <chrono>
@@ -159,9 +161,7 @@ ModalRun::ModalRun(int templateId, DLGPROC proc, LPARAM param, HWND owner) {
   });
 }
 
-ModalRun::~ModalRun() {
-  if (thread_.joinable()) thread_.join();
-}
+ModalRun::~ModalRun() { Join(); }
 
 HWND ModalRun::Wait(const std::u16string& title) {
   HWND hwnd = winplat::testing::WaitForWindow(title);
@@ -170,17 +170,14 @@ HWND ModalRun::Wait(const std::u16string& title) {
 }
 
 INT_PTR ModalRun::Join() {
-  if (thread_.joinable()) thread_.join();
+  // The thread's id is known once it runs.
+  winplat::testing::WaitUntil([this] { return threadId_.load() != 0; });
+  ui_thread_end::Join(thread_, threadId_, [this] { return ended_.load(); });
   return result_.load();
 }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(2);
-  }
+  return winplat::testing::WaitUntil(condition, timeoutMs);
 }
 
 RECT RectInParent(HWND control) {

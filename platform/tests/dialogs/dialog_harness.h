@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <winplat_testing/dialogs.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <atomic>
@@ -65,7 +66,8 @@ class ModalRun {
 };
 
 // Waits, bounded on the one clock, until `condition` holds.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+bool WaitFor(const std::function<bool()>& condition,
+             DWORD timeoutMs = winplat::testing::kTestWaitMs);
 
 // The window rectangle of a control in its dialog's client coordinates.
 RECT RectInParent(HWND control);

@@ -1,5 +1,7 @@
 #include "mfc_harness.h"
 
+#include <winplat_testing/waits.h>
+
 namespace mfc_test {
 
 namespace {
@@ -25,12 +27,7 @@ int TestApp::ExitInstance() {
 TestApp& App() { return theApp; }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(2);
-  }
+  return winplat::testing::WaitUntil(condition, timeoutMs);
 }
 
 }  // namespace mfc_test

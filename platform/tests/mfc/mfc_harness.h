@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <afxwinappex.h>
 
+#include <winplat_testing/waits.h>
+
 #include <functional>
 
 namespace mfc_test {
@@ -24,6 +26,7 @@ class TestApp : public CWinAppEx {
 TestApp& App();
 
 // Waits, bounded on the one clock, until `condition` holds.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+bool WaitFor(const std::function<bool()>& condition,
+             DWORD timeoutMs = winplat::testing::kTestWaitMs);
 
 }  // namespace mfc_test

@@ -1,8 +1,10 @@
 // The shared part of the property sheet tests.
 #include "sheet_harness.h"
 
+#include "../ui_thread_end.h"
 #include "user/window_internal.h"
 
+#include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
 #include <utility>
@@ -125,17 +127,18 @@ PROPSHEETHEADERW Header(DWORD flags, const PROPSHEETPAGEW* pages, UINT count) {
 
 SheetRun::SheetRun(PROPSHEETHEADERW header) {
   thread_ = std::thread([this, header] {
+    threadId_ = GetCurrentThreadId();
     result_ = PropertySheetW(&header);
     ended_ = true;
   });
 }
 
-SheetRun::~SheetRun() {
-  if (thread_.joinable()) thread_.join();
-}
+SheetRun::~SheetRun() { Join(); }
 
 INT_PTR SheetRun::Join() {
-  if (thread_.joinable()) thread_.join();
+  // The thread's id is known once it runs.
+  winplat::testing::WaitUntil([this] { return threadId_.load() != 0; });
+  ui_thread_end::Join(thread_, threadId_, [this] { return ended_.load(); });
   return result_;
 }
 

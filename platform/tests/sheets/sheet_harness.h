@@ -65,6 +65,7 @@ class SheetRun {
 
  private:
   std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
   std::atomic<INT_PTR> result_{-2};
   std::atomic<bool> ended_{false};
 };
