@@ -12,7 +12,9 @@
 #include <winplat_testing/lists.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/window_reads.h>
 #include <winplat_testing/windows.h>
 
@@ -39,12 +41,7 @@ constexpr const char16_t* kTitle = u"V820 Status Monitor";
 constexpr DWORD kLongWaitMs = 300000;
 
 inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(1);
-  }
-  return true;
+  return wt::WaitUntil(condition, timeoutMs);
 }
 
 // The machine's top-level windows titled `title`, visible or not.
@@ -61,8 +58,7 @@ inline std::u16string ControlText(HWND window, int id) {
 }
 
 inline fs::path PicturePath(const std::string& name) {
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  return (keep ? fs::path(keep) : fs::temp_directory_path()) / name;
+  return wt::TestPicturePath(name);
 }
 
 inline fs::path SystemDirectory(wt::ScopedMachine& machine) {

@@ -6,6 +6,7 @@
 #include <compstui.h>
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/sheets.h>
@@ -35,12 +36,11 @@ inline std::string UsbSocket(const winplat::testing::ScopedMachine& machine) {
   return (machine.Root() / "usb.sock").string();
 }
 
-// A printer at `address` on the machine's USB001 that serves no network port another test
-// could want, and keeps its jobs under "printed".
-inline v820sim::PrinterConfig UsbPrinterConfig(const winplat::testing::ScopedMachine& machine,
-                                               const char* address) {
+// A printer on the machine's USB001, at a loopback address of its own where it serves no fixed
+// port, that keeps its jobs under "printed".
+inline v820sim::PrinterConfig UsbPrinterConfig(const winplat::testing::ScopedMachine& machine) {
   v820sim::PrinterConfig config;
-  config.address = address;
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.udp_port = 0;
   config.tcp_port = 0;
   config.usb_socket = UsbSocket(machine);
