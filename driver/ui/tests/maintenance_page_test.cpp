@@ -12,6 +12,7 @@
 #include "utility_processes.h"
 #include "utility_services.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/spooler.h"
@@ -88,7 +89,7 @@ class MaintenancePage : public IconPageTest {
   // The simulated printer on USB001, the printer "V820" with that driver on it.
   void StartPrinter(const std::u16string& driver = u"V820") {
     v820sim::PrinterConfig config;
-    config.address = "127.86.30.20";
+    config.address = FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start());
@@ -282,7 +283,7 @@ TEST_F(MaintenancePage, APressReleasedOffTheIconStartsNothingAndRestoresTheIcons
 }
 
 TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
-  StartPrinter();
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   InstallUtility();
   MaintenanceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);

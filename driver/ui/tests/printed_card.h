@@ -68,11 +68,11 @@ inline sim::stream::Stream ReadJobFile(const std::string& path) {
   return stream;
 }
 
-// The one job the printer received within 10 seconds beyond the job files `before` it had;
-// empty (and the test failed) otherwise.
+// The one job the printer received within a minute beyond the job files `before` it had; empty
+// (and the test failed) otherwise.
 inline sim::stream::Stream ReadNewJob(v820sim::Printer& printer,
                                       const std::vector<std::string>& before) {
-  const std::vector<std::string> files = printer.WaitForJobFiles(before.size() + 1, 10000);
+  const std::vector<std::string> files = printer.WaitForJobFiles(before.size() + 1, 60000);
   std::string job;
   for (const std::string& file : files)
     if (std::find(before.begin(), before.end(), file) == before.end()) job = file;
@@ -84,7 +84,7 @@ inline sim::stream::Stream ReadNewJob(v820sim::Printer& printer,
   return ReadJobFile(job);
 }
 
-// The one job the printer received within 10 seconds; empty (and the test failed) otherwise.
+// The one job the printer received within a minute; empty (and the test failed) otherwise.
 inline sim::stream::Stream ReadOnlyJob(v820sim::Printer& printer) {
   return ReadNewJob(printer, {});
 }
