@@ -13,6 +13,7 @@
 #include "utility_services.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
+#include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/spooler.h"
@@ -288,8 +289,13 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
   MaintenanceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
 
-  sheet.ClickIcon(IDC_PRINTER_SETTING);
-  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  {
+    // The utility on a faster clock of its own (it inherits the clock's scale at its start): it
+    // takes seconds of it to end. Its printer's answers keep half a second of real time.
+    ScopedClockScale utilityClock(2);
+    sheet.ClickIcon(IDC_PRINTER_SETTING);
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  }
   HWND utility = WaitForWindow(kUtilityTitle, kLongWaitMs);
   ASSERT_TRUE(utility);
   ASSERT_TRUE(UtilityProcesses().Contains(UtilityKey));

@@ -7,6 +7,7 @@
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
+#include "winplat_testing/clock.h"
 
 #include <strsafe.h>
 
@@ -48,7 +49,7 @@ class UtilityPage : public IconPageTest {
   static void PressAndRelease(HWND page, POINT press, POINT release) {
     PressAt(press);
     ReleaseAt(release);
-    ASSERT_TRUE(WaitIdle(page));
+    ASSERT_TRUE(WaitIdle(page, kLongWaitMs));
   }
   static void ClickButton(const DeviceSheet& sheet) {
     const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
@@ -81,7 +82,12 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   DeviceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
 
-  ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
+  {
+    // The updater on a fast clock of its own (it inherits the clock's scale at its start): the
+    // click on its Close button waits seconds of it for the thread of its ended window.
+    ScopedClockScale updaterClock(10);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
+  }
   HWND updater = WaitForWindow(kUpdaterTitle, kLongWaitMs);
   ASSERT_TRUE(updater);
   std::vector<fwupdate::Start> starts = Starts();

@@ -3,6 +3,7 @@
 // data it received read back as it reads it.
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
@@ -83,6 +84,10 @@ class PrintTest : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
+  // The plug-in tells the status monitor, which mostly does not run here, so each message is
+  // tried for half a second: on a faster clock, where the printer's answers over USB keep half
+  // a second of real time.
+  winplat::testing::ScopedClockScale clock_{2};
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
 };
