@@ -13,6 +13,7 @@
 #include <winplat_testing/windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,8 +25,12 @@ using winplat::testing::MessageBoxInfo;
 
 constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
+// How long a wait for what must come lasts: 20 s of real time at the clock's scale now, ample
+// for a process start on a loaded machine, and short of the tests' time limit.
+DWORD LongWaitMs() {
+  const auto secondTakes = winplat::testing::RealDuration(std::chrono::seconds(1));
+  return static_cast<DWORD>(20000 * (1e9 / static_cast<double>(secondTakes.count())));
+}
 
 class StatusMonitorProgram : public ::testing::Test {
  protected:
@@ -54,7 +59,7 @@ class StatusMonitorProgram : public ::testing::Test {
     EXPECT_EQ(started.size(), 1u);
     if (started.empty() || !started[0].process) return nullptr;
     const bool serving = winplat::testing::WaitUntil(
-        [] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }, kLongWaitMs);
+        [] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }, LongWaitMs());
     EXPECT_TRUE(serving) << "the monitor serves its pipe";
     if (!serving) {
       TerminateProcess(started[0].process, 1);
@@ -66,7 +71,7 @@ class StatusMonitorProgram : public ::testing::Test {
   // Ends the monitor as the driver does; false when it did not end.
   bool EndMonitor() {
     SendPipeMessage(kExitStatusMessage, WantReply::No);
-    const bool ended = winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs);
+    const bool ended = winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs());
     CloseHandle(monitor_);
     monitor_ = nullptr;
     return ended;
@@ -101,13 +106,13 @@ TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
   std::vector<winplat::testing::LoggedOnProgram> second = winplat::testing::LogOn();
   ASSERT_EQ(second.size(), 1u);
   DWORD code = 99;
-  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, kLongWaitMs, &code));
+  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, LongWaitMs(), &code));
   CloseHandle(second[0].process);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
 
   EXPECT_EQ(SendPipeMessage(u"ExitStatusX", WantReply::No), 0);
-  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
   CloseHandle(monitor_);
   monitor_ = nullptr;
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 0);
@@ -169,7 +174,7 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sender sender(c.message);
-    std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+    std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, c.text);
     EXPECT_EQ(box->caption, u"V820");
@@ -188,7 +193,7 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   Sender question(u"ShowError/V820/");
-  std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+  std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   // The one instance of the pipe is held while the box is open: a second client cannot
   // connect and has to wait.
@@ -239,7 +244,7 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
   CloseHandle(taken);
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"), 0);
-  EXPECT_TRUE(winplat::testing::WaitForWindow(u"V820 Status Monitor", kLongWaitMs));
+  EXPECT_TRUE(winplat::testing::WaitForWindow(u"V820 Status Monitor", LongWaitMs()));
   ASSERT_TRUE(EndMonitor());
 
   winplat::testing::ScopedClockScale slowClock(2);
@@ -289,7 +294,7 @@ class PrinterWindow {
           MSG msg;
           while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
         }) {
-    winplat::testing::WaitUntil([this] { return created_.load(); });
+    winplat::testing::WaitUntil([this] { return created_.load(); }, LongWaitMs());
   }
   ~PrinterWindow() {
     if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -304,7 +309,7 @@ class PrinterWindow {
 };
 
 bool WaitForRecords(int count) {
-  return winplat::testing::WaitUntil([count] { return recordsReceived >= count; }, kLongWaitMs);
+  return winplat::testing::WaitUntil([count] { return recordsReceived >= count; }, LongWaitMs());
 }
 
 TEST_F(StatusMonitorProgram, RecordsReachThePrintersOpenWindowWhateverItsFlag) {

@@ -18,6 +18,7 @@
 #include <winplat_testing/window_reads.h>
 #include <winplat_testing/windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -37,10 +38,18 @@ constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
 constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
 constexpr const char16_t* kTitle = u"V820 Status Monitor";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
+// The simulated milliseconds that `realMs` of real time are on the clock at its scale now.
+inline DWORD SimulatedMs(DWORD realMs) {
+  const auto secondTakes = wt::RealDuration(std::chrono::seconds(1));
+  return static_cast<DWORD>(realMs * (1e9 / static_cast<double>(secondTakes.count())));
+}
+// How long a wait for what must come lasts: 20 s of real time at any scale, ample for a
+// process start on a loaded machine, and short of the tests' time limit.
+inline DWORD LongWaitMs() {
+  return SimulatedMs(20000);
+}
 
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = LongWaitMs()) {
   return wt::WaitUntil(condition, timeoutMs);
 }
 
@@ -97,7 +106,7 @@ class StatusWindow : public ::testing::Test {
   void TearDown() override {
     if (!monitor_) return;
     Send(u"ExitStatus");
-    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs));
+    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs()));
     CloseHandle(monitor_);
   }
 
@@ -108,8 +117,8 @@ class StatusWindow : public ::testing::Test {
   // Opens the printer's window with a first report and waits until a user sees it.
   static HWND OpenWindow(const std::u16string& report) {
     Send(report);
-    HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
-    if (window) wt::WaitIdle(window, kLongWaitMs);
+    HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
+    if (window) wt::WaitIdle(window, LongWaitMs());
     return window;
   }
 

@@ -123,7 +123,7 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
 
   // Nothing selected: the user is asked to select a job, and nothing else happens.
   wt::Click(wt::FindControl(window, 1003));
-  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, u"Select a print job please !");
   EXPECT_EQ(box->owner, window);

@@ -56,7 +56,7 @@ std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs 
 
 // The picture that showed the wanted colour is kept as `keepAs` when that is given.
 bool WaitForBackground(HWND window, const std::function<bool(COLORREF)>& wanted,
-                       DWORD timeoutMs = kLongWaitMs, const std::string& keepAs = {}) {
+                       DWORD timeoutMs = LongWaitMs(), const std::string& keepAs = {}) {
   return WaitFor([&] {
     const std::optional<COLORREF> color = StatusBackground(window, keepAs);
     return color && wanted(*color);
@@ -92,14 +92,14 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   HWND list = wt::FindControl(window, 1001);
   EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == u"Error"; }));
 
-  ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, kLongWaitMs,
-                                "status_error_orange.png"));
+  ASSERT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kOrange; }, LongWaitMs(), "status_error_orange.png"));
   // It alternates: the normal colour, orange again, the normal colour. (Pictures of the window
   // on the sped-up clock cannot time the phases.)
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c == kOrange; }));
-  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }, kLongWaitMs,
-                                "status_error_normal.png"));
+  ASSERT_TRUE(WaitForBackground(
+      window, [&](COLORREF c) { return c != kOrange; }, LongWaitMs(), "status_error_normal.png"));
   EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
 
   // No key: the code itself.
@@ -157,13 +157,13 @@ TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   ASSERT_TRUE(window);
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000101/0/");
   ASSERT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kYellow; }, kLongWaitMs,
-                                "status_warning.png"));
+  EXPECT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kYellow; }, LongWaitMs(), "status_warning.png"));
 
   Send(u"UpdataBKBoxStatus/V820/18/Encoder ready/");
   ASSERT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kLightBlue; }, kLongWaitMs,
-                                "status_module.png"));
+  EXPECT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kLightBlue; }, LongWaitMs(), "status_module.png"));
   Send(u"UpdataBKBoxStatus/V820/0/Idle/");
   EXPECT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle"));
 }

@@ -30,7 +30,7 @@ using namespace winplat::testing;
 constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
 constexpr char16_t kUtilityTitle[] = u"V820_UtilityTool";
 // Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 120000;
+constexpr DWORD kLongWaitMs = 60000;
 
 // The document sheet with the Maintenance page alone.
 class MaintenanceSheet : public OnePageSheet {
