@@ -147,7 +147,14 @@ TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
 
 INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
                          ::testing::Values(IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED,
-                                           IDI_FIRMWARE_NETWORK));
+                                           IDI_FIRMWARE_NETWORK),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           switch (row.param) {
+                             case IDI_FIRMWARE_NORMAL: return std::string("Normal");
+                             case IDI_FIRMWARE_PRESSED: return std::string("Pressed");
+                             default: return std::string("Network");
+                           }
+                         });
 
 TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   winplat::testing::ScopedMachine machine;
