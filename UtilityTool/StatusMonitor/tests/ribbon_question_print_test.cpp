@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/addresses.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +40,7 @@ constexpr DWORD kLongWaitMs = 60000;
 class RibbonQuestionPrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartPrinter(kRibbonKo);
+    ASSERT_NO_FATAL_FAILURE(StartPrinter(kRibbonKo));
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
     winplat::testing::AddPrinter({});
     std::string error;
@@ -58,12 +61,20 @@ class RibbonQuestionPrint : public ::testing::Test {
                              static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    std::vector<winplat::testing::LoggedOnProgram> started = winplat::testing::LogOn();
+    std::vector<winplat::testing::LoggedOnProgram> started;
+    {
+      // The monitor on a fast clock: the input that answers its box waits for the box's thread
+      // to fall idle, 5 s of the monitor's clock, and that thread goes back to its pipe
+      // instead. This process keeps real time for the printer's answers over USB.
+      winplat::testing::ScopedClockScale monitorClock(20);
+      started = winplat::testing::LogOn();
+    }
     ASSERT_EQ(started.size(), 1u);
     monitor_ = started[0].process;
     ASSERT_TRUE(monitor_);
-    const DWORD start = GetTickCount();
-    while (!WaitNamedPipeW(kStatusPipeName, 100) && GetTickCount() - start < kLongWaitMs) Sleep(10);
+    ASSERT_TRUE(winplat::testing::WaitUntil([] { return WaitNamedPipeW(kStatusPipeName, 100); },
+                                            kLongWaitMs))
+        << "the monitor serves its pipe";
   }
   void TearDown() override {
     if (!monitor_) return;
@@ -77,15 +88,16 @@ class RibbonQuestionPrint : public ::testing::Test {
   void StartPrinter(BYTE ribbon) {
     printer_.reset();
     v820sim::PrinterConfig config;
-    config.address = "127.82.1.2";
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.udp_port = 0;
     config.tcp_port = 0;
     config.usb_socket = UsbSocket();
     config.job_dir = (machine_.Root() / "printed").string();
     config.identity[kIdentityRibbon] = ribbon;
     fs::create_directories(config.job_dir);
-    printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    auto printer = std::make_unique<v820sim::Printer>(config);
+    ASSERT_TRUE(printer->Start());
+    printer_ = std::move(printer);
   }
 
   winplat::testing::ScopedMachine machine_;
@@ -110,16 +122,22 @@ TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
   });
   std::optional<winplat::testing::MessageBoxInfo> box =
       winplat::testing::WaitForMessageBox(kLongWaitMs);
-  ASSERT_TRUE(box);
+  if (!box) {
+    // The job's question ends unanswered with the monitor, so that the print returns.
+    TerminateProcess(monitor_, 1);
+    FAIL() << "the monitor asked nothing";
+  }
   EXPECT_EQ(box->caption, u"V820");
   EXPECT_EQ(box->flags, 0x41011u);
+  // The user changes the ribbon, then answers. (Without the new printer, Cancel ends the job.)
   StartPrinter(kRibbonYmck);
-  ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
+  ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, printer_ ? IDOK : IDCANCEL));
+  ASSERT_TRUE(printer_);
   const PrintResult result = printed.get();
   ASSERT_TRUE(result.ok) << result.failedCall;
   EXPECT_TRUE(winplat::testing::OpenMessageBoxes().empty());
 
-  const std::vector<std::string> files = printer_->WaitForJobFiles(1, 5000);
+  const std::vector<std::string> files = printer_->WaitForJobFiles(1, kLongWaitMs);
   ASSERT_EQ(files.size(), 1u);
   std::ifstream in(files[0], std::ios::binary);
   const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),

@@ -9,8 +9,11 @@
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/waits.h>
+#include <winplat_testing/windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,8 +25,12 @@ using winplat::testing::MessageBoxInfo;
 
 constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
+// How long a wait for what must come lasts: 20 s of real time at the clock's scale now, ample
+// for a process start on a loaded machine, and short of the tests' time limit.
+DWORD LongWaitMs() {
+  const auto secondTakes = winplat::testing::RealDuration(std::chrono::seconds(1));
+  return static_cast<DWORD>(20000 * (1e9 / static_cast<double>(secondTakes.count())));
+}
 
 class StatusMonitorProgram : public ::testing::Test {
  protected:
@@ -42,21 +49,32 @@ class StatusMonitorProgram : public ::testing::Test {
     RegCloseKey(key);
   }
   void TearDown() override {
-    if (monitor_) {
-      SendPipeMessage(kExitStatusMessage, WantReply::No);
-      winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs);
-      CloseHandle(monitor_);
-    }
+    if (monitor_) EndMonitor();
   }
 
-  // Logs the machine's user on and waits until the monitor serves its pipe.
+  // Logs the machine's user on and waits until the monitor serves its pipe; null (and the test
+  // failed) when it does not.
   HANDLE LogOnAndWaitForPipe() {
     std::vector<winplat::testing::LoggedOnProgram> started = winplat::testing::LogOn();
     EXPECT_EQ(started.size(), 1u);
     if (started.empty() || !started[0].process) return nullptr;
-    const DWORD start = GetTickCount();
-    while (!WaitNamedPipeW(kStatusPipeName, 100) && GetTickCount() - start < kLongWaitMs) Sleep(10);
+    const bool serving = winplat::testing::WaitUntil(
+        [] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }, LongWaitMs());
+    EXPECT_TRUE(serving) << "the monitor serves its pipe";
+    if (!serving) {
+      TerminateProcess(started[0].process, 1);
+      CloseHandle(started[0].process);
+      return nullptr;
+    }
     return started[0].process;
+  }
+  // Ends the monitor as the driver does; false when it did not end.
+  bool EndMonitor() {
+    SendPipeMessage(kExitStatusMessage, WantReply::No);
+    const bool ended = winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs());
+    CloseHandle(monitor_);
+    monitor_ = nullptr;
+    return ended;
   }
 
   // Sends on a thread of its own; the result once it returns.
@@ -88,13 +106,13 @@ TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
   std::vector<winplat::testing::LoggedOnProgram> second = winplat::testing::LogOn();
   ASSERT_EQ(second.size(), 1u);
   DWORD code = 99;
-  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, kLongWaitMs, &code));
+  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, LongWaitMs(), &code));
   CloseHandle(second[0].process);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
 
   EXPECT_EQ(SendPipeMessage(u"ExitStatusX", WantReply::No), 0);
-  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
   CloseHandle(monitor_);
   monitor_ = nullptr;
   EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 0);
@@ -156,7 +174,7 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sender sender(c.message);
-    std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+    std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, c.text);
     EXPECT_EQ(box->caption, u"V820");
@@ -175,7 +193,7 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   Sender question(u"ShowError/V820/");
-  std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(kLongWaitMs);
+  std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   // The one instance of the pipe is held while the box is open: a second client cannot
   // connect and has to wait.
@@ -191,12 +209,11 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
     servedAfterTheAnswer = answered.load();
   });
   answered = true;
-  ASSERT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
+  EXPECT_TRUE(winplat::testing::AnswerMessageBox(box->hwnd, IDOK));
   second.join();
   EXPECT_TRUE(servedAfterTheAnswer);
   EXPECT_EQ(question.Result(), 1);
 }
-
 
 // Simulated milliseconds the call took.
 template <class Call>
@@ -206,14 +223,10 @@ DWORD Elapsed(Call call) {
   return GetTickCount() - start;
 }
 
-// The window must open within the server's 10 s: on a slower clock, which a window's start on
-// a loaded machine does not outlast.
-class StatusMonitorProgramSlowClock : public StatusMonitorProgram {
- protected:
-  winplat::testing::ScopedClockScale slowClock_{2};
-};
-
-TEST_F(StatusMonitorProgramSlowClock, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
+// The monitor's wait for a printer's window, 10 s of its clock, passes fast on the fixture's
+// clock; where the window must open within it, a second monitor runs on a slower clock, which a
+// window's start on a loaded machine does not outlast.
+TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowExists) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   // A printer first seen here is shown: the server waits for its window for 10 s, and
@@ -227,9 +240,17 @@ TEST_F(StatusMonitorProgramSlowClock, ShowStatusHoldsTheConnectionUntilThePrinte
   EXPECT_EQ(result, 0);
   EXPECT_GE(elapsed, 10000u);
   EXPECT_LT(elapsed, 60000u);
+  // The monitor serves on: once the mutex is free, the next report opens the window.
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
   CloseHandle(taken);
-  // Once the mutex is free, the printer's window opens and the report's connection ends as
-  // soon as it exists.
+  EXPECT_EQ(SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"), 0);
+  EXPECT_TRUE(winplat::testing::WaitForWindow(u"V820 Status Monitor", LongWaitMs()));
+  ASSERT_TRUE(EndMonitor());
+
+  winplat::testing::ScopedClockScale slowClock(2);
+  monitor_ = LogOnAndWaitForPipe();
+  ASSERT_TRUE(monitor_);
+  // The printer's window opens and the report's connection ends as soon as it exists.
   elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"); });
   EXPECT_EQ(result, 0);
   EXPECT_LT(elapsed, 10000u);
@@ -273,7 +294,7 @@ class PrinterWindow {
           MSG msg;
           while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
         }) {
-    while (!created_) Sleep(1);
+    winplat::testing::WaitUntil([this] { return created_.load(); }, LongWaitMs());
   }
   ~PrinterWindow() {
     if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -288,12 +309,12 @@ class PrinterWindow {
 };
 
 bool WaitForRecords(int count) {
-  const DWORD start = GetTickCount();
-  while (recordsReceived < count && GetTickCount() - start < kLongWaitMs) Sleep(1);
-  return recordsReceived >= count;
+  return winplat::testing::WaitUntil([count] { return recordsReceived >= count; }, LongWaitMs());
 }
 
 TEST_F(StatusMonitorProgram, RecordsReachThePrintersOpenWindowWhateverItsFlag) {
+  // The report must end well within the monitor's 10 s wait for a window: on a slower clock.
+  winplat::testing::ScopedClockScale slowClock(2);
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   recordsReceived = 0;

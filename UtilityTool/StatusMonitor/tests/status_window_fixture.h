@@ -12,10 +12,13 @@
 #include <winplat_testing/lists.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
 #include <winplat_testing/window_reads.h>
 #include <winplat_testing/windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -35,16 +38,19 @@ constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
 constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
 constexpr const char16_t* kTitle = u"V820 Status Monitor";
-// Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 300000;
+// The simulated milliseconds that `realMs` of real time are on the clock at its scale now.
+inline DWORD SimulatedMs(DWORD realMs) {
+  const auto secondTakes = wt::RealDuration(std::chrono::seconds(1));
+  return static_cast<DWORD>(realMs * (1e9 / static_cast<double>(secondTakes.count())));
+}
+// How long a wait for what must come lasts: 20 s of real time at any scale, ample for a
+// process start on a loaded machine, and short of the tests' time limit.
+inline DWORD LongWaitMs() {
+  return SimulatedMs(20000);
+}
 
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kLongWaitMs) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(1);
-  }
-  return true;
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = LongWaitMs()) {
+  return wt::WaitUntil(condition, timeoutMs);
 }
 
 // The machine's top-level windows titled `title`, visible or not.
@@ -61,8 +67,7 @@ inline std::u16string ControlText(HWND window, int id) {
 }
 
 inline fs::path PicturePath(const std::string& name) {
-  const char* keep = std::getenv("V820_KEEP_PNG");
-  return (keep ? fs::path(keep) : fs::temp_directory_path()) / name;
+  return wt::TestPicturePath(name);
 }
 
 inline fs::path SystemDirectory(wt::ScopedMachine& machine) {
@@ -101,7 +106,7 @@ class StatusWindow : public ::testing::Test {
   void TearDown() override {
     if (!monitor_) return;
     Send(u"ExitStatus");
-    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs));
+    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs()));
     CloseHandle(monitor_);
   }
 
@@ -112,8 +117,8 @@ class StatusWindow : public ::testing::Test {
   // Opens the printer's window with a first report and waits until a user sees it.
   static HWND OpenWindow(const std::u16string& report) {
     Send(report);
-    HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
-    if (window) wt::WaitIdle(window, kLongWaitMs);
+    HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
+    if (window) wt::WaitIdle(window, LongWaitMs());
     return window;
   }
 

@@ -4,6 +4,7 @@
 
 #include <v820sim/hanging_up_endpoint.h>
 #include <v820sim/printer.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/devices.h>
 
 #include <winspool.h>
@@ -100,11 +101,13 @@ class JobList : public StatusWindow {
       if (!wt::ClickListCell(list, row, 0)) continue;
       wt::Click(wt::FindControl(window, 1003));
       bool asked = false;
-      WaitFor([&] {
-        asked = AnswerSelectBox();
-        const std::vector<DWORD> ids = SpooledJobIds();
-        return asked || std::find(ids.begin(), ids.end(), jobId) == ids.end();
-      });
+      // Neither a box nor the job's end: the click did nothing.
+      if (!WaitFor([&] {
+            asked = AnswerSelectBox();
+            const std::vector<DWORD> ids = SpooledJobIds();
+            return asked || std::find(ids.begin(), ids.end(), jobId) == ids.end();
+          }))
+        return false;
       if (!asked) return true;
     }
     return false;
@@ -120,7 +123,7 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
 
   // Nothing selected: the user is asked to select a job, and nothing else happens.
   wt::Click(wt::FindControl(window, 1003));
-  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, u"Select a print job please !");
   EXPECT_EQ(box->owner, window);
@@ -177,7 +180,7 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   EXPECT_EQ(ControlText(window, 1002), u"Error Status:\r\n\tErro code : 0x450001");
 
   v820sim::PrinterConfig config;
-  config.address = "127.0.0.1";
+  config.address = wt::FreeLoopbackAddress();
   config.usb_socket = (machine_.Root() / "usb.sock").string();
   auto printer = std::make_unique<v820sim::Printer>(config);
   ASSERT_TRUE(printer->Start());
@@ -262,7 +265,7 @@ TEST_F(JobList, FiftyWindowsOpenedAndClosedLeaveNoThread) {
     }));
   };
   // The first window starts what the program keeps for all of them.
-  openAndClose();
+  ASSERT_NO_FATAL_FAILURE(openAndClose());
   // The program's idle threads, and the thread sanitizer's own where it runs.
 #if defined(__SANITIZE_THREAD__)
   constexpr int kIdleThreads = 5;
@@ -276,7 +279,7 @@ TEST_F(JobList, FiftyWindowsOpenedAndClosedLeaveNoThread) {
   })) << before;
   for (int i = 0; i < 50; ++i) {
     SCOPED_TRACE(i);
-    openAndClose();
+    ASSERT_NO_FATAL_FAILURE(openAndClose());
   }
   EXPECT_TRUE(WaitFor([&] { return ThreadsOf(monitorId_) <= before; }))
       << ThreadsOf(monitorId_) << " threads, " << before << " before";

@@ -24,9 +24,9 @@ TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCor
 #endif
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).size() == 1; }));
 
-  HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+  HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(window);
-  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
   EXPECT_EQ(ControlText(window, 1000), u"SN123");
   EXPECT_EQ(ControlText(window, 1006), u"16");
   EXPECT_EQ(ControlText(window, 1007), u"USB001");
@@ -64,9 +64,9 @@ TEST_F(StatusWindow, DeviceIdFieldsConvertAsNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field.begin(), c.field.end()));
     Send(u"ShowStatus/" + c.printer + u"/1/SN1/" + c.field + u"/");
-    HWND window = wt::WaitForWindow(c.printer + u" Status Monitor", kLongWaitMs);
+    HWND window = wt::WaitForWindow(c.printer + u" Status Monitor", LongWaitMs());
     ASSERT_TRUE(window);
-    ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+    ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
     EXPECT_EQ(ControlText(window, 1006), c.shown);
     // A printer the spooler does not know has no port.
     EXPECT_EQ(ControlText(window, 1007), u"");
@@ -76,14 +76,17 @@ TEST_F(StatusWindow, DeviceIdFieldsConvertAsNumbers) {
 TEST_F(StatusWindow, RecordsReachTheOpenWindow) {
   HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
   ASSERT_TRUE(window);
+  // The window writes the serial number, then the device id: both are waited for.
+  auto shows = [window](const std::u16string& serial, const std::u16string& id) {
+    return WaitFor(
+        [&] { return ControlText(window, 1000) == serial && ControlText(window, 1006) == id; });
+  };
   Send(u"SetPtrInfo/V820/7/SN9/0x20/0x45000000/0/0/0/");
-  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1000) == u"SN9"; }));
-  EXPECT_EQ(ControlText(window, 1006), u"32");
+  EXPECT_TRUE(shows(u"SN9", u"32"));
   // A record without a serial number leaves both as they are.
   Send(u"SetPtrInfo/V820/7//64/0x45000000/0/0/0/");
   Send(u"SetPtrInfo/V820/7/SN10/65/0x45000000/0/0/0/");
-  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1000) == u"SN10"; }));
-  EXPECT_EQ(ControlText(window, 1006), u"65");
+  EXPECT_TRUE(shows(u"SN10", u"65"));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
@@ -93,14 +96,14 @@ TEST_F(StatusWindowInRealTime, TwoQuickRecordsOpenOneWindow) {
   // record then reaches the first.
   Send(u"PageEnd/V820/1/1/");
   Send(u"SetPtrInfo/V820/1/SN2/2/0x45000000/0/0/0/");
-  HWND window = wt::WaitForWindow(kTitle, kLongWaitMs);
+  HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(window);
   EXPECT_TRUE(WaitFor([&] {
     for (HWND w : WindowsTitled(kTitle))
       if (ControlText(w, 1000) == u"SN2") return true;
     return false;
   }));
-  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
   EXPECT_EQ(WindowsTitled(kTitle).size(), 1u);
 }
 
@@ -120,10 +123,10 @@ TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
   ASSERT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
 
   Send(u"PageEnd/V820/7/1/");
-  HWND second = wt::WaitForWindow(kTitle, kLongWaitMs);
+  HWND second = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
-  ASSERT_TRUE(wt::WaitIdle(second, kLongWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(second, LongWaitMs()));
   // Built from the printer's record, which keeps what the earlier report set.
   EXPECT_EQ(ControlText(second, 1000), u"SN123");
 }
@@ -134,7 +137,7 @@ TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
   wt::Click(wt::FindControl(window, 1000));
   wt::SendKey(VK_ESCAPE);
   wt::SendKey(VK_RETURN);
-  ASSERT_TRUE(wt::WaitIdle(window, kLongWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
@@ -152,10 +155,10 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
     ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
     Send(u"ShowSM/Other/");
     Send(u"PageEnd/Other/1/1/");
-    ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", kLongWaitMs));
+    ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", LongWaitMs()));
     Send(word);
     DWORD code = 99;
-    ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, kLongWaitMs, &code));
+    ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
     EXPECT_EQ(code, 0u);
     CloseHandle(monitor_);
     monitor_ = nullptr;
@@ -195,14 +198,14 @@ TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
       auto notice = std::async(std::launch::async, [&c] {
         return SendStatusReport(c.report, ReadReply::Yes, kPipeName);
       });
-      std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+      std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
       ASSERT_TRUE(box);
       ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
       EXPECT_EQ(notice.get().reply, u"IDOK");
     } else {
       Send(c.report);
     }
-    EXPECT_TRUE(wt::WaitForWindow(c.printer + u" Status Monitor", kLongWaitMs));
+    EXPECT_TRUE(wt::WaitForWindow(c.printer + u" Status Monitor", LongWaitMs()));
   }
 }
 
@@ -218,7 +221,7 @@ TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_window_restored.png").string()));
 
   PostMessageW(window, WM_USER + 909, 128, WM_RBUTTONUP);
-  ASSERT_TRUE(wt::ChooseMenuItem(u"Exit", kLongWaitMs));
+  ASSERT_TRUE(wt::ChooseMenuItem(u"Exit", LongWaitMs()));
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
 }
 
@@ -226,7 +229,7 @@ TEST_F(StatusWindow, TheRibbonQuestionBoxAsTheUserSeesIt) {
   auto answer = std::async(std::launch::async, [] {
     return SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName);
   });
-  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, u"V820");
   EXPECT_TRUE(wt::SaveWindowPng(box->hwnd, PicturePath("status_ribbon_question.png").string()));

@@ -26,7 +26,15 @@ std::u16string Job(uint32_t id) { return U16(std::to_string(id)); }
 // shows it.
 // The picture looked at is kept as `keepAs` when that is given.
 std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs = {}) {
-  const fs::path file = fs::temp_directory_path() / ("status_bk_" + std::to_string(getpid()) + ".png");
+  // Among the test's pictures (a folder others may share), removed once read.
+  const fs::path file = PicturePath("status_bk_" + std::to_string(getpid()) + ".png");
+  struct Removed {
+    const fs::path& file;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    }
+  } removed{file};
   if (!wt::SaveWindowPng(window, file.string())) return std::nullopt;
   if (!keepAs.empty()) fs::copy_file(file, PicturePath(keepAs), fs::copy_options::overwrite_existing);
   png_image png{};
@@ -35,7 +43,6 @@ std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs 
   png.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-  fs::remove(file);
   const std::optional<RECT> outer = wt::WindowRectOf(window);
   const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
   if (!outer || !edit) return std::nullopt;
@@ -49,7 +56,7 @@ std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs 
 
 // The picture that showed the wanted colour is kept as `keepAs` when that is given.
 bool WaitForBackground(HWND window, const std::function<bool(COLORREF)>& wanted,
-                       DWORD timeoutMs = kLongWaitMs, const std::string& keepAs = {}) {
+                       DWORD timeoutMs = LongWaitMs(), const std::string& keepAs = {}) {
   return WaitFor([&] {
     const std::optional<COLORREF> color = StatusBackground(window, keepAs);
     return color && wanted(*color);
@@ -85,14 +92,14 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   HWND list = wt::FindControl(window, 1001);
   EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == u"Error"; }));
 
-  ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }, kLongWaitMs,
-                                "status_error_orange.png"));
+  ASSERT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kOrange; }, LongWaitMs(), "status_error_orange.png"));
   // It alternates: the normal colour, orange again, the normal colour. (Pictures of the window
   // on the sped-up clock cannot time the phases.)
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }));
   ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c == kOrange; }));
-  ASSERT_TRUE(WaitForBackground(window, [&](COLORREF c) { return c != kOrange; }, kLongWaitMs,
-                                "status_error_normal.png"));
+  ASSERT_TRUE(WaitForBackground(
+      window, [&](COLORREF c) { return c != kOrange; }, LongWaitMs(), "status_error_normal.png"));
   EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
 
   // No key: the code itself.
@@ -108,14 +115,17 @@ struct Sample {
   bool orange = false;
 };
 
-// On the clock of real time, where a picture of the window takes far less than a second and
-// reading a job row takes far less than the 5 s between two refreshes.
-class StatusTextInRealTime : public StatusText {
+// For what the program does within seconds of its own (the blinking's phases and its stop, the
+// close's delay, the job list's refresh every 5 s), on a clock four times as fast as real time:
+// a picture of the window takes far less than a second of it, reading a job row far less than
+// the 5 s between two refreshes, and the program's seconds are a quarter of a real one, which a
+// loaded machine does not outlast.
+class StatusTextSlowerClock : public StatusText {
  protected:
-  wt::ScopedClockScale realTime_{1};
+  wt::ScopedClockScale slowerClock_{4};
 };
 
-TEST_F(StatusTextInRealTime, OrangeComesBackEveryTwoSeconds) {
+TEST_F(StatusTextSlowerClock, OrangeComesBackEveryTwoSeconds) {
   HWND window = Open();
   ASSERT_TRUE(window);
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
@@ -147,13 +157,13 @@ TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   ASSERT_TRUE(window);
   Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000101/0/");
   ASSERT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kYellow; }, kLongWaitMs,
-                                "status_warning.png"));
+  EXPECT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kYellow; }, LongWaitMs(), "status_warning.png"));
 
   Send(u"UpdataBKBoxStatus/V820/18/Encoder ready/");
   ASSERT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready"));
-  EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kLightBlue; }, kLongWaitMs,
-                                "status_module.png"));
+  EXPECT_TRUE(WaitForBackground(
+      window, [](COLORREF c) { return c == kLightBlue; }, LongWaitMs(), "status_module.png"));
   Send(u"UpdataBKBoxStatus/V820/0/Idle/");
   EXPECT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle"));
 }
@@ -168,9 +178,9 @@ TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
   EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x450004"));
 }
 
-// In real time: the blinking stops within 2 s, which a loaded machine can outlast when they
-// pass twenty times as fast.
-TEST_F(StatusTextInRealTime, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
+// On the slower clock: the blinking stops within 2 s, which a loaded machine can outlast when
+// they pass twenty times as fast.
+TEST_F(StatusTextSlowerClock, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "show flag set" : "show flag clear");
     Send(u"ShowSM/V820/");
@@ -186,18 +196,19 @@ TEST_F(StatusTextInRealTime, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
       return c != kOrange;
     }));
     // Main status 0x4D000201 adds no text of its own.
+    const DWORD sent = GetTickCount();
     Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000201/0x57000000/0/");
-    const DWORD cleared = GetTickCount();
     ASSERT_TRUE(WaitForText(window, u""));
+    const DWORD cleared = GetTickCount();
     if (shown) {
-      // Blinking stops within two seconds and the normal colour returns.
+      // Blinking stops within two seconds of the text's clearing and the normal colour returns.
       ASSERT_TRUE(WaitFor([&] { return GetTickCount() - cleared >= 2000; }));
       for (int look = 0; look < 3; ++look)
         EXPECT_EQ(StatusBackground(window).value_or(kOrange), between);
     }
     if (!shown) {
       EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
-      EXPECT_GE(GetTickCount() - cleared, 2000u);
+      EXPECT_GE(GetTickCount() - sent, 2000u);
     } else {
       const DWORD now = GetTickCount();
       ASSERT_TRUE(WaitFor([&] { return GetTickCount() - now >= 4000; }));
@@ -208,9 +219,9 @@ TEST_F(StatusTextInRealTime, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   }
 }
 
-// In real time: on the fast clock the periodic refresh rebuilds the rows more often than a
+// On the slower clock: on the fast one the periodic refresh rebuilds the rows more often than a
 // loaded machine reads them all, and a read amid a rebuild sees rows half written.
-TEST_F(StatusTextInRealTime, TheJobRowsShowTheSpoolersJobs) {
+TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
   struct Case {
     const char* what;
     uint32_t status;

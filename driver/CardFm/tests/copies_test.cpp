@@ -29,9 +29,10 @@ class Copies : public JobFixture {
     doc.TotalPages = pages;
     return doc;
   }
-  // A page whose K plane starts with value.
+  // A page whose K plane starts with value; -1 (and the test failed) when it did not start.
   int Page(BYTE value, int lastPage) {
     StartPage(MakePage(kWidth, kLines));
+    if (HasFatalFailure()) return -1;
     Fill(0, 3, value, kLines);
     return ZEndPage(lastPage);
   }
@@ -41,14 +42,14 @@ class Copies : public JobFixture {
 };
 
 TEST_F(Copies, OneCopyKeepsNoCopiesFile) {
-  StartJob(CopiesDoc(1, 0, 1));
+  ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(1, 0, 1)));
   Page(10, 1);
   EXPECT_EQ(Job().CopiesFile, nullptr);
   EXPECT_THAT(CardValues(Stream()), ElementsAre(10));
 }
 
 TEST_F(Copies, EachCardIsRepeatedRightAfterItEnds) {
-  StartJob(CopiesDoc(3, 0, 2));
+  ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(3, 0, 2)));
   const int first = Page(10, 0);
   EXPECT_FALSE(CopiesFileExists());
   EXPECT_EQ(first * 3, static_cast<int>(Output().size()));  // copies are not counted
@@ -62,7 +63,7 @@ TEST_F(Copies, EachCardIsRepeatedRightAfterItEnds) {
 }
 
 TEST_F(Copies, CollatedCopiesRepeatTheJobAtItsEnd) {
-  StartJob(CopiesDoc(3, 1, 2));
+  ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(3, 1, 2)));
   Page(10, 0);
   Page(20, 1);
   EXPECT_THAT(CardValues(Stream()), ElementsAre(10, 20));
@@ -78,7 +79,7 @@ TEST_F(Copies, CollatedCopiesRepeatTheJobAtItsEnd) {
 TEST_F(Copies, CardLeftInThePrinterGoesOnceAndItsFileWithTheJob) {
   DocSettings doc = CopiesDoc(2, 0, 1);
   doc.ManualEject = 1;
-  StartJob(doc);
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
   Page(10, 1);
   EXPECT_TRUE(CopiesFileExists());
   const std::u16string copiesFile = Job().CopiesFileName;
@@ -91,7 +92,7 @@ TEST_F(Copies, CardLeftInThePrinterGoesOnceAndItsFileWithTheJob) {
 }
 
 TEST_F(Copies, FailedReplayDropsTheCardsCopies) {
-  StartJob(CopiesDoc(2, 0, 2));
+  ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(2, 0, 2)));
   // The printer takes the first card once and fails its copy.
   constexpr uint64_t kCard = 16 + 16 + 32 + kWidth * kLines + 16 + 16;
   winplat::testing::FailWritePrinter(u"V820", kCard);
@@ -103,7 +104,7 @@ TEST_F(Copies, FailedReplayDropsTheCardsCopies) {
 }
 
 TEST_F(Copies, CopiesFileThatCannotBeCreatedCostsOnlyTheCopies) {
-  StartJob(CopiesDoc(2, 0, 1));
+  ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(2, 0, 1)));
   // A folder where the copies file would be.
   WCHAR folder[MAX_PATH];
   WCHAR name[MAX_PATH];

@@ -67,8 +67,9 @@ class DocumentData : public JobFixture {
 };
 
 TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
-  SetValue(u"CE_Data\\Badge", u"3_H_1", u"C:\\images\\seal.bmp");
-  SetValue(u"CE_Data\\Badge", u"2_S_1", u"C:\\cut", false);  // data without its NUL
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"3_H_1", u"C:\\images\\seal.bmp"));
+  ASSERT_NO_FATAL_FAILURE(
+      SetValue(u"CE_Data\\Badge", u"2_S_1", u"C:\\cut", false));  // data without its NUL
   std::u16string path;
   EXPECT_TRUE(GetPanelImagePath(printer_, u"Badge", path, 3, u"H_1"));
   EXPECT_EQ(path, u"C:\\images\\seal.bmp");
@@ -80,8 +81,8 @@ TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
 }
 
 TEST_F(DocumentData, OnePageValueCanBeDeleted) {
-  SetValue(u"CE_Data\\Badge", u"3_H_1", u"a");
-  SetValue(u"CE_Data\\Badge", u"3_I_1", u"b");
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"3_H_1", u"a"));
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"3_I_1", u"b"));
   EXPECT_TRUE(DeletePanelImageValue(u"V820", u"Badge", 3, u"H_1"));
   EXPECT_FALSE(HasValue(u"CE_Data\\Badge", u"3_H_1"));
   EXPECT_TRUE(HasValue(u"CE_Data\\Badge", u"3_I_1"));
@@ -90,9 +91,9 @@ TEST_F(DocumentData, OnePageValueCanBeDeleted) {
 
 TEST_F(DocumentData, EndDocRemovesTheKeyAndAFolderOfFiles) {
   const std::u16string folder = MakeFolder("overlay", {"1.bmp", "2.bmp"});
-  SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder);
-  SetValue(u"CE_Data\\Badge", u"1_H_1", folder + u"\\1.bmp");
-  SetValue(u"CE_Data\\Other", u"1_H_1", u"kept");
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder));
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"1_H_1", folder + u"\\1.bmp"));
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Other", u"1_H_1", u"kept"));
   EndDocument(u"Badge");
   EXPECT_FALSE(HasValue(u"CE_Data\\Badge", u"1_H_1"));
   EXPECT_FALSE(std::filesystem::exists(Host("overlay")));
@@ -101,7 +102,7 @@ TEST_F(DocumentData, EndDocRemovesTheKeyAndAFolderOfFiles) {
 
 TEST_F(DocumentData, SubFoldersAreEmptiedAndKept) {
   const std::u16string folder = MakeFolder("overlay", {"1.bmp", "sub/2.bmp", "sub/deeper/3.bmp"});
-  SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder);
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder));
   EndDocument(u"Badge");
   EXPECT_TRUE(std::filesystem::is_empty(Host("overlay/sub/deeper")));
   EXPECT_FALSE(std::filesystem::exists(Host("overlay/1.bmp")));
@@ -110,15 +111,15 @@ TEST_F(DocumentData, SubFoldersAreEmptiedAndKept) {
 
 TEST_F(DocumentData, WithoutAFolderValueOnlyTheKeyGoes) {
   MakeFolder("overlay", {"1.bmp"});
-  SetValue(u"CE_Data\\Badge", u"1_H_1", u"C:\\overlay\\1.bmp");
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"1_H_1", u"C:\\overlay\\1.bmp"));
   EndDocument(u"Badge");
   EXPECT_FALSE(HasValue(u"CE_Data\\Badge", u"1_H_1"));
   EXPECT_TRUE(std::filesystem::exists(Host("overlay/1.bmp")));
 }
 
 TEST_F(DocumentData, DocumentWithoutANameRemovesNothing) {
-  SetValue(u"CE_Data\\Badge", u"1_H_1", u"kept");
-  SetValue(u"CE_Data", u"Overlayer_Dir", MakeFolder("overlay", {"1.bmp"}));
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"1_H_1", u"kept"));
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data", u"Overlayer_Dir", MakeFolder("overlay", {"1.bmp"})));
   for (const char16_t* name : {u"", u"\\", u"\\\\"}) EndDocument(name);
   EXPECT_TRUE(HasValue(u"CE_Data\\Badge", u"1_H_1"));
   EXPECT_TRUE(std::filesystem::exists(Host("overlay/1.bmp")));
@@ -129,7 +130,7 @@ TEST_F(DocumentData, LinksInTheFolderAreNotFollowed) {
   const std::u16string folder = MakeFolder("overlay", {"1.bmp"});
   std::filesystem::create_directory_symlink(Host("outside"), Host("overlay/folder-link"));
   std::filesystem::create_symlink(Host("outside/keep.bmp"), Host("overlay/file-link"));
-  SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder);
+  ASSERT_NO_FATAL_FAILURE(SetValue(u"CE_Data\\Badge", u"Overlayer_Dir", folder));
   EndDocument(u"Badge");
   EXPECT_TRUE(std::filesystem::exists(Host("outside/keep.bmp")));
   EXPECT_FALSE(std::filesystem::exists(Host("overlay/1.bmp")));

@@ -127,8 +127,11 @@ void JobFixture::Fill(int set, int plane, BYTE value, DWORD rows) {
 void JobFixture::FillBytes(int set, int plane, const std::vector<BYTE>& rows) {
   CRibbon& job = Job();
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(job.PanelFiles[kPanelPlaneCount * set + plane], rows.data(),
-                        static_cast<DWORD>(rows.size()), &written, nullptr));
+  if (!WriteFile(job.PanelFiles[kPanelPlaneCount * set + plane], rows.data(),
+                 static_cast<DWORD>(rows.size()), &written, nullptr)) {
+    ADD_FAILURE() << "the panel file of set " << set << " plane " << plane << " takes no rows";
+    return;
+  }
   job.PlaneUsed[set][plane] = 1;
   job.SideHasData[set] = 1;
   job.RowsWritten = std::max<DWORD>(job.RowsWritten, written / job.PlaneRowBytes);

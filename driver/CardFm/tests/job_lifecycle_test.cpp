@@ -51,20 +51,20 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
        [&](JobFixture&) { return ZStartPage(&page); }, JobStateStarted, 0},
       {"ZStartPage twice",
        [&](JobFixture& f) {
-         f.StartJob(doc);
-         f.StartPage(page);
+         ASSERT_NO_FATAL_FAILURE(f.StartJob(doc));
+         ASSERT_NO_FATAL_FAILURE(f.StartPage(page));
        },
        [&](JobFixture&) { return ZStartPage(&page); }, JobStatePageStarted, 1},
       {"ZStartDoc after ZEndDoc",
        [&](JobFixture& f) {
-         f.StartJob(doc);
+         ASSERT_NO_FATAL_FAILURE(f.StartJob(doc));
          ZEndDoc();
        },
        [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateDocumentEnded,
        0},
   };
   for (const RefusedCall& c : cases) {
-    c.before(*this);
+    ASSERT_NO_FATAL_FAILURE(c.before(*this)) << c.name;
     EXPECT_EQ(c.call(*this), 0) << c.name;
     EXPECT_EQ(ZGetLastError(), JobErrorOutOfOrder) << c.name;
     EXPECT_EQ(Job().JobState, c.state) << c.name;
@@ -75,7 +75,7 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
 
 TEST_F(JobLifecycle, RefusedStartDocStillTakesTheNewPrinterHandle) {
   const DocSettings doc = MakeDoc();
-  StartJob(doc);
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
   HANDLE other = reinterpret_cast<HANDLE>(0x1234);
   EXPECT_EQ(ZStartDoc(&doc, other, nullptr), 0);
   EXPECT_EQ(Job().PrinterHandle, other);
@@ -83,8 +83,8 @@ TEST_F(JobLifecycle, RefusedStartDocStillTakesTheNewPrinterHandle) {
 }
 
 TEST_F(JobLifecycle, RefusedStartPageLeavesThePageInProgress) {
-  StartJob(MakeDoc());
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   Fill(0, 3, 1, 6);
   Job().BytesWritten = 77;
   const PageSettings other = MakePage(16, 12);
@@ -100,11 +100,11 @@ TEST_F(JobLifecycle, PagesStoreTheirSideByParity) {
     DocSettings doc = MakeDoc();
     doc.Duplex = duplex;
     doc.TotalPages = 5;
-    StartJob(doc);
+    ASSERT_NO_FATAL_FAILURE(StartJob(doc));
     for (SHORT number = 1; number <= 5; ++number) {
       PageSettings page = MakePage(8, 6);
       page.Side.Brightness = number;
-      StartPage(page);
+      ASSERT_NO_FATAL_FAILURE(StartPage(page));
       ZEndPage(number == 5);
       const bool back = duplex == 2 && number % 2 == 0;
       EXPECT_EQ((back ? Job().BackSide : Job().FrontSide).Brightness, number)
@@ -121,8 +121,8 @@ TEST_F(JobLifecycle, PagesStoreTheirSideByParity) {
 TEST_F(JobLifecycle, StartJobAgainKeepsTheRecord) {
   DocSettings doc = MakeDoc();
   doc.CardType = 3;
-  StartJob(doc);
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   ZEndPage(0);
   const PageSettings refused = MakePage(8, 6);
   ZEndDoc();
@@ -138,18 +138,18 @@ TEST_F(JobLifecycle, StartJobAgainKeepsTheRecord) {
 }
 
 TEST_F(JobLifecycle, LastErrorStaysUntilTheNextStartJob) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   const PageSettings page = MakePage(8, 6);
-  StartPage(page);
+  ASSERT_NO_FATAL_FAILURE(StartPage(page));
   EXPECT_EQ(ZStartPage(&page), 0);
   ZEndPage(0);
-  StartPage(page);
+  ASSERT_NO_FATAL_FAILURE(StartPage(page));
   EXPECT_EQ(ZGetLastError(), JobErrorOutOfOrder);
 }
 
 TEST_F(JobLifecycle, EndDocDropsAPageInProgress) {
-  StartJob(MakeDoc());
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   FillPage(0, {0, 3});
   CHAR name[MAX_PATH];
   ASSERT_TRUE(PanelFileName(Job(), 0, name));
@@ -161,7 +161,7 @@ TEST_F(JobLifecycle, EndDocDropsAPageInProgress) {
 }
 
 TEST_F(JobLifecycle, EndJobRightAfterStartDocClosesTheJob) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   EXPECT_EQ(ZEndJob(), 1);
   EXPECT_EQ(ProcessJobMap().Find(GetCurrentThreadId()), nullptr);
   EXPECT_THAT(Sequence(), ElementsAre("J end"));
@@ -189,13 +189,13 @@ TEST_F(JobLifecycle, RecordsOutOfRangeAreRefused) {
   EXPECT_EQ(Job().JobState, JobStateInDocument);
   // A page of no width or height is a blank card, not an error.
   const PageSettings empty = MakePage(0, 0);
-  StartPage(empty);
+  ASSERT_NO_FATAL_FAILURE(StartPage(empty));
   ZEndPage(1);
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "E"));
 }
 
 TEST_F(JobLifecycle, ColourLibraryComesFromTheLibrarysFolder) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   ASSERT_NE(Job().ColorLibrary, nullptr);
   EXPECT_TRUE(Job().ColorLibrary->IsLoaded());
   EXPECT_EQ(Job().ColorLibrary->Call("EndVTQCMS", 0), 0);

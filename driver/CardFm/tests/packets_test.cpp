@@ -38,7 +38,7 @@ TEST(PanelName, ByPanelAndRibbon) {
 class Packets : public JobFixture {};
 
 TEST_F(Packets, PanelWithoutANameIsStillWritten) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   const RECT area = {.left = 0, .top = 2, .right = 4, .bottom = 3};
   ASSERT_TRUE(WritePanelData(Job(), 5, 2, area, 4, 3, 1, 0));
   const BYTE row[4] = {1, 2, 3, 4};
@@ -54,7 +54,7 @@ TEST_F(Packets, PanelWithoutANameIsStillWritten) {
 }
 
 TEST_F(Packets, PacketsNoPrintPathSends) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   CRibbon& job = Job();
   WritePacketI(job);
   WritePacketS(job);

@@ -39,11 +39,11 @@ class PageOutput : public JobFixture {
   // One page of kWidth x kLines with the side settings given.
   void RunPage(const DocSettings& doc, const std::vector<int>& planes, SHORT transferMode = 0,
                DWORD specialPanels = 1) {
-    StartJob(doc);
+    ASSERT_NO_FATAL_FAILURE(StartJob(doc));
     PageSettings page = MakePage(kWidth, kLines);
     page.Side.TransferMode = transferMode;
     page.Side.SpecialPanelsOn = specialPanels;
-    StartPage(page);
+    ASSERT_NO_FATAL_FAILURE(StartPage(page));
     FillPage(0, planes);
     result_ = ZEndPage(1);
   }
@@ -59,7 +59,7 @@ TEST_F(PageOutput, OneSidedCardWithEveryPanel) {
   doc.LaminatorConfig = 3;
   doc.LaminatorLeft = 0x11;
   doc.LaminatorRight = 0x22;
-  RunPage(doc, {0, 1, 2, 3, 4}, 1);
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {0, 1, 2, 3, 4}, 1));
 
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "T1", "R1", "D Yellow f1", "D Magenta f1",
                                       "D Cyan f1", "D Black f1", "D HeatSeal f1", "T0", "L", "E"));
@@ -116,7 +116,7 @@ TEST_P(PanelOrder, PanelsGoOutInTheRibbonsOrder) {
   DocSettings doc = MakeDoc();
   doc.Ribbon = c.ribbon;
   doc.ColorOrder = c.colorOrder;
-  RunPage(doc, c.planes, 0, c.specialPanels);
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, c.planes, 0, c.specialPanels));
   std::vector<std::string> expected = {"P0", "J"};
   for (const std::string& panel : c.panels) expected.push_back("D " + panel + " f1");
   expected.insert(expected.end(), {"T0", "E"});
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PageOutput, TransferModesFrameThePanels) {
-  RunPage(MakeDoc(), {3}, 2);
+  ASSERT_NO_FATAL_FAILURE(RunPage(MakeDoc(), {3}, 2));
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "D Black f1", "T0", "R1", "T1", "E"));
 }
 
@@ -188,7 +188,7 @@ TEST_P(Laminator, PacketCarriesTheConfiguredSides) {
   doc.LaminatorConfig = c.config;
   doc.LaminatorLeft = 0x111;  // only the low byte goes out
   doc.LaminatorRight = 0x122;
-  RunPage(doc, {3});
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {3}));
   const sim::stream::Stream stream = Stream();
   ASSERT_GE(stream.packets.size(), 2u);
   const sim::stream::Packet& beforeEnd = stream.packets[stream.packets.size() - 2];
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Configs, Laminator,
 TEST_F(PageOutput, EmptyPageEjectsABlankCard) {
   DocSettings doc = MakeDoc();
   doc.LaminatorConfig = 1;
-  RunPage(doc, {});
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {}));
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "E"));
   EXPECT_EQ(result_, 48);
 }
@@ -224,9 +224,9 @@ TEST_F(PageOutput, ManualEjectKeepsTheLastCard) {
   doc.ManualEject = 1;
   doc.TotalPages = 2;
   doc.LaminatorConfig = 1;
-  StartJob(doc);
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
   for (int page = 1; page <= 2; ++page) {
-    StartPage(MakePage(kWidth, kLines));
+    ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
     FillPage(0, {3});
     ZEndPage(page == 2);
   }
@@ -237,14 +237,14 @@ TEST_F(PageOutput, ManualEjectKeepsTheLastCard) {
 TEST_F(PageOutput, ManualEjectKeepsAnEmptyLastCard) {
   DocSettings doc = MakeDoc();
   doc.ManualEject = 1;
-  RunPage(doc, {});
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {}));
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J"));
 }
 
 TEST_F(PageOutput, OneSidedJobOnTheBack) {
   DocSettings doc = MakeDoc();
   doc.UseBack = 1;
-  RunPage(doc, {3});
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {3}));
   EXPECT_THAT(Sequence(), ElementsAre("P1", "J", "D Black f2", "T0", "E"));
 }
 
@@ -253,7 +253,7 @@ class OneSidePerCall : public PageOutput {
  protected:
   void Page(const std::vector<int>& planes, int lastPage = 0) {
     PageSettings page = MakePage(kWidth, kLines);
-    StartPage(page);
+    ASSERT_NO_FATAL_FAILURE(StartPage(page));
     FillPage(0, planes);
     ZEndPage(lastPage);
   }
@@ -268,28 +268,28 @@ class OneSidePerCall : public PageOutput {
 };
 
 TEST_F(OneSidePerCall, SecondSideFinishesTheCard) {
-  StartJob(TwoSided());
-  Page({0, 3});
+  ASSERT_NO_FATAL_FAILURE(StartJob(TwoSided()));
+  ASSERT_NO_FATAL_FAILURE(Page({0, 3}));
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "D Yellow f1", "D Black f1", "T0"));
-  Page({3}, 1);
+  ASSERT_NO_FATAL_FAILURE(Page({3}, 1));
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "D Yellow f1", "D Black f1", "T0",  //
                                       "J", "R0", "D Black f2", "T0", "E"));
 }
 
 TEST_F(OneSidePerCall, EmptyFirstSideLeavesTheCardToTheSecond) {
-  StartJob(TwoSided());
-  Page({});
-  Page({3}, 1);
+  ASSERT_NO_FATAL_FAILURE(StartJob(TwoSided()));
+  ASSERT_NO_FATAL_FAILURE(Page({}));
+  ASSERT_NO_FATAL_FAILURE(Page({3}, 1));
   EXPECT_THAT(Sequence(), ElementsAre("P1", "J", "D Black f1", "T0", "E"));
 }
 
 TEST_F(OneSidePerCall, OddLastPageIsNotEjected) {
   DocSettings doc = TwoSided();
   doc.TotalPages = 3;
-  StartJob(doc);
-  Page({3});
-  Page({3});
-  Page({3}, 1);
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
+  ASSERT_NO_FATAL_FAILURE(Page({3}));
+  ASSERT_NO_FATAL_FAILURE(Page({3}));
+  ASSERT_NO_FATAL_FAILURE(Page({3}, 1));
   ZEndDoc();
   ZEndJob();
   const std::vector<std::string> sequence = Sequence();
@@ -298,9 +298,9 @@ TEST_F(OneSidePerCall, OddLastPageIsNotEjected) {
 }
 
 TEST_F(OneSidePerCall, YmckkBackUsesTheSecondBlackPanel) {
-  StartJob(TwoSided(1, 1));
-  Page({3});
-  Page({3}, 1);
+  ASSERT_NO_FATAL_FAILURE(StartJob(TwoSided(1, 1)));
+  ASSERT_NO_FATAL_FAILURE(Page({3}));
+  ASSERT_NO_FATAL_FAILURE(Page({3}, 1));
   const std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 2u);
   EXPECT_EQ(panels[0].header.name, "Black");
@@ -323,14 +323,14 @@ class BothSidesPerCall : public PageOutput {
 };
 
 TEST_F(BothSidesPerCall, OddPageWaitsForTheEvenOne) {
-  StartJob(PairedDoc(2));
-  StartPage(MakePage(kWidth, kLines));
+  ASSERT_NO_FATAL_FAILURE(StartJob(PairedDoc(2)));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   Fill(1, 3, 10, kLines);  // strip separation puts the odd page into plane set 1
   EXPECT_EQ(ZEndPage(0), 0);
   EXPECT_TRUE(Output().empty());
   EXPECT_EQ(Job().JobState, JobStatePageEnded);
 
-  StartPage(MakePage(kWidth, kLines));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   Fill(0, 3, 20, kLines);
   const int bytes = ZEndPage(1);
   EXPECT_THAT(Sequence(), ElementsAre("P0", "J", "D Black f1", "T0",  // the even page
@@ -344,8 +344,8 @@ TEST_F(BothSidesPerCall, OddPageWaitsForTheEvenOne) {
 }
 
 TEST_F(BothSidesPerCall, SinglePageGoesOutAsTheSecondSide) {
-  StartJob(PairedDoc(1));
-  StartPage(MakePage(kWidth, kLines));
+  ASSERT_NO_FATAL_FAILURE(StartJob(PairedDoc(1)));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   Fill(1, 3, 10, kLines);
   ZEndPage(1);
   EXPECT_THAT(Sequence(), ElementsAre("P1", "J", "D Black f1", "T0", "E"));
@@ -355,8 +355,8 @@ TEST_F(PageOutput, HalfPanelRibbonSendsOnlyThePrintedLines) {
   constexpr WORD kTall = 20;
   DocSettings doc = MakeDoc();
   doc.Ribbon = 2;  // YMCK-Half
-  StartJob(doc);
-  StartPage(MakePage(kWidth, kTall));
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kTall)));
   Fill(0, 0, 10, kTall);
   Fill(0, 3, 30, kTall);
   Job().FirstPrintedLine = 5;
@@ -376,7 +376,7 @@ TEST_F(PageOutput, HalfPanelRibbonSendsOnlyThePrintedLines) {
 TEST_F(PageOutput, HalfPanelRibbonWithoutPrintedLinesSendsEmptyColourPanels) {
   DocSettings doc = MakeDoc();
   doc.Ribbon = 2;
-  RunPage(doc, {0});  // ZStartPage leaves no printed line recorded
+  ASSERT_NO_FATAL_FAILURE(RunPage(doc, {0}));  // ZStartPage leaves no printed line recorded
   std::vector<Panel> panels = Panels(Stream());
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].header.height, 0);
@@ -400,10 +400,10 @@ TEST_P(Compression, PlanesArePackedWhereAllowedAndShorter) {
   DocSettings doc = MakeDoc();
   doc.Ribbon = c.ribbon;
   doc.CompressData = 1;
-  StartJob(doc);
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
   PageSettings page = MakePage(kSide, kSide);
   page.Side.SpecialPanelsOn = 1;
-  StartPage(page);
+  ASSERT_NO_FATAL_FAILURE(StartPage(page));
   std::vector<BYTE> rows(kSide * kSide, 200);
   if (!c.compressible) {
     std::mt19937 random(7);
@@ -429,8 +429,8 @@ INSTANTIATE_TEST_SUITE_P(Planes, Compression,
 
 TEST_F(PageOutput, ShortPageKeepsColourHeightAndSendsTheRowsWritten) {
   constexpr WORD kTall = 10;
-  StartJob(MakeDoc());
-  StartPage(MakePage(kWidth, kTall));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kTall)));
   Fill(0, 0, 10, 4);
   Fill(0, 3, 30, 4);
   ZEndPage(1);
@@ -444,8 +444,8 @@ TEST_F(PageOutput, ShortPageKeepsColourHeightAndSendsTheRowsWritten) {
 }
 
 TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
-  StartJob(MakeDoc());
-  StartPage(MakePage(kWidth, kLines));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   FillPage(0, {0, 3});
   // The printer takes the side start, the job parameters and the yellow panel's header only.
   winplat::testing::FailWritePrinter(u"V820", 16 + 16 + 32);
@@ -455,7 +455,7 @@ TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
 
   // The next page carries its own rows only.
   winplat::testing::FailWritePrinter(u"V820", UINT64_MAX);
-  StartPage(MakePage(kWidth, kLines));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   Fill(0, 3, 99, kLines);
   const size_t before = Output().size();
   ZEndPage(1);

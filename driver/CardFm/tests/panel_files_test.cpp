@@ -38,8 +38,8 @@ class PanelFiles : public JobFixture {
 };
 
 TEST_F(PanelFiles, NamedForTheJobAndTheThreadInTheTempFolder) {
-  StartJob(MakeDoc());
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   CHAR temp[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
   // The program holds the library here, so the module instance is the program's.
@@ -58,19 +58,19 @@ TEST_F(PanelFiles, NamedForTheJobAndTheThreadInTheTempFolder) {
 }
 
 TEST_F(PanelFiles, EveryPageStartsWithEmptyFiles) {
-  StartJob(MakeDoc());
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   FillPage(0, {0, 3});
   EXPECT_EQ(Size(3), 48u);
   ZEndPage(0);
   for (int k = 0; k < kPanelFiles; ++k) EXPECT_FALSE(Exists(k)) << k;
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   EXPECT_EQ(Size(0), 0u);
   EXPECT_EQ(Size(3), 0u);
 }
 
 TEST_F(PanelFiles, LinkAtAPanelFileNameFailsThePage) {
-  StartJob(MakeDoc());
+  ASSERT_NO_FATAL_FAILURE(StartJob(MakeDoc()));
   // Another file that a link at the special plane's name points to.
   const std::filesystem::path target = machine_->Root() / "elsewhere";
   { std::ofstream(target) << "keep"; }
@@ -89,8 +89,8 @@ TEST_F(PanelFiles, EndJobReleasesAHeldPage) {
   doc.Duplex = 2;
   doc.UseBack = 2;
   doc.TotalPages = 2;
-  StartJob(doc);
-  StartPage(MakePage(8, 6));
+  ASSERT_NO_FATAL_FAILURE(StartJob(doc));
+  ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(8, 6)));
   Fill(1, 3, 1, 6);
   ZEndPage(0);  // held for the even page, which never comes
   EXPECT_TRUE(Exists(9));

@@ -2,6 +2,7 @@
 
 #include "private_devmode.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
@@ -98,7 +99,7 @@ class RibbonQuery : public PrinterQueries {
     }
     config.identity[33] = identity.laminators;
     printer_ = std::make_unique<v820sim::Printer>(config);
-    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->Start()) << address_;
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
     AddPrinterOn(u"V820", u"USB001");
     winplat::testing::AddTcpIpPort(u"LAN_1", address_);
@@ -115,7 +116,7 @@ class RibbonQuery : public PrinterQueries {
   }
 
   // Each test serves on an address of its own.
-  std::string address_ = "127.20.6.1";
+  std::string address_ = winplat::testing::FreeLoopbackAddress();
 
   // The job's records before the query.
   static PrivateDevmode Record(DWORD autoCheck) {
@@ -134,8 +135,10 @@ class RibbonQuery : public PrinterQueries {
     return dm;
   }
 
-  // The network search waits for answers that do not come.
-  winplat::testing::ScopedClockScale clock_{20};
+  // The network search waits 1 s for answers, which the printer's answer must beat, and the
+  // USB and network replies are awaited for a second: on this clock half a second of real
+  // time, room for a loaded machine, while the searches that find nothing pass twice as fast.
+  winplat::testing::ScopedClockScale clock_{2};
   std::unique_ptr<v820sim::Printer> printer_;
 };
 
@@ -193,7 +196,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartPrinter(c.identity);
+    ASSERT_NO_FATAL_FAILURE(StartPrinter(c.identity));
     PrivateDevmode record = Record(c.autoCheck);
     DEVMODEW dm = Public();
     ASSERT_EQ(QueryPrinterRibbon(&record, &dm, c.printer, kOpenPrinterByName), 1);
@@ -207,9 +210,8 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
 }
 
 TEST_F(RibbonQuery, ALongPrinterNameIsAskedWhole) {
-  address_ = "127.20.6.2";
   const std::u16string name(60, u'N');
-  StartPrinter({});
+  ASSERT_NO_FATAL_FAILURE(StartPrinter({}));
   AddPrinterOn(name, u"USB001");
   PrivateDevmode record = Record(1);
   DEVMODEW dm = Public();
@@ -219,7 +221,6 @@ TEST_F(RibbonQuery, ALongPrinterNameIsAskedWhole) {
 }
 
 TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
-  address_ = "127.20.6.3";
   struct Case {
     const char* what;
     const char16_t* printer;
@@ -236,8 +237,10 @@ TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A printer that answers nothing is waited for on a fast clock.
+    winplat::testing::ScopedClockScale caseClock(c.fault == v820sim::Fault::Silent ? 20 : 2);
     int descriptors = winplat::testing::OpenDescriptorCount();
-    StartPrinter(c.identity, c.fault, c.networkReplyLength);
+    ASSERT_NO_FATAL_FAILURE(StartPrinter(c.identity, c.fault, c.networkReplyLength));
     PrivateDevmode record = Record(1);
     DEVMODEW dm = Public();
     EXPECT_EQ(QueryPrinterRibbon(&record, &dm, c.printer, kOpenPrinterByName), 0);
@@ -250,7 +253,9 @@ TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
     EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors) << "left open";
   }
 
-  // A HID printer answers nothing here; a port of another monitor is not asked.
+  // A HID printer answers nothing here (waited for on a fast clock); a port of another monitor
+  // is not asked.
+  winplat::testing::ScopedClockScale fastClock(20);
   winplat::testing::AddHidPort(u"HID_1", 0x0471, 0x0001);
   AddPort({.name = u"IP_1", .monitor = u"Standard TCP/IP Port", .description = u"TCP"});
   for (const char16_t* port : {u"HID_1", u"IP_1"}) {

@@ -5,6 +5,7 @@
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/process.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@ namespace {
 
 using v820::testing::StatusMonitorStandIn;
 using Answer = StatusMonitorStandIn::Answer;
+
+// Simulated milliseconds, seconds of real time on the fixture's clock.
+constexpr DWORD kLongWaitMs = 600000;
 
 class StatusPipe : public ::testing::Test {
  protected:
@@ -79,16 +83,20 @@ TEST_F(StatusPipe, OnlyAnExactIdokIsYes) {
 }
 
 TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
-  int result = -1;
-  DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
-  EXPECT_EQ(result, 0);
-  EXPECT_GE(elapsed, 500u);
-  // Bounded, not timed: a loaded machine under a sanitizer takes longer.
-  EXPECT_LT(elapsed, 10000u);
+  {
+    // In real time, where the bound leaves seconds to a loaded machine under a sanitizer.
+    winplat::testing::ScopedClockScale realTime(1);
+    int result = -1;
+    DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(elapsed, 500u);
+    // Bounded, not timed: six tries, not a wait as for a busy monitor.
+    EXPECT_LT(elapsed, 10000u);
+  }
 
-  // A monitor that starts within that half second is reached (in real time, so that starting
-  // it surely takes less).
-  winplat::testing::ScopedClockScale realTime(1);
+  // A monitor that starts within that half second is reached: on a clock four times slower
+  // than real time, so that starting it surely takes less.
+  winplat::testing::ScopedClockScale slowClock(0.25);
   std::thread late([] {
     Sleep(150);
     StatusMonitorStandIn monitor;
@@ -98,7 +106,10 @@ TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
   late.join();
 }
 
+// Gives up after about 20 s, neither never nor twice that late: on a slower clock, where the
+// bound's 15 s beyond the wait are 1.5 s of real time, room for a loaded machine.
 TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
+  winplat::testing::ScopedClockScale slowerClock(10);
   StatusMonitorStandIn monitor;
   HANDLE holder = HoldPipe();
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -106,7 +117,7 @@ TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
   DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
   EXPECT_EQ(result, 0);
   EXPECT_GE(elapsed, 20000u);
-  EXPECT_LT(elapsed, 25000u);
+  EXPECT_LT(elapsed, 35000u);
 
   // Freed within the wait, the pipe takes the message. Timed from before the freeing thread
   // starts, so its 5 s lie inside the wait (one tick of rounding).
@@ -153,7 +164,7 @@ TEST_F(StatusPipe, ExitStatusEndsTheMonitor) {
   StatusMonitorStandIn monitor;
   EXPECT_EQ(SendPipeMessage(kExitStatusMessage, WantReply::No), 0);
   EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ExitStatus"});
-  while (!monitor.Exited()) Sleep(10);
+  ASSERT_TRUE(winplat::testing::WaitUntil([&] { return monitor.Exited(); }, kLongWaitMs));
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 0);
 }
 
@@ -175,7 +186,7 @@ TEST_F(StatusPipe, EveryOutcomeLeavesNothingOpen) {
     SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No);
   }
   // The monitor lets go of a connection only after the client has.
-  while (monitor.Connections() < 8) Sleep(1);
+  ASSERT_TRUE(winplat::testing::WaitUntil([&] { return monitor.Connections() >= 8; }, kLongWaitMs));
   EXPECT_EQ(winplat::testing::OpenDescriptorCount(), descriptors);
 }
 

@@ -185,7 +185,7 @@ class BandTest : public PluginTest {
 };
 
 TEST_F(BandTest, BandsAppendInOrderAndAreConsumed) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   PBYTE result = nullptr;
   ASSERT_EQ(Band(2, 0x11, 5, FALSE, &result), S_OK);
   EXPECT_EQ(result, reinterpret_cast<PBYTE>(1));
@@ -207,7 +207,7 @@ TEST_F(BandTest, BandsAppendInOrderAndAreConsumed) {
 }
 
 TEST_F(BandTest, PaletteOfTheFirstBand) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(Band(1, 0, 1), S_OK);
   const RenderPdev& pdev = State();
   ASSERT_EQ(pdev.PaletteCount(), 2u);
@@ -217,7 +217,7 @@ TEST_F(BandTest, PaletteOfTheFirstBand) {
   // The device palette of a 24-bit surface has no entries to read, one of 32 bits none at all:
   // neither gives a 16- or 256-colour band palette.
   for (int bits : {24, 32}) {
-    Start(bits);
+    ASSERT_NO_FATAL_FAILURE(Start(bits));
     EXPECT_EQ(Band(1, 0, 2), E_FAIL) << bits;
     EXPECT_EQ(State().PageBuffer.Size(), 0u);
     EXPECT_EQ(State().HeaderRecorded, 0u);
@@ -227,7 +227,7 @@ TEST_F(BandTest, PaletteOfTheFirstBand) {
 // A band that cannot be added discards the page, buffer and counters together, and the next
 // band starts a new page collection.
 TEST_F(BandTest, FailedBandResetsTheCollection) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(Band(2, 0x44), S_OK);
   EXPECT_EQ(Band(1, 0x55, 5, FALSE, nullptr, 0xFFFFFFF0), E_FAIL);
   EXPECT_EQ(State().PageBuffer.Size(), 0u);
@@ -260,7 +260,7 @@ TEST_F(PluginTest, EnablePdevPaletteCapabilityAndPrintableOffset) {
 // A reset of the device context carries the page being collected and the document into the
 // new device, which owns copies of the buffers: both devices end without freeing the other's.
 TEST_F(BandTest, ResetCarriesTheDocumentIntoTheNewDevice) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(Band(2, 0x77, 1), S_OK);
   CoreDevice next(Core(), PortraitJob(), {4, 4});
   ASSERT_TRUE(next.Enabled());
@@ -291,7 +291,7 @@ TEST_F(BandTest, ResetCarriesTheDocumentIntoTheNewDevice) {
 // Page n is handed over when page n + 1 starts and the last one at the end of the document:
 // each start closes the collected page and opens the next, with a fresh object map.
 TEST_F(BandTest, StartPageClosesTheCollectedPageAndOpensTheNext) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(Band(2, 0x10), S_OK);
   State().ObjectMap.Data()[0] = 0xE1;
   ASSERT_TRUE(device_->Call<PFN_DrvStartPage>(INDEX_DrvStartPage)(device_->Surface()));

@@ -44,7 +44,7 @@ ULONG Where(LONG x, LONG y) {
 
 TEST_F(ConversionTest, PlacedPageRepeatsItsThirdRowsAndColumnsInTheMargins) {
   pdev_.Rotate180 = 1;  // undoes the turn of a portrait page
-  CollectPage(1276, 2022, Where);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(1276, 2022, Where));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(record_.calls, (std::vector<std::string>{"ZStartPage", "ZOutputStrip", "ZEndPage(0)"}));
   EXPECT_EQ(record_.settings.ImageWidth, kCardWidth);
@@ -68,7 +68,7 @@ TEST_F(ConversionTest, PlacedPageRepeatsItsThirdRowsAndColumnsInTheMargins) {
 }
 
 TEST_F(ConversionTest, PortraitOneSidedPageGoesOutTurned) {
-  CollectPage(kCardWidth, kCardHeight, Where);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, Where));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(record_.settings.Mirror, 1u);
   EXPECT_EQ(StripPixel(0, 0), Where(kCardWidth - 1, kCardHeight - 1));
@@ -77,7 +77,7 @@ TEST_F(ConversionTest, PortraitOneSidedPageGoesOutTurned) {
 
 TEST_F(ConversionTest, LandscapeCardIsHandedOverTurnedCounterClockwise) {
   public_.dmOrientation = DMORIENT_LANDSCAPE;
-  CollectPage(kCardHeight, kCardWidth, Where);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardHeight, kCardWidth, Where));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(record_.settings.ImageWidth, kCardWidth);
   EXPECT_EQ(record_.settings.ImageHeight, kCardHeight);
@@ -93,9 +93,9 @@ TEST_F(ConversionTest, LightPixelsLoseTheirMarksDarkOnesKeepThem) {
   for (SideSettings* side : {&private_.FrontSide, &private_.BackSide})
     side->BlackLevelR = side->BlackLevelG = side->BlackLevelB = 64;
   // Column 0 light, column 1 dark in green only, column 2 marked 0x0F.
-  CollectPage(kCardWidth, kCardHeight, [](LONG x, LONG) -> ULONG {
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, [](LONG x, LONG) -> ULONG {
     return x == 1 ? 0xFF40FF : x == 2 ? 0xFFFFFF : 0xC0C0C0;
-  });
+  }));
   for (LONG x = 0; x < 3; ++x) pdev_.ObjectMap.Data()[x] = x == 2 ? 0x0F : 0xE1;
   ASSERT_TRUE(Convert());
   EXPECT_EQ(MapByte(0, 0), 0xF0);
@@ -106,7 +106,8 @@ TEST_F(ConversionTest, LightPixelsLoseTheirMarksDarkOnesKeepThem) {
 TEST_F(ConversionTest, MonochromeSideWithBlackSettingsHandsOverGrey) {
   pdev_.Rotate180 = 1;
   private_.FrontSide.Monochrome = 1;
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x204060; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x204060; }));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(record_.settings.PlaneIndex, 0);
   ASSERT_EQ(record_.strip.size(), static_cast<size_t>(kCardWidth) * kCardHeight);
@@ -114,7 +115,8 @@ TEST_F(ConversionTest, MonochromeSideWithBlackSettingsHandsOverGrey) {
 
   private_.FrontSide.BlackSettingsOn = 0;
   record_ = {};
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x204060; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x204060; }));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(record_.strip.size(), static_cast<size_t>(kCardWidth) * kCardHeight * 3);
 }
@@ -134,7 +136,7 @@ TEST_P(AdjustTest, ColourLibraryAdjustsOnlyWhatItMay) {
   pdev_.Rotate180 = 1;
   private_.FrontSide.Brightness = c.brightness;
   pdev_.Libraries.ColorAdjustmentN = Darken;
-  CollectPage(kCardWidth, kCardHeight, [&](LONG, LONG) { return c.in; });
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, [&](LONG, LONG) { return c.in; }));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(StripPixel(100, 100), c.out);
 }
@@ -150,14 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConversionTest, DriverMatchingChangesColoursAndOnlyWhenChosen) {
   pdev_.Rotate180 = 1;
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; }));
   public_.dmICMMethod = 2;
   ASSERT_TRUE(Convert());
   EXPECT_EQ(StripPixel(9, 9), 0x20C040u);
 
   public_.dmICMMethod = DMICMMETHOD_DRIVER;
   record_ = {};
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; }));
   ASSERT_TRUE(Convert());
   EXPECT_NE(StripPixel(9, 9), 0x20C040u);
   EXPECT_EQ(StripPixel(9, 9), StripPixel(1000, 2000));
@@ -165,13 +169,15 @@ TEST_F(ConversionTest, DriverMatchingChangesColoursAndOnlyWhenChosen) {
 
 TEST_F(ConversionTest, DriverMatchingKeepsOneTransformForTheDocument) {
   public_.dmICMMethod = DMICMMETHOD_DRIVER;
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; }));
   ASSERT_TRUE(Convert());
   ASSERT_TRUE(pdev_.Scratch.Matching.IsOpen());
   const ULONG first = StripPixel(9, 9);
   record_ = {};
   pdev_.PageNumber = 2;
-  CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; });
+  ASSERT_NO_FATAL_FAILURE(
+      CollectPage(kCardWidth, kCardHeight, [](LONG, LONG) -> ULONG { return 0x20C040; }));
   ASSERT_TRUE(Convert());
   EXPECT_EQ(StripPixel(9, 9), first);
   // The end of the document releases it.
@@ -180,13 +186,13 @@ TEST_F(ConversionTest, DriverMatchingKeepsOneTransformForTheDocument) {
 }
 
 TEST_F(ConversionTest, PagesWithoutRowsAreStartedAndEnded) {
-  CollectPage(kCardWidth, kCardHeight, Where, 3, 8);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, Where, 3, 8));
   EXPECT_TRUE(Convert(1));
   EXPECT_EQ(record_.calls, (std::vector<std::string>{"ZStartPage", "ZEndPage(1)"}));
 }
 
 TEST_F(ConversionTest, ThirtyTwoBitPageFailsPlacingAndIsEnded) {
-  CollectPage(kCardWidth, kCardHeight, Where, 6, 32);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, Where, 6, 32));
   EXPECT_FALSE(Convert());
   EXPECT_EQ(record_.calls, (std::vector<std::string>{"ZEndPage(0)"}));
   EXPECT_EQ(pdev_.Flags & kPageOpen, 0u);
@@ -194,14 +200,14 @@ TEST_F(ConversionTest, ThirtyTwoBitPageFailsPlacingAndIsEnded) {
 
 TEST_F(ConversionTest, RefusedPageStaysOpen) {
   record_.startPageResult = 0;
-  CollectPage(kCardWidth, kCardHeight, Where);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, Where));
   EXPECT_FALSE(Convert());
   EXPECT_EQ(record_.calls, (std::vector<std::string>{"ZStartPage"}));
   EXPECT_NE(pdev_.Flags & kPageOpen, 0u);
 }
 
 TEST_F(ConversionTest, UnknownCallbackFailsBeforeAnyCall) {
-  CollectPage(kCardWidth, kCardHeight, Where, 7);
+  ASSERT_NO_FATAL_FAILURE(CollectPage(kCardWidth, kCardHeight, Where, 7));
   EXPECT_FALSE(Convert());
   EXPECT_TRUE(record_.calls.empty());
 }

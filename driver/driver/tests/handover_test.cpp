@@ -13,12 +13,13 @@ using Calls = std::vector<std::string>;
 class HandOverTest : public RecordingDeviceTest {
  protected:
   void Collect(DWORD callbackId = 5, WORD bits = 24) {
-    CollectPage(1324, 2112, [](LONG, LONG) -> ULONG { return 0x808080; }, callbackId, bits);
+    ASSERT_NO_FATAL_FAILURE(CollectPage(
+        1324, 2112, [](LONG, LONG) -> ULONG { return 0x808080; }, callbackId, bits));
   }
 };
 
 TEST_F(HandOverTest, OnePageDocumentStartsAndEndsEverything) {
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   EXPECT_TRUE(ProcessCollectedPage(&devobj_, 1));
   EXPECT_EQ(record_.calls, (Calls{"ZStartJob", "ZStartDoc", "ZStartPage", "ZOutputStrip",
                                   "ZEndPage(1)", "ZEndDoc", "ZEndJob"}));
@@ -29,13 +30,13 @@ TEST_F(HandOverTest, OnePageDocumentStartsAndEndsEverything) {
 TEST_F(HandOverTest, MiddlePagesOnlyRunThePage) {
   pdev_.PageNumber = 2;
   pdev_.Libraries.FormatJobOpen = true;
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   EXPECT_TRUE(ProcessCollectedPage(&devobj_, 0));
   EXPECT_EQ(record_.calls, (Calls{"ZStartPage", "ZOutputStrip", "ZEndPage(0)"}));
 }
 
 TEST_F(HandOverTest, FailedFirstPageEndsTheDocumentAtOnce) {
-  Collect(6, 32);
+  ASSERT_NO_FATAL_FAILURE(Collect(6, 32));
   EXPECT_FALSE(ProcessCollectedPage(&devobj_, 0));
   EXPECT_EQ(record_.calls, (Calls{"ZStartJob", "ZStartDoc", "ZEndPage(0)", "ZEndPage(0)",
                                   "ZEndDoc", "ZEndJob"}));
@@ -47,14 +48,14 @@ TEST_F(HandOverTest, FailedFirstPageEndsTheDocumentAtOnce) {
 TEST_F(HandOverTest, FailedLastPageStillEndsTheDocumentAndTheJob) {
   pdev_.PageNumber = 2;
   pdev_.Libraries.FormatJobOpen = true;
-  Collect(6, 32);
+  ASSERT_NO_FATAL_FAILURE(Collect(6, 32));
   EXPECT_FALSE(ProcessCollectedPage(&devobj_, 1));
   EXPECT_EQ(record_.calls, (Calls{"ZEndPage(1)", "ZEndPage(1)", "ZEndDoc", "ZEndJob"}));
 }
 
 TEST_F(HandOverTest, MissingStartCallsSendNothing) {
   pdev_.Libraries.ZStartDoc = nullptr;
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   EXPECT_FALSE(ProcessCollectedPage(&devobj_, 1));
   EXPECT_EQ(record_.calls, (Calls{"ZStartJob", "ZEndJob"}));
   pdev_.Libraries.ZStartJob = nullptr;
@@ -80,7 +81,7 @@ std::vector<BYTE> Packed(LONG width, LONG height, BYTE value, DWORD claimed = 0)
 TEST_F(HandOverTest, SharpeningUsesTheSideOfThePage) {
   private_.FrontSide.Sharpness = 3;
   private_.BackSide.Sharpness = 0;
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   record_.sharpened = Packed(1324, 2112, 0x11);
   SharpenCollectedPage(&devobj_);
   EXPECT_EQ(record_.calls, (Calls{"UnsharpMaskImg"}));
@@ -96,7 +97,7 @@ TEST_F(HandOverTest, SharpeningUsesTheSideOfThePage) {
 }
 
 TEST_F(HandOverTest, SharpenedResultShorterThanItsHeaderSaysIsNotUsed) {
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   record_.sharpened = Packed(1324, 2112, 0x11, 1324 * 3 * 2112 + 4096);
   SharpenCollectedPage(&devobj_);
   EXPECT_EQ(pdev_.PageBuffer.Data()[100], 0x80);
@@ -104,7 +105,7 @@ TEST_F(HandOverTest, SharpenedResultShorterThanItsHeaderSaysIsNotUsed) {
 
 TEST_F(HandOverTest, FormatLibraryWithoutUnsharpMaskPrintsUnsharpened) {
   pdev_.Libraries.UnsharpMaskImg = nullptr;
-  Collect();
+  ASSERT_NO_FATAL_FAILURE(Collect());
   SharpenCollectedPage(&devobj_);
   EXPECT_TRUE(ProcessCollectedPage(&devobj_, 1));
   EXPECT_EQ(record_.calls.front(), "ZStartJob");

@@ -82,21 +82,22 @@ class HookTest : public PluginTest {
 };
 
 TEST_F(HookTest, PassedOnCallsReachTheCoreOnce) {
-  Open(nullptr, 24,
-       {{INDEX_DrvAlphaBlend, AsPfn(Record<INDEX_DrvAlphaBlend, BOOL, SURFOBJ*, SURFOBJ*, CLIPOBJ*,
-                                           XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*>)},
-        {INDEX_DrvQueryFontData, AsPfn(Record<INDEX_DrvQueryFontData, LONG, DHPDEV, FONTOBJ*, ULONG,
-                                              HGLYPH, GLYPHDATA*, PVOID, ULONG>)},
-        {INDEX_DrvIcmCreateColorTransform,
-         AsPfn(Record<INDEX_DrvIcmCreateColorTransform, HANDLE, DHPDEV, LPLOGCOLORSPACEW, PVOID,
-                      ULONG, PVOID, ULONG, PVOID, ULONG, DWORD>)},
-        {INDEX_DrvIcmDeleteColorTransform,
-         AsPfn(Record<INDEX_DrvIcmDeleteColorTransform, BOOL, DHPDEV, HANDLE>)},
-        {INDEX_DrvQueryDeviceSupport,
-         AsPfn(Record<INDEX_DrvQueryDeviceSupport, BOOL, SURFOBJ*, XLATEOBJ*, XFORMOBJ*, ULONG,
-                      ULONG, PVOID, ULONG, PVOID>)},
-        {INDEX_DrvGetGlyphMode, AsPfn(Record<INDEX_DrvGetGlyphMode, ULONG, DHPDEV, FONTOBJ*>)},
-        {INDEX_DrvSendPage, AsPfn(Record<INDEX_DrvSendPage, BOOL, SURFOBJ*>)}});
+  ASSERT_NO_FATAL_FAILURE(
+      Open(nullptr, 24,
+           {{INDEX_DrvAlphaBlend, AsPfn(Record<INDEX_DrvAlphaBlend, BOOL, SURFOBJ*, SURFOBJ*,
+                                               CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*>)},
+            {INDEX_DrvQueryFontData, AsPfn(Record<INDEX_DrvQueryFontData, LONG, DHPDEV, FONTOBJ*,
+                                                  ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG>)},
+            {INDEX_DrvIcmCreateColorTransform,
+             AsPfn(Record<INDEX_DrvIcmCreateColorTransform, HANDLE, DHPDEV, LPLOGCOLORSPACEW, PVOID,
+                          ULONG, PVOID, ULONG, PVOID, ULONG, DWORD>)},
+            {INDEX_DrvIcmDeleteColorTransform,
+             AsPfn(Record<INDEX_DrvIcmDeleteColorTransform, BOOL, DHPDEV, HANDLE>)},
+            {INDEX_DrvQueryDeviceSupport,
+             AsPfn(Record<INDEX_DrvQueryDeviceSupport, BOOL, SURFOBJ*, XLATEOBJ*, XFORMOBJ*, ULONG,
+                          ULONG, PVOID, ULONG, PVOID>)},
+            {INDEX_DrvGetGlyphMode, AsPfn(Record<INDEX_DrvGetGlyphMode, ULONG, DHPDEV, FONTOBJ*>)},
+            {INDEX_DrvSendPage, AsPfn(Record<INDEX_DrvSendPage, BOOL, SURFOBJ*>)}}));
   const auto dhpdev = reinterpret_cast<DHPDEV>(&device_->Devobj());
   RECTL rect = {0, 0, 4, 4};
   BLENDOBJ blend = {};
@@ -134,7 +135,8 @@ TEST_F(HookTest, FillOnAnEightBitSurface) {
       {INDEX_DrvFillPath, AsPfn(Record<INDEX_DrvFillPath, BOOL, SURFOBJ*, PATHOBJ*, CLIPOBJ*,
                                        BRUSHOBJ*, POINTL*, MIX, FLONG>)}};
   for (SHORT blackSettings : {1, 0}) {
-    Open([blackSettings](SideSettings& s) { s.BlackSettingsOn = blackSettings; }, 24, recordFill);
+    ASSERT_NO_FATAL_FAILURE(Open(
+        [blackSettings](SideSettings& s) { s.BlackSettingsOn = blackSettings; }, 24, recordFill));
     SURFOBJ eightBit = *Surface();
     eightBit.iBitmapFormat = BMF_8BPP;
     winplat::EngineBrush brush(0);
@@ -148,10 +150,11 @@ TEST_F(HookTest, FillOnAnEightBitSurface) {
 }
 
 TEST_F(HookTest, FailedBrushlessBlitIsTriedOnceMore) {
-  Open(nullptr, 24,
-       {{INDEX_DrvBitBlt,
-         AsPfn(Record<INDEX_DrvBitBlt, BOOL, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
-                      RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4>)}});
+  ASSERT_NO_FATAL_FAILURE(
+      Open(nullptr, 24,
+           {{INDEX_DrvBitBlt,
+             AsPfn(Record<INDEX_DrvBitBlt, BOOL, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
+                          RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4>)}}));
   RECTL target = {0, 0, 8, 8};
   auto blit = device_->Call<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
   coreBitBltResult = FALSE;
@@ -169,7 +172,7 @@ TEST_F(HookTest, FailedBrushlessBlitIsTriedOnceMore) {
 // Brushless blits mark whatever the black settings say: blackness as a figure, a monochrome
 // source ANDed in as a colour image where its black darkened a pixel that was not black.
 TEST_F(HookTest, BrushlessBlitsMarkByTheirOperation) {
-  Open([](SideSettings& s) { s.BlackSettingsOn = 0; });
+  ASSERT_NO_FATAL_FAILURE(Open([](SideSettings& s) { s.BlackSettingsOn = 0; }));
   auto blit = device_->Call<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
   RECTL black = {0, 0, 4, 4};
   ASSERT_TRUE(blit(Surface(), nullptr, nullptr, nullptr, nullptr, &black, nullptr, nullptr, nullptr,
@@ -199,7 +202,7 @@ TEST_F(HookTest, BrushlessBlitsMarkByTheirOperation) {
 }
 
 TEST_F(HookTest, StretchBltRopMarksCopiesAndInversionsOnWhitePaper) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   std::vector<BYTE> bits(12 * 2, 0);  // 4 x 2 pixels, all black
   SURFOBJ source = {.sizlBitmap = {4, 2},
                     .pvBits = bits.data(),
@@ -227,7 +230,7 @@ TEST_F(HookTest, StretchBltRopMarksCopiesAndInversionsOnWhitePaper) {
 
 // A brush that needs a realization is passed on: the core draws its pattern, nothing is marked.
 TEST_F(HookTest, PatternBrushesArePassedOn) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   std::vector<BYTE> patternBits(8 * 24, 0);  // a black 8 x 8 pattern
   SURFOBJ pattern = {.sizlBitmap = {8, 8},
                      .pvBits = patternBits.data(),

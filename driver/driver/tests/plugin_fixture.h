@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
 
@@ -29,6 +30,9 @@ class PluginTest : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
+  // Each device tells the status monitor, which does not run here, so the client tries for
+  // half a second: on a fast clock. Nothing here awaits an answer that must come in time.
+  winplat::testing::ScopedClockScale clock_{20};
   std::unique_ptr<printer_core::PrinterCore> core_;
 };
 

@@ -2,6 +2,7 @@
 // over USB and the status monitor stand-in.
 #include "start_doc_check.h"
 
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/devices.h>
 
 #include <memory>
@@ -40,7 +41,7 @@ class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<
     printerName_ = GetParam().printer;
     DeviceTest::SetUp();
     v820sim::PrinterConfig config;
-    config.address = "127.87.3.1";
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.udp_port = 0;
     config.tcp_port = 0;
     config.usb_socket = (machine_.Root() / "usb.sock").string();

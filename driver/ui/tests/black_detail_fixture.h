@@ -44,6 +44,8 @@ inline void TypeInto(HWND dialog, int id, const std::u16string& text) {
   HWND edit = GetDlgItem(dialog, id);
   EXPECT_TRUE(wt::ReadControl(edit).enabled) << id;
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(dialog);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   if (text.empty())
     wt::SendKey(VK_DELETE);

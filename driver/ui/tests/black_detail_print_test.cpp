@@ -27,7 +27,7 @@ constexpr RECTL kBlock = {300, 500, 1000, 1500};
 class BlackDetailPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
-    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.28.1");
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
     config.identity[10] = 0;  // YMCKO
     config.identity[14] = 1;  // the duplex unit
     ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));

@@ -99,6 +99,8 @@ std::u16string Text(HWND dialog, int id) { return wt::ReadControl(GetDlgItem(dia
 void TypeInto(HWND dialog, int id, const std::u16string& text) {
   HWND edit = GetDlgItem(dialog, id);
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(dialog);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(text);
   wt::WaitIdle(dialog);

@@ -28,10 +28,10 @@ constexpr int kDeleteCard = 1505;
 class CardPagePrint : public InstalledSheet {
  protected:
   // The printer holds the settings' ribbon: opening the page asks nothing.
-  void StartPrinter(const std::string& address) {
+  void StartPrinter() {
     std::array<uint8_t, 256> identity = Identity();
     identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
-    InstalledSheet::StartPrinter(identity, address);
+    InstalledSheet::StartPrinter(identity);
   }
 
   std::optional<FORM_INFO_1W> Form(const std::u16string& name) {
@@ -54,6 +54,8 @@ class CardPagePrint : public InstalledSheet {
 void TypeInto(HWND window, int id, const std::u16string& text) {
   HWND edit = GetDlgItem(window, id);
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(window, kIdleWaitMs);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(text);
   wt::WaitIdle(window, kIdleWaitMs);
@@ -61,7 +63,7 @@ void TypeInto(HWND window, int id, const std::u16string& text) {
 
 TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
   ASSERT_TRUE(monitor_.Started());
-  StartPrinter("127.86.30.41");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   ASSERT_TRUE(ShowSheet());
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);
@@ -92,7 +94,7 @@ TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
 }
 
 TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
-  StartPrinter("127.86.30.42");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   ASSERT_TRUE(ShowSheet());
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);

@@ -18,6 +18,7 @@
 #include "text_fit.h"
 #include "ui_fixture.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 
@@ -72,7 +73,7 @@ class CardRibbonPage : public SheetPageTest {
 
   void StartPrinter(BYTE ribbon) {
     v820sim::PrinterConfig config;
-    config.address = "127.20.24.1";
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.identity[10] = ribbon;
     config.identity[14] = 1;  // duplex unit
@@ -127,7 +128,7 @@ class CardRibbonPage : public SheetPageTest {
   ASSERT_TRUE(Show(__VA_ARGS__)) << "the sheet did not show"
 
 TEST_F(CardRibbonPage, TakesOverTheRibbonThePrinterReports) {
-  StartPrinter(4);  // YMCKO
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(4));  // YMCKO
   Dm().AutoRbCheck = 1;
   SHOW_PAGE();
   const auto box = winplat::testing::WaitForMessageBox();

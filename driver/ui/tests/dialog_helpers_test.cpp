@@ -168,7 +168,7 @@ TEST(IsLayerBitmapFile, AcceptsOnlyOneBitBottomUp2112By1324) {
       {u"C:\\short.bmp", std::vector<BYTE>(30, 0), 0},
   };
   for (const auto& c : cases) {
-    WriteMachineFile(c.name, c.bytes);
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(c.name, c.bytes));
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
     EXPECT_EQ(IsLayerBitmapFile(c.name), c.result);
   }
@@ -200,7 +200,9 @@ TEST(ChooseImageFile, HandsBackTheWholePathOrRefusesOneThatDoesNotFit) {
       {u"", 0},
   };
   for (const auto& c : cases) {
-    if (!c.path.empty()) WriteMachineFile(c.path, BmpHeaders(2112, 1324, 1));
+    if (!c.path.empty()) {
+      ASSERT_NO_FATAL_FAILURE(WriteMachineFile(c.path, BmpHeaders(2112, 1324, 1)));
+    }
     SCOPED_TRACE(c.path.size());
     WCHAR path[kImagePathChars];
     path[0] = u'x';

@@ -2,6 +2,7 @@
 
 #include "status_monitor_standin.h"
 #include "winplat_testing/clock.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/system.h"
 
@@ -118,9 +119,7 @@ TEST_F(DriverEvents, RemovalEndsTheStatusMonitorAndDeletesThePackagesFiles) {
     if (monitor) {
       EXPECT_EQ(monitor->Messages(1), std::vector<std::u16string>{u"ExitStatus"});
       // It ends serving once it has let the connection go.
-      const DWORD start = GetTickCount();
-      while (!monitor->Exited() && GetTickCount() - start < kMonitorEndMs) Sleep(10);
-      EXPECT_TRUE(monitor->Exited());
+      EXPECT_TRUE(winplat::testing::WaitUntil([&] { return monitor->Exited(); }, kMonitorEndMs));
     }
     EXPECT_FALSE(RunValue());
     EXPECT_FALSE(fs::exists(System32() / "TLV820SM.exe"));

@@ -83,7 +83,7 @@ TEST_P(PushChoicesTest, PushesWhatTheSettingsChoose) {
   sheet.publicDm.dmOrientation = c.orientation;
   sheet.privateDm->ColorMode = c.colorMode;
   ASSERT_EQ(Open(sheet), S_OK);
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   if (c.pairs.empty()) {
     EXPECT_TRUE(core_->pushes.empty());
   } else {
@@ -107,7 +107,7 @@ TEST_F(FeaturePushTest, TheCardRibbonPagePushesEveryTimeTheOthersOnlyBeforeIt) {
                                                {1, 4}, {2, 4}, {3, 4}};
   for (const auto& [pageIndex, pushes] : applies) {
     SCOPED_TRACE(pageIndex);
-    ApplyFrom(sheet, pageIndex);
+    ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, pageIndex));
     EXPECT_EQ(core_->pushes.size(), pushes);
   }
   EXPECT_EQ(sheet.compstui.results.size(), std::size(applies));
@@ -127,7 +127,7 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
     sheet.publicDm.dmPaperLength = 2970;
     sheet.publicDm.dmColor = 2;
   };
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   ASSERT_EQ(core_->pushes.size(), 1u);
   EXPECT_EQ(sheet.publicDm.dmPaperSize, before.dmPaperSize);
   EXPECT_EQ(std::memcmp(sheet.publicDm.dmFormName, before.dmFormName, sizeof(before.dmFormName)),
@@ -138,7 +138,7 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
 
   // A push that keeps the paper leaves the form as the core set it.
   core_->onSetOptions = [&sheet] { lstrcpyW(sheet.publicDm.dmFormName, u"Renamed"); };
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Renamed");
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
@@ -154,7 +154,7 @@ TEST_F(FeaturePushTest, ARecordWithoutThePaperFieldsIsNotWrittenPastItsEnd) {
     sheet.publicDm.dmPaperSize = 9;
     lstrcpyW(sheet.publicDm.dmFormName, u"Past the end");
   };
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   ASSERT_EQ(core_->pushes.size(), 1u);
   EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Past the end");
   EXPECT_EQ(sheet.compstui.results.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(FeaturePushTest, AFeatureTheCoreLacksIsLeftOut) {
   Sheet sheet(printer_);
   sheet.publicDm.dmDuplex = DMDUP_VERTICAL;
   ASSERT_EQ(Open(sheet), S_OK);
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   ASSERT_EQ(core_->pushes.size(), 1u);
   EXPECT_EQ(core_->pushes[0], (OptionPairs{{"Orientation", "PORTRAIT"}, {"ColorMode", ""}}));
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
@@ -201,7 +201,7 @@ TEST_F(FeaturePushTest, AnEmptyListPushesNothing) {
 
     Sheet sheet(printer_);
     ASSERT_EQ(Open(sheet), S_OK);
-    ApplyFrom(sheet, 0);
+    ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
     EXPECT_TRUE(core_->pushes.empty());
     EXPECT_EQ(sheet.compstui.results.size(), 1u);
     Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
@@ -220,7 +220,7 @@ TEST_F(FeaturePushTest, TheCurrentOptionStandsWhenTheOrientationCannotBeRead) {
   Sheet sheet(printer_);
   sheet.params.pPublicDM = nullptr;
   ASSERT_EQ(Open(sheet), S_OK);
-  ApplyFrom(sheet, 0);
+  ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   ASSERT_EQ(core_->pushes.size(), 1u);
   EXPECT_EQ(core_->pushes[0],
             (OptionPairs{

@@ -27,8 +27,7 @@ constexpr RECTL kBlock = {300, 500, 1000, 1500};
 class GraphicsPagePrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        StartUsbPrinter(printed_card::UsbPrinterConfig(machine_, "127.82.27.1")));
+    ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(printed_card::UsbPrinterConfig(machine_)));
     ASSERT_NO_FATAL_FAILURE(OpenV820());
   }
 

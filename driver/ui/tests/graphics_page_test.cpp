@@ -160,7 +160,7 @@ TEST_F(GraphicsPages, SimplexOnTheBackSwapsThePages) {
     EXPECT_FALSE(Enabled(id));
   }
   EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
-  ShowBack(true);
+  ASSERT_NO_FATAL_FAILURE(ShowBack(true));
   EXPECT_EQ(Text(1057), u"11");
   for (int id : kGroupControls) {
     SCOPED_TRACE(id);
@@ -262,7 +262,7 @@ TEST_F(GraphicsPages, ResetOnTheSwappedBackPageResetsTheFront) {
   Dm().BackSide.Brightness = 70;
   SHOW_PAGES();
   EXPECT_EQ(Text(1057), u"70");
-  ShowBack(true);
+  ASSERT_NO_FATAL_FAILURE(ShowBack(true));
   EXPECT_EQ(Text(1057), u"60");
   Click(106);
   EXPECT_EQ(Dm().FrontSide.Brightness, 0);
@@ -280,7 +280,7 @@ TEST_F(GraphicsPages, WithoutPermissionOnlyTheBlackDetailStaysOpen) {
   // Also when the page is shown again after the other, which reloads it.
   for (bool back : {false, true, false}) {
     SCOPED_TRACE(back);
-    ShowBack(back);
+    ASSERT_NO_FATAL_FAILURE(ShowBack(back));
     for (int id : {1308, 1061, 1309, 1271, 1312, 1314, 1066, 1067, 1068, 1069, 1415, 105, 106}) {
       SCOPED_TRACE(id);
       EXPECT_FALSE(Enabled(id));
@@ -342,7 +342,7 @@ TEST_F(GraphicsPages, EveryShownTextAndListItemFitsItsControl) {
   SHOW_PAGES();
   for (bool back : {false, true}) {
     SCOPED_TRACE(back ? "Graphics(Back)" : "Graphics");
-    ShowBack(back);
+    ASSERT_NO_FATAL_FAILURE(ShowBack(back));
     for (const text_fit::Fault& f : text_fit::FaultsOf(page_, true))
       ADD_FAILURE() << text_fit::Describe(f);
   }
@@ -358,7 +358,7 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
   EXPECT_EQ(Text(1057), u"50");
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
   SavePicture("graphics_page_colour_brightness_50.png");
-  ShowBack(true);
+  ASSERT_NO_FATAL_FAILURE(ShowBack(true));
   EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
   SavePicture("graphics_back_page_grey.png");
 }

@@ -76,7 +76,7 @@ TEST_F(HalftoneDialogTest, TheChoiceReachesTheStateAtOnceAndSurvivesCancel) {
   EXPECT_EQ(Text(halftone_, 1460), u"Convert Result:");
   EXPECT_EQ(Mismatches(halftone_, 1443, 1117), 0);
   EXPECT_EQ(Mismatches(halftone_, 1444, 1185), 0);
-  Choose(u"Threshold Value");
+  ASSERT_NO_FATAL_FAILURE(Choose(u"Threshold Value"));
   EXPECT_EQ(Mismatches(halftone_, 1444, 1184), 0);
   SavePicture(halftone_, "halftone_dialog.png");
   Close(IDCANCEL);
@@ -108,7 +108,7 @@ TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<char16_t>::length(c.method)));
-    Choose(c.method);
+    ASSERT_NO_FATAL_FAILURE(Choose(c.method));
     EXPECT_EQ(Mismatches(halftone_, 1444, c.bitmap), 0);
     if (c.bitmap != 1184)
       SavePicture(halftone_, "halftone_dialog_" + std::to_string(c.bitmap) + ".png");

@@ -8,6 +8,7 @@
 #include "ui_module.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/pictures.h"
 #include "winplat_testing/sheets.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -116,13 +116,14 @@ class IconPageTest : public ::testing::Test {
   // The command lines the firmware updater's stand-in has recorded.
   static std::vector<fwupdate::Start> Starts() { return fwupdate::ReadStarts(kDriverFolder); }
 
-  // The window as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+  // The window as a PNG among the test's pictures.
   static void SavePicture(HWND window, const char* name) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(winplat::testing::SaveWindowPng(window, path.string()));
+    const fs::path path = winplat::testing::TestPicturePath(name);
+    if (!winplat::testing::SaveWindowPng(window, path.string())) {
+      ADD_FAILURE() << name << " not saved";
+      return;
+    }
     EXPECT_GT(fs::file_size(path), 1000u);
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
   }
   // A point of the page away from its controls.
   static POINT PageCorner(HWND page) {

@@ -3,12 +3,13 @@
 #include <compstui.h>
 #include <winspool.h>
 
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/devices.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/spooler.h>
 #include <winplat_testing/windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -54,10 +55,9 @@ void InstalledSheet::TearDown() {
   printer_.reset();
 }
 
-void InstalledSheet::StartPrinter(const std::array<uint8_t, 256>& identity,
-                                  const std::string& address) {
+void InstalledSheet::StartPrinter(const std::array<uint8_t, 256>& identity) {
   v820sim::PrinterConfig config;
-  config.address = address;
+  config.address = wt::FreeLoopbackAddress();
   config.usb_socket = (machine_.Root() / "usb.sock").string();
   config.job_dir = (machine_.Root() / "printed").string();
   config.identity = identity;
@@ -140,10 +140,7 @@ bool InstalledSheet::PrintSampleCard(sim::stream::Stream& printed) {
 }
 
 void InstalledSheet::SavePicture(HWND window, const std::string& name) {
-  const fs::path path = fs::path(::testing::TempDir()) / name;
-  ASSERT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath(name).string())) << name;
 }
 
 }  // namespace ui_test

@@ -36,9 +36,9 @@ class InstalledSheet : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The simulated printer with this identity block on USB001, the printer "V820" on it; each
-  // test serves on a loopback address of its own.
-  void StartPrinter(const std::array<uint8_t, 256>& identity, const std::string& address);
+  // The simulated printer with this identity block on USB001, the printer "V820" on it, serving
+  // on a loopback address of its own; the test fails (fatally) where that cannot be done.
+  void StartPrinter(const std::array<uint8_t, 256>& identity);
   static std::array<uint8_t, 256> Identity() { return v820sim::PrinterConfig::DefaultIdentity(); }
 
   // Opens the document sheet from the printer's default DEVMODE on a thread of its own (the
@@ -62,7 +62,7 @@ class InstalledSheet : public ::testing::Test {
   // reached the simulated printer; false with a failure recorded when any step fails.
   bool PrintSampleCard(sim::stream::Stream& printed);
 
-  // The window as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+  // The window as a PNG among the test's pictures.
   static void SavePicture(HWND window, const std::string& name);
 
   winplat::testing::ScopedMachine machine_;

@@ -82,6 +82,8 @@ TEST_F(LayerButton, OpensTheHLayerPageAndMarksThePageChanged) {
   EXPECT_EQ(wt::WindowText(layerPage), u"V820_H layer setting");
   HWND edit = GetDlgItem(layerPage, kValueEdit);
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(layerPage);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(u"33");
   wt::WaitIdle(layerPage);

@@ -158,6 +158,8 @@ inline int Selection(HWND page, int id) {
 inline void TypeInto(HWND page, int id, const std::u16string& text) {
   HWND edit = GetDlgItem(page, id);
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(page);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(text);
   wt::WaitIdle(page);

@@ -12,9 +12,9 @@ class LayerBitmapsTest : public LayerPagesTest {
   void SetUp() override {
     LayerPagesTest::SetUp();
     ASSERT_TRUE(CreateDirectoryW(u"C:\\cards", nullptr));
-    WriteMachineFile(kGood, HalfBlackBmp(2112, 1324, 1));
-    WriteMachineFile(kColour, HalfBlackBmp(2112, 1324, 24));
-    WriteMachineFile(kTurned, HalfBlackBmp(1324, 2112, 1));
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kGood, HalfBlackBmp(2112, 1324, 1)));
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kColour, HalfBlackBmp(2112, 1324, 24)));
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kTurned, HalfBlackBmp(1324, 2112, 1)));
     Front(kLayerH).CoverageMode = kCoverageBitmap;
   }
   static constexpr const char16_t* kGood = u"C:\\cards\\pattern.bmp";

@@ -64,7 +64,7 @@ std::vector<BYTE> HalfBlackLayerBmp() {
 class LayerPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
-    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.29.1");
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
     config.identity[10] = kRibbonYmckh;
     ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
     std::string error;

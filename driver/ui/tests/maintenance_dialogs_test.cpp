@@ -7,8 +7,10 @@
 #include "system_info.h"
 #include "ui_module.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/pictures.h"
 #include "winplat_testing/sheets.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/windows.h"
@@ -16,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 using namespace winplat::testing;
 
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+// Simulated milliseconds for a test card to reach the printer, ample on a loaded machine.
+constexpr int kCardWaitMs = 30000;
 
 class MaintenanceDialogs : public ::testing::Test {
  protected:
@@ -50,9 +53,9 @@ class MaintenanceDialogs : public ::testing::Test {
     ResourceLibrary = nullptr;
   }
 
-  void StartPrinter(const std::string& address) {
+  void StartPrinter() {
     v820sim::PrinterConfig config;
-    config.address = address;
+    config.address = FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.job_dir = (machine_.Root() / "printed").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
@@ -62,11 +65,12 @@ class MaintenanceDialogs : public ::testing::Test {
   }
 
   static void SavePicture(HWND window, const char* name) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
-    ASSERT_TRUE(SaveWindowPng(window, path.string()));
+    const fs::path path = TestPicturePath(name);
+    if (!SaveWindowPng(window, path.string())) {
+      ADD_FAILURE() << name << " not saved";
+      return;
+    }
     EXPECT_GT(fs::file_size(path), 1000u);
-    if (const char* keep = std::getenv("V820_KEEP_PNG"))
-      fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
   }
 
   ScopedMachine machine_;
@@ -105,8 +109,39 @@ class PrintTestRun {
   std::thread thread_;
 };
 
+// The System Information sheet shown on a thread of its own; a sheet that a failed check left
+// open is cancelled.
+class SystemInformationRun {
+ public:
+  explicit SystemInformationRun(PageParam* param)
+      : thread_([this, param] {
+          result_ = ShowSystemInformation(param, nullptr);
+          ended_ = true;
+        }) {
+    sheet = WaitForSheet(u"Priner Information");
+  }
+  ~SystemInformationRun() {
+    if (!thread_.joinable()) return;
+    if (!sheet && !ended_) sheet = WaitForSheet(u"Priner Information");
+    if (sheet && IsWindow(sheet)) PressSheetButton(sheet, SheetButton::Cancel);
+    thread_.join();
+  }
+  // The sheet's result once it has ended.
+  int Finish() {
+    if (thread_.joinable()) thread_.join();
+    sheet = nullptr;
+    return result_;
+  }
+  HWND sheet = nullptr;
+
+ private:
+  std::atomic<int> result_{-2};
+  std::atomic<bool> ended_{false};
+  std::thread thread_;
+};
+
 TEST_F(MaintenanceDialogs, PrintTestSendsTheChosenCardAndEndsDoneOrCancelled) {
-  StartPrinter("127.86.30.11");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   {
     PrintTestRun run(&param_);
     ASSERT_NE(run.dialog, nullptr);
@@ -124,7 +159,7 @@ TEST_F(MaintenanceDialogs, PrintTestSendsTheChosenCardAndEndsDoneOrCancelled) {
     Click(GetDlgItem(run.dialog, IDOK));
     EXPECT_EQ(run.Finish(), TRUE);
   }
-  auto cards = printer_->WaitForTestCards(1, 5000);
+  auto cards = printer_->WaitForTestCards(1, kCardWaitMs);
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].card, v820sim::TestCard::Technological);
 
@@ -155,9 +190,8 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resolution);
     private_->Resolution = c.resolution;
-    std::atomic<int> result{-2};
-    std::thread sheetThread([&] { result = ShowSystemInformation(&param_, nullptr); });
-    HWND sheet = WaitForSheet(u"Priner Information");
+    SystemInformationRun run(&param_);
+    const HWND sheet = run.sheet;
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(WaitIdle(sheet));
     const SheetInfo info = ReadSheet(sheet);
@@ -174,8 +208,7 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
     EXPECT_EQ(WindowText(GetDlgItem(page, 1473)), u"Printer Resolution(DPI):");
     if (c.resolution == 600) SavePicture(sheet, "system_information.png");
     PressSheetButton(sheet, SheetButton::Ok);
-    sheetThread.join();
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(run.Finish(), 1);
   }
 }
 

@@ -20,11 +20,11 @@ class MaintenanceHost : public InstalledSheet {
  protected:
   // The printer holds the settings' ribbon (opening the sheet asks nothing) and reports
   // `laminators`.
-  void StartPrinter(const std::string& address, uint8_t laminators = 0) {
+  void StartPrinter(uint8_t laminators = 0) {
     std::array<uint8_t, 256> identity = Identity();
     identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
     identity[33] = laminators;
-    InstalledSheet::StartPrinter(identity, address);
+    InstalledSheet::StartPrinter(identity);
   }
   // Selects the entry as the list tells the page.
   static void Choose(HWND page, int id, int item) {
@@ -54,7 +54,7 @@ class MaintenanceHost : public InstalledSheet {
 
 TEST_F(MaintenanceHost, TheStatusMonitorSwitchIsToldOnOk) {
   ASSERT_TRUE(monitor_.Started());
-  StartPrinter("127.86.30.43");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   const struct {
     int checked;
     const char16_t* message;
@@ -80,7 +80,7 @@ TEST_F(MaintenanceHost, TheStatusMonitorSwitchIsToldOnOk) {
 
 TEST_F(MaintenanceHost, CompressedDataReachesTheNextCard) {
   ASSERT_TRUE(monitor_.Started());
-  StartPrinter("127.86.30.44");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   sim::stream::Stream plain;
   ASSERT_TRUE(PrintSampleCard(plain));
   ASSERT_FALSE(plain.cards.empty());
@@ -104,7 +104,7 @@ TEST_F(MaintenanceHost, CompressedDataReachesTheNextCard) {
 
 TEST_F(MaintenanceHost, ThePrintersTwoLaminatorsAreOffered) {
   ASSERT_TRUE(monitor_.Started());
-  StartPrinter("127.86.30.45", 3);
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(3));
   ASSERT_TRUE(ShowSheet());
   HWND page = ShowPage(kMaintenancePage);
   ASSERT_TRUE(page);

@@ -12,6 +12,8 @@
 #include "utility_processes.h"
 #include "utility_services.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
+#include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/spooler.h"
@@ -28,7 +30,7 @@ using namespace winplat::testing;
 constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
 constexpr char16_t kUtilityTitle[] = u"V820_UtilityTool";
 // Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 120000;
+constexpr DWORD kLongWaitMs = 60000;
 
 // The document sheet with the Maintenance page alone.
 class MaintenanceSheet : public OnePageSheet {
@@ -88,7 +90,7 @@ class MaintenancePage : public IconPageTest {
   // The simulated printer on USB001, the printer "V820" with that driver on it.
   void StartPrinter(const std::u16string& driver = u"V820") {
     v820sim::PrinterConfig config;
-    config.address = "127.86.30.20";
+    config.address = FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start());
@@ -282,13 +284,18 @@ TEST_F(MaintenancePage, APressReleasedOffTheIconStartsNothingAndRestoresTheIcons
 }
 
 TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
-  StartPrinter();
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   InstallUtility();
   MaintenanceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
 
-  sheet.ClickIcon(IDC_PRINTER_SETTING);
-  ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  {
+    // The utility on a faster clock of its own (it inherits the clock's scale at its start): it
+    // takes seconds of it to end. Its printer's answers keep half a second of real time.
+    ScopedClockScale utilityClock(2);
+    sheet.ClickIcon(IDC_PRINTER_SETTING);
+    ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
+  }
   HWND utility = WaitForWindow(kUtilityTitle, kLongWaitMs);
   ASSERT_TRUE(utility);
   ASSERT_TRUE(UtilityProcesses().Contains(UtilityKey));

@@ -46,7 +46,7 @@ TEST_F(PageActivation, IsMadeFromTheLibraryWhateverTheLengthOfItsPath) {
   // that the buffer doubles twice for.
   for (size_t folderChars : {20u, 247u, 700u}) {
     SCOPED_TRACE(folderChars);
-    LoadLibraryFrom(folderChars);
+    ASSERT_NO_FATAL_FAILURE(LoadLibraryFrom(folderChars));
     HANDLE context = CreatePageActivationContext();
     EXPECT_NE(context, INVALID_HANDLE_VALUE);
     EXPECT_NE(context, nullptr);

@@ -3,6 +3,7 @@
 
 #include "sheet_context.h"
 #include "v820sim/printer.h"
+#include "winplat_testing/addresses.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
@@ -17,13 +18,15 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+// Simulated milliseconds for a test card to reach the printer, ample on a loaded machine.
+constexpr int kCardWaitMs = 30000;
 
 class PrintTest : public ::testing::Test {
  protected:
   // Each test a printer at an address of its own: tests run side by side.
-  void StartPrinter(const std::string& address) {
+  void StartPrinter() {
     v820sim::PrinterConfig config;
-    config.address = address;
+    config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.job_dir = (machine_.Root() / "printed").string();
     std::filesystem::create_directories(config.job_dir);
@@ -59,7 +62,7 @@ class PrintTest : public ::testing::Test {
 };
 
 TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
-  StartPrinter("127.86.30.1");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   winplat::testing::AddPrinter({.name = u"V820", .port = u"USB003"});
   MakeContext(u"V820", u"V820");
   WCHAR name[260];
@@ -89,7 +92,7 @@ TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
       EXPECT_EQ(printer_->Commands().size(), before);
       continue;
     }
-    const auto cards = printer_->WaitForTestCards(++printed, 5000);
+    const auto cards = printer_->WaitForTestCards(++printed, kCardWaitMs);
     ASSERT_EQ(cards.size(), printed);
     EXPECT_EQ(cards.back().card, c.card);
     EXPECT_TRUE(std::filesystem::exists(cards.back().file));
@@ -113,14 +116,14 @@ TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
 TEST_F(PrintTest, APrinterOfALongNameStillGetsItsCard) {
   const std::u16string longName = u"V820 in the card office, second floor 40";
   ASSERT_EQ(longName.size(), 40u);
-  StartPrinter("127.86.30.2");
+  ASSERT_NO_FATAL_FAILURE(StartPrinter());
   winplat::testing::AddPrinter({.name = longName, .port = u"USB003"});
   MakeContext(longName, longName);
   WCHAR name[260];
   PrintTestPrinterName(context_, name);
   EXPECT_EQ(std::u16string(name), longName);
   EXPECT_TRUE(SendPrintTestJob(name, PrintTestBytes(true, false)));
-  ASSERT_EQ(printer_->WaitForTestCards(1, 5000).size(), 1u);
+  ASSERT_EQ(printer_->WaitForTestCards(1, kCardWaitMs).size(), 1u);
 
   // Without the sheet's name the device name stands in; no printer: nothing is sent.
   MakeContext(u"", u"V820");

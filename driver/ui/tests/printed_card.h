@@ -6,6 +6,7 @@
 #include <compstui.h>
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/addresses.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/sheets.h>
@@ -35,12 +36,11 @@ inline std::string UsbSocket(const winplat::testing::ScopedMachine& machine) {
   return (machine.Root() / "usb.sock").string();
 }
 
-// A printer at `address` on the machine's USB001 that serves no network port another test
-// could want, and keeps its jobs under "printed".
-inline v820sim::PrinterConfig UsbPrinterConfig(const winplat::testing::ScopedMachine& machine,
-                                               const char* address) {
+// A printer on the machine's USB001, at a loopback address of its own where it serves no fixed
+// port, that keeps its jobs under "printed".
+inline v820sim::PrinterConfig UsbPrinterConfig(const winplat::testing::ScopedMachine& machine) {
   v820sim::PrinterConfig config;
-  config.address = address;
+  config.address = winplat::testing::FreeLoopbackAddress();
   config.udp_port = 0;
   config.tcp_port = 0;
   config.usb_socket = UsbSocket(machine);
@@ -68,11 +68,11 @@ inline sim::stream::Stream ReadJobFile(const std::string& path) {
   return stream;
 }
 
-// The one job the printer received within 10 seconds beyond the job files `before` it had;
-// empty (and the test failed) otherwise.
+// The one job the printer received within a minute beyond the job files `before` it had; empty
+// (and the test failed) otherwise.
 inline sim::stream::Stream ReadNewJob(v820sim::Printer& printer,
                                       const std::vector<std::string>& before) {
-  const std::vector<std::string> files = printer.WaitForJobFiles(before.size() + 1, 10000);
+  const std::vector<std::string> files = printer.WaitForJobFiles(before.size() + 1, 60000);
   std::string job;
   for (const std::string& file : files)
     if (std::find(before.begin(), before.end(), file) == before.end()) job = file;
@@ -84,7 +84,7 @@ inline sim::stream::Stream ReadNewJob(v820sim::Printer& printer,
   return ReadJobFile(job);
 }
 
-// The one job the printer received within 10 seconds; empty (and the test failed) otherwise.
+// The one job the printer received within a minute; empty (and the test failed) otherwise.
 inline sim::stream::Stream ReadOnlyJob(v820sim::Printer& printer) {
   return ReadNewJob(printer, {});
 }

@@ -5,6 +5,7 @@
 #include "fwupdate.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
+#include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,9 @@ TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
   HWND window = WaitForWindow(kTitle, kLongWaitMs);
   ASSERT_TRUE(window);
   // Every click has returned, so any second program has been created by now; its start record
-  // comes before its window.
-  std::vector<fwupdate::Start> starts;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(50))
-    starts = fwupdate::ReadStarts(kDriverFolder);
-  EXPECT_EQ(starts.size(), 1u);
+  // comes before its window. It is given two seconds to show.
+  EXPECT_FALSE(WaitUntil([] { return fwupdate::ReadStarts(kDriverFolder).size() > 1; }, 2000));
+  EXPECT_EQ(fwupdate::ReadStarts(kDriverFolder).size(), 1u);
 
   for (HWND program; (program = FindTopWindow(kTitle, fwupdate::kWindowClass));) {
     DWORD id = 0;

@@ -163,7 +163,7 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
 // ---- The protected area dialog ----
 
 TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea) {
-  WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
   const struct {
     SHORT on, type;
     const char16_t* path;
@@ -289,9 +289,9 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
 TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   Front().NonPrintMaskOn = 1;
   Front().NonPrintMaskType = kMaskUserBitmap;
-  WriteMachineFile(u"C:\\colour.bmp", BmpFile(2112, 1324, 24));
-  WriteMachineFile(u"C:\\turned.bmp", BmpFile(1324, 2112, 1));
-  WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\colour.bmp", BmpFile(2112, 1324, 24)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\turned.bmp", BmpFile(1324, 2112, 1)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
   // A path of 260 characters does not fit the setting.
   std::u16string deep = u"C:\\";
   for (int i = 0; i < 20; ++i) {
@@ -299,7 +299,7 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
     ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
   }
   const std::u16string tooLong = deep + std::u16string(260 - deep.size() - 4, u'n') + u".bmp";
-  WriteMachineFile(tooLong, BmpFile(2112, 1324, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(tooLong, BmpFile(2112, 1324, 1)));
 
   const PrivateDevmode before = Snapshot();
   PageParam param{0, &context_};
@@ -317,7 +317,7 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.path.size());
-    Browse(dialog, r.path);
+    ASSERT_NO_FATAL_FAILURE(Browse(dialog, r.path));
     const auto box = wt::WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, r.message);
@@ -333,13 +333,13 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   // So it does for a bitmap whose headers pass but whose pixels are cut short.
   std::vector<BYTE> cut = BmpFile(2112, 1324, 1);
   cut.resize(cut.size() / 2);
-  WriteMachineFile(u"C:\\cut.bmp", cut);
-  Browse(dialog, u"C:\\cut.bmp");
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\cut.bmp", cut));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\cut.bmp"));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_EQ(Text(dialog, kPathEdit), u"C:\\cut.bmp");
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
-  Browse(dialog, u"C:\\mask.bmp");
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_EQ(Text(dialog, kPathEdit), u"C:\\mask.bmp");
   EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
@@ -353,7 +353,7 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
-  Browse(dialog, u"C:\\mask.bmp");
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
   EXPECT_TRUE(Unchanged(before));
   wt::Click(GetDlgItem(dialog, kOk));
   EXPECT_EQ(run.Join(), TRUE);
@@ -363,7 +363,7 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
 }
 
 TEST_F(ProtectedAreaDialogsTest, OkStaysOpenWhileTheUserBitmapFailsTheTest) {
-  WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
   const PrivateDevmode before = Snapshot();
   PageParam param{0, &context_};
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
@@ -377,7 +377,7 @@ TEST_F(ProtectedAreaDialogsTest, OkStaysOpenWhileTheUserBitmapFailsTheTest) {
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(IsWindowVisible(dialog));
   // A bitmap that is gone by the time of OK.
-  Browse(dialog, u"C:\\mask.bmp");
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
   ASSERT_TRUE(DeleteFileW(u"C:\\mask.bmp"));
   wt::Click(GetDlgItem(dialog, kOk));
   ASSERT_TRUE(wt::WaitIdle(dialog));
@@ -465,7 +465,7 @@ TEST_F(ProtectedAreaDialogsTest, AFullLengthDeviceNameEndsAtItsField) {
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, kBlock));
   ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"User Defined"));
-  Browse(dialog, u"C:\\missing.bmp");
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\missing.bmp"));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, name);

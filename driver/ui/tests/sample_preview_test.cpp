@@ -3,6 +3,7 @@
 // the format library's own UnsharpMaskImg, and the bitmap reader on malformed files.
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
 #include <algorithm>
@@ -202,11 +203,11 @@ class SamplePreviewTest : public ::testing::Test {
   }
 
   void WriteSample(const char16_t* name, const BmpFile& bmp) {
-    WriteMachineFile(TempPath(name), Encode(bmp));
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TempPath(name), Encode(bmp)));
   }
   void WriteSamples() {
-    WriteSample(u"pelcolor.bmp", ColourSample());
-    WriteSample(u"pelgray.bmp", GreySample());
+    ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", ColourSample()));
+    ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelgray.bmp", GreySample()));
   }
 
   // Paints as the page does: into a memory bitmap of the control's size, first filled.
@@ -510,9 +511,10 @@ TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel)
   for (int i = 0; i < 16; ++i)
     table[i] =
         RGBQUAD{static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), 0};
-  WriteSample(u"pelgray.bmp", Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
-                return static_cast<BYTE>(x < kSampleWidth / 2 ? 2 : 15);
-              }));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSample(u"pelgray.bmp", Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
+                    return static_cast<BYTE>(x < kSampleWidth / 2 ? 2 : 15);
+                  })));
   UnsharpMaskImgFn = UnsharpMaskImg;
   const Drawn drawn = Paint(kSampleGrey, {0, 0, 0, 10});
   ASSERT_NE(SampleImage(), nullptr);
@@ -535,7 +537,7 @@ TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel)
 TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
   // Index = the pixel's column / 2 in the upper half, 128 + row / 2 in the lower: readable back.
   auto byPosition = [](int x, int y) { return static_cast<BYTE>(y < 100 ? x / 2 : 128 + y / 2); };
-  WriteSample(u"pelcolor.bmp", Indexed(300, 200, GreyRamp(), byPosition));
+  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Indexed(300, 200, GreyRamp(), byPosition)));
   const Drawn large = Paint(kSampleColour);
   const int sx = (300 - kSampleWidth) / 2;   // 55
   const int sy = (200 - kSampleHeight) / 2;  // 20
@@ -546,7 +548,7 @@ TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
     }
   }
 
-  WriteSample(u"pelcolor.bmp", Indexed(100, 80, GreyRamp(), byPosition));
+  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Indexed(100, 80, GreyRamp(), byPosition)));
   const Drawn small = Paint(kSampleColour);
   EXPECT_EQ(small.At(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(small.At(99, 0), RGB(49, 49, 49));
@@ -667,7 +669,7 @@ TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> bytes = Encode(c.file);
     if (c.typeBroken) bytes[1] = 'X';
-    WriteMachineFile(TempPath(u"pelgray.bmp"), bytes);
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TempPath(u"pelgray.bmp"), bytes));
     const Drawn drawn = Paint(kSampleGrey);
     if (c.shown.empty()) {
       EXPECT_TRUE(drawn.Untouched());
@@ -694,7 +696,7 @@ TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
   // Few colours on the 5-bit grid come back exactly.
   const std::vector<COLORREF> few = {RGB(248, 0, 0), RGB(0, 128, 0), RGB(0, 0, 200),
                                      RGB(96, 96, 96)};
-  WriteSample(u"pelcolor.bmp", Bands(kSampleWidth, kSampleHeight, few));
+  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Bands(kSampleWidth, kSampleHeight, few)));
   Drawn drawn = Paint(kSampleColour);
   ASSERT_NE(SampleImage(), nullptr);
   EXPECT_EQ(SampleImage()->BitCount(), 8);
@@ -721,7 +723,7 @@ TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
       p[2] = GetRValue(c);
     }
   }
-  WriteSample(u"pelcolor.bmp", smooth);
+  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", smooth));
   drawn = Paint(kSampleColour);
   long total = 0;
   int worst = 0;
@@ -834,11 +836,7 @@ TEST_F(SamplePreviewTest, SavesThePreviewAsAPicture) {
                          {kSampleGrey, {0, -100, 0, 0}}});
   HWND window = preview.Wait();
   ASSERT_NE(window, nullptr);
-  const auto path = std::filesystem::path(::testing::TempDir()) / "sample_preview.png";
-  EXPECT_TRUE(wt::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "sample_preview.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath("sample_preview.png").string()));
 }
 
 }  // namespace

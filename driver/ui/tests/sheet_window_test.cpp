@@ -1,10 +1,9 @@
 // The document pages as a property sheet shows them: made from the resource library's
 // templates, activated by their tabs, applied by the sheet's buttons.
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/sheets.h>
 #include <winplat_testing/windows.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -44,12 +43,8 @@ TEST_F(UiPluginTest, TheDocumentPagesWorkInAPropertySheet) {
   ASSERT_EQ(info.pages.size(), 4u);
   EXPECT_EQ(info.pages[0].title, u"Card && Ribbon");
   EXPECT_EQ(context->ActivePage, 1u);
-  const std::string path =
-      (std::filesystem::path(::testing::TempDir()) / "document_sheet.png").string();
-  ASSERT_TRUE(winplat::testing::SaveWindowPng(window, path));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / "document_sheet.png",
-                               std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(winplat::testing::SaveWindowPng(
+      window, winplat::testing::TestPicturePath("document_sheet.png").string()));
 
   const DWORD active[] = {2, 3, 4, 1};
   for (int i = 0; i < 4; ++i) {

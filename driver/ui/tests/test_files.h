@@ -3,22 +3,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace dialog_test {
 
-// The window as a PNG in the test's temp folder (and in $V820_KEEP_PNG when set).
+// The window as a PNG among the test's pictures.
 inline void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(winplat::testing::SaveWindowPng(window, path.string()));
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(
+      winplat::testing::SaveWindowPng(window, winplat::testing::TestPicturePath(name).string()))
+      << name;
 }
 
 inline void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {

@@ -7,6 +7,7 @@
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
+#include "winplat_testing/clock.h"
 
 #include <strsafe.h>
 
@@ -48,11 +49,11 @@ class UtilityPage : public IconPageTest {
   static void PressAndRelease(HWND page, POINT press, POINT release) {
     PressAt(press);
     ReleaseAt(release);
-    ASSERT_TRUE(WaitIdle(page));
+    ASSERT_TRUE(WaitIdle(page, kLongWaitMs));
   }
   static void ClickButton(const DeviceSheet& sheet) {
     const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
-    PressAndRelease(sheet.page, at, at);
+    ASSERT_NO_FATAL_FAILURE(PressAndRelease(sheet.page, at, at));
   }
 
   SheetContext context_{};
@@ -81,7 +82,12 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   DeviceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
 
-  ClickButton(sheet);
+  {
+    // The updater on a fast clock of its own (it inherits the clock's scale at its start): the
+    // click on its Close button waits seconds of it for the thread of its ended window.
+    ScopedClockScale updaterClock(10);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
+  }
   HWND updater = WaitForWindow(kUpdaterTitle, kLongWaitMs);
   ASSERT_TRUE(updater);
   std::vector<fwupdate::Start> starts = Starts();
@@ -109,7 +115,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
   CloseHandle(first);
   ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
-  ClickButton(sheet);
+  ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
   ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
   starts = Starts();
   ASSERT_EQ(starts.size(), 2u);
@@ -143,7 +149,7 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
   {
     DeviceSheet first(&context_);
     ASSERT_TRUE(first.page);
-    ClickButton(first);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(first));
     ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
     {
       DeviceSheet other(&context_, u"V820 Properties (2)");
@@ -157,7 +163,7 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
   // A later sheet, on a thread of its own, ends what it started.
   DeviceSheet later(&context_);
   ASSERT_TRUE(later.page);
-  ClickButton(later);
+  ASSERT_NO_FATAL_FAILURE(ClickButton(later));
   ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
   ASSERT_EQ(Starts().size(), 2u);
   EXPECT_TRUE(running(1));
@@ -213,7 +219,7 @@ TEST_F(UtilityPage, NothingStartsWithoutTheProgramOrWithACommandLineThatWouldNot
     StringCchCopyW(context_.PrinterName, 260, name.c_str());
     DeviceSheet sheet(&context_);
     ASSERT_TRUE(sheet.page);
-    ClickButton(sheet);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
     EXPECT_FALSE(UpdaterProcesses().Contains(UpdaterKey));
     EXPECT_EQ(UtilityIconId(sheet.page, IDC_FIRMWARE_UPDATE), IDI_FIRMWARE_NORMAL);
   }

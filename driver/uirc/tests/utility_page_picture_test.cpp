@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
 #include <gtest/gtest.h>
@@ -101,12 +102,12 @@ class PageRun {
 };
 
 void SavePicture(HWND window, const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  EXPECT_TRUE(winplat::testing::SaveWindowPng(window, path.string()));
+  const auto path = winplat::testing::TestPicturePath(name);
+  if (!winplat::testing::SaveWindowPng(window, path.string())) {
+    ADD_FAILURE() << name << " not saved";
+    return;
+  }
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
-  if (const char* keep = std::getenv("V820_KEEP_PNG"))
-    std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
 }
 
 INT_PTR CALLBACK PlainPage(HWND page, UINT message, WPARAM, LPARAM) {
@@ -146,7 +147,14 @@ TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
 
 INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
                          ::testing::Values(IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED,
-                                           IDI_FIRMWARE_NETWORK));
+                                           IDI_FIRMWARE_NETWORK),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           switch (row.param) {
+                             case IDI_FIRMWARE_NORMAL: return std::string("Normal");
+                             case IDI_FIRMWARE_PRESSED: return std::string("Pressed");
+                             default: return std::string("Network");
+                           }
+                         });
 
 TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   winplat::testing::ScopedMachine machine;

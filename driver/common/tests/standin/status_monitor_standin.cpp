@@ -76,7 +76,7 @@ void StatusMonitorStandIn::Script(Answer answer) {
 
 std::vector<std::u16string> StatusMonitorStandIn::Messages(size_t count) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, std::chrono::seconds(5), [&] { return messages_.size() >= count; });
+  changed_.wait_for(lock, std::chrono::seconds(30), [&] { return messages_.size() >= count; });
   return messages_;
 }
 
@@ -122,6 +122,7 @@ void StatusMonitorStandIn::Serve() {
       }
       changed_.notify_all();
       Sleep(answer.delayMs);
+      if (answer.beforeAnswer) answer.beforeAnswer();
       Action action = Act(text);
       std::optional<std::u16string> reply;
       switch (answer.kind) {

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,9 @@ class StatusMonitorStandIn {
     Kind kind = Kind::Monitor;
     std::u16string reply;
     DWORD delayMs = 0;  // simulated time before the answer (or the disconnect)
+    // Called on the monitor's thread once the message has been read, before it is answered
+    // (what a user does while the monitor's question is open).
+    std::function<void()> beforeAnswer;
   };
   enum class RibbonChoice { Ok, Cancel };
 
@@ -46,8 +50,8 @@ class StatusMonitorStandIn {
   // Queues an answer: each connection takes the next one, then the monitor answers itself.
   void Script(Answer answer);
 
-  // The texts received so far (up to their NUL), in order; waits up to 5 s until there are at
-  // least `count`.
+  // The texts received so far (up to their NUL), in order; waits until there are at least
+  // `count`, up to 30 s of real time.
   std::vector<std::u16string> Messages(size_t count = 0);
   // The show flag that "ShowSM" or "UnshowSM" last set for the printer.
   std::optional<bool> ShowFlag(const std::u16string& printer);

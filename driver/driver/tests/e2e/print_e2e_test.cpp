@@ -3,6 +3,7 @@
 // data it received read back as it reads it.
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
@@ -36,7 +37,7 @@ constexpr size_t kIdentityRibbon = 10;  // the ribbon code's byte in the identit
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartPrinter(kRibbonYmck);
+    ASSERT_NO_FATAL_FAILURE(StartPrinter(kRibbonYmck));
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
     winplat::testing::AddPrinter({});
     std::string error;
@@ -50,7 +51,7 @@ class PrintTest : public ::testing::Test {
   // port that another test could want.
   void StartPrinter(BYTE ribbon) {
     printer_.reset();
-    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_, "127.82.1.1");
+    v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
     config.identity[kIdentityRibbon] = ribbon;
     printer_ = printed_card::StartPrinter(config);
     ASSERT_TRUE(printer_);
@@ -83,6 +84,10 @@ class PrintTest : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
+  // The plug-in tells the status monitor, which mostly does not run here, so each message is
+  // tried for half a second: on a faster clock, where the printer's answers over USB keep half
+  // a second of real time.
+  winplat::testing::ScopedClockScale clock_{2};
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
 };
@@ -163,24 +168,31 @@ TEST_F(PrintTest, DuplexWithExchangedSidesPrintsOneCardOfTwoSides) {
 // With the ribbon not adopted, the user is asked to change it; once the printer holds the
 // job's ribbon the card prints.
 TEST_F(PrintTest, RibbonMismatchAnsweredOkPrintsOnceTheRibbonMatches) {
-  StartPrinter(kRibbonKo);
+  ASSERT_NO_FATAL_FAILURE(StartPrinter(kRibbonKo));
   v820::testing::StatusMonitorStandIn monitor;
   ASSERT_TRUE(monitor.Started());
-  // The device's "ShowSM" comes first; the ribbon question's answer leaves time to change
-  // the ribbon.
+  // The device's "ShowSM" comes first; while the ribbon question is open the user changes the
+  // ribbon, then answers OK. Without the new printer the user cancels, so that the job cannot
+  // ask for ever.
   using Answer = v820::testing::StatusMonitorStandIn::Answer;
+  using Choice = v820::testing::StatusMonitorStandIn::RibbonChoice;
   monitor.Script({});
-  monitor.Script({.kind = Answer::Kind::Monitor, .delayMs = 1000});
+  std::vector<std::u16string> asked;
+  bool changed = false;
+  monitor.Script({.kind = Answer::Kind::Monitor, .beforeAnswer = [&] {
+                    asked = monitor.Messages();
+                    StartPrinter(kRibbonYmck);
+                    changed = printer_ != nullptr;
+                    if (!changed) monitor.SetRibbonChoice(Choice::Cancel);
+                  }});
   auto printed = std::async(std::launch::async, [this] {
     return Run(*core_, {With({Block(kBlockArea, kBlack)})}, [](DEVMODEW&, PrivateDevmode& dm) {
       dm.AutoRbCheck = 0;
       dm.Ribbon = kRibbonYmck;
     });
   });
-  const std::vector<std::u16string> asked = monitor.Messages(2);
-  // Changed whatever was asked, so that a failing job cannot ask for ever.
-  StartPrinter(kRibbonYmck);
   const PrintResult result = printed.get();
+  ASSERT_TRUE(changed) << "the question was asked and the printer restarted";
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1], u"ShowError/V820/");
   ASSERT_TRUE(result.ok) << result.failedCall;

@@ -60,6 +60,8 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
   HWND layerPage = wt::ReadSheet(layerSheet).currentPage;
   HWND edit = GetDlgItem(layerPage, 1012);
   wt::Click(edit);
+  // Once the click is handled: a message sent sooner overtakes the queued input.
+  wt::WaitIdle(layerPage);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   wt::TypeText(u"60");
   wt::WaitIdle(layerPage);

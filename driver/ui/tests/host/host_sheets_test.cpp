@@ -5,13 +5,16 @@
 #include <htmlhelp.h>
 #include <winspool.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <winplat_testing/clock.h>
 #include <winplat_testing/help.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/sheets.h>
 #include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
 
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
@@ -40,8 +43,7 @@ DEVMODEW& PublicOf(std::vector<BYTE>& devMode) {
 // The tick at which the core is first seen told a sheet's result (CPSFUNC_SET_RESULT); the
 // tick of giving up after kLongWaitMs.
 DWORD WaitForSetResult() {
-  const DWORD start = GetTickCount();
-  while (ReadUiRecords().setResults.empty() && GetTickCount() - start < kLongWaitMs) Sleep(10);
+  winplat::testing::WaitUntil([] { return !ReadUiRecords().setResults.empty(); }, kLongWaitMs);
   return GetTickCount();
 }
 
@@ -118,15 +120,20 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
     EXPECT_EQ(winplat::testing::ReadSheet(sheet).pages.size(), 4u);
     ASSERT_TRUE(winplat::testing::PressSheetButton(sheet, SheetButton::Help));
     // The status monitor holds its reply for 3 s after the message: the sheet's result comes
-    // only after it, so it is seen no sooner than 3 s after the press.
-    monitor.Script({.delayMs = kReplyDelayMs});
+    // only after it, so it is not there when the reply goes, and it is seen no sooner than 3 s
+    // after the press. (The 3 s on a fast clock: only the reply's delay passes here.)
+    winplat::testing::ScopedClockScale fastClock(10);
+    std::atomic<bool> resultBeforeReply{true};
+    monitor.Script({.delayMs = kReplyDelayMs, .beforeAnswer = [&] {
+                      resultBeforeReply = !ReadUiRecords().setResults.empty();
+                    }});
     const DWORD pressedAt = GetTickCount();
     auto pressed = std::async(std::launch::async, [&] {
       return winplat::testing::PressSheetButton(sheet, SheetButton::Ok);
     });
     EXPECT_EQ(monitor.Messages(1), (std::vector<std::u16string>{u"UnshowSM/V820/"}));
-    EXPECT_TRUE(ReadUiRecords().setResults.empty()) << "CPSUI_OK only after the reply";
     const DWORD resultSeenAt = WaitForSetResult();
+    EXPECT_FALSE(resultBeforeReply) << "CPSUI_OK only after the reply";
     EXPECT_GE(resultSeenAt - pressedAt, kReplyDelayMs) << "CPSUI_OK before the monitor's reply";
     pressed.get();
   }
