@@ -71,8 +71,6 @@ v820_add_test(utility_layout_tests SOURCES
   tests/utility_layout_test.cpp
   LIBS utility_dialog v820sim)
 utility_add_rc(utility_layout_tests)
-target_compile_definitions(utility_layout_tests PRIVATE
-                           UTILITY_TEST_PICTURES="${CMAKE_CURRENT_BINARY_DIR}/utility_pictures")
 
 # The Printer Info box (status polling, the utility pipe, customer characters) and the
 # maintenance buttons.

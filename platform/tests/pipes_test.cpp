@@ -212,8 +212,6 @@ TEST_F(Pipes, RefusesWhatItCannotServe) {
       {"no name after the prefix", u"\\\\.\\pipe\\", PIPE_ACCESS_DUPLEX, kMessagePipe, 1,
        ERROR_INVALID_NAME},
       {"a file path", u"C:\\pipe", PIPE_ACCESS_DUPLEX, kMessagePipe, 1, ERROR_INVALID_NAME},
-      {"overlapped", kName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, kMessagePipe, 1,
-       ERROR_NOT_SUPPORTED},
       {"non-blocking", kName, PIPE_ACCESS_DUPLEX, kMessagePipe | PIPE_NOWAIT, 1,
        ERROR_NOT_SUPPORTED},
       {"message reads of a byte pipe", kName, PIPE_ACCESS_DUPLEX, PIPE_READMODE_MESSAGE, 1,

@@ -75,7 +75,7 @@ TEST_F(StatusPipeBound, AMessageThatCameInTimeWaitsForItsBoxAsLongAsTheUserTakes
     outcome->result = SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName, kBusyWaitMs);
     outcome->done = true;
   });
-  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(kLongWaitMs);
+  std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   if (!box) {
     // Nothing to answer: the sender's connection ends with the monitor.
     sender.detach();

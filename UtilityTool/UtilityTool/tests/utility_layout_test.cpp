@@ -2,7 +2,6 @@
 // User and in Service mode, with room for the list's vertical scroll bar; the title bar's
 // minimise box, and the dialog minimised and restored.
 #include <commctrl.h>
-#include <winplat_testing/addresses.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/window_reads.h>
 
@@ -34,7 +33,7 @@ int TextWidth(HWND list, const std::u16string& text) {
 void ExpectColumnsWhole(HWND dialog, const std::u16string& item) {
   SCOPED_TRACE(testing::Message() << "main item " << std::string(item.begin(), item.end()));
   HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
-  ASSERT_TRUE(wt::WaitIdle(list, kReadWaitMs));
+  ASSERT_TRUE(wt::WaitIdle(list, WaitMs()));
   const std::vector<int> widths = wt::ListColumnWidths(list);
   RECT client;
   GetClientRect(list, &client);
@@ -77,14 +76,14 @@ class UtilityLayout : public UtilityDialogTest {
 };
 
 TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInUserMode) {
-  Attach(wt::FreeLoopbackAddress().c_str(), 28);
+  ASSERT_TRUE(Attach(28));
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "user"));
 }
 
 TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInServiceMode) {
-  Attach(wt::FreeLoopbackAddress().c_str(), 28);
+  ASSERT_TRUE(Attach(28));
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
@@ -111,11 +110,11 @@ void ClickAt(HWND dialog, POINT p) {
   wt::MoveTo(p);
   wt::PressAt(p);
   wt::ReleaseAt(p);
-  wt::WaitIdle(dialog, kReadWaitMs);
+  wt::WaitIdle(dialog, WaitMs());
 }
 
 TEST_F(UtilityLayout, TheMinimiseBoxMinimisesTheDialogAndItsBarRestoresIt) {
-  Attach(wt::FreeLoopbackAddress().c_str(), 28);
+  ASSERT_TRUE(Attach(28));
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForRead(dialog));
   RECT before;

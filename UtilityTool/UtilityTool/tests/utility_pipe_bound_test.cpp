@@ -4,8 +4,6 @@
 #include "printer_info_fixture.h"
 #include "utility_pipe_server.h"
 
-#include "winplat_testing/addresses.h"
-
 namespace printer_info_test {
 namespace {
 
@@ -14,7 +12,7 @@ constexpr DWORD kMessageWaitMs = 5000;
 constexpr DWORD kCloseWithinMs = 10000;
 
 TEST_F(PrinterInfoTest, ASilentClientIsLetGoAndTheDialogClosesWithinTenSeconds) {
-  Attach(wt::FreeLoopbackAddress().c_str());
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   // The print-job state the connection brings holds every transaction off: only the bound,
@@ -43,7 +41,7 @@ TEST_F(PrinterInfoTest, ASilentClientIsLetGoAndTheDialogClosesWithinTenSeconds) 
 }
 
 TEST_F(PrinterInfoTest, AStartPrintJobThatCameInTimeIsAnsweredAfterALongTransaction) {
-  Attach(wt::FreeLoopbackAddress().c_str());
+  ASSERT_TRUE(Attach());
   HWND dialog = Open(u"V820");
   ASSERT_TRUE(WaitForStart(dialog));
   const std::u16string start = u"StartPrintJob/V820/";
