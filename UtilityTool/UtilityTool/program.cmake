@@ -53,7 +53,7 @@ v820_add_test(utility_program_tests SOURCES
   LIBS v820sim)
 target_include_directories(utility_program_tests PRIVATE ${PROJECT_SOURCE_DIR}/driver/common/include)
 target_compile_definitions(utility_program_tests PRIVATE
-                           UTILITY_PROGRAM="$<TARGET_FILE:utility_tool>")
+                           UTILITY_PROGRAM="$<TARGET_FILE_NAME:utility_tool>")
 add_dependencies(utility_program_tests utility_tool)
 
 # Editing, writing, Service mode and the configuration files in the dialog, against the

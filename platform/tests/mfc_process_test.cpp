@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/machine.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class MfcProcess : public ::testing::Test {
     std::optional<fs::path> host = winplat::HostPath(kProgram);
     ASSERT_TRUE(host);
     fs::create_directories(host->parent_path());
-    fs::copy_file(MFC_PROGRAM, *host, fs::copy_options::overwrite_existing);
+    fs::copy_file(winplat::testing::BuiltFile(MFC_PROGRAM), *host, fs::copy_options::overwrite_existing);
   }
 
   // Runs the program with the arguments after its quoted path; its exit code.

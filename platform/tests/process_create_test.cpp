@@ -2,6 +2,7 @@
 // processes of the test program installed on the machine.
 #include "process_test_support.h"
 
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ TEST_F(Processes, QuotedCommandLineArrivesWholeWithTheMachineAndTheClock) {
 }
 
 TEST_F(Processes, AProgramStartedFromAShellGetsALineMadeFromItsArguments) {
-  std::string program = PROCESS_CHILD, spaced = "two words", quote = "say \"hi\"";
+  std::string program = winplat::testing::BuiltFile(PROCESS_CHILD), spaced = "two words", quote = "say \"hi\"";
   char* argv[] = {program.data(), spaced.data(), quote.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
@@ -51,7 +52,7 @@ TEST_F(Processes, AProgramStartedFromAShellGetsALineMadeFromItsArguments) {
 TEST_F(Processes, AProgramThatAScriptStartsDoesNotTakeTheScriptsLine) {
   std::optional<fs::path> script = HostPath(u"C:\\Windows\\System32\\wrapper.exe");
   ASSERT_TRUE(script);
-  { std::ofstream(*script) << "#!/bin/sh\n\"" << PROCESS_CHILD << "\" exit 4\nexit $?\n"; }
+  { std::ofstream(*script) << "#!/bin/sh\n\"" << winplat::testing::BuiltFile(PROCESS_CHILD) << "\" exit 4\nexit $?\n"; }
   ::chmod(script->c_str(), 0700);
   PROCESS_INFORMATION info;
   ASSERT_TRUE(Start(u"wrapper.exe exit 9", info));
@@ -63,7 +64,7 @@ TEST_F(Processes, AProgramThatAScriptStartsDoesNotTakeTheScriptsLine) {
   ASSERT_EQ(reports.size(), 1u);
   std::string pid = reports[0].stem().string().substr(6);
   auto report = ChildReport(machine_.Root(), static_cast<DWORD>(std::stoul(pid)));
-  EXPECT_EQ(report["line"], ToUtf8(WindowsPath(PROCESS_CHILD)) + " exit 4");
+  EXPECT_EQ(report["line"], ToUtf8(WindowsPath(winplat::testing::BuiltFile(PROCESS_CHILD))) + " exit 4");
 }
 
 TEST_F(Processes, ApplicationNameStartsItsProgramAndTheLineIsHandedOverAsItStands) {

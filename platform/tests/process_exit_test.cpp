@@ -7,7 +7,7 @@ namespace {
 using ProcessExit = ProcessTest;
 
 TEST_F(ProcessExit, ReturnFromTheEntryWhileTwoThreadsShowMessageBoxesEndsTheProcess) {
-  Install(PROCESS_MODAL_CHILD, kMonitor);
+  Install(winplat::testing::BuiltFile(PROCESS_MODAL_CHILD), kMonitor);
   PROCESS_INFORMATION info;
   ASSERT_TRUE(Start(Quoted(kMonitor), info));
   // 7: both boxes were up when the entry returned; no hang, no crash in the teardown.

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/machine.h>
 
 #include <filesystem>
@@ -72,8 +73,8 @@ inline constexpr char16_t kMonitor[] = u"C:\\Windows\\System32\\TLV820SM.exe";
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Install(PROCESS_CHILD, kUtility);
-    Install(PROCESS_CHILD, kMonitor);
+    Install(winplat::testing::BuiltFile(PROCESS_CHILD), kUtility);
+    Install(winplat::testing::BuiltFile(PROCESS_CHILD), kMonitor);
   }
   static std::u16string Quoted(std::u16string_view path) {
     std::u16string quoted(1, u'"');

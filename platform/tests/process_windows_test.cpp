@@ -2,6 +2,7 @@
 // clicked from the test, and no window left listed once it ends.
 #include "process_test_support.h"
 
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/remote.h>
 #include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
@@ -24,7 +25,7 @@ class ProcessWindows : public ProcessTest {
  protected:
   void SetUp() override {
     ProcessTest::SetUp();
-    Install(PROCESS_WINDOW_CHILD, kUtility);
+    Install(winplat::testing::BuiltFile(PROCESS_WINDOW_CHILD), kUtility);
   }
 };
 

@@ -1,6 +1,7 @@
 // rc's expressions beyond signed 64 bits and files it cannot read: errors with the file and
 // line, exit 1, like its other errors; results within 64 bits stay accepted.
 #include <gtest/gtest.h>
+#include <winplat_testing/built_files.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ Result Compile(const std::string& script) {
   const std::string dir = folder;
   std::ofstream(dir + "/bad.rc") << script;
   // Run directly: a shell between would turn a signal into an exit code.
-  const std::string command = "exec " + std::string(V820_RC_TOOL) + " --cpp " + V820_RC_CC +
+  const std::string command = "exec " + winplat::testing::BuiltFile(V820_RC_TOOL) + " --cpp " + V820_RC_CC +
                               " --out-dir " + dir + " " + dir + "/bad.rc 2>&1";
   Result result;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {

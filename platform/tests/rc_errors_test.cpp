@@ -1,5 +1,6 @@
 // Faulty scripts: rc fails with the file and line of the fault and says what is wrong.
 #include <gtest/gtest.h>
+#include <winplat_testing/built_files.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ Result Compile(const std::string& script) {
   if (!::mkdtemp(folder)) return {};
   const std::string dir = folder;
   std::ofstream(dir + "/bad.rc") << script;
-  const std::string command = std::string(V820_RC_TOOL) + " --cpp " + V820_RC_CC + " --out-dir " + dir +
+  const std::string command = winplat::testing::BuiltFile(V820_RC_TOOL) + " --cpp " + V820_RC_CC + " --out-dir " + dir +
                               " " + dir + "/bad.rc 2>&1";
   Result result;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
 #include <winplat_testing/addresses.h>
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
@@ -49,7 +50,7 @@ class RibbonQuestionPrint : public ::testing::Test {
 
     fs::path system = machine_.Root() / "c" / "Windows" / "System32";
     fs::create_directories(system);
-    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE,

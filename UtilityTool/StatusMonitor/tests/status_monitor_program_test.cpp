@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
@@ -37,7 +38,7 @@ class StatusMonitorProgram : public ::testing::Test {
   void SetUp() override {
     fs::path system = machine_.Root() / "c" / "Windows" / "System32";
     fs::create_directories(system);
-    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);

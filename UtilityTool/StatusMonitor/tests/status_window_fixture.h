@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/lists.h>
@@ -82,7 +83,7 @@ class StatusWindow : public ::testing::Test {
     tzset();
     fs::path system = SystemDirectory(machine_);
     fs::create_directories(system);
-    fs::copy_file(STATUS_MONITOR_PROGRAM, system / "TLV820SM.exe",
+    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);

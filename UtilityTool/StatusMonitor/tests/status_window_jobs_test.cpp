@@ -238,7 +238,9 @@ TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {
       ASSERT_TRUE(WaitFor([&] { return !ControlText(window, 1002).empty(); }));
     }
     if (c.cancel) {
-      ASSERT_TRUE(wt::ClickListCell(list, 0, 0));
+      // The list refills itself from the spooler: a click between its rows' removal and their
+      // return finds no row, and is made again.
+      ASSERT_TRUE(WaitFor([&] { return wt::ClickListCell(list, 0, 0); }));
       wt::Click(wt::FindControl(window, 1003));
     }
     PostMessageW(window, WM_CLOSE, 0, 0);

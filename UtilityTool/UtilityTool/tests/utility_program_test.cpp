@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <winplat_testing/addresses.h>
+#include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
 #include <winplat_testing/devices.h>
 #include <winplat_testing/dialogs.h>
@@ -38,7 +39,7 @@ class UtilityProgramTest : public ::testing::Test {
   void SetUp() override {
     const fs::path folder = machine_.Root() / "c/Windows/System32/spool/drivers/x64/3";
     fs::create_directories(folder);
-    fs::copy_file(UTILITY_PROGRAM, folder / "TLV820 UtilityTool.exe",
+    fs::copy_file(winplat::testing::BuiltFile(UTILITY_PROGRAM), folder / "TLV820 UtilityTool.exe",
                   fs::copy_options::overwrite_existing);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 // Graphics pages loaded for their sample is let go.
 #include "sheets.h"
 #include "ui_module.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(ApplySheet, FreesTheFormatLibraryOfTheGraphicsPages) {
   const fs::path folder =
       machine.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
   fs::create_directories(folder);
-  fs::copy_file(MODULE_FILE, folder / "TLV820FM.dll");
+  fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder / "TLV820FM.dll");
   constexpr char16_t kLibrary[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820FM.dll";
   FormatLibrary = LoadLibraryW(kLibrary);
   ASSERT_NE(FormatLibrary, nullptr);

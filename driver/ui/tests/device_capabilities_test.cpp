@@ -1,6 +1,7 @@
 #include "ui_events.h"
 
 #include "ui_module.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/system.h"
 
@@ -24,7 +25,7 @@ class DeviceCapabilities : public ::testing::Test {
   void SetUp() override {
     folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder_);
-    fs::copy_file(MODULE_FILE, folder_ / "TLV820UI.dll");
+    fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder_ / "TLV820UI.dll");
     PluginModule = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll");
     ASSERT_NE(PluginModule, nullptr);
   }
@@ -32,7 +33,7 @@ class DeviceCapabilities : public ::testing::Test {
     FreeLibrary(PluginModule);
     PluginModule = nullptr;
   }
-  void AddResourceLibrary() { fs::copy_file(MODULE_FILE, folder_ / "TLV820RC.dll"); }
+  void AddResourceLibrary() { fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder_ / "TLV820RC.dll"); }
 
   winplat::testing::ScopedMachine machine_;
   fs::path folder_;
@@ -147,8 +148,8 @@ TEST_F(DeviceCapabilities, ALibraryPathThatDoesNotFitIsNeverCut) {
   ASSERT_EQ(deep.size(), 244u);
   const fs::path host = folder_ / std::string(244 - base.size() - 1, 'd');
   fs::create_directories(host);
-  fs::copy_file(MODULE_FILE, host / "u.dll");
-  fs::copy_file(MODULE_FILE, host / "TLV820RC.dl");
+  fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "u.dll");
+  fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "TLV820RC.dl");
   FreeLibrary(PluginModule);
   PluginModule = LoadLibraryW((deep + u"u.dll").c_str());
   ASSERT_NE(PluginModule, nullptr);

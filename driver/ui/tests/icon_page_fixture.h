@@ -6,6 +6,7 @@
 #include "fwupdate.h"
 #include "sheet_context.h"
 #include "ui_module.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/pictures.h"
@@ -88,7 +89,7 @@ class IconPageTest : public ::testing::Test {
   void SetUp() override {
     folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder_);
-    fs::copy_file(RESOURCE_LIBRARY, folder_ / "TLV820RC.dll");
+    fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder_ / "TLV820RC.dll");
     ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
   }

@@ -8,6 +8,7 @@
 #include "ui_module.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/pictures.h"
@@ -38,7 +39,7 @@ class MaintenanceDialogs : public ::testing::Test {
     const fs::path folder =
         machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder);
-    fs::copy_file(RESOURCE_LIBRARY, folder / "TLV820RC.dll");
+    fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder / "TLV820RC.dll");
     ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
     SetPrivateDevmodeDefaults(nullptr, private_.get());

@@ -13,6 +13,7 @@
 #include "utility_services.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
@@ -83,9 +84,9 @@ class MaintenancePage : public IconPageTest {
     DeleteCriticalSection(&context_.Lock);
   }
 
-  void InstallUtility() { Install(UTILITY_PROGRAM, "TLV820 UtilityTool.exe"); }
+  void InstallUtility() { Install(winplat::testing::BuiltFile(UTILITY_PROGRAM).c_str(), "TLV820 UtilityTool.exe"); }
   // The firmware updater's stand-in in the utility's place: it records its command lines.
-  void InstallRecorder() { Install(FWUPDATE_PROGRAM, "TLV820 UtilityTool.exe"); }
+  void InstallRecorder() { Install(winplat::testing::BuiltFile(FWUPDATE_PROGRAM).c_str(), "TLV820 UtilityTool.exe"); }
 
   // The simulated printer on USB001, the printer "V820" with that driver on it.
   void StartPrinter(const std::u16string& driver = u"V820") {

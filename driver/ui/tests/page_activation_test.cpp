@@ -1,6 +1,7 @@
 // The pages' activation context, made from the manifest of the resource library wherever the
 // library lies.
 #include "ui_module.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class PageActivation : public ::testing::Test {
     }
     ASSERT_EQ(windowsPath.size(), chars);
     fs::create_directories(folder);
-    fs::copy_file(RESOURCE_LIBRARY, folder / "TLV820RC.dll");
+    fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder / "TLV820RC.dll");
     ResourceLibrary = LoadLibraryW((windowsPath + u"TLV820RC.dll").c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
   }

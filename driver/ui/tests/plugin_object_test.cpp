@@ -1,5 +1,7 @@
 // The plug-in's class object, its interface's answers, what it keeps of the core, and the
 // libraries the module loads from its folder.
+#include <winplat_testing/built_files.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -298,7 +300,7 @@ TEST_F(UiPluginTest, LoadsWithoutItsLibraries) {
   // A copy of the plug-in alone in a folder: neither library is there.
   const fs::path lonely = machine_.Root() / "c/lonely";
   fs::create_directories(lonely);
-  fs::copy_file(UI_PLUGIN_FILE, lonely / "TLV820UI.dll");
+  fs::copy_file(winplat::testing::BuiltFile(UI_PLUGIN_FILE), lonely / "TLV820UI.dll");
   HMODULE copy = LoadLibraryW(u"C:\\lonely\\TLV820UI.dll");
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy, library_);

@@ -3,6 +3,7 @@
 #include "program_processes.h"
 
 #include "fwupdate.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/waits.h"
@@ -41,7 +42,7 @@ TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
   const fs::path folder =
       machine.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
   fs::create_directories(folder);
-  fs::copy_file(FWUPDATE_PROGRAM, folder / "TLV820 FWUpdate.exe");
+  fs::copy_file(winplat::testing::BuiltFile(FWUPDATE_PROGRAM), folder / "TLV820 FWUpdate.exe");
 
   constexpr int kSheets = 4;
   std::barrier together(kSheets);

@@ -7,6 +7,7 @@
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 
 #include <strsafe.h>
@@ -43,7 +44,7 @@ class UtilityPage : public IconPageTest {
     }
     IconPageTest::TearDown();
   }
-  void InstallUpdater() { Install(FWUPDATE_PROGRAM, "TLV820 FWUpdate.exe"); }
+  void InstallUpdater() { Install(winplat::testing::BuiltFile(FWUPDATE_PROGRAM).c_str(), "TLV820 FWUpdate.exe"); }
 
   // A press and a release of the left button, each at a screen point, handled by the page.
   static void PressAndRelease(HWND page, POINT press, POINT release) {

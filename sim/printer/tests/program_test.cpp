@@ -18,6 +18,7 @@
 #include "tcp_exchange.h"
 #include "temp_folder.h"
 #include "winplat_testing/addresses.h"
+#include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/waits.h"
 
@@ -58,7 +59,8 @@ struct Program {
 // ended or did not say so in time.
 Program Launch(const std::vector<std::string>& args) {
   Program program;
-  std::vector<char*> argv = {const_cast<char*>(V820_PRINTER_PROGRAM)};
+  std::string path = winplat::testing::BuiltFile(V820_PRINTER_PROGRAM);
+  std::vector<char*> argv = {path.data()};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int out[2];
