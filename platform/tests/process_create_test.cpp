@@ -4,6 +4,7 @@
 
 #include <winplat_testing/built_files.h>
 #include <winplat_testing/clock.h>
+#include <winplat_testing/waits.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -226,6 +227,28 @@ TEST_F(Processes, ProgramsThatCannotStartFailWithWindowsErrors) {
   EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &info));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A program that a test started and left running ends with the machine it runs on.
+TEST(MachineEnd, AProgramLeftRunningEndsWithItsMachine) {
+  DWORD pid = 0;
+  {
+    testing::ScopedMachine machine;
+    Install(testing::BuiltFile(PROCESS_CHILD), kUtility);
+    PROCESS_INFORMATION info;
+    ASSERT_TRUE(Start(u"\"" + std::u16string(kUtility) + u"\" sleep", info));
+    pid = info.dwProcessId;
+    Close(info);
+  }
+  // Gone, or a zombie that its parent has not reaped yet.
+  const auto ended = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+  };
+  EXPECT_TRUE(testing::WaitUntil(ended, 20000));
 }
 
 }  // namespace
