@@ -96,8 +96,14 @@ class StatusMonitorProgram : public ::testing::Test {
   };
 
   winplat::testing::ScopedMachine machine_;
-  // The platform's input waits (5 s for an idle thread) and the monitor's own waits pass fast.
+  // The platform's input waits (5 s for an idle thread) and the monitor's own waits pass fast;
+  // under the thread sanitizer less so, so that the pipe's 5 s for a connected client's message
+  // outlast a loaded machine's delays between a sender's connection and its write.
+#if defined(__SANITIZE_THREAD__)
+  winplat::testing::ScopedClockScale clock_{5};
+#else
   winplat::testing::ScopedClockScale clock_{20};
+#endif
   HANDLE monitor_ = nullptr;
 };
 

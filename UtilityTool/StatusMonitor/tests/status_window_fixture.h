@@ -39,6 +39,11 @@ constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
 constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
 constexpr const char16_t* kTitle = u"V820 Status Monitor";
+#if defined(__SANITIZE_THREAD__)
+constexpr double kMonitorClockScale = 5;
+#else
+constexpr double kMonitorClockScale = 20;
+#endif
 // The simulated milliseconds that `realMs` of real time are on the clock at its scale now.
 inline DWORD SimulatedMs(DWORD realMs) {
   const auto secondTakes = wt::RealDuration(std::chrono::seconds(1));
@@ -124,8 +129,10 @@ class StatusWindow : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  // The platform's input waits and the monitor's own waits pass fast.
-  wt::ScopedClockScale clock_{20};
+  // The platform's input waits and the monitor's own waits pass fast, as long as the pipe's 5 s
+  // for a connected client's message stay longer than a loaded machine keeps the test's sender
+  // between its connection and its write.
+  wt::ScopedClockScale clock_{kMonitorClockScale};
   HANDLE monitor_ = nullptr;
   uint32_t job_ = 0;
   // The local time just before job J was queued.
