@@ -239,6 +239,9 @@ TEST(MachineEnd, AProgramLeftRunningEndsWithItsMachine) {
     ASSERT_TRUE(Start(u"\"" + std::u16string(kUtility) + u"\" sleep", info));
     pid = info.dwProcessId;
     Close(info);
+    // Running: its report of its start is written.
+    ASSERT_TRUE(testing::WaitUntil([&] { return !ChildReport(machine.Root(), pid).empty(); },
+                                   20000));
   }
   // Gone, or a zombie that its parent has not reaped yet.
   const auto ended = [pid] {
