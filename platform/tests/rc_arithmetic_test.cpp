@@ -1,44 +1,16 @@
 // rc's expressions beyond signed 64 bits and files it cannot read: errors with the file and
 // line, exit 1, like its other errors; results within 64 bits stay accepted.
+#include "rc_run.h"
+
 #include <gtest/gtest.h>
-#include <winplat_testing/built_files.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
 
-struct Result {
-  int status = -1;  // the exit code; -1 when rc did not exit (a signal)
-  std::string output;
-};
-
-Result Compile(const std::string& script) {
-  char folder[] = "/tmp/rc_arithmetic_XXXXXX";
-  if (!::mkdtemp(folder)) return {};
-  const std::string dir = folder;
-  std::ofstream(dir + "/bad.rc") << script;
-  // Run directly: a shell between would turn a signal into an exit code.
-  const std::string command = "exec " + winplat::testing::BuiltFile(V820_RC_TOOL) + " --cpp " + V820_RC_CC +
-                              " --out-dir " + dir + " " + dir + "/bad.rc 2>&1";
-  Result result;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::system(("rm -rf " + dir).c_str());
-  for (size_t at; (at = result.output.find(dir + "/")) != std::string::npos;)
-    result.output.erase(at, dir.size() + 1);
-  return result;
-}
+using rc_test::Compile;
+using rc_test::Result;
 
 TEST(RcArithmetic, OverflowDivisionByZeroAndUnreadableFilesAreErrorsWithTheirPlace) {
   const struct {

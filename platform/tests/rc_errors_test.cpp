@@ -1,13 +1,9 @@
 // Faulty scripts: rc fails with the file and line of the fault and says what is wrong.
+#include "rc_run.h"
+
 #include <gtest/gtest.h>
-#include <winplat_testing/built_files.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <string>
@@ -15,32 +11,8 @@
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-Result Compile(const std::string& script) {
-  char folder[] = "/tmp/rc_errors_XXXXXX";
-  if (!::mkdtemp(folder)) return {};
-  const std::string dir = folder;
-  std::ofstream(dir + "/bad.rc") << script;
-  const std::string command = winplat::testing::BuiltFile(V820_RC_TOOL) + " --cpp " + V820_RC_CC + " --out-dir " + dir +
-                              " " + dir + "/bad.rc 2>&1";
-  Result result;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::system(("rm -rf " + dir).c_str());
-  // The folder differs from run to run: report the script by its name.
-  for (size_t at; (at = result.output.find(dir + "/")) != std::string::npos;)
-    result.output.erase(at, dir.size() + 1);
-  return result;
-}
+using rc_test::Compile;
+using rc_test::Result;
 
 TEST(RcErrors, BadScriptsFailWithFileAndLine) {
   const struct {
