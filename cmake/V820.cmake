@@ -40,6 +40,41 @@ function(v820_add_test target)
                         ${ARG_LIBS})
   # A parametrised test is named by its case's name, without the printed parameter.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  # Once the folder has added all its sources (target_sources after this call included).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL v820_join_test_sources ${target})")
+endfunction()
+
+# v820_join_test_sources(<target>)
+# Compiles a test program's own C++ sources as one translation unit: each source parsed
+# GoogleTest, GoogleMock and the platform's headers again and compiled the same templates again,
+# about half of a test source's compile time. The joining file includes the sources by paths
+# relative to itself, so that clones of the tree share the compiler cache's objects. Sources
+# with compile settings of their own and generated ones stay apart.
+function(v820_join_test_sources target)
+  get_target_property(sources ${target} SOURCES)
+  set(joined "")
+  set(apart "")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.cpp)
+  set(content "// The test program's sources, compiled as one.\n")
+  foreach(source IN LISTS sources)
+    get_source_file_property(defs ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(opts ${source} COMPILE_OPTIONS)
+    get_source_file_property(generated ${source} GENERATED)
+    if(NOT source MATCHES "\\.cpp$" OR source MATCHES "\\$<" OR defs OR opts OR generated)
+      list(APPEND apart ${source})
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_BINARY_DIR} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    list(APPEND joined ${path})
+  endforeach()
+  list(LENGTH joined count)
+  if(count LESS 2)
+    return()
+  endif()
+  file(GENERATE OUTPUT ${out} CONTENT "${content}")
+  set_property(TARGET ${target} PROPERTY SOURCES ${out} ${apart})
 endfunction()
 
 # v820_add_fuzz(<target> SOURCES ... [LIBS ...] [INCLUDES ...])

@@ -8,6 +8,8 @@
 
 #include <string>
 
+// A namespace of its own: the pipe tests beside it name their constants alike.
+namespace overlapped_pipe_test {
 namespace {
 
 constexpr const WCHAR* kName = u"\\\\.\\pipe\\OverlappedPipe";
@@ -166,3 +168,4 @@ TEST_F(OverlappedPipe, AConnectCompletesForAClientThatCameFirstOrIsCancelled) {
 }
 
 }  // namespace
+}  // namespace overlapped_pipe_test

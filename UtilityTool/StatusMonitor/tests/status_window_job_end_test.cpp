@@ -1,8 +1,6 @@
 // The end of a job that left an error shown: the window shows the cleared state.
 #include "status_window_fixture.h"
 
-#include <png.h>
-
 #include <winplat_testing/pictures.h>
 #include <winspool.h>
 
@@ -12,43 +10,8 @@ namespace {
 
 using namespace status_window_testing;
 
-constexpr COLORREF kOrange = 0x009AFF;
 // Simulated milliseconds: bounds of waits for what the window does within a second or two.
 constexpr DWORD kShownWithinMs = 60000;
-
-std::u16string Job(uint32_t id) {
-  const std::string text = std::to_string(id);
-  return std::u16string(text.begin(), text.end());
-}
-
-bool RemoveSpooledJob(DWORD jobId) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
-  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
-  ClosePrinter(printer);
-  return removed;
-}
-
-// The colour of the status edit's lower left, where no text is, in a picture of the window.
-std::optional<COLORREF> StatusBackground(HWND window) {
-  const std::string file = wt::TestPicturePath("status_job_end_bk.png").string();
-  if (!wt::SaveWindowPng(window, file)) return std::nullopt;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-  const std::optional<RECT> outer = wt::WindowRectOf(window);
-  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
-  if (!outer || !edit) return std::nullopt;
-  const LONG x = edit->left - outer->left + 8;
-  const LONG y = edit->bottom - outer->top - 6;
-  if (x < 0 || y < 0 || x >= static_cast<LONG>(png.width) || y >= static_cast<LONG>(png.height))
-    return std::nullopt;
-  const uint8_t* p = &pixels[(static_cast<size_t>(y) * png.width + static_cast<size_t>(x)) * 3];
-  return RGB(p[0], p[1], p[2]);
-}
 
 // A blink phase (1 s) lasts 250 ms here and the blinking's 2 s stop wait 500 ms: pictures
 // still tell the phases apart.

@@ -20,11 +20,6 @@ namespace {
 
 using namespace status_window_testing;
 
-std::u16string Job(uint32_t id) {
-  const std::string text = std::to_string(id);
-  return std::u16string(text.begin(), text.end());
-}
-
 // The ids of the printer's jobs as the spooler lists them.
 std::vector<DWORD> SpooledJobIds() {
   std::vector<DWORD> ids;
@@ -39,14 +34,6 @@ std::vector<DWORD> SpooledJobIds() {
   }
   ClosePrinter(printer);
   return ids;
-}
-
-bool RemoveSpooledJob(DWORD jobId) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
-  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
-  ClosePrinter(printer);
-  return removed;
 }
 
 // The threads of a process of the machine.

@@ -2,8 +2,6 @@
 // sees them.
 #include "status_window_fixture.h"
 
-#include <png.h>
-
 #include <winspool.h>
 
 #include <algorithm>
@@ -14,45 +12,8 @@ namespace {
 
 using namespace status_window_testing;
 
-constexpr COLORREF kOrange = 0x009AFF;
 constexpr COLORREF kYellow = 0x63E3E1;
 constexpr COLORREF kLightBlue = 0xEABC26;
-
-std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::u16string Job(uint32_t id) { return U16(std::to_string(id)); }
-
-// The colour of the status edit's lower left, where no text is, as a picture of the window
-// shows it.
-// The picture looked at is kept as `keepAs` when that is given.
-std::optional<COLORREF> StatusBackground(HWND window, const std::string& keepAs = {}) {
-  // Among the test's pictures (a folder others may share), removed once read.
-  const fs::path file = PicturePath("status_bk_" + std::to_string(getpid()) + ".png");
-  struct Removed {
-    const fs::path& file;
-    ~Removed() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } removed{file};
-  if (!wt::SaveWindowPng(window, file.string())) return std::nullopt;
-  if (!keepAs.empty()) fs::copy_file(file, PicturePath(keepAs), fs::copy_options::overwrite_existing);
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-  const std::optional<RECT> outer = wt::WindowRectOf(window);
-  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
-  if (!outer || !edit) return std::nullopt;
-  const LONG x = edit->left - outer->left + 8;
-  const LONG y = edit->bottom - outer->top - 6;
-  if (x < 0 || y < 0 || x >= static_cast<LONG>(png.width) || y >= static_cast<LONG>(png.height))
-    return std::nullopt;
-  const uint8_t* p = &pixels[(static_cast<size_t>(y) * png.width + static_cast<size_t>(x)) * 3];
-  return RGB(p[0], p[1], p[2]);
-}
 
 // The picture that showed the wanted colour is kept as `keepAs` when that is given.
 bool WaitForBackground(HWND window, const std::function<bool(COLORREF)>& wanted,

@@ -43,6 +43,9 @@ namespace printer_info_test {
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
+// The utility's own pipe, which a print job's sender writes to.
+inline constexpr const char16_t* kPipe = u"\\\\.\\pipe\\V820UTnamedpipe";
+
 // The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer. At twice the
 // speed that keeps half a second of real time for the printer's answer on a loaded machine; the
 // thread sanitizer slows the printer's threads so much more that it needs the whole second.

@@ -7,8 +7,6 @@
 namespace printer_info_test {
 namespace {
 
-constexpr const char16_t* kPipe = u"\\\\.\\pipe\\V820UTnamedpipe";
-
 const char kStatusTexts[] =
     "4D000000=Printer ready\r\n"
     "4D010000=Printing\r\n"

@@ -7,7 +7,6 @@
 namespace printer_info_test {
 namespace {
 
-constexpr const char16_t* kPipe = u"\\\\.\\pipe\\V820UTnamedpipe";
 constexpr DWORD kMessageWaitMs = 5000;
 constexpr DWORD kCloseWithinMs = 10000;
 

@@ -9,8 +9,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr WORD kWidth = 8;
-constexpr WORD kLines = 6;
+constexpr WORD kPageWidth = 8;
+constexpr WORD kPageLines = 6;
 
 // The K plane of each card in the stream, by its first byte.
 std::vector<int> CardValues(const sim::stream::Stream& stream) {
@@ -31,9 +31,9 @@ class Copies : public JobFixture {
   }
   // A page whose K plane starts with value; -1 (and the test failed) when it did not start.
   int Page(BYTE value, int lastPage) {
-    StartPage(MakePage(kWidth, kLines));
+    StartPage(MakePage(kPageWidth, kPageLines));
     if (HasFatalFailure()) return -1;
-    Fill(0, 3, value, kLines);
+    Fill(0, 3, value, kPageLines);
     return ZEndPage(lastPage);
   }
   bool CopiesFileExists() {
@@ -94,7 +94,7 @@ TEST_F(Copies, CardLeftInThePrinterGoesOnceAndItsFileWithTheJob) {
 TEST_F(Copies, FailedReplayDropsTheCardsCopies) {
   ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(2, 0, 2)));
   // The printer takes the first card once and fails its copy.
-  constexpr uint64_t kCard = 16 + 16 + 32 + kWidth * kLines + 16 + 16;
+  constexpr uint64_t kCard = 16 + 16 + 32 + kPageWidth * kPageLines + 16 + 16;
   winplat::testing::FailWritePrinter(u"V820", kCard);
   Page(10, 0);
   EXPECT_FALSE(CopiesFileExists());

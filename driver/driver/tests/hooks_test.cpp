@@ -8,7 +8,7 @@ namespace {
 
 using printer_core::CoreDevice;
 
-constexpr LONG kCardWidth = 1324;
+constexpr LONG kPageWidth = 1324;
 constexpr ROP4 kBlackness = 0x0000;
 constexpr ROP4 kSourceAnd = 0x8888;
 constexpr ROP4 kSourceCopy = 0xCCCC;
@@ -52,7 +52,7 @@ class HookTest : public PluginTest {
     options.bitsPerPixel = bitsPerPixel;
     options.bandHeight = 16;
     options.replacedFunctions = std::move(replaced);
-    device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{kCardWidth, 2112});
+    device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{kPageWidth, 2112});
     ASSERT_TRUE(device_->Enabled());
     SURFOBJ* surface = device_->Surface();
     ASSERT_TRUE(
@@ -63,7 +63,7 @@ class HookTest : public PluginTest {
   }
 
   SURFOBJ* Surface() { return device_->Surface(); }
-  BYTE MapAt(LONG x, LONG y) { return Pdev(*device_).ObjectMap.Data()[y * kCardWidth + x]; }
+  BYTE MapAt(LONG x, LONG y) { return Pdev(*device_).ObjectMap.Data()[y * kPageWidth + x]; }
   ULONG ColorAt(LONG x, LONG y) {
     const BYTE* p = static_cast<BYTE*>(Surface()->pvScan0) + y * Surface()->lDelta + x * 3;
     return p[0] | (p[1] << 8) | (p[2] << 16);

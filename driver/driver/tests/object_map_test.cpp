@@ -4,6 +4,8 @@
 
 #include "plugin_fixture.h"
 
+// A namespace of its own keeps the using-directive to this file.
+namespace object_map_test {
 namespace {
 
 using namespace printer_core;
@@ -250,3 +252,4 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ObjectMapTest, ::testing::ValuesIn(AllMapCas
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
+}  // namespace object_map_test

@@ -26,15 +26,15 @@ void Scramble(BYTE* rgb, int count, signed char brightness, signed char, signed 
 }
 
 // Random pixels with runs of pure white and pure black, and random object marks.
-struct Page {
+struct PixelPage {
   LONG width, height;
   DWORD rowBytes;
   std::vector<BYTE> image;
   std::vector<BYTE> map;
 };
 
-Page RandomPage(LONG width, LONG height) {
-  Page page{width, height, static_cast<DWORD>((width * 3 + 3) / 4 * 4), {}, {}};
+PixelPage RandomPage(LONG width, LONG height) {
+  PixelPage page{width, height, static_cast<DWORD>((width * 3 + 3) / 4 * 4), {}, {}};
   std::mt19937 random(static_cast<unsigned>(width * 1000 + height));
   page.image.resize(static_cast<size_t>(page.rowBytes) * height);
   for (LONG y = 0; y < height; ++y)
@@ -55,7 +55,7 @@ struct Output {
   bool operator==(const Output&) const = default;
 };
 
-Output RunPass(const Page& page, const PixelRules& rules, bool mirror, DWORD bands) {
+Output RunPass(const PixelPage& page, const PixelRules& rules, bool mirror, DWORD bands) {
   Output out;
   out.map = page.map;
   out.strip.assign(static_cast<size_t>(page.width) * page.height * (rules.grey ? 1 : 3), 0);
@@ -88,7 +88,7 @@ TEST(PixelPass, EveryBandSplitGivesTheSameBytes) {
   };
   constexpr SIZE kSizes[] = {{37, 23}, {5, 3}, {130, 71}};
   for (const SIZE size : kSizes) {
-    const Page page = RandomPage(size.cx, size.cy);
+    const PixelPage page = RandomPage(size.cx, size.cy);
     for (const Variant& v : kVariants) {
       const PixelRules rules = {.blackLevelB = 40,
                                 .blackLevelG = 50,
@@ -109,7 +109,7 @@ TEST(PixelPass, EveryBandSplitGivesTheSameBytes) {
 TEST(PixelPass, RowsAreAdjustedAsPixelByPixel) {
   // A row longer than the pass hands over in one call, and a short one.
   for (const LONG width : {61, 2100}) {
-    const Page page = RandomPage(width, 3);
+    const PixelPage page = RandomPage(width, 3);
     const PixelRules rules = {.adjust = Scramble, .adjustment = {.active = true, .brightness = 7}};
     const Output out = RunPass(page, rules, false, 1);
     for (LONG y = 0; y < page.height; ++y)

@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 // Simulated milliseconds for a test card to reach the printer, ample on a loaded machine.
-constexpr int kCardWaitMs = 30000;
+constexpr int kTestCardWaitMs = 30000;
 
 class PrintTest : public ::testing::Test {
  protected:
@@ -92,7 +92,7 @@ TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
       EXPECT_EQ(printer_->Commands().size(), before);
       continue;
     }
-    const auto cards = printer_->WaitForTestCards(++printed, kCardWaitMs);
+    const auto cards = printer_->WaitForTestCards(++printed, kTestCardWaitMs);
     ASSERT_EQ(cards.size(), printed);
     EXPECT_EQ(cards.back().card, c.card);
     EXPECT_TRUE(std::filesystem::exists(cards.back().file));
@@ -123,7 +123,7 @@ TEST_F(PrintTest, APrinterOfALongNameStillGetsItsCard) {
   PrintTestPrinterName(context_, name);
   EXPECT_EQ(std::u16string(name), longName);
   EXPECT_TRUE(SendPrintTestJob(name, PrintTestBytes(true, false)));
-  ASSERT_EQ(printer_->WaitForTestCards(1, kCardWaitMs).size(), 1u);
+  ASSERT_EQ(printer_->WaitForTestCards(1, kTestCardWaitMs).size(), 1u);
 
   // Without the sheet's name the device name stands in; no printer: nothing is sent.
   MakeContext(u"", u"V820");

@@ -34,8 +34,8 @@ ProgramProcessMap& Processes() {
   static ProgramProcessMap* map = new ProgramProcessMap;
   return *map;
 }
-std::atomic<DWORD> key{0};
-const PageProgramProcesses kProcesses{kProgram, &Processes, key};
+std::atomic<DWORD> programKey{0};
+const PageProgramProcesses kProcesses{kProgram, &Processes, programKey};
 
 TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
   ScopedMachine machine;

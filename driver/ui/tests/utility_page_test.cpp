@@ -20,14 +20,14 @@ using namespace winplat::testing;
 constexpr char16_t kSheetCaption[] = u"V820 Properties";
 constexpr char16_t kUpdaterTitle[] = u"V820_FW Update";
 // Simulated milliseconds: ample for a process start on a loaded machine.
-constexpr DWORD kLongWaitMs = 60000;
+constexpr DWORD kStartWaitMs = 60000;
 
 // The device sheet with the Utility page alone.
 class DeviceSheet : public OnePageSheet {
  public:
   explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption)
       : OnePageSheet({IDD_UTILITY_PAGE, u"Utility", UtilityPageProc}, context, caption,
-                     PSH_NOAPPLYNOW, kLongWaitMs) {}
+                     PSH_NOAPPLYNOW, kStartWaitMs) {}
 };
 
 class UtilityPage : public IconPageTest {
@@ -40,7 +40,7 @@ class UtilityPage : public IconPageTest {
   void TearDown() override {
     // A failed test leaves no program running: the updater's window names its process.
     for (HWND updater; (updater = FindTopWindow(kUpdaterTitle, fwupdate::kWindowClass)) &&
-                       EndProgramOf(updater, kLongWaitMs);) {
+                       EndProgramOf(updater, kStartWaitMs);) {
     }
     IconPageTest::TearDown();
   }
@@ -50,7 +50,7 @@ class UtilityPage : public IconPageTest {
   static void PressAndRelease(HWND page, POINT press, POINT release) {
     PressAt(press);
     ReleaseAt(release);
-    ASSERT_TRUE(WaitIdle(page, kLongWaitMs));
+    ASSERT_TRUE(WaitIdle(page, kStartWaitMs));
   }
   static void ClickButton(const DeviceSheet& sheet) {
     const POINT at = CenterOf(sheet.Item(IDC_FIRMWARE_UPDATE));
@@ -89,7 +89,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
     ScopedClockScale updaterClock(10);
     ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
   }
-  HWND updater = WaitForWindow(kUpdaterTitle, kLongWaitMs);
+  HWND updater = WaitForWindow(kUpdaterTitle, kStartWaitMs);
   ASSERT_TRUE(updater);
   std::vector<fwupdate::Start> starts = Starts();
   ASSERT_EQ(starts.size(), 1u);
@@ -113,11 +113,11 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[0].processId);
   ASSERT_TRUE(first);
   Click(FindChildByText(updater, u"Close"));
-  EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
+  EXPECT_TRUE(WaitForProcessEnd(first, kStartWaitMs));
   CloseHandle(first);
-  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
   ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
-  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kStartWaitMs));
   starts = Starts();
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_EQ(starts[1].commandLine, starts[0].commandLine);
@@ -130,7 +130,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
   EXPECT_EQ(exitCode, 0u);
   CloseHandle(second);
-  EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
+  EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
   EXPECT_FALSE(FindTopWindow(kUpdaterTitle));
 }
 
@@ -151,7 +151,7 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
     DeviceSheet first(&context_);
     ASSERT_TRUE(first.page);
     ASSERT_NO_FATAL_FAILURE(ClickButton(first));
-    ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+    ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kStartWaitMs));
     {
       DeviceSheet other(&context_, u"V820 Properties (2)");
       ASSERT_TRUE(other.page);
@@ -159,13 +159,13 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
     EXPECT_TRUE(running(0));
   }
   EXPECT_FALSE(running(0));
-  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kLongWaitMs));
+  ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
 
   // A later sheet, on a thread of its own, ends what it started.
   DeviceSheet later(&context_);
   ASSERT_TRUE(later.page);
   ASSERT_NO_FATAL_FAILURE(ClickButton(later));
-  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kLongWaitMs));
+  ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kStartWaitMs));
   ASSERT_EQ(Starts().size(), 2u);
   EXPECT_TRUE(running(1));
   later.Close();

@@ -1,6 +1,7 @@
 // TLV820RC.dll as the user-interface plug-in uses it: loaded by name, each resource found with
 // its size, the page templates created as dialogs with their controls, the manifest made into
 // an activation context.
+#include "control_rects.h"
 #include "ui_resource_ids.h"
 
 #include <windows.h>
@@ -56,13 +57,6 @@ INT_PTR CALLBACK PlainPage(HWND, UINT message, WPARAM, LPARAM) {
 RECT DialogUnits(HWND dialog, int x, int y, int cx, int cy) {
   RECT r{x, y, x + cx, y + cy};
   MapDialogRect(dialog, &r);
-  return r;
-}
-
-RECT RectInDialog(HWND control) {
-  RECT r;
-  GetWindowRect(control, &r);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
 

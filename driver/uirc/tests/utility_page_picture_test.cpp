@@ -1,6 +1,7 @@
 // The pages of TLV820RC.dll as a user sees them, saved as pictures: the Utility page with its
 // firmware-update button drawn from the library's icons the way the page draws them, and a
 // document page with its banner.
+#include "control_rects.h"
 #include "ui_resource_ids.h"
 
 #include <windows.h>
@@ -69,13 +70,6 @@ int GreenPixels(HDC dc, const RECT& r) {
   return green;
 }
 
-RECT RectInDialog(HWND control) {
-  RECT r;
-  GetWindowRect(control, &r);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // A template of the library shown modally on a thread of its own until WM_CLOSE.
 class PageRun {
  public:
@@ -110,7 +104,7 @@ void SavePicture(HWND window, const std::string& name) {
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
-INT_PTR CALLBACK PlainPage(HWND page, UINT message, WPARAM, LPARAM) {
+INT_PTR CALLBACK ClosingPage(HWND page, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) {
     EndDialog(page, 0);
     return TRUE;
@@ -160,7 +154,7 @@ TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   winplat::testing::ScopedMachine machine;
   HMODULE library = LoadLibraryW(u"TLV820RC.dll");
   ASSERT_NE(library, nullptr);
-  PageRun run(library, IDD_MAINTENANCE_PAGE, PlainPage, 0);
+  PageRun run(library, IDD_MAINTENANCE_PAGE, ClosingPage, 0);
   HWND page = run.Wait(u"Maintenance");
   ASSERT_NE(page, nullptr);
   SavePicture(page, "maintenance_page_placeholder.png");
