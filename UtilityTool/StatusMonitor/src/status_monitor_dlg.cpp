@@ -231,6 +231,7 @@ LRESULT CStatusMonitorDlg::OnPrinterRecord(WPARAM, LPARAM lParam) {
     return 0;
   }
   const _PRINT_STAUTS record = *reinterpret_cast<const _PRINT_STAUTS*>(lParam);
+  QueueOpeningRecord();
   const StatusQueueEntry entry = MakeStatusQueueEntry(record);
   CString serial;
   serial.Format(u"%s", record.serialText);

@@ -69,6 +69,9 @@ class CStatusMonitorDlg : public CDialog {
   static bool WaitLettingSendsThrough(HANDLE event, DWORD milliseconds = INFINITE);
   void WaitForWorkers();
   void ConsumeRecords();
+  // Queues the entry of the record that opened the window, once: at timer 1, or before the
+  // first record that reaches the window sooner, which it would otherwise undo.
+  void QueueOpeningRecord();
   void HandleEntry(const StatusQueueEntry& entry);
   void ShowStatusTexts();
   // The codes one update of the status text shows.
@@ -125,6 +128,7 @@ class CStatusMonitorDlg : public CDialog {
   std::map<LONG, CString> textTable_;
   LONG pages_ = 0;
   _PRINT_STAUTS openingRecord_{};
+  bool openingQueued_ = false;  // the window thread's
   std::atomic<LONG> cancelling_{0};
   DWORD cancelJobId_ = 0;
   CEditEx statusEdit_;

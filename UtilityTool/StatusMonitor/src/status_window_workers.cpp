@@ -181,14 +181,20 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
   }
 }
 
+void CStatusMonitorDlg::QueueOpeningRecord() {
+  if (openingQueued_) return;
+  openingQueued_ = true;
+  StatusQueueEntry entry = MakeStatusQueueEntry(openingRecord_);
+  entry.showFlag = 0;
+  entry.pages = pages_;
+  PushRecord(entry);
+}
+
 void CStatusMonitorDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case kOpeningRecordTimer: {
       KillTimer(kOpeningRecordTimer);
-      StatusQueueEntry entry = MakeStatusQueueEntry(openingRecord_);
-      entry.showFlag = 0;
-      entry.pages = pages_;
-      PushRecord(entry);
+      QueueOpeningRecord();
       SetForegroundWindow();
       CClientDC dc(&statusEdit_);
       savedBkColor_ = dc.GetBkColor();

@@ -150,6 +150,31 @@ TEST_F(JobList, TheLastJobEndingClosesTheWindow) {
   EXPECT_TRUE(WaitFor(Closed));
 }
 
+// On a clock at a quarter of real speed: the window queues the report that opened it 0.8 s
+// after it opens, and handles its records 2 s apart, so that each step below is seen.
+class JobListOnASlowClock : public StatusWindow {
+ protected:
+  wt::ScopedClockScale slowClock_{0.25};
+};
+
+// A report that reaches the window before the window has queued the one that opened it is
+// handled after that older one, which would otherwise undo the job's error.
+TEST_F(JobListOnASlowClock, AReportBeforeTheOpeningOneIsHandledAfterIt) {
+  Send(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
+  ASSERT_TRUE(window);
+  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  // The job's status as the rebuilds of the list show it, until it has shown two.
+  HWND list = wt::FindControl(window, 1001);
+  std::vector<std::u16string> shown;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::u16string status = wt::ListCellText(list, 0, 1);
+    if (!status.empty() && (shown.empty() || shown.back() != status)) shown.push_back(status);
+    return shown.size() == 2;
+  }));
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"Waiting...", u"Error"}));
+}
+
 TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini") << "[English]\r\n";
   HWND window = Open();
