@@ -49,7 +49,8 @@ endfunction()
 # GoogleTest, GoogleMock and the platform's headers again and compiled the same templates again,
 # about half of a test source's compile time. The joining file includes the sources by paths
 # relative to itself, so that clones of the tree share the compiler cache's objects. Sources
-# with compile settings of their own and generated ones stay apart.
+# with compile settings of their own and generated ones stay apart. The files of one program
+# share one scope: their file-local names (an anonymous namespace's too) must differ.
 function(v820_join_test_sources target)
   get_target_property(sources ${target} SOURCES)
   set(joined "")
