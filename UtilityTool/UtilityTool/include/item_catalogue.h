@@ -7,6 +7,14 @@
 
 #include "item_model.h"
 
+// The text ids of the main items.
+inline constexpr int64_t kPrinterInfo = 104, kHeadInfo = 365, kVersionInfo = 366,
+                         kPrinterSetup = 138, kCardSetup = 229, kCardTypeConfig = 246,
+                         kRibbonFilm = 210, kImageSetting = 367, kInterfaceSetup = 332,
+                         kOption = 129, kPrintPosSet = 368, kFrontPosSet = 533, kBackPosSet = 534,
+                         kDensitySetup = 369, kSystemSetup = 402, kDevPerformance = 416,
+                         kCleanRecord = 443, kCleanPeriod = 446;
+
 enum UtilityMode : int {
   UserMode = 0,
   ServiceMode = 1,

@@ -112,7 +112,6 @@ struct WalkItem {
   int bitCount;
 };
 
-constexpr int64_t kCardTypeConfig = 246;
 constexpr uint64_t kCardTypeConfigBit = 0x100;
 
 constexpr WalkItem kUserWalk[] = {

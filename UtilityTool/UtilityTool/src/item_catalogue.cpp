@@ -45,13 +45,6 @@ constexpr PanelRows kPanelRows[] = {
 
 constexpr uint32_t kBasicPanels = PanelY | PanelM | PanelC | PanelK;
 
-constexpr int64_t kPrinterInfo = 104, kHeadInfo = 365, kVersionInfo = 366, kPrinterSetup = 138,
-                  kCardSetup = 229, kCardTypeConfig = 246, kRibbonFilm = 210,
-                  kImageSetting = 367, kInterfaceSetup = 332, kOption = 129, kPrintPosSet = 368,
-                  kFrontPosSet = 533, kBackPosSet = 534, kDensitySetup = 369,
-                  kSystemSetup = 402, kDevPerformance = 416, kCleanRecord = 443,
-                  kCleanPeriod = 446;
-
 constexpr int64_t kUserMainItems[] = {kPrinterInfo,  kHeadInfo,   kVersionInfo,   kPrinterSetup,
                                       kCardSetup,    kCardTypeConfig, kRibbonFilm, kImageSetting,
                                       kInterfaceSetup, kOption};

@@ -24,8 +24,6 @@ constexpr WORD kStatusBlockCode = 0x5000;
 constexpr size_t kBlockOffset = 8;
 constexpr DWORD kWholeReply = 40;
 
-constexpr uint32_t kNoError = 0x45000000;
-
 uint32_t BigEndianAt(const PrinterStatusBytes& block, size_t at) {
   return static_cast<uint32_t>(block[at]) << 24 | static_cast<uint32_t>(block[at + 1]) << 16 |
          static_cast<uint32_t>(block[at + 2]) << 8 | block[at + 3];
@@ -35,12 +33,6 @@ std::u16string Degrees(const PrinterStatusBytes& block, size_t at) {
   const auto hundredths = static_cast<int16_t>(block[at] | block[at + 1] << 8);
   WCHAR text[32] = {};
   swprintf_s(text, u"%.2f", hundredths / 100.0);
-  return text;
-}
-
-std::u16string CodeText(uint32_t code) {
-  std::u16string text;
-  GetStatusTextFromIni(code, &text);
   return text;
 }
 
@@ -66,18 +58,24 @@ BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text) {
   return TRUE;
 }
 
+std::u16string StatusCodeText(uint32_t code) {
+  std::u16string text;
+  GetStatusTextFromIni(code, &text);
+  return text;
+}
+
 StatusTexts BuildStatusTexts(const PrinterStatusBytes& block, const ItemTextTable& texts) {
   StatusTexts shown;
   shown.HeadTemperatureText = Degrees(block, 6);
   shown.HeaterTemperatureText = Degrees(block, 10);
-  shown.MainStatusText = block[12] == 0 ? kNoPrinter : CodeText(BigEndianAt(block, 12));
+  shown.MainStatusText = block[12] == 0 ? kNoPrinter : StatusCodeText(BigEndianAt(block, 12));
   const uint32_t error = BigEndianAt(block, 20);
   if (error == kBusyStatusReadBack)
     shown.ErrorWarningText = texts.Text(static_cast<int32_t>(kBusyStatusMarker));
-  else if (error == kNoError)
-    shown.ErrorWarningText = block[24] == 0 ? kNoPrinter : CodeText(BigEndianAt(block, 24));
+  else if (error == kNoErrorStatus)
+    shown.ErrorWarningText = block[24] == 0 ? kNoPrinter : StatusCodeText(BigEndianAt(block, 24));
   else
-    shown.ErrorWarningText = block[20] == 0 ? kNoPrinter : CodeText(error);
+    shown.ErrorWarningText = block[20] == 0 ? kNoPrinter : StatusCodeText(error);
   return shown;
 }
 

@@ -9,12 +9,6 @@
 #include "utility_dialog.h"
 #include "utility_write.h"
 
-namespace {
-
-constexpr int64_t kCardTypeConfig = 246;
-
-}  // namespace
-
 int CV820UtilityToolDlg::BuildOptionTextTable(int64_t textId) {
   return SetItemOptionTexts(*list_, textId, state_->model);
 }

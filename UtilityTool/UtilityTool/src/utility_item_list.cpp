@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int64_t kCardTypeConfig = 246;
-constexpr int64_t kFrontSidePrintPosSet = 533;
-constexpr int64_t kBackSidePrintPosSet = 534;
-constexpr int64_t kCleanRecord = 443;
-constexpr int64_t kCleanPeriod = 446;
 constexpr int kCardTypeTemplateRows = 3;
 
 void ReplaceAll(std::u16string& text, const std::u16string& token, const std::u16string& with) {
@@ -38,10 +33,8 @@ void CV820UtilityToolDlg::FillMainItemTree(bool serviceModeLayout) {
     if (!text) continue;
     HTREEITEM parent = TVI_ROOT;
     if (mainItems[i] == kCardTypeConfig && i >= 1) parent = treeItems_[i - 1];
-    if (serviceModeLayout && mainItems[i] == kFrontSidePrintPosSet && i >= 1)
-      parent = treeItems_[i - 1];
-    if (serviceModeLayout && mainItems[i] == kBackSidePrintPosSet && i >= 2)
-      parent = treeItems_[i - 2];
+    if (serviceModeLayout && mainItems[i] == kFrontPosSet && i >= 1) parent = treeItems_[i - 1];
+    if (serviceModeLayout && mainItems[i] == kBackPosSet && i >= 2) parent = treeItems_[i - 2];
     treeItems_[i] = tree_.InsertItem(text->c_str(), parent ? parent : TVI_ROOT, TVI_LAST);
   }
 }

@@ -18,7 +18,6 @@ constexpr DWORD kBusyPipeWaitMs = 20000;
 constexpr DWORD kBusyPipeSliceMs = 100;
 // How long a connected client has to send its whole message.
 constexpr DWORD kMessageWaitMs = 5000;
-constexpr uint32_t kNoError = 0x45000000;
 constexpr size_t kUpdateStatusFields = 7;
 
 constexpr std::u16string_view kUpdateStatus = u"UpdateStatus";
@@ -41,12 +40,6 @@ int DigitValue(WCHAR c) {
 std::u16string Degrees(uint32_t hundredths) {
   WCHAR text[32] = {};
   swprintf_s(text, u"%.2f", hundredths / 100.0);
-  return text;
-}
-
-std::u16string CodeText(uint32_t code) {
-  std::u16string text;
-  GetStatusTextFromIni(code, &text);
   return text;
 }
 
@@ -142,7 +135,7 @@ uint32_t ReadUnsigned32(std::u16string_view text) {
 void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
   // The texts are looked up first and handed over together.
   std::optional<std::u16string> main, errorWarning, head, heater;
-  uint32_t error = kNoError;
+  uint32_t error = kNoErrorStatus;
   size_t at = 0;
   for (size_t field = 1; field <= kUpdateStatusFields; ++field) {
     const size_t slash = fields.find(u'/', at);
@@ -151,14 +144,14 @@ void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
     at = slash + 1;
     switch (field) {
       case 1:
-        main = CodeText(ReadUnsigned32(value));
+        main = StatusCodeText(ReadUnsigned32(value));
         break;
       case 2:
         error = ReadUnsigned32(value);
-        if (error != kNoError) errorWarning = CodeText(error);
+        if (error != kNoErrorStatus) errorWarning = StatusCodeText(error);
         break;
       case 3:
-        if (error == kNoError) errorWarning = CodeText(ReadUnsigned32(value));
+        if (error == kNoErrorStatus) errorWarning = StatusCodeText(ReadUnsigned32(value));
         break;
       case 5:
         head = Degrees(ReadUnsigned32(value));

@@ -5,6 +5,7 @@
 
 #include "black_detail_internal.h"
 #include "card_dialogs.h"
+#include "dialog_controls.h"
 #include "graphics_dialogs.h"
 #include "ui_module.h"
 
@@ -19,10 +20,6 @@ void InitBlackDetail(HWND dialog, PageParam* param) {
   *state = loaded;
   SetBlackDetailTexts(dialog);
   ShowBlackDetail(dialog, *state);
-}
-
-bool Checked(HWND dialog, int id) {
-  return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
 }
 
 void SetMethod(BlackDetailState& state, SHORT* chosen) {
@@ -111,14 +108,14 @@ void Command(HWND dialog, int id, int notification, BlackDetailState& state) {
   if (notification != BN_CLICKED) return;
   switch (id) {
     case kMonochromeRadio:
-      if (Checked(dialog, id) && state.Monochrome != 1) {
+      if (ControlChecked(dialog, id) && state.Monochrome != 1) {
         state.Monochrome = 1;
         EnableWindow(GetDlgItem(dialog, kHalftoneButton), TRUE);
         ShowBlackDetail(dialog, state);
       }
       return;
     case kColorRadio:
-      if (Checked(dialog, id) && state.Monochrome != 0) {
+      if (ControlChecked(dialog, id) && state.Monochrome != 0) {
         state.Monochrome = 0;
         EnableWindow(GetDlgItem(dialog, kHalftoneButton), FALSE);
         ShowBlackDetail(dialog, state);
@@ -128,15 +125,15 @@ void Command(HWND dialog, int id, int notification, BlackDetailState& state) {
       OpenHalftoneDialog(dialog, state);
       return;
     case kMethodCmyK:
-      if (Checked(dialog, id) && state.BlackMethodCmyK != 1)
+      if (ControlChecked(dialog, id) && state.BlackMethodCmyK != 1)
         SetMethod(state, &state.BlackMethodCmyK);
       return;
     case kMethodKOnly:
-      if (Checked(dialog, id) && state.BlackMethodKOnly != 1)
+      if (ControlChecked(dialog, id) && state.BlackMethodKOnly != 1)
         SetMethod(state, &state.BlackMethodKOnly);
       return;
     case kMethodKOnlyAlt:
-      if (Checked(dialog, id) && state.BlackMethodKOnlyAlt != 1)
+      if (ControlChecked(dialog, id) && state.BlackMethodKOnlyAlt != 1)
         SetMethod(state, &state.BlackMethodKOnlyAlt);
       return;
     case IDOK:
@@ -150,13 +147,13 @@ void Command(HWND dialog, int id, int notification, BlackDetailState& state) {
   }
   for (const ObjectFlag& object : kObjectFlags) {
     if (object.Id != id) continue;
-    const SHORT checked = Checked(dialog, id) ? 1 : 0;
+    const SHORT checked = ControlChecked(dialog, id) ? 1 : 0;
     if (state.*object.Flag != checked) state.*object.Flag = checked;
     return;
   }
   for (int i = 0; i < 3; ++i) {
     if (kNoBlackChecks[i] != id) continue;
-    const SHORT checked = Checked(dialog, id) ? 1 : 0;
+    const SHORT checked = ControlChecked(dialog, id) ? 1 : 0;
     if (state.NoBlackAreaOn[i] != checked) {
       state.NoBlackAreaOn[i] = checked;
       EnableArea(dialog, kNoBlackControls[i], checked != 0);

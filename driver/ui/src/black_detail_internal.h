@@ -49,9 +49,6 @@ inline constexpr LevelControls kLevelControls[3] = {
 };
 inline constexpr int kMaxLevel = 25;
 
-// The dialog's PageParam, kept in DWLP_USER.
-PageParam* DialogParam(HWND dialog);
-
 // Sets every shown text and the trackbars' range.
 void SetBlackDetailTexts(HWND dialog);
 // Shows the state in the controls, with the rules that enable them.

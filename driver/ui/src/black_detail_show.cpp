@@ -6,6 +6,7 @@
 #include "black_detail_areas.h"
 #include "black_detail_internal.h"
 #include "black_detail_units.h"
+#include "dialog_controls.h"
 #include "ui_module.h"
 
 namespace black_detail {
@@ -105,14 +106,6 @@ constexpr int kColourOnly[] = {
     1468,
 };
 
-void Enable(HWND dialog, int id, bool enable) {
-  EnableWindow(GetDlgItem(dialog, id), enable);
-}
-
-void Check(HWND dialog, int id, bool checked) {
-  CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void ShowArea(HWND dialog, const AreaControls& controls, const Rect16& area,
               const AreaGeometry& geometry) {
   const AreaFields fields = ShownFields(area, geometry);
@@ -125,10 +118,6 @@ void ShowArea(HWND dialog, const AreaControls& controls, const Rect16& area,
 }
 
 }  // namespace
-
-PageParam* DialogParam(HWND dialog) {
-  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
 
 void SetBlackDetailTexts(HWND dialog) {
   SetWindowTextW(dialog, TEXT("Detailed setting of BLACK"));
@@ -157,9 +146,9 @@ void SetBlackDetailTexts(HWND dialog) {
 
 void EnableArea(HWND dialog, const AreaControls& area, bool enable) {
   for (int i = 0; i < 4; ++i) {
-    Enable(dialog, area.Labels[i], enable);
-    Enable(dialog, area.Edits[i], enable);
-    Enable(dialog, area.UnitLabels[i], enable);
+    EnableControl(dialog, area.Labels[i], enable);
+    EnableControl(dialog, area.Edits[i], enable);
+    EnableControl(dialog, area.UnitLabels[i], enable);
   }
 }
 
@@ -168,20 +157,20 @@ void ShowBlackDetail(HWND dialog, const BlackDetailState& state) {
   const AreaGeometry geometry = GeometryOf(param ? param->Context : nullptr, state);
   const bool monochrome = state.Monochrome == 1;
 
-  Check(dialog, kColorRadio, state.Monochrome == 0);
-  Check(dialog, kMonochromeRadio, monochrome);
-  Enable(dialog, kMonochromeRadio, true);
-  Enable(dialog, kColorRadio, state.ColorSide == 1);
-  Enable(dialog, kHalftoneButton, IsDlgButtonChecked(dialog, kMonochromeRadio) == BST_CHECKED);
+  CheckControl(dialog, kColorRadio, state.Monochrome == 0);
+  CheckControl(dialog, kMonochromeRadio, monochrome);
+  EnableControl(dialog, kMonochromeRadio, true);
+  EnableControl(dialog, kColorRadio, state.ColorSide == 1);
+  EnableControl(dialog, kHalftoneButton, ControlChecked(dialog, kMonochromeRadio));
 
-  Check(dialog, kMethodKOnlyAlt, state.BlackMethodKOnlyAlt == 1);
-  Check(dialog, kMethodCmyK, state.BlackMethodCmyK == 1);
-  Check(dialog, kMethodKOnly, state.BlackMethodKOnly == 1);
-  Check(dialog, kObjectText, state.BlackObjectText == 1);
-  Check(dialog, kObjectFigure, state.BlackObjectFigure == 1);
-  Check(dialog, kObjectColorImage, state.BlackObjectColorImage == 1);
-  Check(dialog, kObjectMonoImage, state.BlackObjectMonoImage == 1);
-  for (int i = 0; i < 3; ++i) Check(dialog, kNoBlackChecks[i], state.NoBlackAreaOn[i] != 0);
+  CheckControl(dialog, kMethodKOnlyAlt, state.BlackMethodKOnlyAlt == 1);
+  CheckControl(dialog, kMethodCmyK, state.BlackMethodCmyK == 1);
+  CheckControl(dialog, kMethodKOnly, state.BlackMethodKOnly == 1);
+  CheckControl(dialog, kObjectText, state.BlackObjectText == 1);
+  CheckControl(dialog, kObjectFigure, state.BlackObjectFigure == 1);
+  CheckControl(dialog, kObjectColorImage, state.BlackObjectColorImage == 1);
+  CheckControl(dialog, kObjectMonoImage, state.BlackObjectMonoImage == 1);
+  for (int i = 0; i < 3; ++i) CheckControl(dialog, kNoBlackChecks[i], state.NoBlackAreaOn[i] != 0);
 
   const long long limits[4] = {geometry.Width - 1, geometry.Height - 1, geometry.Width,
                                geometry.Height};
@@ -214,7 +203,7 @@ void ShowBlackDetail(HWND dialog, const BlackDetailState& state) {
     ShowArea(dialog, kNoBlackControls[i], state.NoBlackAreas[i], geometry);
     EnableArea(dialog, kNoBlackControls[i], !monochrome && state.NoBlackAreaOn[i] != 0);
   }
-  for (int id : kColourOnly) Enable(dialog, id, !monochrome);
+  for (int id : kColourOnly) EnableControl(dialog, id, !monochrome);
 }
 
 }  // namespace black_detail

@@ -37,10 +37,6 @@ void UnscaleArea(Rect16& area, int k) {
   area.Width = static_cast<SHORT>(area.Width / k);
 }
 
-PageParam* DialogParam(HWND dialog) {
-  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
 }  // namespace
 
 int BlackDetailScale(const PrivateDevmode& dm) {

@@ -59,6 +59,17 @@ enum : UINT_PTR { kTimerNoPrinter = 1, kTimerSyncFailed = 2, kTimerSynced = 3 };
 
 inline constexpr SHORT kMaxCopies = 250;
 
+// The print side's settings: a duplex value; the back side and sides-exchanged bits of UseBack.
+inline bool IsDuplex(SHORT duplex) {
+  return duplex == DMDUP_VERTICAL || duplex == DMDUP_HORIZONTAL;
+}
+inline bool BackBit(SHORT useBack) {
+  return useBack == 1 || useBack == 3;
+}
+inline bool SwapBit(SHORT useBack) {
+  return useBack == 2 || useBack == 3;
+}
+
 }  // namespace card_page
 
 SheetContext* CardPageContext(HWND page);

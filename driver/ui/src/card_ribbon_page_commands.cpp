@@ -8,6 +8,7 @@
 #include "card_dialogs.h"
 #include "card_forms.h"
 #include "card_ribbon_page.h"
+#include "dialog_controls.h"
 #include "layer_page.h"
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
@@ -17,15 +18,7 @@ using namespace card_page;
 
 namespace {
 
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void Repaint(HWND page) { InvalidateRect(GetDlgItem(page, kSample), nullptr, TRUE); }
-void FocusBack(HWND page, int id) { SetFocus(GetDlgItem(page, id)); }
-
-bool IsDuplex(SHORT duplex) { return duplex == DMDUP_VERTICAL || duplex == DMDUP_HORIZONTAL; }
-bool BackBit(SHORT useBack) { return useBack == 1 || useBack == 3; }
-bool SwapBit(SHORT useBack) { return useBack == 2 || useBack == 3; }
 
 // The settings a command works on, read once; `ok` is false when one cannot be read.
 struct PageState {
@@ -65,24 +58,24 @@ void RunRibbonRules(SheetContext* context, const PrivateDevmode& copy) {
 }
 
 void ChooseSimplex(HWND page, SheetContext* context, const PageState& s, PrivateDevmode& copy) {
-  if (!Checked(page, kSimplex) || s.duplex == DMDUP_SIMPLEX) return;
+  if (!ControlChecked(page, kSimplex) || s.duplex == DMDUP_SIMPLEX) return;
   PrivateDevmode* dm = context->PrivateDm;
-  Enable(page, kBackImageFront, false);
-  Enable(page, kPrintBack, true);
+  EnableControl(page, kBackImageFront, false);
+  EnableControl(page, kPrintBack, true);
   WriteShortSetting(context, "Duplex", 0);
   WritePublicShort(context, DM_DUPLEX, DMDUP_SIMPLEX);
   copy.Duplex = 0;
   RunRibbonRules(context, copy);
-  if (dm->RibbonMode == 1) Check(page, kSplitPanels, false);
-  Enable(page, kSplitPanels, false);
-  Enable(page, kFrontRotate, !BackBit(s.useBack));
-  Enable(page, kBackRotate, BackBit(s.useBack));
-  Check(page, kBackImageFront, SwapBit(s.useBack));
-  Check(page, kPrintBack, BackBit(s.useBack));
+  if (dm->RibbonMode == 1) CheckControl(page, kSplitPanels, false);
+  EnableControl(page, kSplitPanels, false);
+  EnableControl(page, kFrontRotate, !BackBit(s.useBack));
+  EnableControl(page, kBackRotate, BackBit(s.useBack));
+  CheckControl(page, kBackImageFront, SwapBit(s.useBack));
+  CheckControl(page, kPrintBack, BackBit(s.useBack));
   SHORT rotate = 4;
   if (s.orientation != DMORIENT_LANDSCAPE && BackBit(s.useBack)) rotate = 1;
-  Check(page, kBackRotate, rotate == 1);
-  Check(page, kFrontRotate, false);
+  CheckControl(page, kBackRotate, rotate == 1);
+  CheckControl(page, kFrontRotate, false);
   WriteShortSetting(context, "Rotate", rotate);
   if (dm->DuplexOverrideOn) dm->DuplexOverride = DMDUP_SIMPLEX;
   Repaint(page);
@@ -90,12 +83,12 @@ void ChooseSimplex(HWND page, SheetContext* context, const PageState& s, Private
 }
 
 void ChooseDuplex(HWND page, SheetContext* context, const PageState& s, PrivateDevmode& copy) {
-  if (!Checked(page, kDuplex) || IsDuplex(s.duplex)) return;
+  if (!ControlChecked(page, kDuplex) || IsDuplex(s.duplex)) return;
   PrivateDevmode* dm = context->PrivateDm;
-  Enable(page, kBackImageFront, true);
-  Enable(page, kFrontRotate, true);
-  Enable(page, kBackRotate, true);
-  Enable(page, kPrintBack, false);
+  EnableControl(page, kBackImageFront, true);
+  EnableControl(page, kFrontRotate, true);
+  EnableControl(page, kBackRotate, true);
+  EnableControl(page, kPrintBack, false);
   WriteShortSetting(context, "Duplex", 1);
   WritePublicShort(context, DM_DUPLEX, DMDUP_VERTICAL);
   copy.Duplex = 1;
@@ -104,25 +97,25 @@ void ChooseDuplex(HWND page, SheetContext* context, const PageState& s, PrivateD
     case RibbonType::K_Only:
     case RibbonType::YMCS:
     case RibbonType::White:
-      Enable(page, kSplitPanels, false);
-      Check(page, kSplitPanels, false);
+      EnableControl(page, kSplitPanels, false);
+      CheckControl(page, kSplitPanels, false);
       copy.RibbonMode = 0;
       break;
     default:
-      if (s.ribbonMode == 1) Check(page, kSplitPanels, false);
-      Enable(page, kSplitPanels, true);
+      if (s.ribbonMode == 1) CheckControl(page, kSplitPanels, false);
+      EnableControl(page, kSplitPanels, true);
       break;
   }
   RunRibbonRules(context, copy);
-  Check(page, kBackImageFront, SwapBit(s.useBack));
-  Check(page, kPrintBack, BackBit(s.useBack));
+  CheckControl(page, kBackImageFront, SwapBit(s.useBack));
+  CheckControl(page, kPrintBack, BackBit(s.useBack));
   SHORT rotate = 0;
   if (s.orientation == DMORIENT_LANDSCAPE) {
-    Check(page, kFrontRotate, false);
-    Check(page, kBackRotate, false);
+    CheckControl(page, kFrontRotate, false);
+    CheckControl(page, kBackRotate, false);
   } else {
-    Check(page, kFrontRotate, false);
-    Check(page, kBackRotate, true);
+    CheckControl(page, kFrontRotate, false);
+    CheckControl(page, kBackRotate, true);
     rotate = SwapBit(s.useBack) ? 1 : 0;
   }
   WriteShortSetting(context, "Rotate", rotate);
@@ -133,18 +126,18 @@ void ChooseDuplex(HWND page, SheetContext* context, const PageState& s, PrivateD
 
 void ChooseOrientation(HWND page, SheetContext* context, const PageState& s, SHORT orientation) {
   const int box = orientation == DMORIENT_PORTRAIT ? kPortrait : kLandscape;
-  if (!Checked(page, box) || s.orientation == orientation) return;
+  if (!ControlChecked(page, box) || s.orientation == orientation) return;
   PrivateDevmode* dm = context->PrivateDm;
   WritePublicShort(context, DM_ORIENTATION, orientation);
   if (dm->OrientationLocked == 1) dm->LockedOrientation = orientation;
   if (orientation == DMORIENT_PORTRAIT) {
     if (IsDuplex(s.duplex)) {
-      Check(page, kBackRotate, true);
-      Check(page, kFrontRotate, false);
+      CheckControl(page, kBackRotate, true);
+      CheckControl(page, kFrontRotate, false);
     }
   } else {
-    Check(page, kFrontRotate, false);
-    Check(page, kBackRotate, false);
+    CheckControl(page, kFrontRotate, false);
+    CheckControl(page, kBackRotate, false);
   }
   Repaint(page);
   MarkCardPageChanged(page);
@@ -160,7 +153,7 @@ void ChangeUseBack(HWND page, SheetContext* context, SHORT useBack, SHORT rotate
 }
 
 void BackImageFront(HWND page, SheetContext* context, const PageState& s) {
-  const bool on = Checked(page, kBackImageFront);
+  const bool on = ControlChecked(page, kBackImageFront);
   SHORT rotate = s.rotate;
   SHORT useBack = 0;
   const bool portrait = s.orientation != DMORIENT_LANDSCAPE;
@@ -178,26 +171,26 @@ void BackImageFront(HWND page, SheetContext* context, const PageState& s) {
 }
 
 void PrintBack(HWND page, SheetContext* context, const PageState& s) {
-  const bool on = Checked(page, kPrintBack);
+  const bool on = ControlChecked(page, kPrintBack);
   SHORT rotate = s.rotate;
   SHORT useBack = 0;
   if (on && (s.useBack == 0 || s.useBack == 2)) {
-    Enable(page, kFrontRotate, false);
-    Enable(page, kBackRotate, true);
+    EnableControl(page, kFrontRotate, false);
+    EnableControl(page, kBackRotate, true);
     if (rotate == 1 || rotate == 3) {
-      Check(page, kBackRotate, true);
-      Check(page, kFrontRotate, false);
+      CheckControl(page, kBackRotate, true);
+      CheckControl(page, kFrontRotate, false);
       if (rotate == 3) rotate = 1;
     } else {
-      Check(page, kBackRotate, false);
-      Check(page, kFrontRotate, false);
+      CheckControl(page, kBackRotate, false);
+      CheckControl(page, kFrontRotate, false);
     }
     useBack = s.useBack == 0 ? 1 : 3;
   } else if (!on && BackBit(s.useBack)) {
-    Enable(page, kFrontRotate, true);
-    Enable(page, kBackRotate, false);
-    Check(page, kFrontRotate, rotate == 1 || rotate == 3);
-    Check(page, kBackRotate, false);
+    EnableControl(page, kFrontRotate, true);
+    EnableControl(page, kBackRotate, false);
+    CheckControl(page, kFrontRotate, rotate == 1 || rotate == 3);
+    CheckControl(page, kBackRotate, false);
     useBack = s.useBack == 1 ? 0 : 2;
   }
   ChangeUseBack(page, context, useBack, rotate, s);
@@ -212,16 +205,16 @@ void ChooseRibbon(HWND page, SheetContext* context, const PageState& s, PrivateD
     case RibbonType::YMCKH:
     case RibbonType::K_Only:
     case RibbonType::YMCS:
-      Enable(page, kSplitPanels, false);
-      Check(page, kSplitPanels, false);
+      EnableControl(page, kSplitPanels, false);
+      CheckControl(page, kSplitPanels, false);
       copy.RibbonMode = 0;
       break;
     case RibbonType::YMCKK:
       copy.RibbonMode = 1;
-      Check(page, kSplitPanels, true);
+      CheckControl(page, kSplitPanels, true);
       [[fallthrough]];
     default:
-      Enable(page, kSplitPanels, IsDuplex(s.duplex));
+      EnableControl(page, kSplitPanels, IsDuplex(s.duplex));
       break;
   }
   RunRibbonRules(context, copy);
@@ -245,8 +238,8 @@ void ChooseCard(HWND page, SheetContext* context) {
     height = static_cast<LONG>(context->PrivateDm->CustomCardLength) * 100;
   }
   const bool user = index != DMPAPER_USER && (form.FormFlags & (FORM_BUILTIN | FORM_PRINTER)) == 0;
-  Enable(page, kDeleteCard, user);
-  Enable(page, kEditCard, user);
+  EnableControl(page, kDeleteCard, user);
+  EnableControl(page, kEditCard, user);
   WritePublicShort(context, DM_PAPERSIZE, index);
   WritePublicShort(context, DM_PAPERWIDTH, static_cast<SHORT>(width / 100));
   WritePublicShort(context, DM_PAPERLENGTH, static_cast<SHORT>(height / 100));
@@ -339,7 +332,7 @@ void CardPageCommand(HWND page, int id, int notification) {
     case kVersionButton:
       OpenCardPageDialog(page, kVersionDialogTemplate, VersionDialogProc,
                          reinterpret_cast<LPARAM>(context));
-      FocusBack(page, kVersionButton);
+      FocusControl(page, kVersionButton);
       break;
     case kUnitButton: {
       PageParam param = {0, context};
@@ -349,7 +342,7 @@ void CardPageCommand(HWND page, int id, int notification) {
         FillCardList(page, context);
         MarkCardPageChanged(page);
       }
-      FocusBack(page, kUnitButton);
+      FocusControl(page, kUnitButton);
       break;
     }
     case kResetButton:
@@ -357,7 +350,7 @@ void CardPageCommand(HWND page, int id, int notification) {
         RefreshCardPage(page, context);
         MarkCardPageChanged(page);
       }
-      FocusBack(page, kResetButton);
+      FocusControl(page, kResetButton);
       break;
     case kPortrait:
       ChooseOrientation(page, context, s, DMORIENT_PORTRAIT);
@@ -373,7 +366,7 @@ void CardPageCommand(HWND page, int id, int notification) {
       break;
     case kFrontRotate:
     case kBackRotate: {
-      const SHORT rotate = RotateFromBoxes(Checked(page, kFrontRotate), Checked(page, kBackRotate),
+      const SHORT rotate = RotateFromBoxes(ControlChecked(page, kFrontRotate), ControlChecked(page, kBackRotate),
                                            s.duplex == DMDUP_SIMPLEX, s.useBack);
       if (rotate != s.rotate) {
         WriteShortSetting(context, "Rotate", rotate);
@@ -383,7 +376,7 @@ void CardPageCommand(HWND page, int id, int notification) {
       break;
     }
     case kLockOrientation:
-      if (Checked(page, kLockOrientation)) {
+      if (ControlChecked(page, kLockOrientation)) {
         if (!dm->OrientationLocked) {
           dm->OrientationLocked = 1;
           dm->LockedOrientation = s.orientation;
@@ -394,7 +387,7 @@ void CardPageCommand(HWND page, int id, int notification) {
       MarkCardPageChanged(page);
       break;
     case kLockPrintSide: {
-      const DWORD on = Checked(page, kLockPrintSide) ? 1 : 0;
+      const DWORD on = ControlChecked(page, kLockPrintSide) ? 1 : 0;
       if (on != dm->DuplexOverrideOn) {
         dm->DuplexOverrideOn = on;
         if (on) dm->DuplexOverride = s.duplex;
@@ -431,7 +424,7 @@ void CardPageCommand(HWND page, int id, int notification) {
       PrintBack(page, context, s);
       break;
     case kSplitPanels: {
-      const BYTE on = Checked(page, kSplitPanels) ? 1 : 0;
+      const BYTE on = ControlChecked(page, kSplitPanels) ? 1 : 0;
       if (on != s.ribbonMode) {
         copy->RibbonMode = on;
         RunRibbonRules(context, *copy);
@@ -440,7 +433,7 @@ void CardPageCommand(HWND page, int id, int notification) {
       break;
     }
     case kDetectRibbon: {
-      const DWORD on = Checked(page, kDetectRibbon) ? 1 : 0;
+      const DWORD on = ControlChecked(page, kDetectRibbon) ? 1 : 0;
       if (on != dm->AutoRbCheck) {
         dm->AutoRbCheck = on;
         RefreshCardPage(page, context);

@@ -13,6 +13,7 @@
 #include "card_forms.h"
 #include "card_ribbon_page.h"
 #include "devmode_call.h"
+#include "dialog_controls.h"
 #include "printer_queries.h"
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
@@ -60,12 +61,6 @@ constexpr ControlText kTexts[] = {
     {kResetButton, TEXT("Reset(&R)")},
 };
 
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
-bool IsDuplex(SHORT duplex) { return duplex == DMDUP_VERTICAL || duplex == DMDUP_HORIZONTAL; }
-bool BackBit(SHORT useBack) { return useBack == 1 || useBack == 3; }
-bool SwapBit(SHORT useBack) { return useBack == 2 || useBack == 3; }
 bool NoSplitRibbon(SHORT ribbon) {
   return ribbon == static_cast<SHORT>(RibbonType::YMCKH) ||
          ribbon == static_cast<SHORT>(RibbonType::K_Only);
@@ -162,8 +157,8 @@ void SetCardPageTexts(HWND page) {
 }
 
 void ShowCardSize(HWND page, SheetContext* context, LONG width, LONG length) {
-  Enable(page, kWidthLabel, true);
-  Enable(page, kHeightLabel, true);
+  EnableControl(page, kWidthLabel, true);
+  EnableControl(page, kHeightLabel, true);
   char w[48];
   char l[48];
   switch (context->PrivateDm->Unit) {
@@ -220,8 +215,8 @@ void FillCardList(HWND page, SheetContext* context) {
   }
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(match), 0);
   const bool user = match >= 0 && IsUserForm(flags);
-  Enable(page, kDeleteCard, user);
-  Enable(page, kEditCard, user);
+  EnableControl(page, kDeleteCard, user);
+  EnableControl(page, kEditCard, user);
 }
 
 void InitCardThickness(HWND page, SheetContext* context) {
@@ -304,21 +299,21 @@ void InitRibbonGroup(HWND page, SheetContext* context) {
   }
 
   if (context->IsNetworkPrinter) {
-    Enable(page, kRibbonLabel, true);
-    Enable(page, kRibbonList, true);
-    Check(page, kDetectRibbon, false);
-    Enable(page, kDetectRibbon, false);
+    EnableControl(page, kRibbonLabel, true);
+    EnableControl(page, kRibbonList, true);
+    CheckControl(page, kDetectRibbon, false);
+    EnableControl(page, kDetectRibbon, false);
     ShowWindow(GetDlgItem(page, kDetectRibbon), SW_HIDE);
     if (autoCheck == 1) {
       dm->AutoRbCheck = 0;
       ApplyCardPage(page);
     }
   } else {
-    Enable(page, kRibbonLabel, dm->AutoRbCheck != 1);
-    Enable(page, kRibbonList, dm->AutoRbCheck != 1);
-    Check(page, kDetectRibbon, dm->AutoRbCheck == 1);
+    EnableControl(page, kRibbonLabel, dm->AutoRbCheck != 1);
+    EnableControl(page, kRibbonList, dm->AutoRbCheck != 1);
+    CheckControl(page, kDetectRibbon, dm->AutoRbCheck == 1);
   }
-  Check(page, kSplitPanels, mode == 1);
+  CheckControl(page, kSplitPanels, mode == 1);
 
   HWND order = GetDlgItem(page, kColorOrderList);
   ShowWindow(order, SW_HIDE);
@@ -352,9 +347,9 @@ void InitPrintSide(HWND page, SheetContext* context) {
       dm->DuplexOverride = DMDUP_SIMPLEX;
       WriteShortSetting(context, "Duplex", 0);
     }
-    Enable(page, kDuplex, false);
+    EnableControl(page, kDuplex, false);
   } else {
-    Enable(page, kDuplex, true);
+    EnableControl(page, kDuplex, true);
   }
   SHORT useBack = 0;
   ReadShortSetting(context, "UseBack", &useBack);
@@ -362,27 +357,27 @@ void InitPrintSide(HWND page, SheetContext* context) {
   ReadShortSetting(context, "Ribbon", &ribbon);
   if (IsDuplex(duplex)) {
     CheckRadioButton(page, kSimplex, kDuplex, kDuplex);
-    Enable(page, kPrintBack, false);
-    Enable(page, kFrontRotate, true);
-    Enable(page, kBackRotate, true);
-    Enable(page, kBackImageFront, true);
-    Enable(page, kSplitPanels, !NoSplitRibbon(ribbon));
+    EnableControl(page, kPrintBack, false);
+    EnableControl(page, kFrontRotate, true);
+    EnableControl(page, kBackRotate, true);
+    EnableControl(page, kBackImageFront, true);
+    EnableControl(page, kSplitPanels, !NoSplitRibbon(ribbon));
   } else {
     CheckRadioButton(page, kSimplex, kDuplex, kSimplex);
-    Enable(page, kPrintBack, true);
-    Enable(page, kFrontRotate, !BackBit(useBack));
-    Enable(page, kBackRotate, BackBit(useBack));
-    Enable(page, kSplitPanels, false);
-    Enable(page, kBackImageFront, false);
+    EnableControl(page, kPrintBack, true);
+    EnableControl(page, kFrontRotate, !BackBit(useBack));
+    EnableControl(page, kBackRotate, BackBit(useBack));
+    EnableControl(page, kSplitPanels, false);
+    EnableControl(page, kBackImageFront, false);
   }
-  Check(page, kPrintBack, BackBit(useBack));
-  Check(page, kBackImageFront, SwapBit(useBack));
-  Check(page, kLockPrintSide, dm->DuplexOverrideOn != 0);
+  CheckControl(page, kPrintBack, BackBit(useBack));
+  CheckControl(page, kBackImageFront, SwapBit(useBack));
+  CheckControl(page, kLockPrintSide, dm->DuplexOverrideOn != 0);
   ShowWindow(GetDlgItem(page, kLockPrintSide), SW_HIDE);
 }
 
 void InitOrientation(HWND page, SheetContext* context) {
-  Check(page, kLockOrientation, context->PrivateDm->OrientationLocked != 0);
+  CheckControl(page, kLockOrientation, context->PrivateDm->OrientationLocked != 0);
   const SHORT orientation = ReadPublicShort(context, DM_ORIENTATION, DMORIENT_PORTRAIT);
   CheckRadioButton(page, kPortrait, kLandscape,
                    orientation == DMORIENT_LANDSCAPE ? kLandscape : kPortrait);
@@ -424,8 +419,8 @@ void InitRotation(HWND page, SheetContext* context) {
         return;
     }
   }
-  Check(page, kFrontRotate, front);
-  Check(page, kBackRotate, back);
+  CheckControl(page, kFrontRotate, front);
+  CheckControl(page, kBackRotate, back);
 }
 
 int ResetCardPage(HWND page, SheetContext* context) {
@@ -476,8 +471,8 @@ void DisableForNoPermission(HWND page, SheetContext* context) {
       kPortrait,      kLandscape,     kSample,      kPrintSideGroup, kSimplex,      kDuplex,
       kRotationGroup, kFrontRotate,   kBackRotate,  kUnitButton,   kResetButton,    kDetectRibbon,
       kRibbonList,    kPrintBack,     kSplitPanels, kBackImageFront};
-  for (int id : kLocked) Enable(page, id, false);
-  Enable(page, kVersionButton, true);
+  for (int id : kLocked) EnableControl(page, id, false);
+  EnableControl(page, kVersionButton, true);
   if (ReadPublicShort(context, DM_DUPLEX, DMDUP_SIMPLEX) > DMDUP_SIMPLEX)
-    Enable(page, kBackRotate, true);
+    EnableControl(page, kBackRotate, true);
 }

@@ -20,16 +20,16 @@ constexpr DWORD kFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQU
 static_assert(kFields == 0x0281BD03);
 constexpr DWORD kNone = static_cast<DWORD>(-1);
 // The whole path of the resource library.
-constexpr size_t kLibraryPathChars = 256;
+constexpr size_t kResourcePathChars = 256;
 
 // Whether the resource library beside the plug-in can be loaded. A path that does not fit
 // counts as missing: a cut one could name another file.
 bool ResourceLibraryLoads() {
-  WCHAR path[kLibraryPathChars] = {};
-  DWORD n = GetModuleFileNameW(PluginModule, path, kLibraryPathChars);
-  if (n == 0 || n >= kLibraryPathChars) return false;
+  WCHAR path[kResourcePathChars] = {};
+  DWORD n = GetModuleFileNameW(PluginModule, path, kResourcePathChars);
+  if (n == 0 || n >= kResourcePathChars) return false;
   CutPathToFolder(path);
-  if (FAILED(StringCchCatW(path, kLibraryPathChars, TEXT("TLV820RC.dll")))) return false;
+  if (FAILED(StringCchCatW(path, kResourcePathChars, TEXT("TLV820RC.dll")))) return false;
   HMODULE library = LoadLibraryW(path);
   if (!library) return false;
   FreeLibrary(library);

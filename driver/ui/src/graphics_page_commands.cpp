@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "card_dialogs.h"
+#include "dialog_controls.h"
 #include "graphics_dialogs.h"
 #include "graphics_page.h"
 #include "ui_module.h"
@@ -10,8 +11,6 @@
 using namespace graphics_page;
 
 namespace {
-
-void FocusBack(HWND page, int id) { SetFocus(GetDlgItem(page, id)); }
 
 // Opens a dialog with the PageParam {0, context}, first storing "Graphic" as it stands when
 // `store`; the sheet is marked changed when the dialog returns non-zero.
@@ -23,7 +22,7 @@ void OpenFromPage(HWND page, int id, int templateId, DLGPROC procedure, bool sto
   const INT_PTR result = id == kWatermarkButton ? ShowWatermarksSheet(&param, page)
                                                 : OpenGraphicsDialog(page, templateId, procedure, &param);
   if (result) MarkGraphicsPageChanged(page);
-  FocusBack(page, id);
+  FocusControl(page, id);
 }
 
 // A radio pair's click: the field follows the checked radio.

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "card_dialogs.h"
+#include "dialog_controls.h"
 #include "protected_area.h"
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
@@ -59,10 +60,6 @@ bool SameLayer(const LayerSettings& a, const LayerSettings& b) {
          a.CoverageColor == b.CoverageColor && a.HalftoneMethod == b.HalftoneMethod &&
          std::memcmp(a.ImagePath, b.ImagePath, sizeof(a.ImagePath)) == 0 &&
          std::memcmp(a.CexPath, b.CexPath, sizeof(a.CexPath)) == 0;
-}
-
-void Enable(HWND page, int id, bool on) {
-  EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE);
 }
 
 void FillList(HWND page, int id, std::initializer_list<const WCHAR*> entries, int selected) {
@@ -214,7 +211,7 @@ void LayerPageMessage(HWND page, const WCHAR* text) {
 void EnableLayerPathControls(HWND page, LayerPageKind kind, SHORT mode) {
   const bool on = mode != kCoverageNone && mode != kCoverageFull &&
                   !(kind == LayerPageKind::I && mode == kCoverageProtectArea);
-  for (int id : {kPathLabel, kPathEdit, kBrowseButton}) Enable(page, id, on);
+  for (int id : {kPathLabel, kPathEdit, kBrowseButton}) EnableControl(page, id, on);
 }
 
 void RepaintLayerPreview(HWND page) {
@@ -279,7 +276,7 @@ void LayerPageInit(HWND page, LayerPageKind kind) {
     // The ribbon names no single layer of this kind: nothing to edit.
     for (int id : {kValueEdit, kCoverageList, kColorList, kHalftoneList, kPathLabel, kPathEdit,
                    kBrowseButton, kClearButton})
-      Enable(page, id, false);
+      EnableControl(page, id, false);
   }
   RepaintLayerPreview(page);
 }

@@ -32,21 +32,12 @@ constexpr const WCHAR* kNotSupportedText =
          "is 2112 x 1324 pixel.");
 
 // The dialog's working copies of the settings, one per thread that shows it.
-std::mutex WorkingCopyLock;
-std::map<DWORD, std::unique_ptr<PrivateDevmode>> WorkingCopyMap;
+std::mutex AreaCopiesLock;
+std::map<DWORD, std::unique_ptr<PrivateDevmode>> AreaCopies;
 
 void EraseWorkingCopy() {
-  std::lock_guard<std::mutex> lock(WorkingCopyLock);
-  WorkingCopyMap.erase(GetCurrentThreadId());
-}
-
-PageParam* DialogParam(HWND dialog) {
-  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
-SheetContext* DialogContext(HWND dialog) {
-  PageParam* param = DialogParam(dialog);
-  return param ? param->Context : nullptr;
+  std::lock_guard<std::mutex> lock(AreaCopiesLock);
+  AreaCopies.erase(GetCurrentThreadId());
 }
 
 // The thread's working copy of the dialog's settings, made on first use; `fresh` replaces it
@@ -56,8 +47,8 @@ class WorkingCopy {
   WorkingCopy(HWND dialog, bool fresh) : context_(DialogContext(dialog)) {
     if (!context_ || !context_->PrivateDm) return;
     record_ = std::make_unique<PrivateDevmode>(*context_->PrivateDm);
-    std::lock_guard<std::mutex> lock(WorkingCopyLock);
-    auto& entry = WorkingCopyMap[GetCurrentThreadId()];
+    std::lock_guard<std::mutex> lock(AreaCopiesLock);
+    auto& entry = AreaCopies[GetCurrentThreadId()];
     if (entry && !fresh) {
       *record_ = *entry;
     } else {
@@ -70,8 +61,8 @@ class WorkingCopy {
   SideSettings& Side() const { return *ProtectedAreaSide(record_.get(), context_); }
   // Writes the local record back into the thread's entry.
   void WriteBack() const {
-    std::lock_guard<std::mutex> lock(WorkingCopyLock);
-    auto& entry = WorkingCopyMap[GetCurrentThreadId()];
+    std::lock_guard<std::mutex> lock(AreaCopiesLock);
+    auto& entry = AreaCopies[GetCurrentThreadId()];
     if (entry) {
       *entry = *record_;
     } else {

@@ -33,15 +33,6 @@ SideSettings* ResolutionSide(const SheetContext* context) {
   return back ? &dm->BackSide : &dm->FrontSide;
 }
 
-PageParam* DialogParam(HWND dialog) {
-  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
-SheetContext* DialogContext(HWND dialog) {
-  PageParam* param = DialogParam(dialog);
-  return param ? param->Context : nullptr;
-}
-
 // The two-bit field of a list's choice: 01 for index 0, 10 for index 1.
 DWORD ResolutionBits(HWND dialog, int list) {
   return SendDlgItemMessageW(dialog, list, CB_GETCURSEL, 0, 0) == 0 ? 1u : 2u;

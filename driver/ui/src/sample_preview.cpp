@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = 260;
+constexpr DWORD kTempPathChars = 260;
 constexpr size_t kTableBytes = 256 * sizeof(RGBQUAD);
 constexpr float kSharpenRadius = 5.0f;
 
@@ -48,12 +48,12 @@ void ForgetSample() {
 
 // The sample file of `kind` in the temporary folder, in the OEM code page.
 bool SamplePath(int kind, char* narrow, int capacity) {
-  WCHAR wide[kPathChars + 1] = {};
-  const DWORD length = GetTempPathW(kPathChars, wide);
-  if (length == 0 || length >= kPathChars) return false;
+  WCHAR wide[kTempPathChars + 1] = {};
+  const DWORD length = GetTempPathW(kTempPathChars, wide);
+  if (length == 0 || length >= kTempPathChars) return false;
   const WCHAR* name = kind == kSampleColour ? u"pelcolor.bmp" : u"pelgray.bmp";
   size_t at = length;
-  for (; *name && at < kPathChars - 1; ++name) wide[at++] = *name;
+  for (; *name && at < kTempPathChars - 1; ++name) wide[at++] = *name;
   wide[at] = 0;
   WideToNarrow(narrow, wide, capacity);
   return true;
@@ -63,7 +63,7 @@ bool LoadSampleImage(int kind) {
   PreviewState& state = State();
   ForgetSample();
   state.kind = kind;
-  char path[2 * kPathChars + 2];
+  char path[2 * kTempPathChars + 2];
   if (!SamplePath(kind, path, sizeof path)) return false;
   OFSTRUCT opened{};
   const HFILE file = OpenFile(path, &opened, OF_READ);

@@ -29,6 +29,16 @@ struct PageParam {
   SheetContext* Context;
 };
 
+// The PageParam a modal sub-dialog keeps in DWLP_USER, and its sheet's context; null before
+// the dialog stored it.
+inline PageParam* DialogParam(HWND dialog) {
+  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+inline SheetContext* DialogContext(HWND dialog) {
+  PageParam* param = DialogParam(dialog);
+  return param ? param->Context : nullptr;
+}
+
 // Shows the pages in a property sheet of the plug-in's own (no Apply, no context help), modally
 // over `parent` and inside the pages' activation context; returns when it has closed.
 void RunModalSheet(PROPSHEETPAGEW* pages, UINT count, const WCHAR* caption, HWND parent);

@@ -12,10 +12,6 @@ constexpr int kPixelButton = 1144;
 // The choice while the dialog is open; set again at each opening.
 SHORT UnitChoice = 0;
 
-PageParam* DialogParam(HWND dialog) {
-  return reinterpret_cast<PageParam*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
 void InitUnitDialog(HWND dialog, PageParam* param) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
   SHORT unit = 0;

@@ -68,11 +68,6 @@ BOOL CoreNextBand(SURFOBJ* pso, POINTL* pptl) {
   return TRUE;
 }
 
-template <class Fn>
-PFN AsPfn(Fn function) {
-  return reinterpret_cast<PFN>(function);
-}
-
 const DRVFN kBandingFunctions[] = {
     {INDEX_DrvStartDoc, AsPfn(CoreStartDoc)},         {INDEX_DrvEndDoc, AsPfn(CoreEndDoc)},
     {INDEX_DrvStartPage, AsPfn(CoreStartPage)},       {INDEX_DrvSendPage, AsPfn(CoreSendPage)},

@@ -10,7 +10,6 @@
 namespace printer_core {
 namespace {
 
-constexpr BYTE kPatCopy = 0xF0;
 constexpr BYTE kSrcCopy = 0xCC;
 
 BYTE Rop3Of(ROP4 rop4) {
@@ -366,11 +365,6 @@ BOOL CoreIcmCheckBitmapBits(DHPDEV, HANDLE, SURFOBJ*, PBYTE) {
 }
 BOOL CoreQueryDeviceSupport(SURFOBJ*, XLATEOBJ*, XFORMOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
   return FALSE;
-}
-
-template <class Fn>
-PFN AsPfn(Fn function) {
-  return reinterpret_cast<PFN>(function);
 }
 
 const DRVFN kFunctions[] = {

@@ -36,6 +36,12 @@ inline CoreString* CoreStringOf(STROBJ* text) {
   return reinterpret_cast<CoreString*>(text);
 }
 
+// A core function as an entry of the DRVFN table it hands the plug-in.
+template <class Fn>
+PFN AsPfn(Fn function) {
+  return reinterpret_cast<PFN>(function);
+}
+
 inline FIX ToFix(LONG value) {
   return value * 16;
 }

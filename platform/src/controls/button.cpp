@@ -17,7 +17,7 @@ struct ButtonState {
   HANDLE image = nullptr;
 };
 
-UINT Kind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+UINT ButtonKind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
 bool IsCheck(UINT k) {
   return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }
@@ -34,7 +34,7 @@ void UncheckGroup(HWND self) {
   }
   for (HWND c = first; c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (c != first && (GetWindowLongW(c, GWL_STYLE) & WS_GROUP)) break;
-    if (c != self && GetParent(c) == parent && Kind(c) == BS_AUTORADIOBUTTON &&
+    if (c != self && GetParent(c) == parent && ButtonKind(c) == BS_AUTORADIOBUTTON &&
         SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
       SendMessageW(c, BM_SETCHECK, BST_UNCHECKED, 0);
   }
@@ -42,7 +42,7 @@ void UncheckGroup(HWND self) {
 
 // A click as a user gives it: automatic states change first, then BN_CLICKED.
 void Click(HWND hwnd, ButtonState* s) {
-  switch (Kind(hwnd)) {
+  switch (ButtonKind(hwnd)) {
     case BS_AUTOCHECKBOX:
       SendMessageW(hwnd, BM_SETCHECK, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
       break;
@@ -247,7 +247,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       Detach<ButtonState>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: {
-      const UINT kind = Kind(hwnd);
+      const UINT kind = ButtonKind(hwnd);
       if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
       if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -255,7 +255,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return DLGC_BUTTON;
     }
     case WM_NCHITTEST:
-      if (Kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
+      if (ButtonKind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETTEXT:
     case WM_ENABLE: {
@@ -265,7 +265,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (Kind(hwnd) == BS_GROUPBOX) return 0;
+      if (ButtonKind(hwnd) == BS_GROUPBOX) return 0;
       SetFocus(hwnd);
       SetCapture(hwnd);
       s->tracking = true;
@@ -294,7 +294,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && Kind(hwnd) != BS_GROUPBOX) SetPushed(hwnd, s, true);
+      if (wParam == VK_SPACE && ButtonKind(hwnd) != BS_GROUPBOX) SetPushed(hwnd, s, true);
       return 0;
     case WM_KEYUP:
       if (wParam == VK_SPACE && s->pushed) {
@@ -316,9 +316,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (GetWindowLongW(hwnd, GWL_STYLE) & BS_NOTIFY) Notify(hwnd, BN_KILLFOCUS);
       return 0;
     case BM_GETCHECK:
-      return IsCheck(Kind(hwnd)) || IsRadio(Kind(hwnd)) ? s->check : BST_UNCHECKED;
+      return IsCheck(ButtonKind(hwnd)) || IsRadio(ButtonKind(hwnd)) ? s->check : BST_UNCHECKED;
     case BM_SETCHECK: {
-      const UINT kind = Kind(hwnd);
+      const UINT kind = ButtonKind(hwnd);
       UINT check = static_cast<UINT>(wParam);
       if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE)
         check = BST_CHECKED;

@@ -24,7 +24,7 @@ struct ComboState {
   int selectionAtDrop = -1;
 };
 
-UINT Kind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & 3; }
+UINT ComboKind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & 3; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 int FieldHeight(HFONT font) { return ListItemHeight(font) + 8; }
@@ -158,7 +158,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                                 WS_POPUP | WS_BORDER, 0, 0, cs->cx, 10, top, nullptr,
                                 cs->hInstance, hwnd);
       if (!s->list) return -1;
-      if (Kind(hwnd) == CBS_DROPDOWN) {
+      if (ComboKind(hwnd) == CBS_DROPDOWN) {
         s->edit = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
                                   10, 10, hwnd,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),

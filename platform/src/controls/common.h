@@ -10,6 +10,11 @@
 
 namespace winplat::controls {
 
+// The window's style bits.
+inline DWORD Style(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+}
+
 template <typename State>
 State* StateOf(HWND hwnd) {
   return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0));

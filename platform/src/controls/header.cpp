@@ -157,7 +157,7 @@ void RegisterHeader() {
   RegisterControlClass(WC_HEADERW, HeaderProc, CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), -1);
 }
 
-const ClassRegistrar kRegister(&RegisterHeader);
+const ClassRegistrar kHeaderRegistrar(&RegisterHeader);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -432,7 +432,7 @@ void RegisterListView() {
   RegisterControlClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), -1);
 }
 
-const ClassRegistrar kRegister(&RegisterListView);
+const ClassRegistrar kListViewRegistrar(&RegisterListView);
 
 }  // namespace
 }  // namespace winplat::controls::listview

@@ -14,10 +14,8 @@ namespace {
 int ListRowCount(HWND list);
 int ListHeaderItemCount(HWND list);
 
-constexpr DWORD kIdleMs = 5000;
-
 void Settle(DWORD thread) {
-  if (thread) WaitThreadIdle(thread, kIdleMs);
+  if (thread) WaitThreadIdle(thread, agent::kIdleMs);
 }
 
 // The cell's visible rectangle in the list's client area, after scrolling its row into view.

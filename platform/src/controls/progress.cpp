@@ -104,7 +104,7 @@ void RegisterProgress() {
                        -1);
 }
 
-const ClassRegistrar kRegister(&RegisterProgress);
+const ClassRegistrar kProgressRegistrar(&RegisterProgress);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -20,9 +20,9 @@ struct ScrollState {
   int grabOffset = 0;  // pixels from the thumb's start to where it was grabbed
 };
 
-bool Vertical(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT; }
+bool VerticalBar(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT; }
 
-struct Geometry {
+struct BarGeometry {
   int length;  // along the bar
   int arrow;
   int thumbStart;
@@ -33,12 +33,12 @@ int MaxPos(const ScrollState* s) {
   return std::max(s->min, s->max - std::max(0, static_cast<int>(s->page) - 1));
 }
 
-Geometry Measure(HWND hwnd, const ScrollState* s, int pos) {
+BarGeometry Measure(HWND hwnd, const ScrollState* s, int pos) {
   RECT r;
   GetClientRect(hwnd, &r);
-  Geometry g{};
-  g.length = Vertical(hwnd) ? r.bottom - r.top : r.right - r.left;
-  const int across = Vertical(hwnd) ? r.right - r.left : r.bottom - r.top;
+  BarGeometry g{};
+  g.length = VerticalBar(hwnd) ? r.bottom - r.top : r.right - r.left;
+  const int across = VerticalBar(hwnd) ? r.right - r.left : r.bottom - r.top;
   g.arrow = std::min(across, g.length / 2);
   const int track = std::max(0, g.length - 2 * g.arrow);
   const int range = s->max - s->min + 1;
@@ -55,8 +55,8 @@ Geometry Measure(HWND hwnd, const ScrollState* s, int pos) {
 }
 
 Part HitTest(HWND hwnd, const ScrollState* s, int x, int y) {
-  const Geometry g = Measure(hwnd, s, s->pos);
-  const int at = Vertical(hwnd) ? y : x;
+  const BarGeometry g = Measure(hwnd, s, s->pos);
+  const int at = VerticalBar(hwnd) ? y : x;
   if (at < g.arrow) return Part::kLineUp;
   if (at >= g.length - g.arrow) return Part::kLineDown;
   if (at < g.thumbStart) return Part::kPageUp;
@@ -64,8 +64,8 @@ Part HitTest(HWND hwnd, const ScrollState* s, int x, int y) {
   return Part::kThumb;
 }
 
-void Tell(HWND hwnd, WORD code, int pos = 0) {
-  SendMessageW(GetParent(hwnd), Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
+void TellScroll(HWND hwnd, WORD code, int pos = 0) {
+  SendMessageW(GetParent(hwnd), VerticalBar(hwnd) ? WM_VSCROLL : WM_HSCROLL,
                MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
@@ -94,10 +94,10 @@ void Arrow(HDC dc, const RECT& box, bool vertical, bool forward, bool enabled) {
 void Paint(HWND hwnd, HDC dc, ScrollState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
-  const bool vertical = Vertical(hwnd);
+  const bool vertical = VerticalBar(hwnd);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
   FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSCROLLBAR));
-  const Geometry g = Measure(hwnd, s, s->pressed == Part::kThumb ? s->trackPos : s->pos);
+  const BarGeometry g = Measure(hwnd, s, s->pressed == Part::kThumb ? s->trackPos : s->pos);
   auto along = [&](int from, int to) {
     return vertical ? RECT{r.left, r.top + from, r.right, r.top + to}
                     : RECT{r.left + from, r.top, r.left + to, r.bottom};
@@ -129,17 +129,17 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       SetCapture(hwnd);
       if (s->pressed == Part::kThumb) {
         s->trackPos = s->pos;
-        s->grabOffset = (Vertical(hwnd) ? y : x) - Measure(hwnd, s, s->pos).thumbStart;
+        s->grabOffset = (VerticalBar(hwnd) ? y : x) - Measure(hwnd, s, s->pos).thumbStart;
       } else {
-        Tell(hwnd, CodeOf(s->pressed));
+        TellScroll(hwnd, CodeOf(s->pressed));
       }
       return 0;
     }
     case WM_MOUSEMOVE:
       if (s->pressed == Part::kThumb) {
-        const Geometry g = Measure(hwnd, s, s->pos);
+        const BarGeometry g = Measure(hwnd, s, s->pos);
         const int track = g.length - 2 * g.arrow - g.thumbLength;
-        const int at = (Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam)) -
+        const int at = (VerticalBar(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam)) -
                        s->grabOffset - g.arrow;
         const int span = MaxPos(s) - s->min;
         const int pos = track > 0 ? s->min + static_cast<int>(static_cast<long long>(
@@ -148,7 +148,7 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (pos != s->trackPos) {
           s->trackPos = pos;
           InvalidateRect(hwnd, nullptr, TRUE);
-          Tell(hwnd, SB_THUMBTRACK, pos);
+          TellScroll(hwnd, SB_THUMBTRACK, pos);
         }
       }
       return 0;
@@ -157,8 +157,8 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         const Part was = s->pressed;
         s->pressed = Part::kNone;
         ReleaseCapture();
-        if (was == Part::kThumb) Tell(hwnd, SB_THUMBPOSITION, s->trackPos);
-        Tell(hwnd, SB_ENDSCROLL);
+        if (was == Part::kThumb) TellScroll(hwnd, SB_THUMBPOSITION, s->trackPos);
+        TellScroll(hwnd, SB_ENDSCROLL);
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;

@@ -309,7 +309,7 @@ void RegisterSysLink() {
   RegisterControlClass(WC_LINK, LinkProc, CS_PARENTDC, LoadCursorW(nullptr, IDC_HAND), -1);
 }
 
-const ClassRegistrar kRegister(&RegisterSysLink);
+const ClassRegistrar kSysLinkRegistrar(&RegisterSysLink);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -303,7 +303,7 @@ void RegisterTab() {
                        COLOR_BTNFACE);
 }
 
-const ClassRegistrar kRegister(&RegisterTab);
+const ClassRegistrar kTabRegistrar(&RegisterTab);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -30,24 +30,23 @@ struct TrackState {
   bool keyMoved = false;
 };
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-bool Vertical(HWND hwnd) { return (Style(hwnd) & TBS_VERT) != 0; }
+bool VerticalTrackbar(HWND hwnd) { return (Style(hwnd) & TBS_VERT) != 0; }
 
 int PageOf(const TrackState* s) { return s->page >= 0 ? s->page : std::max(1, (s->max - s->min) / 5); }
 
 // The channel, in client coordinates, with the thumb's travel from its first to its last pixel.
-struct Geometry {
+struct TrackGeometry {
   RECT channel;
   int from, to;  // where the thumb's centre is at min and at max, along the channel
   int across;    // the thumb's top (left when vertical)
 };
 
-Geometry Measure(HWND hwnd) {
+TrackGeometry Measure(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
-  Geometry g{};
+  TrackGeometry g{};
   const DWORD style = Style(hwnd);
-  const bool vertical = Vertical(hwnd);
+  const bool vertical = VerticalTrackbar(hwnd);
   const int length = vertical ? r.bottom - r.top : r.right - r.left;
   const int breadth = vertical ? r.right - r.left : r.bottom - r.top;
   const int depth = std::min(kThumbDepth, std::max(8, breadth - 8));
@@ -68,18 +67,18 @@ Geometry Measure(HWND hwnd) {
 int Depth(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
-  const int breadth = Vertical(hwnd) ? r.right - r.left : r.bottom - r.top;
+  const int breadth = VerticalTrackbar(hwnd) ? r.right - r.left : r.bottom - r.top;
   return std::min(kThumbDepth, std::max(8, breadth - 8));
 }
 
-int PixelOf(const TrackState* s, const Geometry& g, int pos) {
+int PixelOf(const TrackState* s, const TrackGeometry& g, int pos) {
   if (s->max <= s->min) return g.from;
   const long long span = static_cast<long long>(s->max) - s->min;
   return g.from + static_cast<int>(((static_cast<long long>(pos) - s->min) * (g.to - g.from) * 2 + span) /
                                    (span * 2));
 }
 
-int PosAt(const TrackState* s, const Geometry& g, int pixel) {
+int PosAt(const TrackState* s, const TrackGeometry& g, int pixel) {
   if (g.to <= g.from || s->max <= s->min) return s->min;
   const long long span = static_cast<long long>(s->max) - s->min;
   const long long along = std::clamp(pixel, g.from, g.to) - g.from;
@@ -87,17 +86,17 @@ int PosAt(const TrackState* s, const Geometry& g, int pixel) {
 }
 
 RECT ThumbRect(HWND hwnd, const TrackState* s) {
-  const Geometry g = Measure(hwnd);
+  const TrackGeometry g = Measure(hwnd);
   const int at = PixelOf(s, g, s->pos);
   const int depth = Depth(hwnd);
-  if (Vertical(hwnd))
+  if (VerticalTrackbar(hwnd))
     return {g.across, at - kThumbBreadth / 2, g.across + depth, at + kThumbBreadth / 2 + 1};
   return {at - kThumbBreadth / 2, g.across, at + kThumbBreadth / 2 + 1, g.across + depth};
 }
 
-void Tell(HWND hwnd, WORD code, int pos = 0) {
+void TellTrack(HWND hwnd, WORD code, int pos = 0) {
   const bool withPos = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-  SendMessageW(GetParent(hwnd), Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
+  SendMessageW(GetParent(hwnd), VerticalTrackbar(hwnd) ? WM_VSCROLL : WM_HSCROLL,
                MAKEWPARAM(code, withPos ? static_cast<WORD>(pos) : 0),
                reinterpret_cast<LPARAM>(hwnd));
 }
@@ -120,9 +119,9 @@ void Paint(HWND hwnd, HDC dc, const TrackState* s) {
   GetClientRect(hwnd, &r);
   FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
   const DWORD style = Style(hwnd);
-  const bool vertical = Vertical(hwnd);
+  const bool vertical = VerticalTrackbar(hwnd);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  const Geometry g = Measure(hwnd);
+  const TrackGeometry g = Measure(hwnd);
   Fill(dc, g.channel, GetSysColor(COLOR_WINDOW));
   Edge3D(dc, g.channel, true);
   const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
@@ -162,11 +161,11 @@ void PageStep(HWND hwnd, TrackState* s) {
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(hwnd, &at);
-    const int pointer = PosAt(s, Measure(hwnd), Vertical(hwnd) ? at.y : at.x);
+    const int pointer = PosAt(s, Measure(hwnd), VerticalTrackbar(hwnd) ? at.y : at.x);
     const bool up = s->press == Press::kPageUp;
     if (up ? s->pos <= pointer : s->pos >= pointer) return;
     SetPos(hwnd, s, static_cast<long long>(s->pos) + (up ? -PageOf(s) : PageOf(s)));
-    Tell(hwnd, up ? TB_PAGEUP : TB_PAGEDOWN);
+    TellTrack(hwnd, up ? TB_PAGEUP : TB_PAGEDOWN);
   }
 }
 
@@ -187,8 +186,8 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       SetFocus(hwnd);
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       const RECT thumb = ThumbRect(hwnd, s);
-      const int along = Vertical(hwnd) ? y : x;
-      const int centre = Vertical(hwnd) ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
+      const int along = VerticalTrackbar(hwnd) ? y : x;
+      const int centre = VerticalTrackbar(hwnd) ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
       SetCapture(hwnd);
       if (PtInRect(&thumb, {x, y}) && !(Style(hwnd) & TBS_NOTHUMB)) {
         s->press = Press::kThumb;
@@ -203,8 +202,8 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_MOUSEMOVE:
       if (s->press == Press::kThumb) {
-        const int along = Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-        if (SetPos(hwnd, s, PosAt(s, Measure(hwnd), along - s->grab))) Tell(hwnd, TB_THUMBTRACK, s->pos);
+        const int along = VerticalTrackbar(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        if (SetPos(hwnd, s, PosAt(s, Measure(hwnd), along - s->grab))) TellTrack(hwnd, TB_THUMBTRACK, s->pos);
       }
       return 0;
     case WM_TIMER:
@@ -219,8 +218,8 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         s->press = Press::kNone;
         KillTimer(hwnd, kPageTimer);
         ReleaseCapture();
-        if (was == Press::kThumb) Tell(hwnd, TB_THUMBPOSITION, s->pos);
-        Tell(hwnd, TB_ENDTRACK);
+        if (was == Press::kThumb) TellTrack(hwnd, TB_THUMBPOSITION, s->pos);
+        TellTrack(hwnd, TB_ENDTRACK);
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
@@ -245,13 +244,13 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       SetPos(hwnd, s, to);
       s->keyMoved = true;
-      Tell(hwnd, code);
+      TellTrack(hwnd, code);
       return 0;
     }
     case WM_KEYUP:
       if (s->keyMoved) {
         s->keyMoved = false;
-        Tell(hwnd, TB_ENDTRACK);
+        TellTrack(hwnd, TB_ENDTRACK);
       }
       return 0;
     case TBM_GETPOS:
@@ -309,7 +308,7 @@ void RegisterTrackbar() {
                        -1);
 }
 
-const ClassRegistrar kRegister(&RegisterTrackbar);
+const ClassRegistrar kTrackbarRegistrar(&RegisterTrackbar);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -34,8 +34,6 @@ struct TreeState {
   bool deleting = false;    // TVN_DELETEITEM being sent
 };
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
 int RowHeight(const TreeState* s) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, FontOr(s->font));
@@ -652,7 +650,7 @@ void RegisterTreeView() {
   RegisterControlClass(WC_TREEVIEWW, TreeProc, CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), -1);
 }
 
-const ClassRegistrar kRegister(&RegisterTreeView);
+const ClassRegistrar kTreeViewRegistrar(&RegisterTreeView);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -16,11 +16,9 @@
 namespace winplat::user {
 namespace {
 
-constexpr DWORD kIdleMs = 5000;
-
 void Mouse(POINT screen, UINT message, WPARAM keys) {
   const DWORD thread = PostMouseInput(screen, message, keys);
-  if (thread) WaitThreadIdle(thread, kIdleMs);
+  if (thread) WaitThreadIdle(thread, agent::kIdleMs);
 }
 
 HWND FocusOf(HWND hwnd) {
@@ -111,7 +109,7 @@ bool PressUpDown(HWND updown, bool up) {
   if (horizontal) at.x = up ? (r.right * 3) / 4 : r.right / 4;
   else at.y = up ? r.bottom / 4 : (r.bottom * 3) / 4;
   local::ClickAt(updown, at, false);
-  local::WaitIdle(updown, kIdleMs);
+  local::WaitIdle(updown, agent::kIdleMs);
   return true;
 }
 

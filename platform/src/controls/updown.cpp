@@ -32,7 +32,6 @@ struct UpDownState {
   DWORD pressedAt = 0;
 };
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool Horizontal(HWND hwnd) { return (Style(hwnd) & UDS_HORZ) != 0; }
 
 int Clamp(const UpDownState* s, int value) {
@@ -323,7 +322,7 @@ void RegisterUpDown() {
                        -1);
 }
 
-const ClassRegistrar kRegister(&RegisterUpDown);
+const ClassRegistrar kUpDownRegistrar(&RegisterUpDown);
 
 }  // namespace
 }  // namespace winplat::controls

@@ -53,7 +53,7 @@ DWORD HidDeviceFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* ove
 namespace {
 
 // CreateFileW hands every HID interface path to the device list.
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kHidDeviceRegistered = [] {
   RegisterDevicePath(
       u"\\\\?\\hid#",
       [](std::u16string_view path, const OpenRequest& request) -> std::shared_ptr<FileObject> {

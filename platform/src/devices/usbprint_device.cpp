@@ -80,7 +80,7 @@ DWORD UsbPrintDeviceFile::Control(DWORD code, const void* in, DWORD inSize, void
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kUsbPrintDeviceRegistered = [] {
   RegisterDevicePath(
       u"\\\\?\\usb#",
       [](std::u16string_view path, const OpenRequest& request) -> std::shared_ptr<FileObject> {

@@ -9,15 +9,15 @@ using namespace winplat::gdi;
 
 namespace {
 
-struct Line {
+struct TextLine {
   std::u16string text;
   int underline = -1;  // the prefixed character
   int width = 0;
 };
 
 // Takes out '&' prefixes: "&&" is one '&', "&x" underlines x.
-Line Unprefix(std::u16string_view in, UINT format) {
-  Line line;
+TextLine Unprefix(std::u16string_view in, UINT format) {
+  TextLine line;
   if (format & DT_NOPREFIX) {
     line.text = std::u16string(in);
     return line;
@@ -82,7 +82,7 @@ std::vector<std::u16string> Wrap(const std::u16string& text, FontFace& face, int
   return out;
 }
 
-void Ellipsize(Line& line, FontFace& face, int width) {
+void Ellipsize(TextLine& line, FontFace& face, int width) {
   if (line.width <= width) return;
   const std::u16string dots = u"...";
   const int dotsWidth = Measure(face, dots);
@@ -111,14 +111,14 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
   const int boxWidth = rect->right - rect->left;
 
   // Paragraphs, then lines.
-  std::vector<Line> lines;
+  std::vector<TextLine> lines;
   auto addParagraph = [&](std::u16string_view paragraph) {
-    Line base = Unprefix(paragraph, format);
+    TextLine base = Unprefix(paragraph, format);
     if (format & DT_EXPANDTABS) base.text = ExpandTabs(base.text);
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
       size_t offset = 0;
       for (auto& piece : Wrap(base.text, face, boxWidth)) {
-        Line l;
+        TextLine l;
         const size_t at = base.text.find(piece, offset);
         l.text = piece;
         if (base.underline >= 0 && at != std::u16string::npos &&
@@ -146,7 +146,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
     }
   }
   int widest = 0;
-  for (Line& l : lines) {
+  for (TextLine& l : lines) {
     l.width = Measure(face, l.text);
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) Ellipsize(l, face, boxWidth);
     widest = std::max(widest, l.width);
@@ -165,7 +165,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
   Canvas canvas(*dc);
   const RECT bound{canvas.X(rect->left), canvas.Y(rect->top), canvas.X(rect->right), canvas.Y(rect->bottom)};
   const RECT* clip = (format & DT_NOCLIP) ? nullptr : &bound;
-  for (const Line& l : lines) {
+  for (const TextLine& l : lines) {
     int left = rect->left;
     if (format & DT_CENTER) left = rect->left + (boxWidth - l.width) / 2;
     else if (format & DT_RIGHT) left = rect->right - l.width;

@@ -20,7 +20,7 @@ constexpr size_t kMaxStreamBytes = size_t(64) << 20;
 std::atomic<int> g_started{0};
 std::atomic<ULONG_PTR> g_nextToken{1};
 
-struct Bitmap : GpBitmap {
+struct DecodedBitmap : GpBitmap {
   UINT width = 0;
   UINT height = 0;
   PixelFormat format = PixelFormat32bppARGB;
@@ -31,7 +31,7 @@ struct Bitmap : GpBitmap {
   UINT lockFlags = 0;
 };
 
-Bitmap* Of(GpImage* image) { return static_cast<Bitmap*>(image); }
+DecodedBitmap* Of(GpImage* image) { return static_cast<DecodedBitmap*>(image); }
 
 GpStatus ReadAll(IStream* stream, std::vector<BYTE>* bytes) {
   BYTE chunk[65536];
@@ -93,7 +93,7 @@ GpStatus WINAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap) {
     png_image_free(&image);
     return image.width == 0 || image.height == 0 ? InvalidParameter : OutOfMemory;
   }
-  auto decoded = std::unique_ptr<Bitmap>(new (std::nothrow) Bitmap);
+  auto decoded = std::unique_ptr<DecodedBitmap>(new (std::nothrow) DecodedBitmap);
   if (!decoded) {
     png_image_free(&image);
     return OutOfMemory;
@@ -138,7 +138,7 @@ GpStatus WINAPI GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
 GpStatus WINAPI GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags,
                                    PixelFormat format, BitmapData* lockedData) {
   if (bitmap == nullptr || lockedData == nullptr) return InvalidParameter;
-  Bitmap* b = Of(bitmap);
+  DecodedBitmap* b = Of(bitmap);
   Rect area = rect ? *rect : Rect(0, 0, INT(b->width), INT(b->height));
   if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 ||
       UINT(area.X) + UINT(area.Width) > b->width || UINT(area.Y) + UINT(area.Height) > b->height ||
@@ -171,7 +171,7 @@ GpStatus WINAPI GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT fl
 
 GpStatus WINAPI GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* lockedData) {
   if (bitmap == nullptr || lockedData == nullptr) return InvalidParameter;
-  Bitmap* b = Of(bitmap);
+  DecodedBitmap* b = Of(bitmap);
   if (!b->locked) return WrongState;
   if ((b->lockFlags & ImageLockModeUserInputBuf) && (b->lockFlags & ImageLockModeWrite)) {
     uint32_t* first = b->pixels.data() + size_t(b->lockRect.Y) * b->width + b->lockRect.X;

@@ -29,7 +29,7 @@ GlobalTable& Table() {
   return *table;
 }
 
-Zero ZeroOf(UINT flags) { return (flags & GMEM_ZEROINIT) ? Zero::Yes : Zero::No; }
+Zero GlobalZeroOf(UINT flags) { return (flags & GMEM_ZEROINIT) ? Zero::Yes : Zero::No; }
 
 // The block of a handle, with the table locked; null (ERROR_INVALID_HANDLE set) when unknown.
 GlobalBlock* Find(GlobalTable& table, HGLOBAL memory) {
@@ -45,7 +45,7 @@ GlobalBlock* Find(GlobalTable& table, HGLOBAL memory) {
 using winplat::GlobalBlock;
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  winplat::Allocation memory = winplat::Allocate(bytes, winplat::ZeroOf(flags));
+  winplat::Allocation memory = winplat::Allocate(bytes, winplat::GlobalZeroOf(flags));
   if (!memory.data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -70,7 +70,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
   // A fixed block moves only when the caller allows it; a moveable one unless it is locked
   // and the caller does not allow it.
   bool mayMove = (flags & GMEM_MOVEABLE) || (block->moveable && block->locks == 0);
-  if (!winplat::Resize(block->memory, bytes, winplat::ZeroOf(flags),
+  if (!winplat::Resize(block->memory, bytes, winplat::GlobalZeroOf(flags),
                        mayMove ? winplat::Move::Allowed : winplat::Move::Forbidden)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -44,7 +44,7 @@ ProcessHeap* HeapOf(HANDLE heap) {
   return nullptr;
 }
 
-Zero ZeroOf(DWORD flags) { return (flags & HEAP_ZERO_MEMORY) ? Zero::Yes : Zero::No; }
+Zero HeapZeroOf(DWORD flags) { return (flags & HEAP_ZERO_MEMORY) ? Zero::Yes : Zero::No; }
 
 }  // namespace
 }  // namespace winplat
@@ -81,7 +81,7 @@ BOOL HeapDestroy(HANDLE heapHandle) {
 LPVOID HeapAlloc(HANDLE heapHandle, DWORD flags, SIZE_T bytes) {
   winplat::ProcessHeap* heap = winplat::HeapOf(heapHandle);
   if (!heap) return nullptr;
-  winplat::Allocation block = winplat::Allocate(bytes, winplat::ZeroOf(flags));
+  winplat::Allocation block = winplat::Allocate(bytes, winplat::HeapZeroOf(flags));
   if (!block.data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -103,7 +103,7 @@ LPVOID HeapReAlloc(HANDLE heapHandle, DWORD flags, LPVOID memory, SIZE_T bytes) 
   winplat::Allocation block = it->second;
   auto move = (flags & HEAP_REALLOC_IN_PLACE_ONLY) ? winplat::Move::Forbidden
                                                     : winplat::Move::Allowed;
-  if (!winplat::Resize(block, bytes, winplat::ZeroOf(flags), move)) {
+  if (!winplat::Resize(block, bytes, winplat::HeapZeroOf(flags), move)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -29,7 +29,7 @@ std::optional<DWORD> ReadExtent(const std::map<std::string, std::string>& entrie
   return static_cast<DWORD>(std::strtoul(it->second.c_str(), nullptr, 10));
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
+bool SameAsciiFoldedName(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
            return lower(x) == lower(y);
@@ -53,7 +53,7 @@ std::vector<std::u16string> PaperNames(const PrinterPapers& papers) {
       continue;
     }
     const bool listed = std::any_of(names.begin(), names.end(), [&](const std::u16string& name) {
-      return SameName(name, form.name);
+      return SameAsciiFoldedName(name, form.name);
     });
     if (!listed) names.push_back(form.name);
   }

@@ -49,7 +49,7 @@ bool ParseForm(const std::string& value, FormEntry& f) {
   return true;
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
+bool SameFormName(std::u16string_view a, std::u16string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char16_t x, char16_t y) { return FoldLower(x) == FoldLower(y); });
 }
@@ -99,7 +99,7 @@ DWORD ChangeForms(const std::function<DWORD(std::vector<FormEntry>&)>& change) {
 
 std::vector<FormEntry>::iterator FindForm(std::vector<FormEntry>& forms, std::u16string_view name) {
   return std::find_if(forms.begin(), forms.end(),
-                      [&](const FormEntry& f) { return SameName(f.name, name); });
+                      [&](const FormEntry& f) { return SameFormName(f.name, name); });
 }
 
 namespace {

@@ -30,12 +30,12 @@ const Monitor kBuiltIn[] = {{u"Local Port", kEnvironment, u"localspl.dll"},
                             {u"Standard TCP/IP Port", kEnvironment, u"tcpmon.dll"},
                             {u"USB Monitor", kEnvironment, u"usbmon.dll"}};
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
+bool SameEscapedName(std::u16string_view a, std::u16string_view b) {
   return EscapeName(a) == EscapeName(b);
 }
 
 bool IsMachineEnvironment(const WCHAR* environment) {
-  return !environment || !*environment || SameName(environment, kEnvironment);
+  return !environment || !*environment || SameEscapedName(environment, kEnvironment);
 }
 
 std::filesystem::path MonitorPath(std::u16string_view name) {
@@ -90,7 +90,7 @@ BOOL AddMonitorW(LPWSTR name, DWORD level, LPBYTE monitor) {
   }
   ::flock(lock, LOCK_EX);
   bool taken = false;
-  for (const Monitor& m : ListMonitors()) taken = taken || SameName(m.name, info->pName);
+  for (const Monitor& m : ListMonitors()) taken = taken || SameEscapedName(m.name, info->pName);
   bool written = false;
   if (!taken)
     written =

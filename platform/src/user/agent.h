@@ -17,6 +17,9 @@
 
 namespace winplat::user::agent {
 
+// How long an operation waits for the thread of the window it worked on to become idle.
+inline constexpr DWORD kIdleMs = 5000;
+
 // An operation: decodes its arguments, runs, encodes its result. False for arguments that do
 // not decode (the caller gets ERROR_INVALID_PARAMETER).
 using Handler = std::function<bool(std::string_view args, std::string* result)>;

@@ -15,8 +15,6 @@
 namespace winplat::user::local {
 namespace {
 
-constexpr DWORD kIdleMs = 5000;
-
 bool SameClass(HWND hwnd, const std::u16string& className) {
   if (className.empty()) return true;
   WCHAR name[256];
@@ -48,7 +46,7 @@ HWND FindDescendant(HWND parent, Predicate match) {
 // Lets the target thread take the input before the next is routed, so that a press that sets
 // capture or opens a window is seen by the release that follows.
 void Settle(DWORD thread) {
-  if (thread) WaitThreadIdle(thread, kIdleMs);
+  if (thread) WaitThreadIdle(thread, agent::kIdleMs);
 }
 
 // This process's top-level windows, top first.
@@ -202,7 +200,7 @@ const Operation kForeground("test.own_foreground", +[](int) {
 });
 const Operation kPopup("test.popup", +[](int) {
   HWND menu = OpenPopupMenuWindow();
-  if (menu) WaitIdle(menu, kIdleMs);
+  if (menu) WaitIdle(menu, agent::kIdleMs);
   return menu;
 });
 const Operation kChooseMenu("test.choose_menu", +[](std::u16string text, UINT id, bool byText) {
@@ -210,7 +208,7 @@ const Operation kChooseMenu("test.choose_menu", +[](std::u16string text, UINT id
 });
 const Operation kSavePng("test.save_png", +[](HWND hwnd, std::string hostPath) {
   if (!IsWindow(hwnd)) return false;
-  WaitIdle(hwnd, kIdleMs);
+  WaitIdle(hwnd, agent::kIdleMs);
   auto picture = CaptureWindow(hwnd);
   return picture->width > 0 && gdi::WriteSurfacePng(*picture, hostPath);
 });

@@ -1,12 +1,13 @@
 #include "command_handler.h"
 
+#include "command_stream.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace v820sim {
 namespace {
 
-constexpr uint8_t kFs = 0x1C, kGs = 0x1D, kEsc = 0x1B;
 constexpr uint8_t kModeMagic[] = {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E'};
 
 bool IsModePacket(const Bytes& c) {

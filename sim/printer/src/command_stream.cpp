@@ -6,7 +6,6 @@
 namespace v820sim {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B, kFs = 0x1C, kGs = 0x1D;
 constexpr uint8_t kReset = 0x49, kJobParameters = 0x80;
 constexpr size_t kEscHead = 8;
 // The body of the job-parameter packet that closes a job: "TH", 0, "MD", 1.

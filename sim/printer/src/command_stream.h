@@ -11,6 +11,9 @@
 
 namespace v820sim {
 
+// The lead bytes of the packets a host sends.
+inline constexpr uint8_t kEsc = 0x1B, kFs = 0x1C, kGs = 0x1D;
+
 class CommandStream {
  public:
   struct Sink {

@@ -47,10 +47,6 @@ constexpr ScreenCell kCells[] = {
                                               F,  9,  12, 17, F,  F}},
 };
 
-struct FreeDeleter {
-  void operator()(BYTE* p) const { std::free(p); }
-};
-
 // The geometry of a walk over cell copies: copy (a, b) has its box at
 // origin + a * rowStep + b * nextRowStep.
 struct CellWalk {
@@ -145,7 +141,7 @@ int ScreenPlaneWithCell(ScreeningContext*, INT32 cellIndex, const BYTE* source, 
   if (!GetScreenCell(nullptr, cellIndex, 0, &orders, 0, &boxWidth, &boxHeight, &maximum, &rowX,
                      &rowY, &nextX, &nextY, &centre, &start))
     return 0;
-  const std::unique_ptr<BYTE, FreeDeleter> owner(orders);
+  const detail::MallocBuffer owner(orders);
 
   const CellWalk walk = {orders,       boxWidth,
                          boxHeight,    {start.x - centre.x, start.y - centre.y},

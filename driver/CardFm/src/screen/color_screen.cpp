@@ -8,11 +8,6 @@
 namespace screen {
 namespace {
 
-struct FreeDeleter {
-  void operator()(BYTE* p) const { std::free(p); }
-};
-using MallocBuffer = std::unique_ptr<BYTE, FreeDeleter>;
-
 // The colour decision: a dot (0) is set where the ink amount 255 - c reaches the threshold.
 BYTE ColorDecision(BYTE value, BYTE threshold) {
   if (value == 255) return 255;
@@ -38,12 +33,12 @@ void ScreenColorPixels(const BYTE* source, BYTE* result, INT32 width, INT32 heig
   }
 }
 
-MallocBuffer Turned(const BYTE* image, INT32 width, INT32 height, INT32 kind) {
+detail::MallocBuffer Turned(const BYTE* image, INT32 width, INT32 height, INT32 kind) {
   BYTE* turned = nullptr;
   INT32 outWidth = 0;
   INT32 outHeight = 0;
   TurnImage(nullptr, image, width, height, &turned, &outWidth, &outHeight, 24, kind);
-  return MallocBuffer(turned);
+  return detail::MallocBuffer(turned);
 }
 
 }  // namespace
@@ -99,7 +94,7 @@ int ScreenColorWithDatScreens(ScreeningContext*, INT32, const BYTE* source, BYTE
   const size_t size = detail::PlaneSize(width, height, 3);
   if (!source || !destination || size == 0) return 0;
 
-  MallocBuffer owners[3];
+  detail::MallocBuffer owners[3];
   ThresholdMatrix matrices[3] = {};
   for (INT32 k = 0; k < 3; ++k) {
     BYTE* values = nullptr;
@@ -113,7 +108,7 @@ int ScreenColorWithDatScreens(ScreeningContext*, INT32, const BYTE* source, BYTE
 
   std::vector<BYTE> result(size);
   ScreenColorPixels(source, result.data(), width, height, matrices);
-  const MallocBuffer turned = Turned(result.data(), width, height, kTurnHalf);
+  const detail::MallocBuffer turned = Turned(result.data(), width, height, kTurnHalf);
   if (!turned) return 0;
   std::memcpy(destination, turned.get(), size);
   return 1;
@@ -127,10 +122,10 @@ int ScreenColorTurned(ScreeningContext* context, INT32, const BYTE* source, BYTE
     if (!UsableMatrix(m)) return 0;
 
   // The turned image is `height` pixels wide and `width` pixels high.
-  const MallocBuffer turned = Turned(source, width, height, kTurnQuarterCounterClockwise);
+  const detail::MallocBuffer turned = Turned(source, width, height, kTurnQuarterCounterClockwise);
   if (!turned) return 0;
   ScreenColorPixels(turned.get(), turned.get(), height, width, context->colorMatrices);
-  const MallocBuffer back = Turned(turned.get(), height, width, kTurnQuarterClockwise);
+  const detail::MallocBuffer back = Turned(turned.get(), height, width, kTurnQuarterClockwise);
   if (!back) return 0;
   std::memcpy(destination, back.get(), size);
   return 1;

@@ -6,8 +6,15 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace screen::detail {
+
+// A buffer of the library's own malloc'd bytes (the ones handed out to callers), freed with it.
+struct FreeDeleter {
+  void operator()(BYTE* p) const { std::free(p); }
+};
+using MallocBuffer = std::unique_ptr<BYTE, FreeDeleter>;
 
 // The provider frame's last steps: refuse a buffer the holder already points to when it is
 // smaller than the matrix, else hand out a new malloc'd copy of `values`.
