@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -225,9 +223,7 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
 
   const std::vector<std::string> files = printer.WaitForJobFiles(1, 10000);
   if (files.empty()) return Failed("no print data reached the printer");
-  std::ifstream in(files.front(), std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  const v820sim::Bytes data = v820sim::JobFileBytes(files.front());
   v820sim::JobResult cards = v820sim::PrintJob(
       data, job.out, landscape ? v820sim::CardHold::Landscape : v820sim::CardHold::Portrait);
   if (!cards.ok) return Failed("the printer refused the job: " + cards.error);

@@ -18,9 +18,7 @@
 #include <winplat_testing/waits.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 
 #include "printer_core/printer_core.h"
@@ -140,9 +138,7 @@ TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
 
   const std::vector<std::string> files = printer_->WaitForJobFiles(1, kLongWaitMs);
   ASSERT_EQ(files.size(), 1u);
-  std::ifstream in(files[0], std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  const v820sim::Bytes data = v820sim::JobFileBytes(files[0]);
   sim::stream::Stream stream;
   sim::stream::Error error;
   ASSERT_TRUE(sim::stream::ReadStream(data, stream, error)) << error.message;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "object_map.h"
+#include "pixel_kernel.h"
 #include "row_bands.h"
 
 namespace {
@@ -20,6 +21,44 @@ bool Untouched(const BYTE* bgr) {
 
 std::unique_ptr<BYTE[]> Allocate(size_t bytes) {
   return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]);
+}
+
+// A row of the image into `pixels` in output order, and its object map into `outMap`: the map
+// is reset to empty where the pixel is lighter than the black levels and no object marked it.
+PIXEL_KERNEL void TakeRow(const BYTE* in, BYTE* map, BYTE* pixels, BYTE* outMap, LONG w,
+                          bool mirror, const PixelRules& rules) {
+  const size_t width = static_cast<size_t>(w);
+  ReportReads(in, width * 3);
+  ReportWrites(map, width);
+  ReportWrites(pixels, width * 3);
+  ReportWrites(outMap, width);
+  for (LONG x = 0; x < w; ++x) {
+    const LONG sourceX = mirror ? w - 1 - x : x;
+    const BYTE* p = in + sourceX * 3;
+    BYTE& m = map[sourceX];
+    if (p[2] > rules.blackLevelR && p[1] > rules.blackLevelG && p[0] > rules.blackLevelB &&
+        m != kObjectMarks)
+      m = kObjectMapEmpty;
+    BYTE* q = pixels + x * 3;
+    q[0] = p[0];
+    q[1] = p[1];
+    q[2] = p[2];
+    outMap[x] = m;
+  }
+}
+
+// The grey byte of each pixel of `bgr`; 0 where `marksToBlack` and an object marked it.
+PIXEL_KERNEL void GreyRow(const BYTE* bgr, const BYTE* outMap, BYTE* out, LONG w,
+                          bool marksToBlack) {
+  const size_t width = static_cast<size_t>(w);
+  ReportReads(bgr, width * 3);
+  ReportReads(outMap, width);
+  ReportWrites(out, width);
+  for (LONG x = 0; x < w; ++x) {
+    const BYTE* q = bgr + x * 3;
+    const bool toBlack = marksToBlack && (outMap[x] & kObjectMarks) != 0;
+    out[x] = toBlack ? 0 : static_cast<BYTE>((601 * q[1] + 117 * q[0] + 306 * q[2]) >> 10);
+  }
 }
 
 // The rows first..end-1 in output order, with buffers of its own for a row of the band.
@@ -44,19 +83,7 @@ bool RunRows(const PixelPass& pass, const PixelRules& rules, LONG first, LONG en
     // The row in output order, white reset: straight into the strip when nothing else is done
     // to it than the adjustment.
     BYTE* const pixels = rules.grey || matching ? row.get() : out;
-    for (LONG x = 0; x < w; ++x) {
-      const LONG sourceX = pass.mirror ? w - 1 - x : x;
-      const BYTE* p = in + sourceX * 3;
-      BYTE& m = map[sourceX];
-      if (p[2] > rules.blackLevelR && p[1] > rules.blackLevelG && p[0] > rules.blackLevelB &&
-          m != kObjectMarks)
-        m = kObjectMapEmpty;
-      BYTE* q = pixels + x * 3;
-      q[0] = p[0];
-      q[1] = p[1];
-      q[2] = p[2];
-      outMap[x] = m;
-    }
+    TakeRow(in, map, pixels, outMap, w, pass.mirror, rules);
     if (adjusting) AdjustPixels(rules.adjust, rules.adjustment, pixels, static_cast<DWORD>(w));
     const BYTE* result = pixels;
     if (matching) {
@@ -64,13 +91,7 @@ bool RunRows(const PixelPass& pass, const PixelRules& rules, LONG first, LONG en
       matchedRows->Transform(pixels, to, static_cast<DWORD>(w));
       result = to;
     }
-    if (rules.grey) {
-      for (LONG x = 0; x < w; ++x) {
-        const BYTE* q = result + x * 3;
-        const bool toBlack = rules.marksToBlack && (outMap[x] & kObjectMarks) != 0;
-        out[x] = toBlack ? 0 : static_cast<BYTE>((601 * q[1] + 117 * q[0] + 306 * q[2]) >> 10);
-      }
-    }
+    if (rules.grey) GreyRow(result, outMap, out, w, rules.marksToBlack);
   }
   return true;
 }

@@ -10,8 +10,6 @@
 #include <winplat_testing/windows.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
@@ -130,9 +128,7 @@ bool InstalledSheet::PrintSampleCard(sim::stream::Stream& printed) {
   const std::vector<std::string> files = printer_->WaitForJobFiles(before + 1, kJobWaitMs);
   EXPECT_EQ(files.size(), before + 1) << "the job reached the printer";
   if (files.size() != before + 1) return false;
-  std::ifstream in(files.back(), std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  const v820sim::Bytes data = v820sim::JobFileBytes(files.back());
   sim::stream::Error streamError;
   const bool read = sim::stream::ReadStream(data, printed, streamError);
   EXPECT_TRUE(read) << streamError.message << " at " << streamError.offset;

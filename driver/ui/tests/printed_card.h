@@ -15,10 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +56,7 @@ inline std::unique_ptr<v820sim::Printer> StartPrinter(const v820sim::PrinterConf
 
 // The print data of the job file, as the printer reads it; the test fails where it does not read.
 inline sim::stream::Stream ReadJobFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  const v820sim::Bytes data = v820sim::JobFileBytes(path);
   sim::stream::Stream stream;
   sim::stream::Error error;
   EXPECT_TRUE(sim::stream::ReadStream(data, stream, error))

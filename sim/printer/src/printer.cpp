@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace v820sim {
 namespace {
@@ -339,6 +340,15 @@ std::vector<std::string> Printer::WaitForJobFiles(size_t count, int timeout_ms) 
   state_->job_ended.wait_for(lock, RealTime(timeout_ms),
                              [this, count] { return state_->job_files.size() >= count; });
   return state_->job_files;
+}
+
+Bytes JobFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return in ? bytes : Bytes{};
 }
 
 int Printer::OpenLinks() const {

@@ -169,4 +169,7 @@ bool ParseFault(const std::string& text, Fault* fault);
 // "PREFIX=REPLY", "PREFIX=silent" or "PREFIX=busy", the bytes in hexadecimal.
 bool ParseOverride(const std::string& text, ReplyOverride* rule);
 
+// The bytes of a job file the printer kept; empty when it cannot be read.
+Bytes JobFileBytes(const std::string& path);
+
 }  // namespace v820sim
