@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,11 +25,6 @@ std::vector<uint8_t> JobBytes() {
   std::vector<uint8_t> bytes(200003);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('A' + i % 23);
   return bytes;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PortDelivery : public ::testing::Test {
@@ -81,7 +75,7 @@ TEST_F(PortDelivery, AFinishedJobReachesThePrinterAndLeavesTheQueue) {
     const std::vector<std::string> files =
         printer_->WaitForJobFiles(before + 1, winplat::testing::kTestWaitMs);
     ASSERT_EQ(files.size(), before + 1);
-    EXPECT_EQ(ReadFile(files.back()), bytes);
+    EXPECT_EQ(v820sim::JobFileBytes(files.back()), bytes);
     EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty());
   }
 }

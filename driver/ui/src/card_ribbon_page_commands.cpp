@@ -366,8 +366,9 @@ void CardPageCommand(HWND page, int id, int notification) {
       break;
     case kFrontRotate:
     case kBackRotate: {
-      const SHORT rotate = RotateFromBoxes(ControlChecked(page, kFrontRotate), ControlChecked(page, kBackRotate),
-                                           s.duplex == DMDUP_SIMPLEX, s.useBack);
+      const SHORT rotate =
+          RotateFromBoxes(ControlChecked(page, kFrontRotate), ControlChecked(page, kBackRotate),
+                          s.duplex == DMDUP_SIMPLEX, s.useBack);
       if (rotate != s.rotate) {
         WriteShortSetting(context, "Rotate", rotate);
         MarkCardPageChanged(page);

@@ -17,7 +17,7 @@ struct ButtonState {
   HANDLE image = nullptr;
 };
 
-UINT ButtonKind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+UINT ButtonKind(HWND hwnd) { return Style(hwnd) & BS_TYPEMASK; }
 bool IsCheck(UINT k) {
   return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }

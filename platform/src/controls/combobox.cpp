@@ -24,7 +24,7 @@ struct ComboState {
   int selectionAtDrop = -1;
 };
 
-UINT ComboKind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & 3; }
+UINT ComboKind(HWND hwnd) { return Style(hwnd) & 3; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 int FieldHeight(HFONT font) { return ListItemHeight(font) + 8; }

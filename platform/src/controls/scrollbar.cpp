@@ -20,7 +20,7 @@ struct ScrollState {
   int grabOffset = 0;  // pixels from the thumb's start to where it was grabbed
 };
 
-bool VerticalBar(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT; }
+bool VerticalBar(HWND hwnd) { return (Style(hwnd) & SBS_VERT) != 0; }
 
 struct BarGeometry {
   int length;  // along the bar

@@ -187,7 +187,8 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       const RECT thumb = ThumbRect(hwnd, s);
       const int along = VerticalTrackbar(hwnd) ? y : x;
-      const int centre = VerticalTrackbar(hwnd) ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
+      const int centre = VerticalTrackbar(hwnd) ? (thumb.top + thumb.bottom) / 2
+                                                : (thumb.left + thumb.right) / 2;
       SetCapture(hwnd);
       if (PtInRect(&thumb, {x, y}) && !(Style(hwnd) & TBS_NOTHUMB)) {
         s->press = Press::kThumb;
@@ -203,7 +204,8 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEMOVE:
       if (s->press == Press::kThumb) {
         const int along = VerticalTrackbar(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-        if (SetPos(hwnd, s, PosAt(s, Measure(hwnd), along - s->grab))) TellTrack(hwnd, TB_THUMBTRACK, s->pos);
+        if (SetPos(hwnd, s, PosAt(s, Measure(hwnd), along - s->grab)))
+          TellTrack(hwnd, TB_THUMBTRACK, s->pos);
       }
       return 0;
     case WM_TIMER:

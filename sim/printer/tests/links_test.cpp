@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "tcp_exchange.h"
 #include "temp_folder.h"
@@ -55,11 +53,6 @@ Bytes Job() {
   return job;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
   const testing::TempFolder dir("v820sim-links");
   PrinterConfig config;
@@ -97,8 +90,7 @@ TEST(SimLinks, AnswerCommandsAndKeepEachJobOverTcpAndUsb) {
   }
   const std::vector<std::string> files = printer.WaitForJobFiles(2, winplat::testing::kTestWaitMs);
   ASSERT_EQ(files.size(), 2u);
-  for (const std::string& file : files)
-    EXPECT_EQ(ReadFile(file), std::string(job.begin(), job.end()));
+  for (const std::string& file : files) EXPECT_EQ(JobFileBytes(file), job);
   printer.Stop();
 }
 
