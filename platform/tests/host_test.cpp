@@ -220,39 +220,72 @@ uint32_t Crc32(const char* bytes, size_t count) {
   return ~crc;
 }
 
-// A file's header claims the size: a small file may claim more than any memory holds.
-TEST(PngImage, RefusesImagesLargerThanTheCoreDrawsNamingTheFile) {
+// A valid PNG's bytes: a 2 x 2 RGB image.
+std::string PngBytes(const std::filesystem::path& scratch) {
+  WritePng(scratch, 2, 2, PNG_FORMAT_RGB, std::vector<uint8_t>(12, 0x80));
+  std::ifstream in(scratch, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A valid PNG whose header is made to claim the size (its check sum made to match): a small
+// file may claim more than any memory holds.
+std::string ClaimingSize(std::string bytes, png_uint_32 width, png_uint_32 height) {
+  // IHDR follows the 8-byte signature and its length and type: width, height big-endian.
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = Crc32(bytes.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return bytes;
+}
+
+// Each refusal says, after the file's name, what is wrong with it as a user reads it.
+TEST(PngImage, RefusalsNameTheFileAndWhatIsWrong) {
   winplat::testing::ScopedMachine machine;
+  const std::string png = PngBytes(machine.Root() / "scratch.png");
+  std::string damaged = png;
+  damaged[30] ^= 0x01;  // the header's check sum
   const struct {
     const char* name;
-    png_uint_32 width, height;
-  } cases[] = {{"wide.png", 1000000, 1000000}, {"tall.png", 1, kMaxImageSide + 1},
-               {"edge.png", kMaxImageSide + 1, 1}};
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"text.png", "hello\n", " is not a PNG image"},
+      {"empty.png", "", " is empty"},
+      {"signature.png", png.substr(0, 6), " is cut off (truncated)"},
+      {"half.png", png.substr(0, png.size() / 2), " is cut off (truncated)"},
+      {"no-end.png", png.substr(0, png.size() - 12), " is cut off (truncated)"},
+      {"damaged.png", damaged, " is a damaged PNG image: IHDR: CRC error"},
+      {"million.png", ClaimingSize(png, 1000000, 1000000), " is 1000000 x 1000000 pixels"},
+      {"huge.png", ClaimingSize(png, 20000, 20000),
+       " is 20000 x 20000 pixels; images up to 8192 x 8192 are printed"},
+      {"wide.png", ClaimingSize(png, 100000, 1), " is 100000 x 1 pixels; images up to"},
+      {"edge.png", ClaimingSize(png, kMaxImageSide + 1, 10), " is 8193 x 10 pixels"},
+      {"tall.png", ClaimingSize(png, 1, kMaxImageSide + 1), " is 1 x 8193 pixels"},
+      {"zero.png", ClaimingSize(png, 0, 1), " is a damaged PNG image: "},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A 1 x 1 image whose header is made to claim the size (its check sum made to match).
     const std::filesystem::path file = machine.Root() / c.name;
-    WritePng(file, 1, 1, PNG_FORMAT_RGB, {0, 0, 0});
-    std::string bytes;
-    {
-      std::ifstream in(file, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    // IHDR follows the 8-byte signature and its length and type: width, height big-endian.
-    for (int i = 0; i < 4; ++i) {
-      bytes[16 + i] = static_cast<char>(c.width >> (24 - 8 * i));
-      bytes[20 + i] = static_cast<char>(c.height >> (24 - 8 * i));
-    }
-    const uint32_t crc = Crc32(bytes.data() + 12, 17);
-    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
     std::string error;
     EXPECT_FALSE(ReadPng(file, &error));
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(file.string() + c.says, 0), 0u) << error;
   }
+  const std::filesystem::path folder = machine.Root() / "folder.png";
+  std::filesystem::create_directory(folder);
   std::string error;
+  EXPECT_FALSE(ReadPng(folder, &error));
+  EXPECT_EQ(error, folder.string() + " is a folder");
   EXPECT_FALSE(ReadPng(machine.Root() / "missing.png", &error));
-  EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
+  EXPECT_EQ(error, (machine.Root() / "missing.png").string() +
+                       " cannot be read: No such file or directory");
+  // The largest size passes the header's check.
+  const std::filesystem::path largest = machine.Root() / "largest.png";
+  std::ofstream(largest, std::ios::binary) << ClaimingSize(png, kMaxImageSide, 1);
+  EXPECT_FALSE(ReadPng(largest, &error));
+  EXPECT_EQ(error.find("pixels; images up to"), std::string::npos) << error;
 }
 
 }  // namespace

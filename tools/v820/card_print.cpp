@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "command_output.h"
 #include "logon_session.h"
 #include "machine.h"
 #include "package.h"
@@ -32,15 +33,6 @@ namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-
-std::string Narrow(const std::u16string& text) {
-  std::string narrow(text.size() * 3 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                    narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                                    nullptr);
-  narrow.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return narrow;
-}
 
 // Watches the machine for message boxes while the job runs and answers each once, with the
 // command of the chosen button, as the box's button sends it: the watch goes on at once,
@@ -74,8 +66,8 @@ class QuestionWatch {
         {
           // Kept before the answer goes back: the job may end as soon as it does.
           std::lock_guard lock(lock_);
-          lastAnswer_ = ", after the question from \"" + Narrow(box.caption) +
-                        "\" was answered " + (button == IDCANCEL ? "Cancel" : "OK");
+          lastAnswer_ = ", after the question from \"" + Utf8(box.caption) + "\" was answered " +
+                        (button == IDCANCEL ? "Cancel" : "OK");
         }
         PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       }
@@ -102,30 +94,20 @@ class Progress : public printer_core::PageObserver {
   size_t pages_;
 };
 
-// Adds the printer "V820" on a port of that link; what the screen says of it.
-std::string AddPrinterOn(Link link, const std::string& usbSocket, const std::string& address) {
+// Adds the printer "V820" on a port of that link.
+void AddPrinterOn(Link link, const std::string& usbSocket, const std::string& address) {
   switch (link) {
     case Link::Usb:
       winplat::testing::AddUsbPrinter({.name = "v820", .socket = usbSocket, .port_number = 1});
       winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
-      return "USB port USB001";
+      return;
     case Link::TcpIp:
       winplat::testing::AddTcpIpPort(u"LAN_1", address);
       // The search for the printer's network interface is a broadcast.
       winplat::testing::SetBroadcastAddress(address);
       winplat::testing::AddPrinter({.name = kPrinterName, .port = u"LAN_1", .driver = u"V820"});
-      return "TCP/IP port LAN_1, " + address + ":9100";
+      return;
   }
-  return {};
-}
-
-std::string ToNarrow(const WCHAR* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();
-  return narrow;
 }
 
 // Why the spooler still holds the job: it could not hand it to the port. Empty once the job
@@ -139,7 +121,7 @@ std::string UndeliveredReason(DWORD jobId) {
   std::string reason;
   if (needed >= sizeof(JOB_INFO_1W) && GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    if (info->pStatus != nullptr) reason = ToNarrow(info->pStatus);
+    if (info->pStatus != nullptr) reason = Utf8(info->pStatus);
     if (reason.empty()) reason = "the job is still spooled";
   }
   ClosePrinter(printer);
@@ -154,10 +136,14 @@ CardResult Failed(std::string error) {
 
 }  // namespace
 
+std::string PortOf(Link link, const std::string& address) {
+  return link == Link::Usb ? "USB port USB001" : "TCP/IP port LAN_1, " + address + ":9100";
+}
+
 int AskOnTerminal(const Question& question) {
   const bool okCancel = (question.flags & 0xF) == MB_OKCANCEL;
-  std::printf("v820: a question from the machine, \"%s\":\n", Narrow(question.caption).c_str());
-  std::string text = Narrow(question.text);
+  std::printf("v820: a question from the machine, \"%s\":\n", Utf8(question.caption).c_str());
+  std::string text = Utf8(question.text);
   std::erase(text, '\r');
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
@@ -193,12 +179,12 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   config.address = job.address;
   config.usb_socket = (job.root / "v820-usb.sock").string();
   config.job_dir = (job.root / "printer-jobs").string();
+  if (job.printerRibbon) config.identity[10] = static_cast<uint8_t>(*job.printerRibbon);
   std::error_code ec;
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
   if (!printer.Start()) return Failed(PrinterCannotStart(job.address));
-  const std::string port = AddPrinterOn(job.link, config.usb_socket, job.address);
-  std::printf("v820: machine %s, printer \"V820\" on %s\n", job.root.c_str(), port.c_str());
+  AddPrinterOn(job.link, config.usb_socket, job.address);
 
   auto core =
       printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
@@ -226,7 +212,10 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   const v820sim::Bytes data = v820sim::JobFileBytes(files.front());
   v820sim::JobResult cards = v820sim::PrintJob(
       data, job.out, landscape ? v820sim::CardHold::Landscape : v820sim::CardHold::Portrait);
-  if (!cards.ok) return Failed("the printer refused the job: " + cards.error);
+  if (!cards.ok)
+    return Failed(!cards.printed
+                      ? "the printer refused the job: " + cards.error
+                      : "the card was printed, but its pictures were not saved: " + cards.error);
   CardResult result;
   result.ok = true;
   result.cards = cards.cards;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,16 @@ using Answerer = std::function<int(const Question&)>;
 // job that nobody watches is deleted instead.
 int AskOnTerminal(const Question& question);
 
+// What the printer "V820" is on for that link, as the machine line says it.
+std::string PortOf(Link link, const std::string& address);
+
 struct CardJob {
   std::filesystem::path root;  // the machine, its V820_ROOT already pointing there
   std::filesystem::path out;   // where the card images go
   std::string address;         // the simulated printer's loopback address
   Link link = Link::Usb;
+  // The ribbon the simulated printer holds (its identity's ribbon code); its own when empty.
+  std::optional<int> printerRibbon;
   // Changes the job's private settings after the tool's own (tests set the turn option).
   std::function<void(PrivateDevmode&)> settings;
   // Answers the questions that come up during the job; AskOnTerminal when unset.

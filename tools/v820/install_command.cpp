@@ -1,7 +1,5 @@
 // v820 install: the package into the machine's driver folder and system directory, then the
 // install event of the UI plug-in (the status monitor's Run value and the port monitor).
-#include "install_command.h"
-
 #include <windows.h>
 #include <winspool.h>
 
@@ -10,24 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
+#include "commands.h"
 #include "machine.h"
 #include "package.h"
 #include "printer_core/printer_ui.h"
 
 namespace fs = std::filesystem;
 
+namespace v820 {
 namespace {
 
 constexpr char16_t kUiPlugin[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll";
-
-std::string Utf8(const WCHAR* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
 
 // What the install event left: the status monitor's Run value and the installed monitors.
 void ReportInstallEvent() {
@@ -55,37 +47,23 @@ void ReportInstallEvent() {
                   Utf8(reinterpret_cast<const MONITOR_INFO_1W*>(monitors.data())[i].pName).c_str());
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "v820: %s\n", message.c_str());
-  return 1;
-}
-
 }  // namespace
 
-int InstallCommand(int argc, char** argv) {
-  fs::path root;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--root" && i + 1 < argc) {
-      root = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: v820 install --root DIR\n");
-      return 2;
-    }
-  }
-  if (root.empty()) root = v820::StartedWithMachine();
+int InstallCommand(const InstallOptions& options) {
+  const fs::path root = options.root.empty() ? StartedWithMachine() : options.root;
   if (root.empty()) {
     std::fprintf(stderr,
                  "v820: install needs the folder of the machine to install on, which it keeps: "
                  "v820 install --root DIR\n");
     return 2;
   }
-  v820::CommandMachine machine;
+  CommandMachine machine;
   std::string error;
-  if (!machine.Make(root, v820::Named::Any, error) || !v820::InstallPackage(machine.Root(), error))
-    return Fail(error);
+  if (!CheckRoot(root, error) || !machine.Make(root, Named::Any, error)) return Fail(error);
+  SayMachine(machine.Root());
+  if (!InstallPackage(machine.Root(), error)) return Fail(error);
   std::printf("v820: the package is in the driver folder of %s\n", machine.Root().c_str());
-  std::printf("v820: the status texts are in C:\\Windows\\System32\\%s\n", v820::kStatusTextFile);
+  std::printf("v820: the status texts are in C:\\Windows\\System32\\%s\n", kStatusTextFile);
   std::unique_ptr<printer_core::UiDriver> driver =
       printer_core::UiDriver::Load(kUiPlugin, &error);
   if (!driver) return Fail(error);
@@ -95,3 +73,5 @@ int InstallCommand(int argc, char** argv) {
   ReportInstallEvent();
   return 0;
 }
+
+}  // namespace v820

@@ -1,9 +1,7 @@
 // v820 logon: starts each program named under HKLM\...\CurrentVersion\Run, without arguments,
 // on the machine given by --root (else the V820_ROOT the program was started with), and
 // prints what it started. The programs go on running after the command ends, as after a
-// sign-in.
-#include "logon_command.h"
-
+// sign-in; a machine whose status monitor already runs is logged on already.
 #include <windows.h>
 
 #include <winplat_testing/logon.h>
@@ -14,18 +12,14 @@
 #include <filesystem>
 #include <string>
 
+#include "command_output.h"
+#include "commands.h"
 #include "logon_session.h"
 #include "machine.h"
+#include "status_monitor_services.h"
 
+namespace v820 {
 namespace {
-
-std::string Utf8(const std::u16string& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(),
-                              static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
 
 std::string ErrorText(DWORD error) {
   switch (error) {
@@ -42,34 +36,35 @@ std::string ErrorText(DWORD error) {
   }
 }
 
+bool Runs(HANDLE process) {
+  return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
 
-int LogonCommand(int argc, char** argv) {
-  std::filesystem::path root;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--root" && i + 1 < argc) {
-      root = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: v820 logon --root DIR\n");
-      return 2;
-    }
-  }
-  if (root.empty()) root = v820::StartedWithMachine();
+int LogonCommand(const LogonOptions& options) {
+  std::filesystem::path root = options.root.empty() ? StartedWithMachine() : options.root;
   if (root.empty()) {
     std::fprintf(stderr,
                  "v820: logon needs the machine to log on to: v820 logon --root DIR, with the "
                  "folder given to v820 install --root DIR\n");
     return 2;
   }
-  if (!v820::IsMachine(root)) {
-    std::fprintf(stderr, "v820: no machine at %s: v820 install --root %s makes one\n",
-                 root.c_str(), root.c_str());
-    return 1;
-  }
+  std::string error;
+  if (!CheckRoot(root, error)) return Fail(error);
+  if (!IsMachine(root))
+    return Fail("no machine at " + root.string() + ": v820 install --root " + root.string() +
+                " makes one");
   std::error_code ec;
   root = std::filesystem::absolute(root, ec);
   ::setenv("V820_ROOT", root.c_str(), 1);
+  if (StatusMonitorRuns()) {
+    std::printf(
+        "v820: the status monitor already runs on %s: the machine is logged on "
+        "(statussend --root %s ExitStatus ends the monitor)\n",
+        root.c_str(), root.c_str());
+    return 0;
+  }
 
   int failed = 0;
   bool monitor = false;
@@ -78,27 +73,40 @@ int LogonCommand(int argc, char** argv) {
     std::printf("v820: the Run key names no program (v820 install --root %s registers the "
                 "status monitor)\n",
                 root.c_str());
+  // The monitor serves its pipe before the command ends, so that a sender can reach it.
   for (const winplat::testing::LoggedOnProgram& program : started) {
-    if (program.process) {
-      std::printf("v820: started %s: %s (process %lu)\n", Utf8(program.valueName).c_str(),
-                  Utf8(program.program).c_str(), static_cast<unsigned long>(program.processId));
-      // The monitor serves its pipe before the command ends, so that a sender can reach it.
-      if (program.valueName == u"TLV820") {
-        monitor = v820::WaitForStatusMonitor(program.process);
-        if (!monitor) {
-          ++failed;
-          std::printf("v820: the status monitor does not serve its pipe\n");
-        }
+    if (program.process && program.valueName == kStatusMonitorRunValue) {
+      monitor = WaitForStatusMonitor(program.process);
+      if (!monitor) {
+        ++failed;
+        std::printf("v820: the status monitor does not serve its pipe\n");
       }
-      CloseHandle(program.process);
+    }
+  }
+  // A program is said to be started only while it runs: one that ended at once did not start.
+  for (const winplat::testing::LoggedOnProgram& program : started) {
+    const std::string name = Utf8(program.valueName) + ": " + Utf8(program.program);
+    if (!program.process) {
+      ++failed;
+      std::printf("v820: not started %s (%s)\n", name.c_str(), ErrorText(program.error).c_str());
+      continue;
+    }
+    if (Runs(program.process)) {
+      std::printf("v820: started %s (process %lu)\n", name.c_str(),
+                  static_cast<unsigned long>(program.processId));
     } else {
       ++failed;
-      std::printf("v820: not started %s: %s (%s)\n", Utf8(program.valueName).c_str(),
-                  Utf8(program.program).c_str(), ErrorText(program.error).c_str());
+      DWORD code = 0;
+      GetExitCodeProcess(program.process, &code);
+      std::printf("v820: %s ended as it started (exit code %lu)\n", name.c_str(),
+                  static_cast<unsigned long>(code));
     }
+    CloseHandle(program.process);
   }
   if (monitor)
     std::printf("v820: the status monitor runs until statussend --root %s ExitStatus\n",
                 root.c_str());
   return failed ? 1 : 0;
 }
+
+}  // namespace v820

@@ -13,20 +13,21 @@ namespace {
 // Ample for a program start on a loaded machine.
 constexpr DWORD kMonitorWaitMs = 30000;
 
-bool PipeServed() {
+}  // namespace
+
+bool StatusMonitorRuns() {
   return WaitNamedPipeW(kStatusPipeName, 0) || GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
-}  // namespace
-
 bool WaitForStatusMonitor(HANDLE process) {
   auto ended = [process] { return WaitForSingleObject(process, 0) != WAIT_TIMEOUT; };
-  return winplat::testing::WaitUntil([&] { return PipeServed() || ended(); }, kMonitorWaitMs) &&
-         PipeServed();
+  return winplat::testing::WaitUntil([&] { return StatusMonitorRuns() || ended(); },
+                                     kMonitorWaitMs) &&
+         StatusMonitorRuns();
 }
 
 LogonSession::LogonSession() {
-  if (PipeServed()) {
+  if (StatusMonitorRuns()) {
     std::printf("v820: the status monitor already runs on the machine\n");
     runs_ = true;
     return;

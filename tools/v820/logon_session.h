@@ -7,6 +7,9 @@
 
 namespace v820 {
 
+// Whether a status monitor serves its pipe on the machine of V820_ROOT.
+bool StatusMonitorRuns();
+
 // Waits until the status monitor started as `process` serves its pipe (or one that ran
 // before it does); false when the process ended without a served pipe or the wait ran out.
 bool WaitForStatusMonitor(HANDLE process);

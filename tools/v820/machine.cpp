@@ -29,6 +29,13 @@ bool IsMachine(const fs::path& folder) {
   return fs::is_directory(folder / "c/Windows/System32", ec);
 }
 
+bool CheckRoot(const fs::path& root, std::string& error) {
+  std::error_code ec;
+  if (root.empty() || !fs::exists(root, ec) || fs::is_directory(root, ec)) return true;
+  error = root.string() + " is a file: --root names the folder of a machine";
+  return false;
+}
+
 CommandMachine::~CommandMachine() {
   if (!temporary_) return;
   std::error_code ec;
@@ -49,6 +56,8 @@ bool CommandMachine::Make(const fs::path& named, Named need, std::string& error)
     if (need == Named::Fresh && fs::exists(named, ec) && !fs::is_empty(named, ec)) {
       error = named.string() + " is not empty: the command makes a fresh machine, in a new or "
               "empty folder";
+      if (IsMachine(named))
+        error += " (an installed machine is taken by demo, print, sheet, install and logon)";
       return false;
     }
     fs::create_directories(named, ec);

@@ -17,6 +17,10 @@ std::filesystem::path StartedWithMachine();
 // directory every one of them installs into.
 bool IsMachine(const std::filesystem::path& folder);
 
+// A --root (or V820_ROOT) that names a file rather than a folder: false with a message saying
+// so. An empty path, a folder and a missing one pass.
+bool CheckRoot(const std::filesystem::path& root, std::string& error);
+
 // What a command asks of a named folder.
 enum class Named {
   Any,    // made when missing; an existing machine is used as it is

@@ -1,127 +1,182 @@
 // v820: makes a simulated machine, installs the package into it, starts the simulated printer
-// and prints, shows or inspects what a user of the package sees.
-//   v820 print [OPTIONS] IMAGE.png   one side, the image fitted to a portrait page, or to a
-//                                    landscape one when it is wider than tall, over TCP/IP
-//   v820 demo [OPTIONS]              the sample card, both sides, over USB
-//   v820 logon --root DIR            starts the programs of the machine's Run key
-//   v820 utility [--ribbon N] [--out DIR]  the printer utility's dialog per main item as PNG
-//   v820 install --root DIR          installs the package and runs its install event
-//   v820 sheet [--device] --png DIR [--root DIR] [--address A.B.C.D]
-//                                    shows the printer's document (or device) sheet and
-//                                    saves each page as a PNG picture
-//   v820 status --png DIR [--root DIR]  the status window of a job as the monitor shows a
-//                                    ready, a warning and an error report, as PNG
-// OPTIONS: --root DIR (the machine, kept; without it a temporary one, removed at the end),
-// --out DIR (the card images), --address A.B.C.D (the simulated printer's loopback address,
-// 127.0.0.1 unless given)
+// and prints, shows or inspects what a user of the package sees. Every command and option is
+// declared here, once, with its help; `v820 --help` lists the commands.
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <string>
 
-#include "card_print.h"
-#include "install_command.h"
-#include "logon_command.h"
-#include "loopback_address.h"
-#include "machine.h"
-#include "sample_card.h"
-#include "sheet_command.h"
-#include "status_command.h"
-#include "utility_command.h"
-
-namespace fs = std::filesystem;
+#include "command_line.h"
+#include "commands.h"
+#include "ribbon_names.h"
 
 namespace {
 
-struct Options {
-  std::string command;
-  fs::path root;
-  fs::path out = "v820-cards";
-  fs::path image;
-  std::string address = "127.0.0.1";
-};
+using v820::CardOptions;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: v820 demo [--root DIR] [--out DIR] [--address 127.X.Y.Z]\n"
-               "       v820 print [--root DIR] [--out DIR] [--address 127.X.Y.Z] IMAGE.png\n"
-               "       v820 logon --root DIR\n"
-               "       v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n"
-               "       v820 install --root DIR\n"
-               "       v820 sheet [--device] --png DIR [--root DIR] [--address 127.X.Y.Z]\n"
-               "       v820 status --png DIR [--root DIR]\n");
-  return 2;
+constexpr char kTemporaryRoot[] = "The machine's folder, kept; without it a temporary one";
+constexpr char kFreshRoot[] = "A new or empty folder for the machine, kept; else a temporary one";
+constexpr char kInstalledRoot[] = "An installed machine's folder; without it V820_ROOT";
+
+void AddAddress(CLI::App& command, std::string& address) {
+  command
+      .add_option("--address", address,
+                  "The simulated printer's address, when another program holds the default")
+      ->type_name("127.X.Y.Z")
+      ->capture_default_str();
 }
 
-bool Parse(int argc, char** argv, Options& options) {
-  if (argc < 2) return false;
-  options.command = argv[1];
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if ((arg == "--root" || arg == "--out") && i + 1 < argc)
-      (arg == "--root" ? options.root : options.out) = argv[++i];
-    else if (arg == "--address" && i + 1 < argc)
-      options.address = argv[++i];
-    else if (arg.rfind("--", 0) != 0 && options.image.empty())
-      options.image = arg;
-    else
-      return false;
+CLI::Validator RibbonCheck() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return v820::RibbonCodeOf(text) ? std::string()
+                                        : "\"" + text +
+                                              "\" is no ribbon: give its number 0-28 "
+                                              "or its name";
+      },
+      "");
+}
+
+// --ribbon of demo, print and utility: the ribbon the simulated printer holds.
+template <class Code>
+void AddRibbon(CLI::App& command, Code& ribbon, const std::string& unless) {
+  command
+      .add_option_function<std::string>(
+          "--ribbon", [&ribbon](const std::string& text) { ribbon = *v820::RibbonCodeOf(text); },
+          "The ribbon in the simulated printer (below); without it " + unless)
+      ->check(RibbonCheck())
+      ->type_name("N|NAME");
+  command.footer("Ribbons (* the driver prints with it):\n" + v820::RibbonTable() + "\n" +
+                 command.get_footer());
+}
+
+void AddCardOptions(CLI::App& command, CardOptions& options) {
+  command.add_option("--root", options.root, kTemporaryRoot)->type_name("DIR");
+  command
+      .add_option("--out", options.out,
+                  "The pictures' folder: panels as received, sides as the card shows them")
+      ->type_name("DIR")
+      ->capture_default_str();
+  AddAddress(command, options.address);
+  AddRibbon(command, options.ribbon, "YMCKK (1)");
+  command.add_flag("--ask-ribbon", options.askRibbon,
+                   "No ribbon detection: the job keeps YMCK, another ribbon is asked about");
+}
+
+int UnknownTopic(const std::string& topic) {
+  std::fprintf(stderr, "v820 help: unknown command \"%s\"; see v820 --help\n", topic.c_str());
+  return cli::kUsage;
+}
+
+// `v820 help [COMMAND]`: the help of the program or of one command, on the standard output.
+int Help(const CLI::App& app, const std::string& topic) {
+  const CLI::App* about = &app;
+  std::string path = "v820";
+  if (!topic.empty()) {
+    try {
+      about = app.get_subcommand(topic);
+    } catch (const CLI::OptionNotFound&) {
+      return UnknownTopic(topic);
+    }
+    path += " " + topic;
   }
-  if (options.command == "print") return !options.image.empty();
-  return options.command == "demo" && options.image.empty();
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "v820: %s\n", message.c_str());
-  return 1;
-}
-
-int Report(const v820::CardResult& result) {
-  if (!result.ok) return Fail(result.error);
-  std::printf("v820: %zu card(s) printed, %zu bytes of print data\n", result.cards, result.bytes);
-  for (const v820sim::CardImage& image : result.images)
-    std::printf("  card %d %-5s %-8s %-31s %s\n", image.card, image.side.c_str(),
-                image.panel.c_str(),
-                image.asReceived ? "as received" : "as the finished card shows it",
-                fs::absolute(image.file).c_str());
-  return 0;
+  std::fputs(about->get_formatter()->make_help(about, path, CLI::AppFormatMode::Normal).c_str(),
+             stdout);
+  return cli::kDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "logon") return LogonCommand(argc, argv);
-  if (command == "utility") return UtilityCommand(argc, argv);
-  if (command == "install") return InstallCommand(argc, argv);
-  if (command == "sheet") return SheetCommand(argc, argv);
-  if (command == "status") return StatusCommand(argc, argv);
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
-  if (!v820::ServedAddress(options.address)) return 2;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  CLI::App app{
+      "Prints cards to a simulated V820 card printer and shows the package's dialogs and\n"
+      "windows, each command on a simulated machine of its own.",
+      "v820"};
+  app.set_version_flag("--version", "v820 " V820_VERSION, "Print the package's version and exit");
+  app.require_subcommand(0, 1);
+  // An option given twice takes its last value, as a later option overrides an earlier one.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.footer(
+      "\"v820 help COMMAND\" or \"v820 COMMAND --help\" lists a command's options.\n"
+      "Exit codes: 0 done, 1 failed, 2 a slip of the command line.");
 
-  // The image is read before anything is made for it.
-  std::optional<printer_core::Document> document;
-  if (options.command == "demo") {
-    document = SampleCard();
-  } else {
-    std::string error;
-    auto image = printer_core::ReadPng(options.image, &error);
-    if (!image) return Fail(error);
-    document = ImageCard(std::move(*image), options.image.filename().u16string());
+  CardOptions demo;
+  CLI::App& demoCommand =
+      *app.add_subcommand("demo", "Print the sample card, both sides, over USB");
+  AddCardOptions(demoCommand, demo);
+
+  CardOptions print;
+  CLI::App& printCommand =
+      *app.add_subcommand("print", "Print a PNG image on one side of a card over TCP/IP");
+  printCommand
+      .add_option("IMAGE.png", print.image,
+                  "The image; a landscape card when it is wider than tall")
+      ->type_name("")
+      ->required();
+  AddCardOptions(printCommand, print);
+  printCommand.add_flag("--fit", print.fit,
+                        "The whole image, white around it; else it covers the card, cut equally");
+
+  v820::SheetOptions sheet;
+  CLI::App& sheetCommand =
+      *app.add_subcommand("sheet", "Save each page of the printer's document sheet as a picture");
+  sheetCommand.add_flag("--device", sheet.device, "The device sheet instead");
+  sheetCommand.add_option("--png", sheet.png, "The folder of the pictures, <n>-<page>.png")
+      ->type_name("DIR")
+      ->required();
+  sheetCommand
+      .add_option("--root", sheet.root,
+                  "The machine's folder, kept; without it V820_ROOT, else a temporary one")
+      ->type_name("DIR");
+  AddAddress(sheetCommand, sheet.address);
+
+  v820::UtilityOptions utility;
+  CLI::App& utilityCommand = *app.add_subcommand(
+      "utility", "Run the printer utility and save its dialog for each main item");
+  utilityCommand.add_option("--root", utility.root, kFreshRoot)->type_name("DIR");
+  utilityCommand.add_option("--out", utility.out, "The folder of the pictures")
+      ->type_name("DIR")
+      ->capture_default_str();
+  AddAddress(utilityCommand, utility.address);
+  AddRibbon(utilityCommand, utility.ribbon, "YMCK (0)");
+
+  v820::InstallOptions install;
+  CLI::App& installCommand = *app.add_subcommand(
+      "install", "Install the package on a kept machine, with its install event");
+  installCommand
+      .add_option("--root", install.root, "The machine's folder, made when missing; else V820_ROOT")
+      ->type_name("DIR");
+
+  v820::LogonOptions logon;
+  CLI::App& logonCommand = *app.add_subcommand(
+      "logon", "Start the programs of the machine's Run key (the status monitor)");
+  logonCommand.add_option("--root", logon.root, kInstalledRoot)->type_name("DIR");
+
+  v820::StatusOptions status;
+  CLI::App& statusCommand = *app.add_subcommand(
+      "status", "Save a job's status window after a ready, a warning and an error report");
+  statusCommand
+      .add_option("--png", status.png, "The folder of the pictures, status-<n>-<report>.png")
+      ->type_name("DIR")
+      ->required();
+  statusCommand.add_option("--root", status.root, kFreshRoot)->type_name("DIR");
+
+  std::string topic;
+  CLI::App& helpCommand = *app.add_subcommand("help", "List the commands, or the options of one");
+  helpCommand.add_option("COMMAND", topic, "The command to list the options of");
+
+  if (argc < 2) {
+    std::fputs(app.help().c_str(), stderr);
+    return cli::kUsage;
   }
-
-  v820::CommandMachine machine;
-  std::string error;
-  if (!machine.Make(options.root, v820::Named::Any, error)) return Fail(error);
-  const v820::CardResult result =
-      v820::PrintCard({.root = machine.Root(),
-                       .out = options.out,
-                       .address = options.address,
-                       .link = options.command == "demo" ? v820::Link::Usb : v820::Link::TcpIp,
-                       .settings = nullptr},
-                      *document);
-  const int exitCode = Report(result);
-  machine.Remove();
-  return exitCode;
+  if (const std::optional<int> code = cli::Parse(app, argc, argv)) return *code;
+  if (demoCommand) return v820::DemoCommand(demo);
+  if (printCommand) return v820::PrintCommand(print);
+  if (sheetCommand) return v820::SheetCommand(sheet);
+  if (utilityCommand) return v820::UtilityCommand(utility);
+  if (installCommand) return v820::InstallCommand(install);
+  if (logonCommand) return v820::LogonCommand(logon);
+  if (statusCommand) return v820::StatusCommand(status);
+  if (helpCommand) return Help(app, topic);
+  std::fputs(app.help().c_str(), stderr);
+  return cli::kUsage;
 }

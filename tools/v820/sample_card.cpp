@@ -123,13 +123,52 @@ RECTL FitRect(SIZEL image, SIZEL page) {
   return {left, top, left + std::max<LONG>(width, 1), top + std::max<LONG>(height, 1)};
 }
 
-printer_core::Document ImageCard(printer_core::Image image, std::u16string name) {
+RECTL CoverCrop(SIZEL image, SIZEL page) {
+  if (image.cx <= 0 || image.cy <= 0 || page.cx <= 0 || page.cy <= 0) return {0, 0, 0, 0};
+  // Rounded to whole pixels: a * b / c.
+  auto scaled = [](LONG a, LONG b, LONG c) {
+    return static_cast<LONG>((static_cast<int64_t>(a) * b * 2 + c) / (2 * static_cast<int64_t>(c)));
+  };
+  const bool wider =
+      static_cast<int64_t>(image.cx) * page.cy > static_cast<int64_t>(page.cx) * image.cy;
+  const LONG width =
+      wider ? std::clamp<LONG>(scaled(image.cy, page.cx, page.cy), 1, image.cx) : image.cx;
+  const LONG height =
+      wider ? image.cy : std::clamp<LONG>(scaled(image.cx, page.cy, page.cx), 1, image.cy);
+  const LONG left = (image.cx - width) / 2;
+  const LONG top = (image.cy - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+namespace {
+
+Image Cropped(const Image& image, const RECTL& part) {
+  Image cropped = Image::Blank(part.right - part.left, part.bottom - part.top);
+  const size_t rowBytes = static_cast<size_t>(cropped.width) * 3;
+  for (LONG y = 0; y < cropped.height; ++y)
+    std::copy_n(image.bits.data() + static_cast<size_t>(part.top + y) * image.Stride() +
+                    static_cast<size_t>(part.left) * 3,
+                rowBytes, cropped.bits.data() + static_cast<size_t>(y) * cropped.Stride());
+  return cropped;
+}
+
+}  // namespace
+
+printer_core::Document ImageCard(printer_core::Image image, std::u16string name, ImageFit fit) {
   const bool landscape = image.width > image.height;
   const SIZEL pageSize = landscape ? SIZEL{kCard.cy, kCard.cx} : kCard;
   Document document{.name = std::move(name), .pageSize = pageSize, .pages = {}};
   ImageObject object;
-  object.dest = FitRect({image.width, image.height}, pageSize);
-  object.image = std::move(image);
+  if (fit == ImageFit::Cover && image.bitsPerPixel == 24) {
+    const RECTL part = CoverCrop({image.width, image.height}, pageSize);
+    const bool whole =
+        part.right - part.left == image.width && part.bottom - part.top == image.height;
+    object.image = whole ? std::move(image) : Cropped(image, part);
+    object.dest = {0, 0, pageSize.cx, pageSize.cy};
+  } else {
+    object.dest = FitRect({image.width, image.height}, pageSize);
+    object.image = std::move(image);
+  }
   Page page;
   page.objects.emplace_back(std::move(object));
   document.pages.push_back(std::move(page));

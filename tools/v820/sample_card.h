@@ -5,8 +5,20 @@
 #include "printer_core/document.h"
 
 printer_core::Document SampleCard();
+
+// How an image is laid on the card's page, its proportions kept either way.
+enum class ImageFit {
+  Cover,  // covers the whole page, cut equally on the side that is too long
+  Whole,  // the whole image as large as it fits, centred, the rest white
+};
+
 // A one-sided card of one image: a landscape page when the image is wider than tall, else a
-// portrait one, with the image as large as it fits keeping its proportions, the rest white.
-printer_core::Document ImageCard(printer_core::Image image, std::u16string name);
-// Where an image of that size goes on such a page: centred, as large as it fits.
+// portrait one.
+printer_core::Document ImageCard(printer_core::Image image, std::u16string name,
+                                 ImageFit fit = ImageFit::Cover);
+// Where an image of that size goes on such a page for ImageFit::Whole: centred, as large as
+// it fits.
 RECTL FitRect(SIZEL image, SIZEL page);
+// The part of an image of that size that ImageFit::Cover shows: the page's proportions,
+// centred, the image's longer side cut equally at both ends.
+RECTL CoverCrop(SIZEL image, SIZEL page);

@@ -1,7 +1,6 @@
 // v820 sheet: the package installed, the simulated printer started and the printer "V820"
 // added on USB, the sheet opened on a UI thread of its own as an application would open it;
 // each page is selected in turn and saved, then the sheet is cancelled.
-#include "sheet_command.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -10,11 +9,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "command_output.h"
+#include "commands.h"
 #include "loopback_address.h"
 #include "machine.h"
 #include "package.h"
+#include "picture_folder.h"
 #include "printer_core/printer_ui.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
@@ -25,46 +29,21 @@
 
 namespace fs = std::filesystem;
 
+namespace v820 {
 namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
 
-struct SheetOptions {
-  bool device = false;
-  fs::path png;
-  fs::path root;
-  std::string address = "127.0.0.1";
-};
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: v820 sheet [--device] --png DIR [--root DIR] [--address 127.X.Y.Z]\n");
-  return 2;
-}
-
-bool Parse(int argc, char** argv, SheetOptions& options) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--device")
-      options.device = true;
-    else if (arg == "--png" && i + 1 < argc)
-      options.png = argv[++i];
-    else if (arg == "--root" && i + 1 < argc)
-      options.root = argv[++i];
-    else if (arg == "--address" && i + 1 < argc)
-      options.address = argv[++i];
-    else
-      return false;
+// A page's title as its tab shows it: "Card && Ribbon" as "Card & Ribbon", a mnemonic's
+// '&' left out.
+std::string ShownTitle(const std::u16string& title) {
+  std::string shown;
+  const std::string text = Utf8(title);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text[i];
   }
-  return !options.png.empty();
-}
-
-std::string Utf8(const std::u16string& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                    out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
+  return shown;
 }
 
 // "Card && Ribbon" as "card-ribbon".
@@ -89,26 +68,18 @@ void AnswerBoxes() {
   }
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "v820: %s\n", message.c_str());
-  return 1;
-}
-
 // The sheet on the machine in `root`.
 int ShowSheet(const SheetOptions& options, const fs::path& root) {
   std::string error;
-  if (!v820::InstallPackage(root, error)) return Fail(error);
+  if (!InstallPackage(root, error)) return Fail(error);
   std::error_code ec;
-  fs::create_directories(options.png, ec);
-  if (ec) return Fail("cannot make " + options.png.string() + ": " + ec.message());
-
   v820sim::PrinterConfig config;
   config.address = options.address;
   config.usb_socket = (root / "v820-usb.sock").string();
   config.job_dir = (root / "printer-jobs").string();
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail(v820::PrinterCannotStart(options.address));
+  if (!printer.Start()) return Fail(PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
   // The driver's two cards and its size range, as the core reads them from the driver.
@@ -141,18 +112,29 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
     if (!options.device) winplat::testing::WaitForMessageBox(3000);
     AnswerBoxes();
     const winplat::testing::SheetInfo info = winplat::testing::ReadSheet(sheet);
-    for (size_t i = 0; i < info.pages.size(); ++i) {
-      const fs::path file = fs::absolute(
-          options.png / (std::to_string(i + 1) + "-" + FileNameOf(info.pages[i].title) + ".png"));
+    // The pictures of this sheet's pages, an earlier run's removed first.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < info.pages.size(); ++i)
+      names.push_back(std::to_string(i + 1) + "-" + FileNameOf(info.pages[i].title) + ".png");
+    const std::set<std::string> ours(names.begin(), names.end());
+    if (!ClearEarlierPictures(
+            options.png, [&ours](const std::string& name) { return ours.contains(name); }, {},
+            error)) {
+      ++failed;
+      Fail(error);
+      names.clear();
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      const fs::path file = fs::absolute(options.png / names[i]);
       const bool switched = winplat::testing::SwitchSheetTab(sheet, static_cast<int>(i));
       AnswerBoxes();
       if (!switched || !winplat::testing::SaveWindowPng(sheet, file.string())) {
         ++failed;
         std::fprintf(stderr, "v820: page \"%s\" could not be saved\n",
-                     Utf8(info.pages[i].title).c_str());
+                     ShownTitle(info.pages[i].title).c_str());
         continue;
       }
-      std::printf("v820: page %zu \"%s\": %s\n", i + 1, Utf8(info.pages[i].title).c_str(),
+      std::printf("v820: page %zu \"%s\": %s\n", i + 1, ShownTitle(info.pages[i].title).c_str(),
                   file.c_str());
     }
     winplat::testing::PressSheetButton(sheet, winplat::testing::SheetButton::Cancel);
@@ -168,16 +150,17 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
 
 }  // namespace
 
-int SheetCommand(int argc, char** argv) {
-  SheetOptions options;
-  if (!Parse(argc, argv, options)) return Usage();
-  if (!v820::ServedAddress(options.address)) return 2;
-  v820::CommandMachine machine;
+int SheetCommand(const SheetOptions& options) {
+  const fs::path root = options.root.empty() ? StartedWithMachine() : options.root;
   std::string error;
-  if (!machine.Make(options.root.empty() ? v820::StartedWithMachine() : options.root,
-                    v820::Named::Any, error))
-    return Fail(error);
+  if (!MakePictureFolder(options.png, error) || !CheckRoot(root, error)) return Fail(error);
+  if (!ServedAddress(options.address)) return 2;
+  CommandMachine machine;
+  if (!machine.Make(root, Named::Any, error)) return Fail(error);
+  SayMachine(machine.Root(), "USB port USB001");
   const int result = ShowSheet(options, machine.Root());
   machine.Remove();
   return result;
 }
+
+}  // namespace v820

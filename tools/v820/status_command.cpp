@@ -1,4 +1,3 @@
-#include "status_command.h"
 
 #include <windows.h>
 
@@ -7,9 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "command_output.h"
+#include "commands.h"
 #include "logon_session.h"
 #include "machine.h"
 #include "package.h"
+#include "picture_folder.h"
 #include "printer_core/document.h"
 #include "status_sender.h"
 #include "winplat_testing/dialogs.h"
@@ -22,6 +24,7 @@
 namespace fs = std::filesystem;
 namespace wt = winplat::testing;
 
+namespace v820 {
 namespace {
 
 constexpr char16_t kPrinterName[] = u"V820";
@@ -36,42 +39,6 @@ constexpr DWORD kWaitMs = 60000;
 // The error's blinking shows orange for a second, then the normal colour for a second.
 constexpr DWORD kOrangeWaitMs = 5000;
 constexpr COLORREF kOrange = RGB(0xFF, 0x9A, 0x00);
-
-struct Options {
-  fs::path png;
-  fs::path root;
-};
-
-int Usage() {
-  std::fprintf(stderr, "usage: v820 status --png DIR [--root DIR]\n");
-  return 2;
-}
-
-bool Parse(int argc, char** argv, Options& options) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--png" && i + 1 < argc)
-      options.png = argv[++i];
-    else if (arg == "--root" && i + 1 < argc)
-      options.root = argv[++i];
-    else
-      return false;
-  }
-  return !options.png.empty();
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "v820: %s\n", message.c_str());
-  return 1;
-}
-
-std::string Utf8(const std::u16string& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                    out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
 
 // The status text as one line: its heading, then its line.
 std::string OneLine(std::u16string text) {
@@ -193,19 +160,14 @@ int ShowReports(HWND window, uint32_t job, const fs::path& folder) {
   return saved ? 0 : Fail("cannot save the box");
 }
 
-int RunStatus(const Options& options, const fs::path& root) {
+int RunStatus(const StatusOptions& options, const fs::path& root) {
   std::string error;
-  if (!v820::InstallPackage(root, error) || !v820::RegisterStatusMonitor(error))
-    return Fail(error);
-  std::error_code ec;
-  fs::create_directories(options.png, ec);
-  if (ec) return Fail("cannot make " + options.png.string() + ": " + ec.message());
+  if (!InstallPackage(root, error) || !RegisterStatusMonitor(error)) return Fail(error);
   wt::AddPrinter({.name = kPrinterName, .port = u"USB001", .driver = u"V820"});
   const uint32_t job = wt::QueueJob({.printer = kPrinterName, .document = u"card.png"});
-  std::printf("v820: machine %s, printer \"V820\" on USB001 with job %u \"card.png\"\n",
-              root.c_str(), job);
+  std::printf("v820: job %u \"card.png\" is in the queue of \"V820\"\n", job);
 
-  const v820::LogonSession logon;
+  const LogonSession logon;
   if (!logon.MonitorRuns()) return Fail("the status monitor does not run");
   if (!Send(u"ShowStatus/V820/" + Number(job) + u"/SN0820001/1/"))
     return Fail("the status monitor took no report");
@@ -220,13 +182,16 @@ int RunStatus(const Options& options, const fs::path& root) {
 
 }  // namespace
 
-int StatusCommand(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
-  v820::CommandMachine machine;
+int StatusCommand(const StatusOptions& options) {
   std::string error;
-  if (!machine.Make(options.root, v820::Named::Fresh, error)) return Fail(error);
+  if (!MakePictureFolder(options.png, error) || !CheckRoot(options.root, error)) return Fail(error);
+  CommandMachine machine;
+  if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
+  SayMachine(machine.Root(), "USB port USB001");
+  if (!ClearEarlierPictures(options.png, IsStatusPicture, {}, error)) return Fail(error);
   const int result = RunStatus(options, machine.Root());
   machine.Remove();
   return result;
 }
+
+}  // namespace v820

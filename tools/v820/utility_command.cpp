@@ -2,7 +2,6 @@
 // simulated V820 (its identity telling the ribbon of --ribbon) on USB as printer "V820", starts
 // the utility as the Maintenance page does and selects each main item of its tree as a user
 // would, waiting for each read; the dialog of each item goes to DIR/utility-<n>-<item>.png.
-#include "utility_command.h"
 
 #include <windows.h>
 
@@ -20,13 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
+#include "commands.h"
 #include "loopback_address.h"
 #include "machine.h"
 #include "package.h"
+#include "picture_folder.h"
 #include "v820sim/printer.h"
 
 namespace fs = std::filesystem;
 
+namespace v820 {
 namespace {
 
 constexpr const char* kProgram = "TLV820 UtilityTool.exe";
@@ -38,58 +41,6 @@ constexpr int kMainStatusId = 1029;
 // read that is sure to come (it is missed only when it ended between two looks).
 constexpr DWORD kWaitMs = 600000;
 constexpr DWORD kReadStartMs = 10000;
-
-struct Options {
-  fs::path root;
-  fs::path out = "v820-utility";
-  std::string address = "127.0.0.1";
-  int ribbon = 0;
-};
-
-int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: v820 utility [--ribbon 0-28] [--out DIR] [--root DIR] [--address 127.X.Y.Z]\n");
-  return 2;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "v820: %s\n", message.c_str());
-  return 1;
-}
-
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || parsed < low || parsed > high) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
-bool Parse(int argc, char** argv, Options& options) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    if (arg == "--root")
-      options.root = value;
-    else if (arg == "--out")
-      options.out = value;
-    else if (arg == "--address")
-      options.address = value;
-    else if (arg == "--ribbon") {
-      if (!ParseNumber(value, 0, 28, options.ribbon)) return false;
-    } else
-      return false;
-  }
-  return true;
-}
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
 
 std::string FileName(int index, const std::u16string& item) {
   std::string name = "utility-" + std::to_string(index + 1) + "-";
@@ -133,7 +84,7 @@ bool SelectItem(HWND dialog, HWND tree, const std::u16string& text) {
 }
 
 // The utility on the fresh machine in `root`.
-int RunUtility(const Options& options, const fs::path& root) {
+int RunUtility(const UtilityOptions& options, const fs::path& root) {
   const fs::path from = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
   const fs::path folder = root / "c/Windows/System32/spool/drivers/x64/3";
   std::error_code ec;
@@ -141,14 +92,14 @@ int RunUtility(const Options& options, const fs::path& root) {
   fs::copy_file(from, folder / kProgram, fs::copy_options::overwrite_existing, ec);
   if (ec) return Fail("cannot install " + from.string() + ": " + ec.message());
   std::string error;
-  if (!v820::InstallStatusTexts(root, error)) return Fail(error);
+  if (!InstallStatusTexts(root, error)) return Fail(error);
 
   v820sim::PrinterConfig config;
   config.address = options.address;
   config.usb_socket = (root / "v820-usb.sock").string();
   config.identity[10] = static_cast<uint8_t>(options.ribbon);
   v820sim::Printer printer(config);
-  if (!printer.Start()) return Fail(v820::PrinterCannotStart(options.address));
+  if (!printer.Start()) return Fail(PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
   winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
 
@@ -163,6 +114,7 @@ int RunUtility(const Options& options, const fs::path& root) {
     return Fail("cannot start the utility: error " + std::to_string(GetLastError()));
   CloseHandle(process.hThread);
 
+  std::printf("v820: the utility reads the printer; its dialog is saved for each main item\n");
   int result = 0;
   HWND dialog = winplat::testing::WaitForWindow(u"V820_UtilityTool", kWaitMs);
   if (!dialog) {
@@ -174,7 +126,6 @@ int RunUtility(const Options& options, const fs::path& root) {
     HWND mainStatus = winplat::testing::FindControl(dialog, kMainStatusId);
     winplat::testing::WaitUntil(
         [&] { return !winplat::testing::ReadControl(mainStatus).text.empty(); }, kReadStartMs);
-    fs::create_directories(options.out, ec);
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
@@ -200,15 +151,18 @@ int RunUtility(const Options& options, const fs::path& root) {
 
 }  // namespace
 
-int UtilityCommand(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
-  if (!v820::ServedAddress(options.address)) return 2;
-  v820::CommandMachine machine;
+int UtilityCommand(const UtilityOptions& options) {
   std::string error;
-  if (!machine.Make(options.root, v820::Named::Fresh, error)) return Fail(error);
+  if (!MakePictureFolder(options.out, error) || !CheckRoot(options.root, error)) return Fail(error);
+  if (!ServedAddress(options.address)) return 2;
+  CommandMachine machine;
+  if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
+  SayMachine(machine.Root(), "USB port USB001");
+  if (!ClearEarlierPictures(options.out, IsUtilityPicture, {}, error)) return Fail(error);
   const int result = RunUtility(options, machine.Root());
   if (!machine.Temporary()) std::printf("v820: the machine is at %s\n", machine.Root().c_str());
   machine.Remove();
   return result;
 }
+
+}  // namespace v820

@@ -3,7 +3,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +21,17 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 struct Reader {
   png_structp png = nullptr;
   png_infop info = nullptr;
+  std::FILE* file = nullptr;
+  bool truncated = false;  // the file ended before the image did
   char message[256] = {};
 };
+
+void ReadData(png_structp png, png_bytep data, size_t length) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, reader->file) == length) return;
+  reader->truncated = std::feof(reader->file) != 0;
+  png_error(png, reader->truncated ? "the file ends early" : "Read Error");
+}
 
 void OnError(png_structp png, png_const_charp message) {
   auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
@@ -32,10 +43,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // libpng's errors jump back into these two, so no object with a destructor lives in their
 // frames. The header, then the transforms to 8-bit RGB or RGBA; *channels is 3 or 4.
-bool ReadHeader(Reader* reader, std::FILE* file, png_uint_32* width, png_uint_32* height,
-                int* channels, size_t* rowBytes) {
+bool ReadHeader(Reader* reader, png_uint_32* width, png_uint_32* height, int* channels,
+                size_t* rowBytes) {
   if (setjmp(png_jmpbuf(reader->png))) return false;
-  png_init_io(reader->png, file);
+  png_set_read_fn(reader->png, reader, ReadData);
   png_set_user_limits(reader->png, static_cast<png_uint_32>(kMaxImageSide),
                       static_cast<png_uint_32>(kMaxImageSide));
   png_set_chunk_malloc_max(reader->png, kMaxChunkBytes);
@@ -63,16 +74,22 @@ BYTE OverWhite(unsigned value, unsigned alpha) {
   return static_cast<BYTE>((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-std::optional<Image> Decode(Reader* reader, std::FILE* file, std::string* error) {
+// What libpng's failure says of the file.
+std::string Failure(const Reader& reader) {
+  if (reader.truncated) return " is cut off (truncated)";
+  return std::string(" is a damaged PNG image: ") + reader.message;
+}
+
+std::optional<Image> Decode(Reader* reader, std::string* error) {
   png_uint_32 width = 0, height = 0;
   int channels = 0;
   size_t rowBytes = 0;
-  if (!ReadHeader(reader, file, &width, &height, &channels, &rowBytes)) {
-    *error = reader->message;
+  if (!ReadHeader(reader, &width, &height, &channels, &rowBytes)) {
+    *error = Failure(*reader);
     return std::nullopt;
   }
   if ((channels != 3 && channels != 4) || rowBytes != static_cast<size_t>(width) * channels) {
-    *error = "unexpected pixel layout after conversion";
+    *error = " is a damaged PNG image: unexpected pixel layout after conversion";
     return std::nullopt;
   }
   Image image;
@@ -85,13 +102,13 @@ std::optional<Image> Decode(Reader* reader, std::FILE* file, std::string* error)
     decoded.resize(rowBytes * height);
     rows.resize(height);
   } catch (const std::bad_alloc&) {
-    *error = "not enough memory for an image of " + std::to_string(width) + " x " +
+    *error = ": not enough memory for an image of " + std::to_string(width) + " x " +
              std::to_string(height) + " pixels";
     return std::nullopt;
   }
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = decoded.data() + rowBytes * y;
   if (!ReadRows(reader, rows.data())) {
-    *error = reader->message;
+    *error = Failure(*reader);
     return std::nullopt;
   }
   for (png_uint_32 y = 0; y < height; ++y) {
@@ -107,27 +124,57 @@ std::optional<Image> Decode(Reader* reader, std::FILE* file, std::string* error)
   return image;
 }
 
+uint32_t BigEndian(const png_byte* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+// What the file's first bytes say before libpng reads it, said after the file's name; empty
+// when they begin a PNG image of a size the core draws. `head` holds `got` bytes of the file.
+std::string CheckStart(const png_byte* head, size_t got) {
+  constexpr size_t kSignature = 8, kHeaderEnd = 24;  // signature, IHDR length, type, size
+  if (got == 0) return " is empty";
+  if (png_sig_cmp(head, 0, std::min(got, kSignature)) != 0) return " is not a PNG image";
+  if (got < kHeaderEnd) return " is cut off (truncated)";
+  if (std::memcmp(head + 12, "IHDR", 4) != 0) return {};  // libpng names the fault
+  const uint32_t width = BigEndian(head + 16), height = BigEndian(head + 20);
+  if (width <= static_cast<uint32_t>(kMaxImageSide) &&
+      height <= static_cast<uint32_t>(kMaxImageSide))
+    return {};
+  const std::string limit = std::to_string(kMaxImageSide);
+  return " is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; images up to " + limit + " x " + limit + " are printed";
+}
+
 }  // namespace
 
 std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error) {
   std::optional<Image> image;
   std::string why;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) {
-    why = std::strerror(errno);
+  std::error_code ec;
+  std::FILE* in = nullptr;
+  if (std::filesystem::is_directory(file, ec)) {
+    why = " is a folder";
+  } else if ((in = std::fopen(file.c_str(), "rb")) == nullptr) {
+    why = std::string(" cannot be read: ") + std::strerror(errno);
   } else {
+    png_byte head[24];
+    why = CheckStart(head, std::fread(head, 1, sizeof head, in));
+    std::rewind(in);
+  }
+  if (in != nullptr && why.empty()) {
     Reader reader;
+    reader.file = in;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
     if (reader.png) reader.info = png_create_info_struct(reader.png);
     if (!reader.png || !reader.info)
-      why = "not enough memory to read it";
+      why = ": not enough memory to read it";
     else
-      image = Decode(&reader, in, &why);
+      image = Decode(&reader, &why);
     png_destroy_read_struct(reader.png ? &reader.png : nullptr,
                             reader.info ? &reader.info : nullptr, nullptr);
-    std::fclose(in);
   }
-  if (!image) *error = file.string() + ": " + why;
+  if (in != nullptr) std::fclose(in);
+  if (!image) *error = file.string() + why;
   return image;
 }
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line.h"
+
 namespace {
 
 std::u16string Wide(const std::string& text) {
@@ -29,11 +31,6 @@ std::string Narrow(const std::u16string& text) {
   return narrow;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: statussend [--root DIR] [--reply] MESSAGE\n");
-  return 2;
-}
-
 // A machine that v820 made: its drive C: has the system directory.
 bool IsMachine(const std::filesystem::path& folder) {
   std::error_code ec;
@@ -43,33 +40,34 @@ bool IsMachine(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string root;
   std::string message;
   bool reply = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--root" && i + 1 < argc)
-      root = argv[++i];
-    else if (arg == "--reply")
-      reply = true;
-    else if (message.empty() && arg.rfind("--", 0) != 0)
-      message = arg;
-    else
-      return Usage();
-  }
-  if (message.empty()) return Usage();
+  CLI::App app{"Sends one status report to the status monitor of a machine.", "statussend"};
+  app.add_option("MESSAGE", message,
+                 "The report, fields ended by '/': a command, the printer's name, then its\n"
+                 "fields, e.g. \"ShowStatus/V820/7/SN123/0x10/\" opens the status window of\n"
+                 "job 7 of printer V820; \"ExitStatus\" ends the monitor")
+      ->type_name("")
+      ->required();
+  app.add_option("--root", root, "The folder of a machine that v820 installed; else V820_ROOT")
+      ->type_name("DIR");
+  app.add_flag("--reply", reply, "Wait for the monitor's answer and print it");
+  app.footer("Exit codes: 0 sent, 1 not sent, 2 a slip of the command line.");
+  if (const std::optional<int> code = cli::Parse(app, argc, argv)) return *code;
   if (root.empty()) {
     const char* env = std::getenv("V820_ROOT");
     if (env == nullptr || *env == '\0') {
       std::fprintf(stderr, "statussend: name the machine: statussend --root DIR MESSAGE\n");
-      return 2;
+      return cli::kUsage;
     }
     root = env;
   }
   if (!IsMachine(root)) {
     std::fprintf(stderr, "statussend: no machine at %s: v820 install --root %s makes one\n",
                  root.c_str(), root.c_str());
-    return 1;
+    return cli::kFailed;
   }
   std::error_code ec;
   ::setenv("V820_ROOT", std::filesystem::absolute(root, ec).c_str(), 1);
@@ -80,12 +78,12 @@ int main(int argc, char** argv) {
                  "statussend: no status monitor runs on the machine %s: v820 logon --root %s "
                  "starts the one v820 install registered\n",
                  root.c_str(), root.c_str());
-    return 1;
+    return cli::kFailed;
   }
   if (!result.sent) {
     std::fprintf(stderr, "statussend: the status monitor did not take the message (error %lu)\n",
                  static_cast<unsigned long>(result.error));
-    return 1;
+    return cli::kFailed;
   }
   if (reply) {
     if (result.replied)
@@ -93,5 +91,5 @@ int main(int argc, char** argv) {
     else
       std::printf("(no reply)\n");
   }
-  return 0;
+  return cli::kDone;
 }

@@ -16,6 +16,7 @@ JobResult PrintJob(std::span<const uint8_t> bytes, const std::filesystem::path& 
     result.error = "the print data holds no card";
     return result;
   }
+  result.printed = true;
   result.cards = stream.cards.size();
   result.ok = WriteCardImages(stream, folder, hold, result.images, result.error);
   return result;

@@ -245,40 +245,62 @@ RECTL Box(const Image& image, Keep keep) {
   return box;
 }
 
-TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
+// An RGB PNG of `width` x `height` in the machine's folder, each pixel `color(x, y)`.
+std::filesystem::path WriteImage(const winplat::testing::ScopedMachine& machine, const char* name,
+                                 LONG width, LONG height,
+                                 const std::function<Rgb(LONG, LONG)>& color) {
+  std::vector<BYTE> rgb(static_cast<size_t>(width) * height * 3);
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x) {
+      const Rgb c = color(x, y);
+      BYTE* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+      p[0] = static_cast<BYTE>(c.r);
+      p[1] = static_cast<BYTE>(c.g);
+      p[2] = static_cast<BYTE>(c.b);
+    }
+  const auto file = machine.Root() / name;
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGB;
+  EXPECT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr));
+  return file;
+}
+
+std::optional<Image> PrintedPreview(const winplat::testing::ScopedMachine& machine,
+                                    const std::filesystem::path& file, ImageFit fit) {
+  std::string error;
+  auto image = printer_core::ReadPng(file, &error);
+  EXPECT_TRUE(image) << error;
+  if (!image) return std::nullopt;
+  const printer_core::Document document =
+      ImageCard(std::move(*image), file.filename().u16string(), fit);
+  EXPECT_EQ(document.pageSize.cx > document.pageSize.cy, image->width > image->height);
+  const v820::CardResult result = Print(machine, document, v820::Link::TcpIp);
+  EXPECT_TRUE(result.ok) << result.error;
+  if (!result.ok) return std::nullopt;
+  return Picture(result, "front", "preview");
+}
+
+bool White(Rgb c) {
+  return c.r >= 240 && c.g >= 240 && c.b >= 240;
+}
+
+// --fit: the whole image, as large as it fits, white above and below.
+TEST(CardPictures, FittedLandscapeImageKeepsItsProportionsOnALandscapePage) {
   const winplat::testing::ScopedMachine machine;
   // 640 x 400, blue, with a red square in its top-left corner.
   constexpr LONG kWidth = 640, kHeight = 400, kMarker = 64;
-  std::vector<BYTE> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-  for (LONG y = 0; y < kHeight; ++y)
-    for (LONG x = 0; x < kWidth; ++x) {
-      BYTE* p = rgb.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
-      const bool marker = x < kMarker && y < kMarker;
-      p[0] = marker ? 220 : 40;
-      p[1] = marker ? 30 : 90;
-      p[2] = marker ? 30 : 200;
-    }
-  const auto file = machine.Root() / "landscape.png";
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = kWidth;
-  png.height = kHeight;
-  png.format = PNG_FORMAT_RGB;
-  ASSERT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr));
-  std::string error;
-  auto image = printer_core::ReadPng(file, &error);
-  ASSERT_TRUE(image) << error;
-
-  const printer_core::Document document = ImageCard(std::move(*image), u"landscape.png");
-  EXPECT_GT(document.pageSize.cx, document.pageSize.cy);
-  const v820::CardResult result = Print(machine, document, v820::Link::TcpIp);
-  ASSERT_TRUE(result.ok) << result.error;
-  const auto card = Picture(result, "front", "preview");
+  const auto file = WriteImage(machine, "landscape.png", kWidth, kHeight, [](LONG x, LONG y) {
+    return x < kMarker && y < kMarker ? Rgb{220, 30, 30} : Rgb{40, 90, 200};
+  });
+  const auto card = PrintedPreview(machine, file, ImageFit::Whole);
   ASSERT_TRUE(card);
   ASSERT_GT(card->width, card->height);  // the preview as the card is held, in landscape
   const Image& view = *card;
 
-  const RECTL content = Box(view, [](Rgb c) { return c.r < 240 || c.g < 240 || c.b < 240; });
+  const RECTL content = Box(view, [](Rgb c) { return !White(c); });
   const LONG width = content.right - content.left, height = content.bottom - content.top;
   EXPECT_EQ(width, view.width);  // fitted to the page's width
   EXPECT_NEAR(height, width * kHeight / kWidth, 1);
@@ -290,6 +312,79 @@ TEST(CardPictures, LandscapeImageFillsALandscapePageKeepingItsProportions) {
   EXPECT_NEAR(marker.top, content.top, 1);
   EXPECT_NEAR(marker.right - marker.left, side, 1);
   EXPECT_NEAR(marker.bottom - marker.top, side, 1);
+}
+
+// Without --fit the image covers the card: no white at any edge, the longer side cut equally
+// at both ends. Each image has a band of its own colour inside its left and right edges (red,
+// green) and its top and bottom ones (yellow, blue), as wide on the card as the uncut ones.
+TEST(CardPictures, ImageCoversTheCardCutEquallyOnItsLongerSide) {
+  struct Case {
+    const char* name;
+    LONG width, height;
+    LONG cutX, cutY;  // what the cover cuts from each end, in the image's pixels
+  } cases[] = {
+      {"card-shaped.png", 1012, 638, 0, 2},  // a touch taller than the card
+      {"square.png", 600, 600, 112, 0},      // on a portrait page
+      {"panorama.png", 1600, 600, 321, 0},   // on a landscape page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const winplat::testing::ScopedMachine machine;
+    constexpr LONG kBand = 40;
+    const LONG w = c.width, h = c.height;
+    const auto file = WriteImage(machine, c.name, w, h, [&](LONG x, LONG y) {
+      if (x < c.cutX + kBand) return Rgb{220, 30, 30};
+      if (x >= w - c.cutX - kBand) return Rgb{30, 200, 30};
+      if (y < c.cutY + kBand) return Rgb{230, 220, 20};
+      if (y >= h - c.cutY - kBand) return Rgb{30, 30, 220};
+      return Rgb{128, 128, 128};
+    });
+    const auto card = PrintedPreview(machine, file, ImageFit::Cover);
+    ASSERT_TRUE(card);
+    const Image& view = *card;
+    long white = 0;
+    for (LONG x = 0; x < view.width; ++x)
+      white += White(At(view, x, 0)) + White(At(view, x, view.height - 1));
+    for (LONG y = 0; y < view.height; ++y)
+      white += White(At(view, 0, y)) + White(At(view, view.width - 1, y));
+    EXPECT_EQ(white, 0) << "white pixels at the card's edges";
+    // Each band as wide as the image's scale makes kBand: the cut took the same at both ends.
+    const double scale = static_cast<double>(view.width) / (w - 2 * c.cutX);
+    EXPECT_NEAR(scale, static_cast<double>(view.height) / (h - 2 * c.cutY), 0.01);
+    const RECTL bands[] = {
+        Box(view, [](Rgb p) { return p.r > 150 && p.g < 100 && p.b < 100; }),
+        Box(view, [](Rgb p) { return p.g > 150 && p.r < 100 && p.b < 100; }),
+        Box(view, [](Rgb p) { return p.r > 150 && p.g > 150 && p.b < 100; }),
+        Box(view, [](Rgb p) { return p.b > 150 && p.r < 100 && p.g < 100; }),
+    };
+    EXPECT_EQ(bands[0].left, 0);
+    EXPECT_EQ(bands[1].right, view.width);
+    EXPECT_EQ(bands[2].top, 0);
+    EXPECT_EQ(bands[3].bottom, view.height);
+    EXPECT_NEAR(bands[0].right - bands[0].left, kBand * scale, 3);
+    EXPECT_NEAR(bands[1].right - bands[1].left, kBand * scale, 3);
+    EXPECT_NEAR(bands[2].bottom - bands[2].top, kBand * scale, 3);
+    EXPECT_NEAR(bands[3].bottom - bands[3].top, kBand * scale, 3);
+  }
+}
+
+TEST(CardPictures, CoverCropKeepsThePagesProportionsCentred) {
+  struct Case {
+    SIZEL image, page;
+    RECTL crop;
+  } cases[] = {
+      {{1012, 638}, {2112, 1324}, {0, 2, 1012, 636}},
+      {{2112, 1324}, {2112, 1324}, {0, 0, 2112, 1324}},
+      {{600, 600}, {1324, 2112}, {112, 0, 488, 600}},
+      {{1600, 600}, {2112, 1324}, {321, 0, 1278, 600}},
+      {{8192, 1}, {2112, 1324}, {4095, 0, 4097, 1}},
+  };
+  for (const Case& c : cases) {
+    const RECTL crop = CoverCrop(c.image, c.page);
+    EXPECT_EQ((std::vector<LONG>{crop.left, crop.top, crop.right, crop.bottom}),
+              (std::vector<LONG>{c.crop.left, c.crop.top, c.crop.right, c.crop.bottom}))
+        << c.image.cx << " x " << c.image.cy;
+  }
 }
 
 }  // namespace

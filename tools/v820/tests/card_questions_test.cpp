@@ -56,6 +56,31 @@ TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
   }
 }
 
+// A ribbon the driver does not print with: the driver's own message, whose OK deletes the job.
+TEST(CardQuestions, ARibbonTheDriverDoesNotPrintWithIsToldAndTheJobDeleted) {
+  constexpr int kYmcko = 4;
+  const winplat::testing::ScopedMachine machine;
+  std::vector<v820::Question> asked;
+  const v820::CardResult result =
+      v820::PrintCard({.root = machine.Root(),
+                       .out = machine.Root() / "cards",
+                       .address = winplat::testing::FreeLoopbackAddress(),
+                       .link = v820::Link::Usb,
+                       .printerRibbon = kYmcko,
+                       .answer =
+                           [&](const v820::Question& question) {
+                             asked.push_back(question);
+                             return IDOK;
+                           }},
+                      SampleCard());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error,
+            "printing stopped in DrvStartDoc, after the question from \"V820\" was answered OK");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text.rfind(u"The Driver does not support the type of ribbon", 0), 0u);
+  EXPECT_EQ(asked[0].flags & 0xF, static_cast<UINT>(MB_OK));
+}
+
 TEST(CardQuestions, WithoutATerminalTheAnswerIsCancelOrTheOnlyButton) {
   ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
   struct Case {

@@ -120,4 +120,25 @@ TEST(CardPrint, AnAddressInUseIsNamedWithAnotherToChoose) {
   EXPECT_NE(result.error.find("--address"), std::string::npos) << result.error;
 }
 
+// The card printed, but its pictures cannot be written where they go: the program's own
+// failure, not the printer's.
+TEST(CardPrint, PicturesThatCannotBeWrittenAreNotBlamedOnThePrinter) {
+  const winplat::testing::ScopedMachine machine;
+  const std::filesystem::path file = machine.Root() / "file";
+  std::ofstream(file) << "text";
+  const v820::CardResult result =
+      v820::PrintCard({.root = machine.Root(),
+                       .out = file,
+                       .address = winplat::testing::FreeLoopbackAddress(),
+                       .link = v820::Link::Usb},
+                      SampleCard());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.rfind("the card was printed, but its pictures were not saved: cannot "
+                               "write " +
+                                   file.string(),
+                               0),
+            0u)
+      << result.error;
+}
+
 }  // namespace

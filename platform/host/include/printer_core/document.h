@@ -30,7 +30,10 @@ struct Image {
 inline constexpr LONG kMaxImageSide = 8192;
 
 // Reads a PNG file into a 24-bit image (alpha over white). Null on failure, with a message
-// that names the file: a broken file, one larger than kMaxImageSide a side, too little memory.
+// that begins with the file's name and says what is wrong, as a user reads it: "X is a
+// folder", "X is empty", "X is not a PNG image", "X is cut off (truncated)", "X is W x H
+// pixels; images up to 8192 x 8192 are printed" (the size from its header), "X is a damaged
+// PNG image: <libpng's text>", or "X cannot be read: <the system's reason>".
 std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error);
 
 // Drawn with DrvCopyBits when `dest` has the image's size, DrvStretchBlt otherwise, and

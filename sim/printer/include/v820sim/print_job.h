@@ -12,8 +12,9 @@
 namespace v820sim {
 
 struct JobResult {
-  bool ok = false;
-  std::string error;  // where and why the stream could not be printed
+  bool ok = false;       // printed, and every image written
+  bool printed = false;  // the stream parsed and holds cards; ok false then: an image unwritten
+  std::string error;     // where and why the stream could not be printed or an image written
   size_t cards = 0;
   std::vector<CardImage> images;
 };

@@ -1,0 +1,29 @@
+// The command lines of the package's programs, parsed with CLI11: help and the version go to
+// the standard output, a slip is one line on the standard error that names it and points to
+// the help.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+// The exit codes of every command.
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+// Parses the command line into the app's options. Empty when the program goes on; otherwise
+// the code to exit with: kDone after the help or the version, kUsage after a slip.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv);
+
+// The one line a slip gives, without the program's prefix: what was wrong, then where the
+// help is (e.g. `unknown option "--bogus"; see v820 print --help`).
+std::string SlipText(const CLI::App& app, const CLI::Error& error);
+
+// "v820 print" for the subcommand print of the program v820.
+std::string CommandPath(const CLI::App& app);
+
+}  // namespace cli

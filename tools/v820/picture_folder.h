@@ -1,0 +1,29 @@
+// The folder a command saves its pictures in, which shows the pictures of its last run only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace v820 {
+
+// Makes the folder (and those above it). False, with a message naming it, when a file is in
+// its place or it cannot be made or written.
+bool MakePictureFolder(const std::filesystem::path& folder, std::string& error);
+
+// Which file names a command writes.
+using PictureNames = std::function<bool(const std::string& name)>;
+// card<N>-<side>-<panel>-as-received.png and card<N>-<side>-preview.png (demo, print).
+bool IsCardPicture(const std::string& name);
+// utility-<n>-<item>.png.
+bool IsUtilityPicture(const std::string& name);
+// status-<n>-<report>.png.
+bool IsStatusPicture(const std::string& name);
+
+// Removes from the folder the files that an earlier run of the command left, those whose
+// names `ours` takes, but never `keep` (the image being printed), and says how many it
+// removed when there were any. False, with the reason, when one cannot be removed.
+bool ClearEarlierPictures(const std::filesystem::path& folder, const PictureNames& ours,
+                          const std::filesystem::path& keep, std::string& error);
+
+}  // namespace v820
