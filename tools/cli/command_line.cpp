@@ -50,8 +50,7 @@ std::string What(const CLI::App& at, const CLI::Error& error) {
   return what;
 }
 
-}  // namespace
-
+// "v820 print" for the subcommand print of the program v820.
 std::string CommandPath(const CLI::App& app) {
   std::string path = app.get_name();
   for (const CLI::App* parent = app.get_parent(); parent != nullptr; parent = parent->get_parent())
@@ -59,15 +58,19 @@ std::string CommandPath(const CLI::App& app) {
   return path;
 }
 
-std::string SlipText(const CLI::App& app, const CLI::Error& error) {
+// The one line a slip gives: where, what was wrong, and where the help is (e.g.
+// `v820 print: unknown option "--bogus"; see v820 print --help`).
+std::string SlipLine(const CLI::App& app, const CLI::Error& error) {
   const CLI::App& at = Reached(app);
-  return What(at, error) + "; see " + CommandPath(at) + " --help";
+  const std::string path = CommandPath(at);
+  return path + ": " + What(at, error) + "; see " + path + " --help\n";
 }
 
+}  // namespace
+
 std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
-  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
-    return CommandPath(Reached(*failed)) + ": " + SlipText(*failed, error) + "\n";
-  });
+  app.failure_message(
+      [](const CLI::App* failed, const CLI::Error& error) { return SlipLine(*failed, error); });
   try {
     app.parse(argc, argv);
     return std::nullopt;

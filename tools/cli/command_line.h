@@ -19,11 +19,4 @@ inline constexpr int kUsage = 2;
 // the code to exit with: kDone after the help or the version, kUsage after a slip.
 std::optional<int> Parse(CLI::App& app, int argc, char** argv);
 
-// The one line a slip gives, without the program's prefix: what was wrong, then where the
-// help is (e.g. `unknown option "--bogus"; see v820 print --help`).
-std::string SlipText(const CLI::App& app, const CLI::Error& error);
-
-// "v820 print" for the subcommand print of the program v820.
-std::string CommandPath(const CLI::App& app);
-
 }  // namespace cli

@@ -27,10 +27,8 @@ void AddAddress(CLI::App& command, std::string& address) {
 CLI::Validator RibbonCheck() {
   return CLI::Validator(
       [](const std::string& text) {
-        return v820::RibbonCodeOf(text) ? std::string()
-                                        : "\"" + text +
-                                              "\" is no ribbon: give its number 0-28 "
-                                              "or its name";
+        if (v820::RibbonCodeOf(text)) return std::string();
+        return "\"" + text + "\" is no ribbon: give its number 0-28 or its name";
       },
       "");
 }

@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,20 +29,62 @@ bool MakePictureFolder(const fs::path& folder, std::string& error) {
   return true;
 }
 
+namespace {
+
+bool Take(std::string_view& rest, std::string_view part) {
+  if (!rest.starts_with(part)) return false;
+  rest.remove_prefix(part.size());
+  return true;
+}
+
+// A number from 1, with no leading zero.
+bool TakeNumber(std::string_view& rest) {
+  if (rest.empty() || rest[0] < '1' || rest[0] > '9') return false;
+  size_t digits = 1;
+  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+  rest.remove_prefix(digits);
+  return true;
+}
+
+// One or more characters that pass `keep`.
+template <class Keep>
+bool TakeWord(std::string_view& rest, Keep keep) {
+  size_t length = 0;
+  while (length < rest.size() && keep(static_cast<unsigned char>(rest[length]))) ++length;
+  rest.remove_prefix(length);
+  return length > 0;
+}
+
+bool LowerOrDigit(unsigned char c) {
+  return std::islower(c) || std::isdigit(c);
+}
+
+}  // namespace
+
 bool IsCardPicture(const std::string& name) {
-  static const std::regex kName(
-      "card[1-9][0-9]*-(front|back)-([A-Za-z0-9]+-as-received|preview)\\.png");
-  return std::regex_match(name, kName);
+  std::string_view rest = name;
+  if (!Take(rest, "card") || !TakeNumber(rest) || !Take(rest, "-")) return false;
+  if (!Take(rest, "front-") && !Take(rest, "back-")) return false;
+  if (rest == "preview.png") return true;
+  return TakeWord(rest, [](unsigned char c) { return std::isalnum(c) != 0; }) &&
+         rest == "-as-received.png";
 }
 
 bool IsUtilityPicture(const std::string& name) {
-  static const std::regex kName("utility-[1-9][0-9]*(-[a-z0-9]+)+\\.png");
-  return std::regex_match(name, kName);
+  std::string_view rest = name;
+  if (!Take(rest, "utility-") || !TakeNumber(rest) || !Take(rest, "-")) return false;
+  do {
+    if (!TakeWord(rest, LowerOrDigit)) return false;
+  } while (Take(rest, "-"));
+  return rest == ".png";
 }
 
 bool IsStatusPicture(const std::string& name) {
-  static const std::regex kName("status-[1-9][0-9]*-(ready|warning|error|cancel-job)\\.png");
-  return std::regex_match(name, kName);
+  std::string_view rest = name;
+  if (!Take(rest, "status-") || !TakeNumber(rest) || !Take(rest, "-")) return false;
+  for (const char* report : {"ready.png", "warning.png", "error.png", "cancel-job.png"})
+    if (rest == report) return true;
+  return false;
 }
 
 bool ClearEarlierPictures(const fs::path& folder, const PictureNames& ours, const fs::path& keep,

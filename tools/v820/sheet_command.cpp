@@ -1,7 +1,6 @@
 // v820 sheet: the package installed, the simulated printer started and the printer "V820"
 // added on USB, the sheet opened on a UI thread of its own as an application would open it;
 // each page is selected in turn and saved, then the sheet is cancelled.
-
 #include <windows.h>
 #include <winspool.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "card_print.h"
 #include "command_output.h"
 #include "commands.h"
 #include "loopback_address.h"
@@ -157,7 +157,7 @@ int SheetCommand(const SheetOptions& options) {
   if (!ServedAddress(options.address)) return 2;
   CommandMachine machine;
   if (!machine.Make(root, Named::Any, error)) return Fail(error);
-  SayMachine(machine.Root(), "USB port USB001");
+  SayMachine(machine.Root(), PortOf(Link::Usb, {}));
   const int result = ShowSheet(options, machine.Root());
   machine.Remove();
   return result;

@@ -1,4 +1,8 @@
-
+// v820 status: the status monitor's window of a job as a sender of printer status reports
+// outside the package feeds it. The package installed on a fresh machine, printer "V820" on
+// USB001 with a job in its queue, the user logged on (the monitor runs); then a ready, a
+// warning and an error report on the status pipe, the window saved as
+// DIR/status-<n>-<report>.png after each, and the box of Cancel Job without a chosen job.
 #include <windows.h>
 
 #include <cstdio>
@@ -6,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "card_print.h"
 #include "command_output.h"
 #include "commands.h"
 #include "logon_session.h"
@@ -187,7 +192,7 @@ int StatusCommand(const StatusOptions& options) {
   if (!MakePictureFolder(options.png, error) || !CheckRoot(options.root, error)) return Fail(error);
   CommandMachine machine;
   if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
-  SayMachine(machine.Root(), "USB port USB001");
+  SayMachine(machine.Root(), PortOf(Link::Usb, {}));
   if (!ClearEarlierPictures(options.png, IsStatusPicture, {}, error)) return Fail(error);
   const int result = RunStatus(options, machine.Root());
   machine.Remove();

@@ -2,7 +2,6 @@
 // simulated V820 (its identity telling the ribbon of --ribbon) on USB as printer "V820", starts
 // the utility as the Maintenance page does and selects each main item of its tree as a user
 // would, waiting for each read; the dialog of each item goes to DIR/utility-<n>-<item>.png.
-
 #include <windows.h>
 
 #include <winplat_testing/devices.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "card_print.h"
 #include "command_output.h"
 #include "commands.h"
 #include "loopback_address.h"
@@ -157,7 +157,7 @@ int UtilityCommand(const UtilityOptions& options) {
   if (!ServedAddress(options.address)) return 2;
   CommandMachine machine;
   if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
-  SayMachine(machine.Root(), "USB port USB001");
+  SayMachine(machine.Root(), PortOf(Link::Usb, {}));
   if (!ClearEarlierPictures(options.out, IsUtilityPicture, {}, error)) return Fail(error);
   const int result = RunUtility(options, machine.Root());
   if (!machine.Temporary()) std::printf("v820: the machine is at %s\n", machine.Root().c_str());

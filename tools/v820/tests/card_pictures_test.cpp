@@ -314,57 +314,71 @@ TEST(CardPictures, FittedLandscapeImageKeepsItsProportionsOnALandscapePage) {
   EXPECT_NEAR(marker.bottom - marker.top, side, 1);
 }
 
-// Without --fit the image covers the card: no white at any edge, the longer side cut equally
-// at both ends. Each image has a band of its own colour inside its left and right edges (red,
-// green) and its top and bottom ones (yellow, blue), as wide on the card as the uncut ones.
-TEST(CardPictures, ImageCoversTheCardCutEquallyOnItsLongerSide) {
+// Without --fit a card-shaped image covers the card: no white at any edge.
+TEST(CardPictures, CardShapedImageCoversTheCardToItsEdges) {
+  const winplat::testing::ScopedMachine machine;
+  // A touch taller than the card: the cover cuts 2 rows at the top and 2 at the bottom.
+  const auto file = WriteImage(machine, "card-shaped.png", 1012, 638, [](LONG x, LONG y) {
+    return Rgb{static_cast<int>(x % 200), 120, static_cast<int>(y % 200)};
+  });
+  const auto card = PrintedPreview(machine, file, ImageFit::Cover);
+  ASSERT_TRUE(card);
+  const Image& view = *card;
+  long white = 0;
+  for (LONG x = 0; x < view.width; ++x)
+    white += White(At(view, x, 0)) + White(At(view, x, view.height - 1));
+  for (LONG y = 0; y < view.height; ++y)
+    white += White(At(view, 0, y)) + White(At(view, view.width - 1, y));
+  EXPECT_EQ(white, 0) << "white pixels at the card's edges";
+}
+
+// The cover's page holds the image's centre, cut equally at both ends of its longer side:
+// each image has a band of its own colour inside its left and right edges (red, green) and
+// its top and bottom ones (yellow, blue), kBand wide once the cut is taken.
+TEST(CardPictures, CoverTakesTheImagesCentreOnTheWholePage) {
   struct Case {
     const char* name;
     LONG width, height;
-    LONG cutX, cutY;  // what the cover cuts from each end, in the image's pixels
+    LONG cutX, cutY;  // what the cover cuts from each end
   } cases[] = {
-      {"card-shaped.png", 1012, 638, 0, 2},  // a touch taller than the card
-      {"square.png", 600, 600, 112, 0},      // on a portrait page
-      {"panorama.png", 1600, 600, 321, 0},   // on a landscape page
+      {"square, on a portrait page", 600, 600, 112, 0},
+      {"panorama, on a landscape page", 1601, 600, 322, 0},
+      {"tall, on a portrait page", 400, 1000, 0, 181},
   };
+  constexpr LONG kBand = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const winplat::testing::ScopedMachine machine;
-    constexpr LONG kBand = 40;
-    const LONG w = c.width, h = c.height;
-    const auto file = WriteImage(machine, c.name, w, h, [&](LONG x, LONG y) {
-      if (x < c.cutX + kBand) return Rgb{220, 30, 30};
-      if (x >= w - c.cutX - kBand) return Rgb{30, 200, 30};
-      if (y < c.cutY + kBand) return Rgb{230, 220, 20};
-      if (y >= h - c.cutY - kBand) return Rgb{30, 30, 220};
-      return Rgb{128, 128, 128};
-    });
-    const auto card = PrintedPreview(machine, file, ImageFit::Cover);
-    ASSERT_TRUE(card);
-    const Image& view = *card;
-    long white = 0;
-    for (LONG x = 0; x < view.width; ++x)
-      white += White(At(view, x, 0)) + White(At(view, x, view.height - 1));
-    for (LONG y = 0; y < view.height; ++y)
-      white += White(At(view, 0, y)) + White(At(view, view.width - 1, y));
-    EXPECT_EQ(white, 0) << "white pixels at the card's edges";
-    // Each band as wide as the image's scale makes kBand: the cut took the same at both ends.
-    const double scale = static_cast<double>(view.width) / (w - 2 * c.cutX);
-    EXPECT_NEAR(scale, static_cast<double>(view.height) / (h - 2 * c.cutY), 0.01);
-    const RECTL bands[] = {
-        Box(view, [](Rgb p) { return p.r > 150 && p.g < 100 && p.b < 100; }),
-        Box(view, [](Rgb p) { return p.g > 150 && p.r < 100 && p.b < 100; }),
-        Box(view, [](Rgb p) { return p.r > 150 && p.g > 150 && p.b < 100; }),
-        Box(view, [](Rgb p) { return p.b > 150 && p.r < 100 && p.g < 100; }),
+    Image image = Image::Blank(c.width, c.height);
+    for (LONG y = 0; y < c.height; ++y)
+      for (LONG x = 0; x < c.width; ++x) {
+        ULONG color = 0x808080;
+        if (x < c.cutX + kBand)
+          color = 0xDC1E1E;
+        else if (x >= c.width - c.cutX - kBand)
+          color = 0x1EC81E;
+        else if (y < c.cutY + kBand)
+          color = 0xE6DC14;
+        else if (y >= c.height - c.cutY - kBand)
+          color = 0x1E1EDC;
+        image.SetPixel(x, y, color);
+      }
+    const printer_core::Document document = ImageCard(std::move(image), u"image.png");
+    const auto& object = std::get<printer_core::ImageObject>(document.pages.at(0).objects.at(0));
+    EXPECT_EQ((std::vector<LONG>{object.dest.left, object.dest.top, object.dest.right,
+                                 object.dest.bottom}),
+              (std::vector<LONG>{0, 0, document.pageSize.cx, document.pageSize.cy}));
+    const Image& shown = object.image;
+    ASSERT_EQ(shown.width, c.width - 2 * c.cutX);
+    ASSERT_EQ(shown.height, c.height - 2 * c.cutY);
+    auto is = [](BYTE r, BYTE g, BYTE b) {
+      return [=](Rgb p) { return p.r == r && p.g == g && p.b == b; };
     };
-    EXPECT_EQ(bands[0].left, 0);
-    EXPECT_EQ(bands[1].right, view.width);
-    EXPECT_EQ(bands[2].top, 0);
-    EXPECT_EQ(bands[3].bottom, view.height);
-    EXPECT_NEAR(bands[0].right - bands[0].left, kBand * scale, 3);
-    EXPECT_NEAR(bands[1].right - bands[1].left, kBand * scale, 3);
-    EXPECT_NEAR(bands[2].bottom - bands[2].top, kBand * scale, 3);
-    EXPECT_NEAR(bands[3].bottom - bands[3].top, kBand * scale, 3);
+    const RECTL red = Box(shown, is(0xDC, 0x1E, 0x1E)), green = Box(shown, is(0x1E, 0xC8, 0x1E));
+    const RECTL yellow = Box(shown, is(0xE6, 0xDC, 0x14)), blue = Box(shown, is(0x1E, 0x1E, 0xDC));
+    EXPECT_EQ((std::vector<LONG>{red.left, red.right, green.left, green.right}),
+              (std::vector<LONG>{0, kBand, shown.width - kBand, shown.width}));
+    EXPECT_EQ((std::vector<LONG>{yellow.top, yellow.bottom, blue.top, blue.bottom}),
+              (std::vector<LONG>{0, kBand, shown.height - kBand, shown.height}));
   }
 }
 
@@ -377,6 +391,7 @@ TEST(CardPictures, CoverCropKeepsThePagesProportionsCentred) {
       {{2112, 1324}, {2112, 1324}, {0, 0, 2112, 1324}},
       {{600, 600}, {1324, 2112}, {112, 0, 488, 600}},
       {{1600, 600}, {2112, 1324}, {321, 0, 1278, 600}},
+      {{400, 1000}, {1324, 2112}, {0, 181, 400, 819}},
       {{8192, 1}, {2112, 1324}, {4095, 0, 4097, 1}},
   };
   for (const Case& c : cases) {

@@ -170,22 +170,22 @@ pictures() {
   case $(head -n 1 "$work/out") in "v820: machine "*) ;; *) fail "demo: no machine line first" ;; esac
   cp "$cards/card1-front-preview.png" "$cards/photo.png"
   touch "$cards/card1-front-preview.png.bak" "$cards/card01-front-preview.png"
+  # The job's own ribbon in the printer: no question.
   expect 0 out "removed 5 pictures of an earlier run from $cards" \
-    "$v820" print --out "$cards" --address "$address" "$cards/card1-back-preview.png"
+    "$v820" print --ask-ribbon --ribbon YMCK --out "$cards" --address "$address" \
+    "$cards/card1-back-preview.png"
   for kept in photo.png card1-front-preview.png.bak card01-front-preview.png \
     card1-back-preview.png card1-front-preview.png; do
     [ -e "$cards/$kept" ] || fail "$kept was removed"
   done
   [ -e "$cards/card1-back-Black2-as-received.png" ] && fail "the demo's back is still there"
 
-  # The ribbon in the printer: one the driver does not print with, and the job's own.
+  # A ribbon the driver does not print with; one not the job's, without ribbon detection.
   expect 1 any "The Driver does not support the type of ribbon that the printer is using." \
     "$v820" demo --ribbon YMCKO --out "$cards" --address "$address"
   expect 1 any "The Ribbon Type of printer using is not the same with the driver's setting." \
     "$v820" demo --ask-ribbon --out "$cards" --address "$address"
   grep -qF "nobody at a terminal to ask: answering Cancel" "$work/out" || fail "no Cancel said"
-  expect 0 out "card 1 front preview" \
-    "$v820" demo --ask-ribbon --ribbon YMCK --out "$cards" --address "$address"
 }
 
 case $part in
