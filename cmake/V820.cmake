@@ -49,13 +49,18 @@ endfunction()
 # them without BATCH): each source parsed the standard library's, GoogleTest's and the
 # platform's headers again, more than half of its compile time. A joining file includes its
 # sources by paths relative to itself, so that clones of the tree share the compiler cache's
-# objects. Sources with compile settings of their own, generated ones (any in the build folder)
-# and those marked SKIP_UNITY_BUILD_INCLUSION stay apart; sources with the same V820_JOIN_UNIT
-# name are joined in a unit of their own (files that open a namespace to the whole file with
-# `using namespace`). The files of one joining file share one scope: their file-local names (an
-# anonymous namespace's too) must differ, and a file may not rely on what an earlier one
-# included.
+# objects. Sources with compile settings of their own (COMPILE_DEFINITIONS, COMPILE_OPTIONS,
+# COMPILE_FLAGS, INCLUDE_DIRECTORIES), generated ones (any in the build folder) and those marked
+# SKIP_UNITY_BUILD_INCLUSION stay apart; sources with the same UNITY_GROUP name are joined in a
+# unit of their own (files that open a namespace to the whole file with `using namespace`). The
+# files of one joining file share one scope: their file-local names (an anonymous namespace's
+# too) must differ, and a file may not rely on what an earlier one included. With
+# V820_JOIN_SOURCES off or a V820_JOIN_BATCH of 1 nothing is joined: each source is a unit of
+# its own.
 function(v820_join_sources target)
+  if(NOT V820_JOIN_SOURCES OR V820_JOIN_BATCH EQUAL 1)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
   get_target_property(done ${target} V820_JOINED)
   if(done)
@@ -76,11 +81,13 @@ function(v820_join_sources target)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
     get_source_file_property(defs ${path} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
     get_source_file_property(opts ${path} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    get_source_file_property(flags ${path} TARGET_DIRECTORY ${target} COMPILE_FLAGS)
+    get_source_file_property(includes ${path} TARGET_DIRECTORY ${target} INCLUDE_DIRECTORIES)
     get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
     get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
-    get_source_file_property(named ${path} TARGET_DIRECTORY ${target} V820_JOIN_UNIT)
+    get_source_file_property(named ${path} TARGET_DIRECTORY ${target} UNITY_GROUP)
     cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE built)
-    if(defs OR opts OR generated OR skip OR built)
+    if(defs OR opts OR flags OR includes OR generated OR skip OR built)
       list(APPEND apart ${source})
     elseif(named)
       list(APPEND named_units ${named})
@@ -131,7 +138,6 @@ endfunction()
 # v820_join_all_sources(<dir> <batch>)
 # Joins the sources of every library and program defined in <dir> and the folders below it
 # that is not joined yet, <batch> sources to a unit.
-set(V820_JOIN_BATCH 8)
 function(v820_join_all_sources dir batch)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)

@@ -5,8 +5,8 @@
 #include <new>
 #include <optional>
 
+#include "kernel_ranges.h"
 #include "object_map.h"
-#include "pixel_kernel.h"
 #include "row_bands.h"
 
 namespace {
@@ -25,8 +25,8 @@ std::unique_ptr<BYTE[]> Allocate(size_t bytes) {
 
 // A row of the image into `pixels` in output order, and its object map into `outMap`: the map
 // is reset to empty where the pixel is lighter than the black levels and no object marked it.
-PIXEL_KERNEL void TakeRow(const BYTE* in, BYTE* map, BYTE* pixels, BYTE* outMap, LONG w,
-                          bool mirror, const PixelRules& rules) {
+ROW_KERNEL void TakeRow(const BYTE* in, BYTE* map, BYTE* pixels, BYTE* outMap, LONG w, bool mirror,
+                        const PixelRules& rules) {
   const size_t width = static_cast<size_t>(w);
   ReportReads(in, width * 3);
   ReportWrites(map, width);
@@ -48,8 +48,7 @@ PIXEL_KERNEL void TakeRow(const BYTE* in, BYTE* map, BYTE* pixels, BYTE* outMap,
 }
 
 // The grey byte of each pixel of `bgr`; 0 where `marksToBlack` and an object marked it.
-PIXEL_KERNEL void GreyRow(const BYTE* bgr, const BYTE* outMap, BYTE* out, LONG w,
-                          bool marksToBlack) {
+ROW_KERNEL void GreyRow(const BYTE* bgr, const BYTE* outMap, BYTE* out, LONG w, bool marksToBlack) {
   const size_t width = static_cast<size_t>(w);
   ReportReads(bgr, width * 3);
   ReportReads(outMap, width);

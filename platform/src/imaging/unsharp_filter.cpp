@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include "kernel/thread_pool.h"
+#include "kernel_ranges.h"
 
 namespace winplat::imaging {
 
@@ -32,25 +33,9 @@ std::vector<float> GaussianKernel(float sigma, DWORD maxHalfWidth) {
 
 namespace {
 
-// Under the thread sanitizer the kernels below are not instrumented: a check of every vector
-// load made the filter half of a printed card's time there. Filter::Sharpen reports each kernel
-// call's reads and writes to the sanitizer instead, as whole ranges, so races on them are still
-// found.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_read_range(const void* at, unsigned long bytes);
-extern "C" void __tsan_write_range(const void* at, unsigned long bytes);
-#define FILTER_KERNEL [[gnu::no_sanitize_thread]]
-void Reads(const void* at, size_t bytes) {
-  __tsan_read_range(at, bytes);
-}
-void Writes(const void* at, size_t bytes) {
-  __tsan_write_range(at, bytes);
-}
-#else
-#define FILTER_KERNEL
-void Reads(const void*, size_t) {}
-void Writes(const void*, size_t) {}
-#endif
+// The kernels below are row kernels (kernel_ranges.h): a check of every vector load made the
+// filter half of a printed card's time under the thread sanitizer. Filter::Sharpen reports each
+// kernel call's reads and writes.
 
 // The three steps of one row, each in a version for each vector width: the blurs written out
 // for AVX2 and AVX-512 beside their plain form, the mask left to the compiler (restrict: the
@@ -58,8 +43,8 @@ void Writes(const void*, size_t) {}
 // order (no contraction into fused multiply-adds), so all give the same bytes.
 
 // column[i] = sum of weight[k] * rows[k][i] for k in -half..half, for i from `first` on.
-FILTER_KERNEL void BlurDownPlain(const BYTE* const* rows, const float* weight, size_t half,
-                                 float* __restrict column, size_t first, size_t count) {
+ROW_KERNEL void BlurDownPlain(const BYTE* const* rows, const float* weight, size_t half,
+                              float* __restrict column, size_t first, size_t count) {
   const BYTE* __restrict centre = rows[0];
   for (size_t i = first; i < count; ++i) column[i] = weight[0] * centre[i];
   for (size_t k = 1; k <= half; ++k) {
@@ -72,9 +57,9 @@ FILTER_KERNEL void BlurDownPlain(const BYTE* const* rows, const float* weight, s
 
 // The same sums, blocks of values held in registers while every row in reach is added: the
 // plain form stores and reloads each sum once per row. BlurAcross likewise.
-FILTER_KERNEL [[gnu::target("avx2")]] void BlurDownAvx2(const BYTE* const* rows,
-                                                        const float* weight, size_t half,
-                                                        float* __restrict column, size_t count) {
+ROW_KERNEL [[gnu::target("avx2")]] void BlurDownAvx2(const BYTE* const* rows, const float* weight,
+                                                     size_t half, float* __restrict column,
+                                                     size_t count) {
   constexpr size_t kLanes = 8, kSums = 4;
 #define widen(at) _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)))
   size_t i = 0;
@@ -101,10 +86,9 @@ FILTER_KERNEL [[gnu::target("avx2")]] void BlurDownAvx2(const BYTE* const* rows,
 // The compiler takes the intrinsics' deliberately undefined start values for uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-FILTER_KERNEL [[gnu::target("avx512f")]] void BlurDownAvx512(const BYTE* const* rows,
-                                                             const float* weight, size_t half,
-                                                             float* __restrict column,
-                                                             size_t count) {
+ROW_KERNEL [[gnu::target("avx512f")]] void BlurDownAvx512(const BYTE* const* rows,
+                                                          const float* weight, size_t half,
+                                                          float* __restrict column, size_t count) {
   constexpr size_t kLanes = 16, kSums = 4;
 #define widen(at) _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))
   size_t i = 0;
@@ -146,21 +130,21 @@ FILTER_KERNEL [[gnu::target("avx512f")]] void BlurDownAvx512(const BYTE* const* 
   }
 }
 
-FILTER_KERNEL void SharpenAny(const BYTE* source, const float* blur, BYTE* out, size_t count,
-                              float amount, float threshold) {
+ROW_KERNEL void SharpenAny(const BYTE* source, const float* blur, BYTE* out, size_t count,
+                           float amount, float threshold) {
   SharpenPlain(source, blur, out, count, amount, threshold);
 }
 
-FILTER_KERNEL [[gnu::target("avx2")]] void SharpenAvx2(const BYTE* source, const float* blur,
-                                                       BYTE* out, size_t count, float amount,
-                                                       float threshold) {
+ROW_KERNEL [[gnu::target("avx2")]] void SharpenAvx2(const BYTE* source, const float* blur,
+                                                    BYTE* out, size_t count, float amount,
+                                                    float threshold) {
   SharpenPlain(source, blur, out, count, amount, threshold);
 }
 
-FILTER_KERNEL [[gnu::target("avx512f,avx512bw")]] void SharpenAvx512(const BYTE* source,
-                                                                     const float* blur, BYTE* out,
-                                                                     size_t count, float amount,
-                                                                     float threshold) {
+ROW_KERNEL [[gnu::target("avx512f,avx512bw")]] void SharpenAvx512(const BYTE* source,
+                                                                  const float* blur, BYTE* out,
+                                                                  size_t count, float amount,
+                                                                  float threshold) {
   SharpenPlain(source, blur, out, count, amount, threshold);
 }
 
@@ -172,15 +156,15 @@ struct Blurs {
                   float threshold);
 };
 
-FILTER_KERNEL void BlurDownAny(const BYTE* const* rows, const float* weight, size_t half,
-                               float* column, size_t count) {
+ROW_KERNEL void BlurDownAny(const BYTE* const* rows, const float* weight, size_t half,
+                            float* column, size_t count) {
   BlurDownPlain(rows, weight, half, column, 0, count);
 }
 
 // blur[i] = sum of weight[k] * column[i + 3k] for k in -half..half, for i from `first` on:
 // along the line a pixel's neighbours of the same channel are 3 values apart.
-FILTER_KERNEL void BlurAcrossPlain(const float* __restrict column, const float* weight, size_t half,
-                                   float* __restrict blur, size_t first, size_t count) {
+ROW_KERNEL void BlurAcrossPlain(const float* __restrict column, const float* weight, size_t half,
+                                float* __restrict blur, size_t first, size_t count) {
   for (size_t i = first; i < count; ++i) blur[i] = weight[0] * column[i];
   for (size_t k = 1; k <= half; ++k) {
     const float* __restrict left = column - 3 * k;
@@ -190,8 +174,8 @@ FILTER_KERNEL void BlurAcrossPlain(const float* __restrict column, const float* 
   }
 }
 
-FILTER_KERNEL [[gnu::target("avx2")]] void BlurAcrossAvx2(const float* column, const float* weight,
-                                                          size_t half, float* blur, size_t count) {
+ROW_KERNEL [[gnu::target("avx2")]] void BlurAcrossAvx2(const float* column, const float* weight,
+                                                       size_t half, float* blur, size_t count) {
   constexpr size_t kLanes = 8, kSums = 4;
   size_t i = 0;
   for (; i + kLanes * kSums <= count; i += kLanes * kSums) {
@@ -216,9 +200,9 @@ FILTER_KERNEL [[gnu::target("avx2")]] void BlurAcrossAvx2(const float* column, c
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-FILTER_KERNEL [[gnu::target("avx512f")]] void BlurAcrossAvx512(const float* column,
-                                                               const float* weight, size_t half,
-                                                               float* blur, size_t count) {
+ROW_KERNEL [[gnu::target("avx512f")]] void BlurAcrossAvx512(const float* column,
+                                                            const float* weight, size_t half,
+                                                            float* blur, size_t count) {
   constexpr size_t kLanes = 16, kSums = 4;
   size_t i = 0;
   for (; i + kLanes * kSums <= count; i += kLanes * kSums) {
@@ -242,8 +226,8 @@ FILTER_KERNEL [[gnu::target("avx512f")]] void BlurAcrossAvx512(const float* colu
 }
 #pragma GCC diagnostic pop
 
-FILTER_KERNEL void BlurAcrossAny(const float* column, const float* weight, size_t half, float* blur,
-                                 size_t count) {
+ROW_KERNEL void BlurAcrossAny(const float* column, const float* weight, size_t half, float* blur,
+                              size_t count) {
   BlurAcrossPlain(column, weight, half, blur, 0, count);
 }
 
@@ -343,21 +327,21 @@ struct Filter {
         band.reach[j] = at;
       }
       const size_t weights = (half + 1) * sizeof(float);
-      for (const BYTE* at : band.reach) Reads(at, count);
-      Reads(weight, weights);
-      Writes(column, count * sizeof(float));
+      for (const BYTE* at : band.reach) ReportReads(at, count);
+      ReportReads(weight, weights);
+      ReportWrites(column, count * sizeof(float));
       blurs.down(band.reach.data() + half, weight, half, column, count);
       for (size_t p = 1; p <= half; ++p) {
         std::copy_n(column, 3, column - 3 * p);
         std::copy_n(column + count - 3, 3, column + count - 3 + 3 * p);
       }
-      Reads(band.line.data(), band.line.size() * sizeof(float));
-      Reads(weight, weights);
-      Writes(band.blurred.data(), count * sizeof(float));
+      ReportReads(band.line.data(), band.line.size() * sizeof(float));
+      ReportReads(weight, weights);
+      ReportWrites(band.blurred.data(), count * sizeof(float));
       blurs.across(column, weight, half, band.blurred.data(), count);
-      Reads(original(y), count);
-      Reads(band.blurred.data(), count * sizeof(float));
-      Writes(row, count);
+      ReportReads(original(y), count);
+      ReportReads(band.blurred.data(), count * sizeof(float));
+      ReportWrites(row, count);
       blurs.sharpen(original(y), band.blurred.data(), row, count, amount, threshold);
     }
   }
