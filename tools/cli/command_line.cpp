@@ -18,26 +18,14 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// The first argument nobody took, from the app that reached it or from the error's text
-// ("The following argument was not expected: x").
-std::string FirstExtra(const CLI::App& at, const CLI::Error& error) {
-  const std::vector<std::string> extras = at.remaining();
-  if (!extras.empty()) return extras.front();
-  const std::string what = error.what();
-  const size_t colon = what.find(": ");
-  if (colon == std::string::npos) return what;
-  const std::string rest = what.substr(colon + 2);
-  return rest.substr(0, rest.find(' '));
-}
-
 std::string What(const CLI::App& at, const CLI::Error& error) {
   const std::string what = error.what();
   // A missing argument is checked before the ones nobody took: `--bogus` alone is named as
   // unknown, not as the argument it left missing.
-  const bool extras = dynamic_cast<const CLI::ExtrasError*>(&error) ||
-                      (dynamic_cast<const CLI::RequiredError*>(&error) && !at.remaining().empty());
-  if (extras) {
-    const std::string extra = FirstExtra(at, error);
+  const std::vector<std::string> extras = at.remaining();
+  if (!extras.empty() && (dynamic_cast<const CLI::ExtrasError*>(&error) ||
+                          dynamic_cast<const CLI::RequiredError*>(&error))) {
+    const std::string& extra = extras.front();
     if (extra.starts_with("-")) return "unknown option " + Quoted(extra);
     if (at.get_parent() == nullptr && !at.get_subcommands({}).empty())
       return "unknown command " + Quoted(extra);

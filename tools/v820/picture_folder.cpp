@@ -61,6 +61,18 @@ bool LowerOrDigit(unsigned char c) {
 
 }  // namespace
 
+std::string TitleName(std::u16string_view title, const std::string& none) {
+  std::string name;
+  for (char16_t c : title) {
+    if (c < 0x80 && std::isalnum(static_cast<unsigned char>(c)))
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!name.empty() && name.back() != '-')
+      name += '-';
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return name.empty() ? none : name;
+}
+
 bool IsCardPicture(const std::string& name) {
   std::string_view rest = name;
   if (!Take(rest, "card") || !TakeNumber(rest) || !Take(rest, "-")) return false;

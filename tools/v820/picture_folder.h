@@ -4,12 +4,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace v820 {
 
 // Makes the folder (and those above it). False, with a message naming it, when a file is in
 // its place or it cannot be made or written.
 bool MakePictureFolder(const std::filesystem::path& folder, std::string& error);
+
+// The part of a picture's name that a title gives: its letters and digits in lower case, each
+// run of other characters one '-' ("Card && Ribbon" gives "card-ribbon"); `none` when it has
+// no letter or digit.
+std::string TitleName(std::u16string_view title, const std::string& none);
 
 // Which file names a command writes.
 using PictureNames = std::function<bool(const std::string& name)>;

@@ -3,15 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "command_output.h"
 #include "ribbon_type.h"
 
 namespace v820 {
 
 std::string RibbonName(int code) {
   const WCHAR* name = RibbonTypeName(code);
-  std::string narrow;
-  for (; name != nullptr && *name != 0; ++name) narrow += static_cast<char>(*name);
-  return narrow;
+  return name != nullptr ? Utf8(name) : std::string();
 }
 
 bool DriverPrintsWith(int code) {

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -44,19 +43,6 @@ std::string ShownTitle(const std::u16string& title) {
     shown += text[i];
   }
   return shown;
-}
-
-// "Card && Ribbon" as "card-ribbon".
-std::string FileNameOf(const std::u16string& title) {
-  std::string name;
-  for (char c : Utf8(title)) {
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else if (!name.empty() && name.back() != '-')
-      name += '-';
-  }
-  while (!name.empty() && name.back() == '-') name.pop_back();
-  return name.empty() ? "page" : name;
 }
 
 // The pages' own message boxes (the ribbon query's answer) are answered OK, each one said.
@@ -115,7 +101,8 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
     // The pictures of this sheet's pages, an earlier run's removed first.
     std::vector<std::string> names;
     for (size_t i = 0; i < info.pages.size(); ++i)
-      names.push_back(std::to_string(i + 1) + "-" + FileNameOf(info.pages[i].title) + ".png");
+      names.push_back(std::to_string(i + 1) + "-" + TitleName(info.pages[i].title, "page") +
+                      ".png");
     const std::set<std::string> ours(names.begin(), names.end());
     if (!ClearEarlierPictures(
             options.png, [&ours](const std::string& name) { return ours.contains(name); }, {},

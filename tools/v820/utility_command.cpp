@@ -12,7 +12,6 @@
 #include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,19 +40,6 @@ constexpr int kMainStatusId = 1029;
 // read that is sure to come (it is missed only when it ended between two looks).
 constexpr DWORD kWaitMs = 600000;
 constexpr DWORD kReadStartMs = 10000;
-
-std::string FileName(int index, const std::u16string& item) {
-  std::string name = "utility-" + std::to_string(index + 1) + "-";
-  for (char16_t c : item) {
-    const bool plain = c < 0x80 && std::isalnum(static_cast<unsigned char>(c));
-    if (plain)
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else if (name.back() != '-')
-      name += '-';
-  }
-  while (name.back() == '-') name.pop_back();
-  return name + ".png";
-}
 
 // A read disables the Read button from its start to its end; one starts when the dialog opens
 // and right after a selection changes, and lasts at least 200 ms a group.
@@ -129,8 +115,8 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
-      const fs::path file =
-          fs::absolute(options.out / FileName(static_cast<int>(i), items[i].text));
+      const fs::path file = fs::absolute(options.out / ("utility-" + std::to_string(i + 1) + "-" +
+                                                        TitleName(items[i].text, "item") + ".png"));
       // The item the dialog opened with starts no read of its own.
       const bool read = !Selected(tree, items[i].text);
       if (!SelectItem(dialog, tree, items[i].text) ||

@@ -67,6 +67,22 @@ TEST(PictureFolder, EachCommandTakesTheNamesItWritesOnly) {
   }
 }
 
+TEST(PictureFolder, ATitleGivesLowerCaseWordsJoinedByDashes) {
+  const struct {
+    const char16_t* title;
+    const char* name;
+  } cases[] = {
+      {u"Card && Ribbon", "card-ribbon"},
+      {u"Ribbon / Film Setup", "ribbon-film-setup"},
+      {u"Graphics(Back)", "graphics-back"},
+      {u"Caf\u00e9 1", "caf-1"},
+      {u"&&", "none"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(v820::TitleName(c.title, "none"), c.name) << c.name;
+  EXPECT_TRUE(v820::IsUtilityPicture("utility-7-" +
+                                     v820::TitleName(u"Ribbon / Film Setup", "item") + ".png"));
+}
+
 TEST(PictureFolder, AnEarlierRunsPicturesGoButTheImageBeingPrinted) {
   const winplat::testing::ScopedMachine machine;
   const fs::path folder = machine.Root() / "cards";
