@@ -75,11 +75,7 @@ int main(int argc, char** argv) {
       ->required();
   app.add_option("--root", root, "The folder of a machine that v820 installed; else V820_ROOT")
       ->type_name("DIR")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            return text.empty() ? std::string("an empty name is no folder") : std::string();
-          },
-          ""));
+      ->check(cli::NamesAFolder());
   app.add_flag("--reply", reply, "Print the monitor's answer alone (IDOK, FAIL or \"(no reply)\")");
   app.footer(
       "Waits until the monitor has dealt with the message (a box it shows, answered) and says\n"
