@@ -132,6 +132,11 @@ std::optional<int> WatchCommand() {
     return std::nullopt;
   }
 
+  auto interrupt = [command](int signal) {
+    ::kill(command, SIGKILL);
+    ::waitpid(command, nullptr, 0);
+    return Interrupted(signal);
+  };
   // The standard output is watched for its reader going: a pipe's writer sees POLLERR, a
   // socket's POLLHUP, whether or not the command writes at that moment.
   pollfd events[] = {{.fd = signals, .events = POLLIN, .revents = 0},
@@ -139,18 +144,12 @@ std::optional<int> WatchCommand() {
   for (;;) {
     if (::poll(events, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      ::kill(command, SIGKILL);
-      ::waitpid(command, nullptr, 0);
-      return Interrupted(SIGKILL);
+      return interrupt(SIGKILL);
     }
     if (events[0].revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(signals, &info, sizeof info) != sizeof info) continue;
-      if (info.ssi_signo != SIGCHLD) {
-        ::kill(command, SIGKILL);
-        ::waitpid(command, nullptr, 0);
-        return Interrupted(static_cast<int>(info.ssi_signo));
-      }
+      if (info.ssi_signo != SIGCHLD) return interrupt(static_cast<int>(info.ssi_signo));
       int status = 0;
       if (::waitpid(command, &status, WNOHANG) != command) continue;
       if (WIFSIGNALED(status)) return Interrupted(WTERMSIG(status));
@@ -160,9 +159,7 @@ std::optional<int> WatchCommand() {
     if (events[1].revents & POLLNVAL) {
       events[1].fd = -1;
     } else if (events[1].revents & (POLLERR | POLLHUP)) {
-      ::kill(command, SIGKILL);
-      ::waitpid(command, nullptr, 0);
-      return Interrupted(SIGPIPE);
+      return interrupt(SIGPIPE);
     }
   }
 }
