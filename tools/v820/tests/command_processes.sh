@@ -3,11 +3,11 @@
 # cases: each its exit code, what it said, what it left in its temporary folder (each case has
 # one of its own) and which processes run on its folders afterwards. The waits are for events:
 # a line the command prints, its end.
-#   busy     a logged-on machine printing, two commands on one machine at once, the logon's
-#            output, the image being printed inside --out
+#   busy     a logged-on machine printing, the logon's output
+#   shared   two commands on one machine at once, the image being printed inside --out
 #   signals  SIGINT, SIGTERM, SIGHUP and a closed standard output on temporary and named
 #            machines
-# usage: command_processes.sh busy|signals V820 STATUSSEND ADDRESS
+# usage: command_processes.sh busy|shared|signals V820 STATUSSEND ADDRESS
 set -u
 part=$1
 v820=$2
@@ -132,7 +132,9 @@ busy() {
   serves "$machine"
   clean "a logged-on machine" "$monitor"
   "$statussend" --root "$machine" ExitStatus >/dev/null
+}
 
+shared() {
   # The second command is told at once, before it clears a picture; the first goes on.
   case_folder two-at-once
   machine=$dir/machine
@@ -157,8 +159,9 @@ busy() {
   TMPDIR=$tmp "$v820" demo --root "$machine" --out "$dir/first" --address "$address" \
     >"$dir/out1" 2>"$dir/err1" &
   first=$!
+  cp "$dir/first/card1-front-preview.png" "$dir/photo.png"
   TMPDIR=$tmp "$wrap" "$v820" print --root "$machine" --out "$dir/second" --address @ADDRESS@ \
-    "$work/logged-on/photo.png" >"$dir/out2" 2>"$dir/err2"
+    "$dir/photo.png" >"$dir/out2" 2>"$dir/err2"
   second=$?
   wait "$first"
   first=$?
@@ -172,14 +175,14 @@ busy() {
   clean "two commands started together"
 
   # The image being printed is never one of the pictures: refused before any machine.
+  photo=$dir/photo.png
   case_folder image-in-out
   mkdir -p "$dir/cards"
-  cp "$work/logged-on/photo.png" "$dir/cards/card1-front-preview.png"
+  cp "$photo" "$dir/cards/card1-front-preview.png"
   run 1 "$v820" print --out "$dir/cards" --address "$address" "$dir/cards/card1-front-preview.png"
   said err "v820: $dir/cards/card1-front-preview.png is a picture that the print clears and writes"
   [ -s "$dir/out" ] && fail "the refused print said: $(cat "$dir/out")"
-  cmp -s "$dir/cards/card1-front-preview.png" "$work/logged-on/photo.png" ||
-    fail "the image was changed"
+  cmp -s "$dir/cards/card1-front-preview.png" "$photo" || fail "the image was changed"
   clean "the image inside --out"
 }
 
@@ -234,8 +237,9 @@ signals() {
 
 case $part in
   busy) busy ;;
+  shared) shared ;;
   signals) signals ;;
-  *) echo "usage: command_processes.sh busy|signals V820 STATUSSEND ADDRESS"; exit 2 ;;
+  *) echo "usage: command_processes.sh busy|shared|signals V820 STATUSSEND ADDRESS"; exit 2 ;;
 esac
 if [ $failed = 0 ]; then rm -rf "$work"; else echo "the cases' folders are kept in $work"; fi
 exit $failed
