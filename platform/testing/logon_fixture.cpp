@@ -52,7 +52,8 @@ std::vector<LoggedOnProgram> LogOn() {
     LoggedOnProgram program;
     program.valueName = name;
     program.program = ProgramOf(value);
-    // The command line is the program alone, quoted when it holds a blank.
+    // The command line is the program alone, quoted when it holds a blank; a sign-in's
+    // programs have no console.
     std::u16string line = program.program;
     if (line.find_first_of(u" \t") != std::u16string::npos) {
       line.insert(line.begin(), u'"');
@@ -62,8 +63,8 @@ std::vector<LoggedOnProgram> LogOn() {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!program.program.empty() &&
-        CreateProcessW(program.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &startup, &info)) {
+        CreateProcessW(program.program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                       DETACHED_PROCESS, nullptr, nullptr, &startup, &info)) {
       CloseHandle(info.hThread);
       program.process = info.hProcess;
       program.processId = info.dwProcessId;

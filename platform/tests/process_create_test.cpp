@@ -7,6 +7,7 @@
 #include <winplat_testing/waits.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -189,6 +190,40 @@ TEST_F(Processes, NoHandleOrDescriptorOfTheParentReachesTheChild) {
   }
   CloseHandle(file);
   ::close(plain);
+}
+
+// A program without a console (as a sign-in starts one) keeps none of the caller's standard
+// streams open: a reader of the caller's output sees its end when the caller lets go of it.
+TEST_F(Processes, ADetachedProgramHoldsNoneOfTheCallersStandardStreams) {
+  for (const DWORD flags : {0u, static_cast<DWORD>(DETACHED_PROCESS)}) {
+    SCOPED_TRACE(flags);
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(::dup2(output[1], STDOUT_FILENO), 0);
+    std::u16string line = Quoted(kUtility) + u" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags,
+                                        nullptr, nullptr, &startup, &info);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(output[1]);
+    ASSERT_TRUE(started);
+    pollfd reader{.fd = output[0], .events = POLLIN, .revents = 0};
+    ASSERT_GE(::poll(&reader, 1, 0), 0);
+    EXPECT_EQ((reader.revents & POLLHUP) != 0, flags == DETACHED_PROCESS);
+    // Out of reach of the caller's terminal: a session of its own.
+    EXPECT_EQ(
+        ::getsid(static_cast<pid_t>(info.dwProcessId)) == static_cast<pid_t>(info.dwProcessId),
+        flags == DETACHED_PROCESS);
+    ASSERT_TRUE(TerminateProcess(info.hProcess, 7));
+    ExpectEnds(info.hProcess, 7);
+    Close(info);
+    ::close(output[0]);
+  }
 }
 
 TEST_F(Processes, ProgramsThatCannotStartFailWithWindowsErrors) {

@@ -56,6 +56,14 @@ std::string SlipLine(const CLI::App& app, const CLI::Error& error) {
 
 }  // namespace
 
+CLI::Validator NamesAFolder() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return text.empty() ? std::string("an empty name is no folder") : std::string();
+      },
+      "");
+}
+
 std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
   app.failure_message(
       [](const CLI::App* failed, const CLI::Error& error) { return SlipLine(*failed, error); });

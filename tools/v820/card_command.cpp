@@ -1,6 +1,7 @@
 // v820 demo and v820 print: the checks of the command line first (the pictures' folder, the
 // machine's folder, the address, the image), then a machine, the card printed on it and the
-// pictures of this run listed.
+// pictures of this run listed (those of an earlier run are cleared once the printer took the
+// job).
 #include <cstdio>
 #include <optional>
 
@@ -32,15 +33,18 @@ int Report(const CardResult& result) {
 template <class MakeDocument>
 int PrintOn(const CardOptions& options, Link link, MakeDocument makeDocument) {
   std::string error;
-  if (!MakePictureFolder(options.out, error) || !CheckRoot(options.root, error)) return Fail(error);
+  if (!MakePictureFolder(options.out, error) || !CheckRoot(options.root, Named::Any, error))
+    return Fail(error);
   if (!ServedAddress(options.address)) return 2;
+  if (!options.image.empty() &&
+      !CheckImageIsNoPicture(options.image, options.out, IsCardPicture, error))
+    return Fail(error);
   std::optional<printer_core::Document> document = makeDocument(error);
   if (!document) return Fail(error);
 
   CommandMachine machine;
   if (!machine.Make(options.root, Named::Any, error)) return Fail(error);
   SayMachine(machine.Root(), PortOf(link, options.address));
-  if (!ClearEarlierPictures(options.out, IsCardPicture, options.image, error)) return Fail(error);
   const CardResult result =
       PrintCard({.root = machine.Root(),
                  .out = options.out,

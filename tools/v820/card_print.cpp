@@ -17,6 +17,7 @@
 #include "logon_session.h"
 #include "machine.h"
 #include "package.h"
+#include "picture_folder.h"
 #include "printer_core/printer_core.h"
 #include "v820sim/print_job.h"
 #include "v820sim/printer.h"
@@ -88,10 +89,22 @@ class Progress : public printer_core::PageObserver {
   void PageSent(printer_core::CoreDevice&, int page) override {
     std::printf("v820: page %d of %zu rendered\n", page, pages_);
     std::fflush(stdout);
+    sent_ = page;
+  }
+
+  // Where a job that failed in `call` stopped, as a person following it tells it.
+  std::string Stopped(const std::string& call) const {
+    if (call == "EnablePDEV") return "the rendering plug-in did not take the job's settings";
+    if (call == "StartDocPrinterW") return "the spooler did not take the job";
+    if (call == "DrvStartDoc") return "printing stopped before the job started";
+    if (call == "DrvEndDoc") return "printing stopped at the end of the job";
+    return "printing stopped on page " + std::to_string(sent_ + 1) + " of " +
+           std::to_string(pages_);
   }
 
  private:
   size_t pages_;
+  int sent_ = 0;
 };
 
 // Adds the printer "V820" on a port of that link.
@@ -172,12 +185,13 @@ int AskOnTerminal(const Question& question) {
 
 CardResult PrintCard(const CardJob& job, const printer_core::Document& document) {
   std::string error;
+  v820sim::PrinterConfig config;
+  config.address = job.address;
+  config.usb_socket = UsbSocketOf(job.root, error);
+  if (config.usb_socket.empty()) return Failed(error);
   if (!InstallForPrinting(job.root, error) || !RegisterStatusMonitor(error)) return Failed(error);
   const LogonSession logon;
   const QuestionWatch questions(job.answer);
-  v820sim::PrinterConfig config;
-  config.address = job.address;
-  config.usb_socket = (job.root / "v820-usb.sock").string();
   config.job_dir = (job.root / "printer-jobs").string();
   if (job.printerRibbon) config.identity[10] = static_cast<uint8_t>(*job.printerRibbon);
   std::error_code ec;
@@ -203,12 +217,15 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   Progress progress(document.pages.size());
   const printer_core::PrintResult printed =
       printer_core::Print(*core, document, options, &progress);
-  if (!printed.ok) return Failed("printing stopped in " + printed.failedCall + questions.LastAnswer());
+  if (!printed.ok) return Failed(progress.Stopped(printed.failedCall) + questions.LastAnswer());
   if (const std::string reason = UndeliveredReason(printed.jobId); !reason.empty())
     return Failed("the job did not reach the printer: " + reason);
 
   const std::vector<std::string> files = printer.WaitForJobFiles(1, 10000);
   if (files.empty()) return Failed("no print data reached the printer");
+  // The printer took the job: the pictures of an earlier run make room for this one's.
+  if (fs::is_directory(job.out, ec) && !ClearEarlierPictures(job.out, IsCardPicture, error))
+    return Failed("the card was printed, but its pictures were not saved: " + error);
   const v820sim::Bytes data = v820sim::JobFileBytes(files.front());
   v820sim::JobResult cards = v820sim::PrintJob(
       data, job.out, landscape ? v820sim::CardHold::Landscape : v820sim::CardHold::Portrait);

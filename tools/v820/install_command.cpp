@@ -59,7 +59,8 @@ int InstallCommand(const InstallOptions& options) {
   }
   CommandMachine machine;
   std::string error;
-  if (!CheckRoot(root, error) || !machine.Make(root, Named::Any, error)) return Fail(error);
+  if (!CheckRoot(root, Named::Any, error) || !machine.Make(root, Named::Any, error))
+    return Fail(error);
   SayMachine(machine.Root());
   if (!InstallPackage(machine.Root(), error)) return Fail(error);
   std::printf("v820: the package is in the driver folder of %s\n", machine.Root().c_str());

@@ -6,8 +6,6 @@
 
 #include <winplat_testing/logon.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,13 +49,10 @@ int LogonCommand(const LogonOptions& options) {
     return 2;
   }
   std::string error;
-  if (!CheckRoot(root, error)) return Fail(error);
-  if (!IsMachine(root))
-    return Fail("no machine at " + root.string() + ": v820 install --root " + root.string() +
-                " makes one");
-  std::error_code ec;
-  root = std::filesystem::absolute(root, ec);
-  ::setenv("V820_ROOT", root.c_str(), 1);
+  CommandMachine machine;
+  if (!CheckRoot(root, Named::Installed, error) || !machine.Make(root, Named::Installed, error))
+    return Fail(error);
+  root = machine.Root();
   if (StatusMonitorRuns()) {
     std::printf(
         "v820: the status monitor already runs on %s: the machine is logged on "

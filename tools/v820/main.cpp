@@ -2,9 +2,11 @@
 // and prints, shows or inspects what a user of the package sees. Every command and option is
 // declared here, once, with its help; `v820 --help` lists the commands.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "command_line.h"
+#include "command_watch.h"
 #include "commands.h"
 #include "ribbon_names.h"
 
@@ -15,6 +17,11 @@ using v820::CardOptions;
 constexpr char kTemporaryRoot[] = "The machine's folder, kept; without it a temporary one";
 constexpr char kFreshRoot[] = "A new or empty folder for the machine, kept; else a temporary one";
 constexpr char kInstalledRoot[] = "An installed machine's folder; without it V820_ROOT";
+
+CLI::Option* AddFolder(CLI::App& command, const std::string& name, std::filesystem::path& folder,
+                       const std::string& help) {
+  return command.add_option(name, folder, help)->type_name("DIR")->check(cli::NamesAFolder());
+}
 
 void AddAddress(CLI::App& command, std::string& address) {
   command
@@ -47,11 +54,9 @@ void AddRibbon(CLI::App& command, Code& ribbon, const std::string& unless) {
 }
 
 void AddCardOptions(CLI::App& command, CardOptions& options) {
-  command.add_option("--root", options.root, kTemporaryRoot)->type_name("DIR");
-  command
-      .add_option("--out", options.out,
-                  "The pictures' folder: panels as received, sides as the card shows them")
-      ->type_name("DIR")
+  AddFolder(command, "--root", options.root, kTemporaryRoot);
+  AddFolder(command, "--out", options.out,
+            "The pictures' folder: panels as received, sides as the card shows them")
       ->capture_default_str();
   AddAddress(command, options.address);
   AddRibbon(command, options.ribbon, "YMCKK (1)");
@@ -118,21 +123,17 @@ int main(int argc, char** argv) {
   CLI::App& sheetCommand =
       *app.add_subcommand("sheet", "Save each page of the printer's document sheet as a picture");
   sheetCommand.add_flag("--device", sheet.device, "The device sheet instead");
-  sheetCommand.add_option("--png", sheet.png, "The folder of the pictures, <n>-<page>.png")
-      ->type_name("DIR")
+  AddFolder(sheetCommand, "--png", sheet.png, "The folder of the pictures, <n>-<page>.png")
       ->required();
-  sheetCommand
-      .add_option("--root", sheet.root,
-                  "The machine's folder, kept; without it V820_ROOT, else a temporary one")
-      ->type_name("DIR");
+  AddFolder(sheetCommand, "--root", sheet.root,
+            "The machine's folder, kept; without it V820_ROOT, else a temporary one");
   AddAddress(sheetCommand, sheet.address);
 
   v820::UtilityOptions utility;
   CLI::App& utilityCommand = *app.add_subcommand(
       "utility", "Run the printer utility and save its dialog for each main item");
-  utilityCommand.add_option("--root", utility.root, kFreshRoot)->type_name("DIR");
-  utilityCommand.add_option("--out", utility.out, "The folder of the pictures")
-      ->type_name("DIR")
+  AddFolder(utilityCommand, "--root", utility.root, kFreshRoot);
+  AddFolder(utilityCommand, "--out", utility.out, "The folder of the pictures")
       ->capture_default_str();
   AddAddress(utilityCommand, utility.address);
   AddRibbon(utilityCommand, utility.ribbon, "YMCK (0)");
@@ -140,23 +141,21 @@ int main(int argc, char** argv) {
   v820::InstallOptions install;
   CLI::App& installCommand = *app.add_subcommand(
       "install", "Install the package on a kept machine, with its install event");
-  installCommand
-      .add_option("--root", install.root, "The machine's folder, made when missing; else V820_ROOT")
-      ->type_name("DIR");
+  AddFolder(installCommand, "--root", install.root,
+            "The machine's folder, made when missing; else V820_ROOT");
 
   v820::LogonOptions logon;
   CLI::App& logonCommand = *app.add_subcommand(
       "logon", "Start the programs of the machine's Run key (the status monitor)");
-  logonCommand.add_option("--root", logon.root, kInstalledRoot)->type_name("DIR");
+  AddFolder(logonCommand, "--root", logon.root, kInstalledRoot);
 
   v820::StatusOptions status;
   CLI::App& statusCommand = *app.add_subcommand(
       "status", "Save a job's status window after a ready, a warning and an error report");
-  statusCommand
-      .add_option("--png", status.png, "The folder of the pictures, status-<n>-<report>.png")
-      ->type_name("DIR")
+  AddFolder(statusCommand, "--png", status.png,
+            "The folder of the pictures, status-<n>-<report>.png")
       ->required();
-  statusCommand.add_option("--root", status.root, kFreshRoot)->type_name("DIR");
+  AddFolder(statusCommand, "--root", status.root, kFreshRoot);
 
   std::string topic;
   CLI::App& helpCommand = *app.add_subcommand("help", "List the commands, or the options of one");
@@ -167,6 +166,12 @@ int main(int argc, char** argv) {
     return cli::kUsage;
   }
   if (const std::optional<int> code = cli::Parse(app, argc, argv)) return *code;
+  if (helpCommand) return Help(app, topic);
+  if (app.get_subcommands().empty()) {
+    std::fputs(app.help().c_str(), stderr);
+    return cli::kUsage;
+  }
+  if (const std::optional<int> code = v820::WatchCommand()) return *code;
   if (demoCommand) return v820::DemoCommand(demo);
   if (printCommand) return v820::PrintCommand(print);
   if (sheetCommand) return v820::SheetCommand(sheet);
@@ -174,7 +179,5 @@ int main(int argc, char** argv) {
   if (installCommand) return v820::InstallCommand(install);
   if (logonCommand) return v820::LogonCommand(logon);
   if (statusCommand) return v820::StatusCommand(status);
-  if (helpCommand) return Help(app, topic);
-  std::fputs(app.help().c_str(), stderr);
-  return cli::kUsage;
+  return cli::kFailed;
 }

@@ -2,7 +2,14 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "status_monitor_services.h"
 
@@ -13,7 +20,7 @@ namespace {
 
 constexpr const char* kPrintFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
                                        "TLV820CMS.dat", "pn820cl.dll"};
-constexpr const char* kUiFiles[] = {"TLV820UI.dll", "TLV820RC.dll", "TLV820 UtilityTool.exe"};
+constexpr const char* kUiFiles[] = {"TLV820UI.dll", "TLV820RC.dll", kUtilityFile};
 constexpr char kMonitorFile[] = "TLV820SM.exe";
 constexpr char16_t kMonitorPath[] = u"C:\\Windows\\System32\\TLV820SM.exe";
 constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -26,20 +33,78 @@ fs::path DriverFolder(const fs::path& root) {
   return SystemDirectory(root) / "spool/drivers/x64/3";
 }
 
-bool CopyInto(const fs::path& to, const char* file, std::string& error) {
+std::optional<std::string> ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// The file `to` holds `bytes` afterwards, and no byte of a file that was there is written
+// over: a program running from it, or a library another process has mapped, keeps its own.
+// The same bytes are left as they are; others go to a new file beside it, renamed over it.
+bool PutInPlace(const fs::path& to, std::string_view bytes, fs::perms perms, std::string& error) {
+  auto failed = [&](const std::string& reason) {
+    error = "cannot install " + to.string() + ": " + reason;
+    return false;
+  };
+  std::error_code ec;
+  fs::create_directories(to.parent_path(), ec);
+  if (ec) return failed(ec.message());
+  if (fs::is_regular_file(to, ec)) {
+    const std::optional<std::string> there = ReadWhole(to);
+    if (there && *there == bytes) return true;
+  }
+  std::string next = (to.parent_path() / ("." + to.filename().string() + ".new-XXXXXX")).string();
+  const int fd = ::mkostemp(next.data(), O_CLOEXEC);
+  if (fd < 0) return failed(std::strerror(errno));
+  const bool written =
+      WriteAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(perms & fs::perms::mask)) == 0;
+  const int writeError = errno;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(next.c_str());
+    return failed(std::strerror(written ? errno : writeError));
+  }
+  if (::rename(next.c_str(), to.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(next.c_str());
+    return failed(std::strerror(renameError));
+  }
+  return true;
+}
+
+bool CopyInto(const fs::path& folder, const char* file, std::string& error) {
   const fs::path from = Deliverables() / file;
   std::error_code ec;
-  fs::create_directories(to, ec);
-  if (!ec) fs::copy_file(from, to / file, fs::copy_options::overwrite_existing, ec);
-  if (!ec) return true;
-  error = "cannot install " + from.string() + ": " + ec.message();
-  return false;
+  const fs::perms perms = fs::status(from, ec).permissions();
+  const std::optional<std::string> bytes = ReadWhole(from);
+  if (ec || !bytes) {
+    error = "cannot install " + (folder / file).string() + ": the build's " + from.string() +
+            " cannot be read";
+    return false;
+  }
+  return PutInPlace(folder / file, *bytes, perms, error);
 }
 
 }  // namespace
 
 bool InstallStatusTexts(const fs::path& root, std::string& error) {
   return CopyInto(SystemDirectory(root), kStatusTextFile, error);
+}
+
+bool InstallUtility(const fs::path& root, std::string& error) {
+  return CopyInto(DriverFolder(root), kUtilityFile, error) && InstallStatusTexts(root, error);
 }
 
 bool InstallForPrinting(const fs::path& root, std::string& error) {
@@ -53,12 +118,9 @@ bool InstallPackage(const fs::path& root, std::string& error) {
   for (const char* file : kUiFiles)
     if (!CopyInto(DriverFolder(root), file, error)) return false;
   if (!CopyInto(SystemDirectory(root), "COMPSTUI.DLL", error)) return false;
-  const fs::path ini = DriverFolder(root) / "TLV820.ini";
-  std::ofstream out(ini, std::ios::binary | std::ios::trunc);
-  out << kDriverIni;
-  if (out.flush()) return true;
-  error = "cannot write " + ini.string();
-  return false;
+  using fs::perms;
+  return PutInPlace(DriverFolder(root) / "TLV820.ini", kDriverIni,
+                    perms::owner_read | perms::owner_write, error);
 }
 
 bool RegisterStatusMonitor(std::string& error) {

@@ -99,20 +99,28 @@ bool IsStatusPicture(const std::string& name) {
   return false;
 }
 
-bool ClearEarlierPictures(const fs::path& folder, const PictureNames& ours, const fs::path& keep,
-                          std::string& error) {
+namespace {
+
+// The folder's files whose names `ours` takes; false when the folder cannot be read.
+bool Pictures(const fs::path& folder, const PictureNames& ours, std::vector<fs::path>& pictures,
+              std::string& error) {
   std::error_code ec;
-  std::vector<fs::path> earlier;
   for (fs::directory_iterator at(folder, ec), end; !ec && at != end; at.increment(ec)) {
     std::error_code ignored;
-    if (!at->is_regular_file(ignored) || !ours(at->path().filename().string())) continue;
-    if (!keep.empty() && fs::equivalent(at->path(), keep, ignored)) continue;
-    earlier.push_back(at->path());
+    if (at->is_regular_file(ignored) && ours(at->path().filename().string()))
+      pictures.push_back(at->path());
   }
-  if (ec) {
-    error = "cannot read the pictures' folder " + folder.string() + ": " + ec.message();
-    return false;
-  }
+  if (!ec) return true;
+  error = "cannot read the pictures' folder " + folder.string() + ": " + ec.message();
+  return false;
+}
+
+}  // namespace
+
+bool ClearEarlierPictures(const fs::path& folder, const PictureNames& ours, std::string& error) {
+  std::vector<fs::path> earlier;
+  if (!Pictures(folder, ours, earlier, error)) return false;
+  std::error_code ec;
   for (const fs::path& file : earlier) {
     if (!fs::remove(file, ec) && ec) {
       error = "cannot remove the earlier picture " + file.string() + ": " + ec.message();
@@ -122,6 +130,20 @@ bool ClearEarlierPictures(const fs::path& folder, const PictureNames& ours, cons
   if (!earlier.empty())
     std::printf("v820: removed %zu picture%s of an earlier run from %s\n", earlier.size(),
                 earlier.size() == 1 ? "" : "s", folder.c_str());
+  return true;
+}
+
+bool CheckImageIsNoPicture(const fs::path& image, const fs::path& folder, const PictureNames& ours,
+                           std::string& error) {
+  std::vector<fs::path> pictures;
+  if (!Pictures(folder, ours, pictures, error)) return false;
+  for (const fs::path& picture : pictures) {
+    std::error_code ec;
+    if (!fs::equivalent(picture, image, ec)) continue;
+    error = image.string() + " is a picture that the print clears and writes in " +
+            folder.string() + ": copy the image out of that folder, or give another --out";
+    return false;
+  }
   return true;
 }
 

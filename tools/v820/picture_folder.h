@@ -27,9 +27,15 @@ bool IsUtilityPicture(const std::string& name);
 bool IsStatusPicture(const std::string& name);
 
 // Removes from the folder the files that an earlier run of the command left, those whose
-// names `ours` takes, but never `keep` (the image being printed), and says how many it
-// removed when there were any. False, with the reason, when one cannot be removed.
+// names `ours` takes, and says how many it removed when there were any. False, with the
+// reason, when one cannot be removed.
 bool ClearEarlierPictures(const std::filesystem::path& folder, const PictureNames& ours,
-                          const std::filesystem::path& keep, std::string& error);
+                          std::string& error);
+
+// The image a command prints is none of the pictures it clears and writes: false, with a
+// message naming it, when it is a file of the folder whose name `ours` takes (under that name
+// or another, as a link).
+bool CheckImageIsNoPicture(const std::filesystem::path& image, const std::filesystem::path& folder,
+                           const PictureNames& ours, std::string& error);
 
 }  // namespace v820

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -123,33 +124,40 @@ RECTL FitRect(SIZEL image, SIZEL page) {
   return {left, top, left + std::max<LONG>(width, 1), top + std::max<LONG>(height, 1)};
 }
 
-RECTL CoverCrop(SIZEL image, SIZEL page) {
+RECTL CoverRect(SIZEL image, SIZEL page) {
   if (image.cx <= 0 || image.cy <= 0 || page.cx <= 0 || page.cy <= 0) return {0, 0, 0, 0};
-  // Rounded to whole pixels: a * b / c.
+  // a * b / c rounded to a whole dot.
   auto scaled = [](LONG a, LONG b, LONG c) {
     return static_cast<LONG>((static_cast<int64_t>(a) * b * 2 + c) / (2 * static_cast<int64_t>(c)));
   };
   const bool wider =
       static_cast<int64_t>(image.cx) * page.cy > static_cast<int64_t>(page.cx) * image.cy;
-  const LONG width =
-      wider ? std::clamp<LONG>(scaled(image.cy, page.cx, page.cy), 1, image.cx) : image.cx;
-  const LONG height =
-      wider ? image.cy : std::clamp<LONG>(scaled(image.cx, page.cy, page.cx), 1, image.cy);
-  const LONG left = (image.cx - width) / 2;
-  const LONG top = (image.cy - height) / 2;
-  return {left, top, left + width, top + height};
+  const LONG width = wider ? std::max(scaled(image.cx, page.cy, image.cy), page.cx) : page.cx;
+  const LONG height = wider ? page.cy : std::max(scaled(image.cy, page.cx, image.cx), page.cy);
+  const LONG left = (width - page.cx) / 2;
+  const LONG top = (height - page.cy) / 2;
+  return {-left, -top, width - left, height - top};
 }
 
 namespace {
 
-Image Cropped(const Image& image, const RECTL& part) {
-  Image cropped = Image::Blank(part.right - part.left, part.bottom - part.top);
-  const size_t rowBytes = static_cast<size_t>(cropped.width) * 3;
-  for (LONG y = 0; y < cropped.height; ++y)
-    std::copy_n(image.bits.data() + static_cast<size_t>(part.top + y) * image.Stride() +
-                    static_cast<size_t>(part.left) * 3,
-                rowBytes, cropped.bits.data() + static_cast<size_t>(y) * cropped.Stride());
-  return cropped;
+// The page's dots of a 24-bit image laid on `place` (which covers the page), each the source
+// pixel under its dot as a stretch takes it.
+Image CoverPage(const Image& image, const RECTL& place, SIZEL page) {
+  Image covered = Image::Blank(page.cx, page.cy);
+  const int64_t width = place.right - place.left, height = place.bottom - place.top;
+  std::vector<size_t> columns(static_cast<size_t>(page.cx));
+  for (LONG x = 0; x < page.cx; ++x)
+    columns[static_cast<size_t>(x)] =
+        static_cast<size_t>((x - place.left) * image.width / width) * 3;
+  for (LONG y = 0; y < page.cy; ++y) {
+    const LONG sy = static_cast<LONG>((y - place.top) * image.height / height);
+    const BYTE* from = image.bits.data() + static_cast<size_t>(sy) * image.Stride();
+    BYTE* to = covered.bits.data() + static_cast<size_t>(y) * covered.Stride();
+    for (LONG x = 0; x < page.cx; ++x, to += 3)
+      std::copy_n(from + columns[static_cast<size_t>(x)], 3, to);
+  }
+  return covered;
 }
 
 }  // namespace
@@ -160,10 +168,12 @@ printer_core::Document ImageCard(printer_core::Image image, std::u16string name,
   Document document{.name = std::move(name), .pageSize = pageSize, .pages = {}};
   ImageObject object;
   if (fit == ImageFit::Cover && image.bitsPerPixel == 24) {
-    const RECTL part = CoverCrop({image.width, image.height}, pageSize);
-    const bool whole =
-        part.right - part.left == image.width && part.bottom - part.top == image.height;
-    object.image = whole ? std::move(image) : Cropped(image, part);
+    // Cut in dots of the page, not in whole pixels of the image: a small image keeps its
+    // proportions and its middle.
+    const RECTL place = CoverRect({image.width, image.height}, pageSize);
+    const bool whole = place.left == 0 && place.top == 0 && image.width == pageSize.cx &&
+                       image.height == pageSize.cy;
+    object.image = whole ? std::move(image) : CoverPage(image, place, pageSize);
     object.dest = {0, 0, pageSize.cx, pageSize.cy};
   } else {
     object.dest = FitRect({image.width, image.height}, pageSize);

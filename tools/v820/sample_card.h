@@ -8,7 +8,7 @@ printer_core::Document SampleCard();
 
 // How an image is laid on the card's page, its proportions kept either way.
 enum class ImageFit {
-  Cover,  // covers the whole page, cut equally on the side that is too long
+  Cover,  // covers the whole page, cut equally in dots on the side that is too long
   Whole,  // the whole image as large as it fits, centred, the rest white
 };
 
@@ -19,6 +19,8 @@ printer_core::Document ImageCard(printer_core::Image image, std::u16string name,
 // Where an image of that size goes on such a page for ImageFit::Whole: centred, as large as
 // it fits.
 RECTL FitRect(SIZEL image, SIZEL page);
-// The part of an image of that size that ImageFit::Cover shows: the page's proportions,
-// centred, the image's longer side cut equally at both ends.
-RECTL CoverCrop(SIZEL image, SIZEL page);
+// Where an image of that size lies for ImageFit::Cover, in dots of the page: scaled to cover
+// the whole page, its proportions kept to the dot, the dots it has beyond the page cut equally
+// at both ends of its longer side (one more at the right or the bottom when they are odd). The
+// rectangle reaches past the page there.
+RECTL CoverRect(SIZEL image, SIZEL page);

@@ -61,7 +61,8 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
   std::error_code ec;
   v820sim::PrinterConfig config;
   config.address = options.address;
-  config.usb_socket = (root / "v820-usb.sock").string();
+  config.usb_socket = UsbSocketOf(root, error);
+  if (config.usb_socket.empty()) return Fail(error);
   config.job_dir = (root / "printer-jobs").string();
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);
@@ -105,8 +106,7 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
                       ".png");
     const std::set<std::string> ours(names.begin(), names.end());
     if (!ClearEarlierPictures(
-            options.png, [&ours](const std::string& name) { return ours.contains(name); }, {},
-            error)) {
+            options.png, [&ours](const std::string& name) { return ours.contains(name); }, error)) {
       ++failed;
       Fail(error);
       names.clear();
@@ -140,7 +140,8 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
 int SheetCommand(const SheetOptions& options) {
   const fs::path root = options.root.empty() ? StartedWithMachine() : options.root;
   std::string error;
-  if (!MakePictureFolder(options.png, error) || !CheckRoot(root, error)) return Fail(error);
+  if (!MakePictureFolder(options.png, error) || !CheckRoot(root, Named::Any, error))
+    return Fail(error);
   if (!ServedAddress(options.address)) return 2;
   CommandMachine machine;
   if (!machine.Make(root, Named::Any, error)) return Fail(error);

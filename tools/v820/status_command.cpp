@@ -178,7 +178,10 @@ int RunStatus(const StatusOptions& options, const fs::path& root) {
     return Fail("the status monitor took no report");
   HWND window = wt::WaitForWindow(kWindowTitle, kWaitMs);
   if (!window) return Fail("the status window did not open");
-  const int result = ShowReports(window, job, options.png);
+  // The window shows: an earlier run's pictures make room for this one's.
+  const int result = ClearEarlierPictures(options.png, IsStatusPicture, error)
+                         ? ShowReports(window, job, options.png)
+                         : Fail(error);
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (!wt::WaitUntil([] { return wt::FindTopWindow(kWindowTitle) == nullptr; }, kWaitMs))
     std::fprintf(stderr, "v820: the status window did not close\n");
@@ -189,11 +192,11 @@ int RunStatus(const StatusOptions& options, const fs::path& root) {
 
 int StatusCommand(const StatusOptions& options) {
   std::string error;
-  if (!MakePictureFolder(options.png, error) || !CheckRoot(options.root, error)) return Fail(error);
+  if (!MakePictureFolder(options.png, error) || !CheckRoot(options.root, Named::Fresh, error))
+    return Fail(error);
   CommandMachine machine;
   if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
   SayMachine(machine.Root(), PortOf(Link::Usb, {}));
-  if (!ClearEarlierPictures(options.png, IsStatusPicture, {}, error)) return Fail(error);
   const int result = RunStatus(options, machine.Root());
   machine.Remove();
   return result;

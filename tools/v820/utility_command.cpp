@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 namespace v820 {
 namespace {
 
-constexpr const char* kProgram = "TLV820 UtilityTool.exe";
 constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 constexpr int kTreeId = 1000;
 constexpr int kReadId = 1005;
@@ -71,18 +70,13 @@ bool SelectItem(HWND dialog, HWND tree, const std::u16string& text) {
 
 // The utility on the fresh machine in `root`.
 int RunUtility(const UtilityOptions& options, const fs::path& root) {
-  const fs::path from = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
-  const fs::path folder = root / "c/Windows/System32/spool/drivers/x64/3";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  fs::copy_file(from, folder / kProgram, fs::copy_options::overwrite_existing, ec);
-  if (ec) return Fail("cannot install " + from.string() + ": " + ec.message());
   std::string error;
-  if (!InstallStatusTexts(root, error)) return Fail(error);
+  if (!InstallUtility(root, error)) return Fail(error);
 
   v820sim::PrinterConfig config;
   config.address = options.address;
-  config.usb_socket = (root / "v820-usb.sock").string();
+  config.usb_socket = UsbSocketOf(root, error);
+  if (config.usb_socket.empty()) return Fail(error);
   config.identity[10] = static_cast<uint8_t>(options.ribbon);
   v820sim::Printer printer(config);
   if (!printer.Start()) return Fail(PrinterCannotStart(options.address));
@@ -114,6 +108,8 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
         [&] { return !winplat::testing::ReadControl(mainStatus).text.empty(); }, kReadStartMs);
     HWND tree = winplat::testing::FindControl(dialog, kTreeId);
     const std::vector<winplat::testing::TreeItemInfo> items = winplat::testing::ReadTreeItems(tree);
+    // The dialog read the printer: an earlier run's pictures make room for this one's.
+    if (!ClearEarlierPictures(options.out, IsUtilityPicture, error)) result = Fail(error);
     for (size_t i = 0; i < items.size() && result == 0; ++i) {
       const fs::path file = fs::absolute(options.out / ("utility-" + std::to_string(i + 1) + "-" +
                                                         TitleName(items[i].text, "item") + ".png"));
@@ -139,12 +135,12 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
 
 int UtilityCommand(const UtilityOptions& options) {
   std::string error;
-  if (!MakePictureFolder(options.out, error) || !CheckRoot(options.root, error)) return Fail(error);
+  if (!MakePictureFolder(options.out, error) || !CheckRoot(options.root, Named::Fresh, error))
+    return Fail(error);
   if (!ServedAddress(options.address)) return 2;
   CommandMachine machine;
   if (!machine.Make(options.root, Named::Fresh, error)) return Fail(error);
   SayMachine(machine.Root(), PortOf(Link::Usb, {}));
-  if (!ClearEarlierPictures(options.out, IsUtilityPicture, {}, error)) return Fail(error);
   const int result = RunUtility(options, machine.Root());
   if (!machine.Temporary()) std::printf("v820: the machine is at %s\n", machine.Root().c_str());
   machine.Remove();

@@ -18,8 +18,11 @@
 #define PROCESS_ALL_ACCESS 0x001FFFFFU
 
 // Creation flags. CREATE_SUSPENDED is refused (ERROR_INVALID_PARAMETER): a child cannot be
-// held before its first instruction. The others are accepted; the console and priority ones
-// change nothing here, CREATE_UNICODE_ENVIRONMENT says how lpEnvironment is encoded.
+// held before its first instruction. The others are accepted. DETACHED_PROCESS starts the
+// program without a console: its standard input, output and error are the null device, and
+// it has a session of its own, out of reach of the terminal's signals. The other console and
+// the priority ones change nothing here; CREATE_UNICODE_ENVIRONMENT says how lpEnvironment is
+// encoded.
 #define DEBUG_PROCESS 0x00000001U
 #define DEBUG_ONLY_THIS_PROCESS 0x00000002U
 #define DETACHED_PROCESS 0x00000008U

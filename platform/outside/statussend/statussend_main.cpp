@@ -1,7 +1,10 @@
 // statussend [--root DIR] [--reply] MESSAGE: sends one status report to the status monitor of
-// a machine (--root, else $V820_ROOT), e.g. "ShowStatus/V820/7/SN123/0x10/", and with --reply
-// prints the monitor's answer. The folder must hold a machine that v820 made: a mistyped one
-// is refused, not made.
+// a machine (--root, else $V820_ROOT), e.g. "ShowStatus/V820/7/SN123/0x10/", waits until the
+// monitor has dealt with it and says what it answered (with --reply the answer alone). The
+// folder must hold a machine that v820 made: a mistyped one is refused, not made. A message
+// the monitor drops, or takes only in part, is sent all the same (a sender outside the
+// package may send it) and exits 1, saying why.
+#include "status_message.h"
 #include "status_sender.h"
 
 #include <stdlib.h>
@@ -37,6 +40,25 @@ bool IsMachine(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder / "c/Windows/System32", ec);
 }
 
+// Why the monitor drops the message or takes only part of it, as its server reads messages;
+// empty when it takes it whole.
+std::string Dropped(const std::u16string& text) {
+  constexpr char kForm[] =
+      ": a message is a word and its fields, each ended by '/', e.g. "
+      "\"ShowStatus/V820/7/SN123/0x10/\" (statussend --help)";
+  const std::string shown = "\"" + Narrow(text) + "\"";
+  if ((text.size() + 1) * sizeof(char16_t) > kStatusMessageBytes)
+    return "the status monitor dropped the message: it reads at most " +
+           std::to_string(kStatusMessageBytes / sizeof(char16_t) - 1) + " characters";
+  const std::optional<StatusMessage> parsed = ParseStatusMessage(text);
+  if (!parsed) return "the status monitor dropped " + shown + ", no message it takes" + kForm;
+  if (!parsed->complete)
+    return "the status monitor took only part of " + shown + ": its word takes " +
+           std::to_string(StatusWordFieldCount(parsed->word)) + " fields, each ended by '/', " +
+           "and it has " + std::to_string(parsed->fields.size());
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,9 +74,14 @@ int main(int argc, char** argv) {
       ->type_name("")
       ->required();
   app.add_option("--root", root, "The folder of a machine that v820 installed; else V820_ROOT")
-      ->type_name("DIR");
-  app.add_flag("--reply", reply, "Wait for the monitor's answer and print it");
-  app.footer("Exit codes: 0 sent, 1 not sent, 2 a slip of the command line.");
+      ->type_name("DIR")
+      ->check(cli::NamesAFolder());
+  app.add_flag("--reply", reply, "Print the monitor's answer alone (IDOK, FAIL or \"(no reply)\")");
+  app.footer(
+      "Waits until the monitor has dealt with the message (a box it shows, answered) and says\n"
+      "what it answered.\n"
+      "Exit codes: 0 taken, 1 not sent or not a message the monitor takes, 2 a slip of the\n"
+      "command line.");
   if (const std::optional<int> code = cli::Parse(app, argc, argv)) return *code;
   if (root.empty()) {
     const char* env = std::getenv("V820_ROOT");
@@ -71,8 +98,9 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   ::setenv("V820_ROOT", std::filesystem::absolute(root, ec).c_str(), 1);
-  const statussend::SendResult result = statussend::SendStatusReport(
-      Wide(message), reply ? statussend::ReadReply::Yes : statussend::ReadReply::No);
+  const std::u16string text = Wide(message);
+  const statussend::SendResult result =
+      statussend::SendStatusReport(text, statussend::ReadReply::Yes);
   if (!result.sent && result.error == ERROR_FILE_NOT_FOUND) {
     std::fprintf(stderr,
                  "statussend: no status monitor runs on the machine %s: v820 logon --root %s "
@@ -85,11 +113,18 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long>(result.error));
     return cli::kFailed;
   }
-  if (reply) {
-    if (result.replied)
-      std::printf("%s\n", Narrow(result.reply).c_str());
-    else
-      std::printf("(no reply)\n");
+  if (const std::string dropped = Dropped(text); !dropped.empty()) {
+    std::fprintf(stderr, "statussend: %s\n", dropped.c_str());
+    return cli::kFailed;
   }
+  const std::string answer = result.replied ? Narrow(result.reply) : std::string();
+  if (reply)
+    std::printf("%s\n", result.replied ? answer.c_str() : "(no reply)");
+  else if (result.replied)
+    std::printf("statussend: the status monitor answered %s\n", answer.c_str());
+  else if (message == "ExitStatus")
+    std::printf("statussend: the status monitor took ExitStatus and ends\n");
+  else
+    std::printf("statussend: the status monitor took the message; it gives no answer to it\n");
   return cli::kDone;
 }

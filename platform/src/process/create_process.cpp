@@ -207,7 +207,16 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   sigfillset(&all);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &all);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  // A program without a console keeps none of this process's standard streams open (a reader
+  // of them sees their end when this process ends), and no terminal's signals reach it.
+  if (creationFlags & DETACHED_PROCESS) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    flags |= POSIX_SPAWN_SETSID;
+  }
+  posix_spawnattr_setflags(&setup.attributes, flags);
 
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(variables);

@@ -332,74 +332,130 @@ TEST(CardPictures, CardShapedImageCoversTheCardToItsEdges) {
   EXPECT_EQ(white, 0) << "white pixels at the card's edges";
 }
 
-// The cover's page holds the image's centre, cut equally at both ends of its longer side:
-// each image has a band of its own colour inside its left and right edges (red, green) and
-// its top and bottom ones (yellow, blue), kBand wide once the cut is taken.
-TEST(CardPictures, CoverTakesTheImagesCentreOnTheWholePage) {
-  struct Case {
-    const char* name;
-    LONG width, height;
-    LONG cutX, cutY;  // what the cover cuts from each end
-  } cases[] = {
-      {"square, on a portrait page", 600, 600, 112, 0},
-      {"panorama, on a landscape page", 1601, 600, 322, 0},
-      {"tall, on a portrait page", 400, 1000, 0, 181},
+// The lengths, in dots, of the runs of equal colour along a row (or, `down`, a column) of the
+// page, first to last.
+std::vector<LONG> Runs(const Image& page, LONG at, bool down) {
+  std::vector<LONG> runs;
+  const LONG length = down ? page.height : page.width;
+  auto color = [&](LONG i) {
+    const Rgb c = down ? At(page, at, i) : At(page, i, at);
+    return (c.r << 16) | (c.g << 8) | c.b;
   };
-  constexpr LONG kBand = 40;
+  for (LONG i = 0; i < length; ++i) {
+    if (i > 0 && color(i) == color(i - 1))
+      ++runs.back();
+    else
+      runs.push_back(1);
+  }
+  return runs;
+}
+
+// The cover is cut in dots of the page: each pixel of the image (a colour of its own) shows as
+// a square of the same dots across and down, the image's centre on the page's centre, the
+// longer side cut equally at both ends.
+TEST(CardPictures, CoverShowsEachPixelAsASquareOfDotsAndCutsEqually) {
+  struct Case {
+    LONG width, height;
+    std::vector<LONG> across, down;  // the runs through the page's centre, when told
+  } cases[] = {
+      {3, 3, {310, 704, 310}, {704, 704, 704}},
+      {5, 5, {29, 422, 423, 422, 28}, {423, 422, 423, 422, 422}},
+      {10, 10, {}, {}},
+      {20, 20, {}, {}},
+      {7, 5, {}, {}},
+      {600, 600, {}, {}},
+      {1601, 600, {}, {}},
+      {400, 1000, {}, {}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     Image image = Image::Blank(c.width, c.height);
     for (LONG y = 0; y < c.height; ++y)
-      for (LONG x = 0; x < c.width; ++x) {
-        ULONG color = 0x808080;
-        if (x < c.cutX + kBand)
-          color = 0xDC1E1E;
-        else if (x >= c.width - c.cutX - kBand)
-          color = 0x1EC81E;
-        else if (y < c.cutY + kBand)
-          color = 0xE6DC14;
-        else if (y >= c.height - c.cutY - kBand)
-          color = 0x1E1EDC;
-        image.SetPixel(x, y, color);
-      }
+      for (LONG x = 0; x < c.width; ++x) image.SetPixel(x, y, static_cast<ULONG>(x * 4096 + y));
     const printer_core::Document document = ImageCard(std::move(image), u"image.png");
+    const SIZEL page = document.pageSize;
     const auto& object = std::get<printer_core::ImageObject>(document.pages.at(0).objects.at(0));
     EXPECT_EQ((std::vector<LONG>{object.dest.left, object.dest.top, object.dest.right,
                                  object.dest.bottom}),
-              (std::vector<LONG>{0, 0, document.pageSize.cx, document.pageSize.cy}));
+              (std::vector<LONG>{0, 0, page.cx, page.cy}));
     const Image& shown = object.image;
-    ASSERT_EQ(shown.width, c.width - 2 * c.cutX);
-    ASSERT_EQ(shown.height, c.height - 2 * c.cutY);
-    auto is = [](BYTE r, BYTE g, BYTE b) {
-      return [=](Rgb p) { return p.r == r && p.g == g && p.b == b; };
-    };
-    const RECTL red = Box(shown, is(0xDC, 0x1E, 0x1E)), green = Box(shown, is(0x1E, 0xC8, 0x1E));
-    const RECTL yellow = Box(shown, is(0xE6, 0xDC, 0x14)), blue = Box(shown, is(0x1E, 0x1E, 0xDC));
-    EXPECT_EQ((std::vector<LONG>{red.left, red.right, green.left, green.right}),
-              (std::vector<LONG>{0, kBand, shown.width - kBand, shown.width}));
-    EXPECT_EQ((std::vector<LONG>{yellow.top, yellow.bottom, blue.top, blue.bottom}),
-              (std::vector<LONG>{0, kBand, shown.height - kBand, shown.height}));
+    ASSERT_EQ(shown.width, page.cx);
+    ASSERT_EQ(shown.height, page.cy);
+    const Rgb centre = At(shown, page.cx / 2, page.cy / 2);
+    EXPECT_EQ(((centre.r << 16) | (centre.g << 8) | centre.b) / 4096, c.width / 2);
+    EXPECT_EQ(((centre.r << 16) | (centre.g << 8) | centre.b) % 4096, c.height / 2);
+
+    const std::vector<LONG> across = Runs(shown, page.cy / 2, false);
+    const std::vector<LONG> down = Runs(shown, page.cx / 2, true);
+    if (!c.across.empty()) {
+      EXPECT_EQ(across, c.across);
+      EXPECT_EQ(down, c.down);
+    }
+    // A whole pixel is as many dots across as down, within one; the pixels cut at both ends
+    // keep as many dots, within one each way.
+    const double dots =
+        std::max(static_cast<double>(page.cx) / c.width, static_cast<double>(page.cy) / c.height);
+    for (const std::vector<LONG>* runs : {&across, &down}) {
+      ASSERT_GE(runs->size(), 2u);
+      for (size_t i = 1; i + 1 < runs->size(); ++i) EXPECT_NEAR((*runs)[i], dots, 1.0) << i;
+      EXPECT_NEAR(runs->front(), runs->back(), 2) << "cut unequally";
+    }
   }
 }
 
-TEST(CardPictures, CoverCropKeepsThePagesProportionsCentred) {
+// The rectangle the whole image covers, in dots of the page: its proportions kept to a dot,
+// the dots beyond the page cut equally, one more at the right or the bottom when odd.
+TEST(CardPictures, CoverRectReachesEquallyPastThePage) {
+  constexpr SIZEL kPortrait = {1324, 2112}, kLandscape = {2112, 1324};
   struct Case {
     SIZEL image, page;
-    RECTL crop;
+    RECTL place;
   } cases[] = {
-      {{1012, 638}, {2112, 1324}, {0, 2, 1012, 636}},
-      {{2112, 1324}, {2112, 1324}, {0, 0, 2112, 1324}},
-      {{600, 600}, {1324, 2112}, {112, 0, 488, 600}},
-      {{1600, 600}, {2112, 1324}, {321, 0, 1278, 600}},
-      {{400, 1000}, {1324, 2112}, {0, 181, 400, 819}},
-      {{8192, 1}, {2112, 1324}, {4095, 0, 4097, 1}},
+      {{3, 3}, kPortrait, {-394, 0, 1718, 2112}},
+      {{20, 20}, kPortrait, {-394, 0, 1718, 2112}},
+      {{1012, 638}, kLandscape, {0, -3, 2112, 1328}},
+      {{7, 5}, kLandscape, {0, -92, 2112, 1417}},
+      {{2112, 1324}, kLandscape, {0, 0, 2112, 1324}},
+      {{1600, 600}, kLandscape, {-709, 0, 2822, 1324}},
+      {{400, 1000}, kPortrait, {0, -599, 1324, 2711}},
+      {{8192, 1}, kLandscape, {-5422048, 0, 5424160, 1324}},
+      {{1, 8192}, kPortrait, {0, -5422048, 1324, 5424160}},
   };
   for (const Case& c : cases) {
-    const RECTL crop = CoverCrop(c.image, c.page);
-    EXPECT_EQ((std::vector<LONG>{crop.left, crop.top, crop.right, crop.bottom}),
-              (std::vector<LONG>{c.crop.left, c.crop.top, c.crop.right, c.crop.bottom}))
+    const RECTL place = CoverRect(c.image, c.page);
+    EXPECT_EQ((std::vector<LONG>{place.left, place.top, place.right, place.bottom}),
+              (std::vector<LONG>{c.place.left, c.place.top, c.place.right, c.place.bottom}))
         << c.image.cx << " x " << c.image.cy;
+    const double width = place.right - place.left, height = place.bottom - place.top;
+    EXPECT_NEAR(width, height * c.image.cx / c.image.cy, 1.0);
   }
+}
+
+// The 3 x 3 image printed: its three columns on the card, the outer two cut equally.
+TEST(CardPictures, ASmallImageCoversTheCardInEqualSquares) {
+  const winplat::testing::ScopedMachine machine;
+  const Rgb colors[] = {{220, 30, 30}, {30, 200, 30}, {30, 30, 220}};
+  const auto file = WriteImage(machine, "three.png", 3, 3, [&](LONG x, LONG) { return colors[x]; });
+  const auto card = PrintedPreview(machine, file, ImageFit::Cover);
+  ASSERT_TRUE(card);
+  // Each column by the channel that leads in it.
+  auto leads = [](int channel) {
+    return [channel](Rgb p) {
+      const int values[] = {p.r, p.g, p.b};
+      return values[channel] > values[(channel + 1) % 3] + 60 &&
+             values[channel] > values[(channel + 2) % 3] + 60;
+    };
+  };
+  std::vector<LONG> runs;
+  for (int channel = 0; channel < 3; ++channel) {
+    const RECTL box = Box(*card, leads(channel));
+    runs.push_back(box.right - box.left);
+    EXPECT_EQ(box.bottom - box.top, card->height);
+  }
+  const LONG width = std::max(card->width, card->height);
+  EXPECT_EQ(runs[0] + runs[1] + runs[2], card->width);
+  EXPECT_NEAR(runs[1], width / 3, 1);
+  EXPECT_NEAR(runs[0], runs[2], 1);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST(CardQuestions, TheRibbonQuestionReachesThePersonAndTheirAnswerGoesBack) {
     const v820::CardResult result = v820::PrintCard(job, SampleCard());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error,
-              "printing stopped in DrvStartDoc, after the question from \"V820\" was answered "
-              "Cancel");
+              "printing stopped before the job started, after the question from \"V820\" was "
+              "answered Cancel");
     EXPECT_EQ(result.cards, 0u);
     ASSERT_EQ(asked.size(), c.answers.size());
     for (const v820::Question& question : asked) {
@@ -75,7 +75,8 @@ TEST(CardQuestions, ARibbonTheDriverDoesNotPrintWithIsToldAndTheJobDeleted) {
                       SampleCard());
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error,
-            "printing stopped in DrvStartDoc, after the question from \"V820\" was answered OK");
+            "printing stopped before the job started, after the question from \"V820\" was "
+            "answered OK");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text.rfind(u"The Driver does not support the type of ribbon", 0), 0u);
   EXPECT_EQ(asked[0].flags & 0xF, static_cast<UINT>(MB_OK));

@@ -29,7 +29,6 @@ expect() {
   stream=$2
   text=$3
   shift 3
-  # Through files: a program the command starts (the logon's monitor) keeps its output open.
   "$@" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
   case $stream in
@@ -79,6 +78,14 @@ slips() {
   expect 2 err "v820 demo: unexpected argument \"stray\"; see v820 demo --help" "$v820" demo stray
   expect 2 err "v820 demo: \"--root\" needs a value" "$v820" demo --root
   expect 2 err "v820 sheet: --png is required" "$v820" sheet
+  # An empty folder name is a slip, not the option left out.
+  for command in "demo --root" "print --out" "utility --out" "sheet --png" "status --png" \
+    "install --root" "logon --root"; do
+    # shellcheck disable=SC2086
+    expect 2 err "v820 ${command% *}: ${command#* }: an empty name is no folder" \
+      "$v820" $command "" $([ "${command% *}" = print ] && echo x.png)
+  done
+  expect 2 err "statussend: --root: an empty name is no folder" "$statussend" --root "" ExitStatus
   expect 2 err "\"29\" is no ribbon: give its number 0-28 or its name" "$v820" demo --ribbon 29
   expect 0 out "ShowStatus/V820/7/SN123/0x10/" "$statussend" --help
   expect 0 out "--reply" "$statussend" --help
@@ -96,6 +103,10 @@ slips() {
     # shellcheck disable=SC2086
     expect 2 err "serves only on loopback addresses (127.X.Y.Z), not on 10.0.0.1" \
       "$v820" $command --address 10.0.0.1
+  done
+  for address in 127.0.0.256 garbage localhost 127.0.0 127.0.0.1.2 127.00.0.1 " 127.0.0.1"; do
+    expect 2 err "v820: \"$address\" is no IPv4 address: the simulated printer serves on a loopback" \
+      "$v820" demo --address "$address"
   done
   expect 2 err "name the machine: statussend --root DIR MESSAGE" "$statussend" ExitStatus
   expect 1 err "no machine at $work/mistyped: v820 install --root $work/mistyped makes one" \
@@ -120,7 +131,16 @@ slips() {
     expect 1 err "$file is a file: --root names the folder of a machine" \
       "$v820" $command --root "$file"
   done
+  # A folder of other files is no machine, whatever command is given it.
+  for command in demo "print $work/none.png" install "sheet --png $work/pictures"; do
+    # shellcheck disable=SC2086
+    expect 1 err "v820: $work/full is not empty and holds no machine: --root names a machine's folder" \
+      "$v820" $command --root "$work/full"
+  done
   [ -n "$(ls "$work/full")" ] && [ "$(ls "$work/full")" != file ] && fail "a machine was made"
+  deep=$work/$(printf '%0120d' 0)
+  expect 1 any "v820: the simulated printer's USB socket $deep/v820-usb.sock is a path of" \
+    "$v820" demo --root "$deep"
 
   # The image, named in each message.
   images=$work/images
@@ -160,7 +180,18 @@ logon() {
   fi
   expect 0 out "the status monitor already runs on $machine" "$v820" logon --root "$machine"
   grep -q "started" "$work/out" && fail "the second logon said it started something"
-  expect 0 out "" "$statussend" --root "$machine" ExitStatus
+  # What the monitor answered, and the messages it drops or takes in part.
+  expect 0 out "statussend: the status monitor answered IDOK" \
+    "$statussend" --root "$machine" "UnshowSM/V820/"
+  expect 0 out "IDOK" "$statussend" --root "$machine" --reply "ShowSM/V820/"
+  expect 0 out "statussend: the status monitor took the message; it gives no answer to it" \
+    "$statussend" --root "$machine" "UpdateStatus/V820/7/0x45000000/0x4D000000/0x57000000/0/"
+  expect 1 err "statussend: the status monitor dropped \"garbage\", no message it takes" \
+    "$statussend" --root "$machine" garbage
+  expect 1 err "statussend: the status monitor took only part of \"PageEnd/V820/\": its word takes 3 fields" \
+    "$statussend" --root "$machine" PageEnd/V820/
+  expect 0 out "statussend: the status monitor took ExitStatus and ends" \
+    "$statussend" --root "$machine" ExitStatus
 }
 
 # The pictures of demo then print in one folder: the print's own and the image being printed.
@@ -170,12 +201,15 @@ pictures() {
   case $(head -n 1 "$work/out") in "v820: machine "*) ;; *) fail "demo: no machine line first" ;; esac
   cp "$cards/card1-front-preview.png" "$cards/photo.png"
   touch "$cards/card1-front-preview.png.bak" "$cards/card01-front-preview.png"
+  # A picture of the folder is no image to print there: refused before anything is removed.
+  expect 1 err "v820: $cards/card1-back-preview.png is a picture that the print clears and writes in $cards" \
+    "$v820" print --out "$cards" --address "$address" "$cards/card1-back-preview.png"
+  [ -e "$cards/card1-back-Black2-as-received.png" ] || fail "the refused print removed pictures"
   # The job's own ribbon in the printer: no question.
-  expect 0 out "removed 5 pictures of an earlier run from $cards" \
-    "$v820" print --ask-ribbon --ribbon YMCK --out "$cards" --address "$address" \
-    "$cards/card1-back-preview.png"
+  expect 0 out "removed 6 pictures of an earlier run from $cards" \
+    "$v820" print --ask-ribbon --ribbon YMCK --out "$cards" --address "$address" "$cards/photo.png"
   for kept in photo.png card1-front-preview.png.bak card01-front-preview.png \
-    card1-back-preview.png card1-front-preview.png; do
+    card1-front-preview.png; do
     [ -e "$cards/$kept" ] || fail "$kept was removed"
   done
   [ -e "$cards/card1-back-Black2-as-received.png" ] && fail "the demo's back is still there"
@@ -186,6 +220,10 @@ pictures() {
   expect 1 any "The Ribbon Type of printer using is not the same with the driver's setting." \
     "$v820" demo --ask-ribbon --out "$cards" --address "$address"
   grep -qF "nobody at a terminal to ask: answering Cancel" "$work/out" || fail "no Cancel said"
+  grep -qF "printing stopped before the job started, after the question from \"V820\" was answered Cancel" \
+    "$work/err" || fail "no stop said"
+  # Neither printed: the pictures of the last print stay.
+  [ -e "$cards/card1-front-preview.png" ] || fail "a print that failed removed the pictures"
 }
 
 case $part in

@@ -1,14 +1,18 @@
 // What the machines of `v820` hold and say: the package's status texts under the keys their
-// readers look up, and a simulated printer that cannot take its address.
+// readers look up, the package's files put in place, and a simulated printer that cannot take
+// its address.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/addresses.h>
 #include <winplat_testing/machine.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,50 @@ TEST(StatusTexts, EveryKeyIsOneTheReadersLookUp) {
     ++keys;
   }
   EXPECT_GT(keys, 0);
+}
+
+ino_t Inode(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The files a rename left beside the package's files in a folder.
+size_t NewFilesIn(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.path().filename().string().starts_with(".");
+  return count;
+}
+
+// The package's files go in beside what lies there: a program running from a file, or a
+// library mapped from it, keeps its bytes; a failure names the file on the machine.
+TEST(PackageFiles, AreNeverWrittenOverWhereTheyLie) {
+  namespace fs = std::filesystem;
+  const winplat::testing::ScopedMachine machine;
+  const fs::path folder = machine.Root() / "c/Windows/System32";
+  const fs::path monitor = folder / "TLV820SM.exe";
+  std::string error;
+  ASSERT_TRUE(v820::InstallForPrinting(machine.Root(), error)) << error;
+  const ino_t installed = Inode(monitor);
+  ASSERT_TRUE(v820::InstallForPrinting(machine.Root(), error)) << error;
+  EXPECT_EQ(Inode(monitor), installed) << "the same bytes were put in again";
+
+  // Other bytes there, held open as a running program holds its file.
+  std::ofstream(folder / "older") << "an older monitor";
+  fs::rename(folder / "older", monitor);
+  std::ifstream held(monitor, std::ios::binary);
+  ASSERT_TRUE(v820::InstallForPrinting(machine.Root(), error)) << error;
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "an older monitor");
+  const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "TLV820SM.exe";
+  EXPECT_EQ(fs::file_size(monitor), fs::file_size(built));
+  EXPECT_NE(fs::status(monitor).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(NewFilesIn(folder), 0u);
+
+  fs::remove(monitor);
+  fs::create_directories(monitor / "inside");
+  EXPECT_FALSE(v820::InstallForPrinting(machine.Root(), error));
+  EXPECT_EQ(error.rfind("cannot install " + monitor.string() + ": ", 0), 0u) << error;
+  EXPECT_EQ(NewFilesIn(folder), 0u);
 }
 
 // Another server on the printer's address: the command names the address and the way out.

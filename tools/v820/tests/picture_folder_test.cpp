@@ -83,7 +83,7 @@ TEST(PictureFolder, ATitleGivesLowerCaseWordsJoinedByDashes) {
                                      v820::TitleName(u"Ribbon / Film Setup", "item") + ".png"));
 }
 
-TEST(PictureFolder, AnEarlierRunsPicturesGoButTheImageBeingPrinted) {
+TEST(PictureFolder, AnEarlierRunsPicturesGoByTheirNames) {
   const winplat::testing::ScopedMachine machine;
   const fs::path folder = machine.Root() / "cards";
   fs::create_directories(folder / "card2-front-preview.png");  // a folder under that name
@@ -91,13 +91,46 @@ TEST(PictureFolder, AnEarlierRunsPicturesGoButTheImageBeingPrinted) {
                            "card1-back-preview.png", "photo.png", "utility-1-option.png"})
     std::ofstream(folder / name) << "x";
   std::string error;
-  ASSERT_TRUE(v820::ClearEarlierPictures(folder, v820::IsCardPicture,
-                                         folder / "card1-back-preview.png", error))
-      << error;
-  EXPECT_EQ(Files(folder),
-            (std::set<std::string>{"card1-back-preview.png", "card2-front-preview.png", "photo.png",
-                                   "utility-1-option.png"}));
-  EXPECT_FALSE(v820::ClearEarlierPictures(machine.Root() / "none", v820::IsCardPicture, {}, error));
+  ASSERT_TRUE(v820::ClearEarlierPictures(folder, v820::IsCardPicture, error)) << error;
+  EXPECT_EQ(Files(folder), (std::set<std::string>{"card2-front-preview.png", "photo.png",
+                                                  "utility-1-option.png"}));
+  EXPECT_FALSE(v820::ClearEarlierPictures(machine.Root() / "none", v820::IsCardPicture, error));
+}
+
+// The image to print is refused when the print would clear or write it, under any path.
+TEST(PictureFolder, AnImageThatIsOneOfThePicturesIsRefused) {
+  const winplat::testing::ScopedMachine machine;
+  const fs::path folder = machine.Root() / "cards";
+  const fs::path elsewhere = machine.Root() / "images";
+  fs::create_directories(folder);
+  fs::create_directories(elsewhere);
+  for (const fs::path& file : {folder / "card1-front-preview.png", folder / "photo.png",
+                               elsewhere / "card1-back-preview.png"})
+    std::ofstream(file) << "x";
+  fs::create_symlink(folder / "card1-front-preview.png", elsewhere / "link.png");
+  fs::create_hard_link(folder / "card1-front-preview.png", elsewhere / "copy.png");
+  const struct {
+    fs::path image;
+    bool refused;
+  } cases[] = {
+      {folder / "card1-front-preview.png", true},
+      {folder / "." / "card1-front-preview.png", true},
+      {elsewhere / "link.png", true},
+      {elsewhere / "copy.png", true},
+      {folder / "photo.png", false},
+      {elsewhere / "card1-back-preview.png", false},
+      {folder / "card1-back-preview.png", false},  // missing: the image's reading tells
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(!v820::CheckImageIsNoPicture(c.image, folder, v820::IsCardPicture, error), c.refused)
+        << c.image;
+    if (c.refused) {
+      EXPECT_EQ(error, c.image.string() + " is a picture that the print clears and writes in " +
+                           folder.string() +
+                           ": copy the image out of that folder, or give another --out");
+    }
+  }
 }
 
 TEST(RibbonNames, ARibbonIsTakenByItsNumberOrName) {

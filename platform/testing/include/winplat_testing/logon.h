@@ -18,7 +18,9 @@ struct LoggedOnProgram {
 };
 
 // Starts, without arguments, the program of each REG_SZ value of the Run key (a value may be
-// a quoted path), in the key's order, as the machine's user. A missing key starts nothing.
+// a quoted path), in the key's order, as the machine's user, each without a console
+// (DETACHED_PROCESS: it holds none of the caller's standard streams). A missing key starts
+// nothing.
 std::vector<LoggedOnProgram> LogOn();
 
 // Waits up to `timeoutMs` (on the one clock) for the process to end; true when it did, with
