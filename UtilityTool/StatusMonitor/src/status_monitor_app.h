@@ -2,8 +2,8 @@
 // "ExitStatus".
 #pragma once
 
+#include "printer_status_map.h"
 #include "status_pipe_security.h"
-#include "status_record.h"
 
 #include <afxwin.h>
 #include <afxwinappex.h>

@@ -39,8 +39,10 @@ class CStatusMonitorDlg : public CDialog {
 
   // The status-text file's text of the code: true when it has a non-empty one.
   static bool GetStatusText(StatusCode code, CString* text);
-  // Brings jobMap up to date from the record (none: from the spooler alone). False when the
-  // printer cannot be opened or its jobs cannot be read.
+  // Brings jobMap up to date from the spooler and the record (none: from the spooler alone);
+  // the record's job gets an entry only when the spooler lists it. False when the printer
+  // cannot be opened or its jobs cannot be read; a printer the spooler no longer has leaves
+  // the map empty and the list woken, so the window closes.
   bool RefreshJobList(const _PRINT_STAUTS* record);
 
  protected:

@@ -51,6 +51,19 @@ bool WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size
   return GetOverlappedResult(pipe, request, &written, TRUE) && written == size;
 }
 
+// A printer of the machine's spooler: one that opens and has its printer information (a
+// transceiver's name opens too, but has none).
+bool SpoolerHasPrinter(const std::u16string& printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return false;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  const bool known = needed && GetPrinterW(printer, 2, info.data(), needed, &needed);
+  ClosePrinter(printer);
+  return known;
+}
+
 std::u16string SpoolerPortName(const std::u16string& printerName) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return {};
@@ -111,7 +124,8 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
   std::optional<StatusMessage> message =
       ParseStatusMessage(std::u16string_view(buffer, read / sizeof(WCHAR)));
   if (!message) return;
-  StatusAction action = ApplyStatusMessage(printerStatusMap_, *message, &SpoolerPortName);
+  StatusAction action =
+      ApplyStatusMessage(printerStatusMap_, *message, &SpoolerPortName, &SpoolerHasPrinter);
   if (action.exit) {
     exitFlag_ = 1;
     return;
