@@ -164,6 +164,7 @@ BOOL CStatusMonitorDlg::OnInitDialog() {
   }
   if (!windowMutex_) windowMutex_ = INVALID_HANDLE_VALUE;
   SetWindowText(CString(StatusWindowTitle(printerName_).c_str()));
+  if (opened_) opened_();
 
   InitializeCriticalSection(&handOverLock_);
   InitializeCriticalSection(&listLock_);

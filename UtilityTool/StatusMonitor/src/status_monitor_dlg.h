@@ -11,8 +11,10 @@
 #include <afxwin.h>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
+#include <utility>
 #include <vector>
 
 // wParam the icon id (128), lParam the mouse message.
@@ -29,6 +31,10 @@ class CStatusMonitorDlg : public CDialog {
   // `record` is copied; no parent window is given.
   CStatusMonitorDlg(CWnd* parent, const _PRINT_STAUTS* record);
   ~CStatusMonitorDlg() override;
+
+  // Called on the window's thread once the window is open and has its title: from then on
+  // records for its printer are handed to it.
+  void SetOpenedHandler(std::function<void()> opened) { opened_ = std::move(opened); }
 
   // Queues a copy of the entry, unless the window is closing. Always 1.
   int PushRecord(const StatusQueueEntry& entry);
@@ -139,6 +145,7 @@ class CStatusMonitorDlg : public CDialog {
   StatusRecordKind currentKind_ = RecordKindShowStatus;
   DWORD moduleCode_ = 0;
   WCHAR moduleText_[kModuleTextChars] = {};
+  std::function<void()> opened_;
   // Every worker started, running or ended; guarded by workersLock_.
   std::vector<HANDLE> workers_;
   CRITICAL_SECTION workersLock_{};

@@ -12,6 +12,9 @@ namespace {
 constexpr DWORD kWindowWaitMs = 10000;
 // How long a connected client has to send its whole message.
 constexpr DWORD kMessageWaitMs = 5000;
+// Window threads at once beside the open windows: a hand-over is one copy and one append, so
+// a few keep pace with any sender.
+constexpr LONG kWindowThreadSlots = 8;
 
 // Waits without limit for a client; one that connected before the wait began counts as
 // connected.
@@ -96,6 +99,7 @@ void CStatusMonitorApp::Serve() {
     exitFlag_ = 1;
   }
   EmptyMap();
+  windowThreadSlots_ = std::make_shared<WindowThreadSlots>(kWindowThreadSlots);
   while (exitFlag_ == 0) {
     EnterCriticalSection(&mapLock_);
     if (!WaitForClient(pipe_, &request)) {
@@ -143,11 +147,15 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
     WriteMessage(pipe_, request, reply, 4 * sizeof(WCHAR));
   }
   if (action.windowRecord) {
-    auto copy = std::make_unique<_PRINT_STAUTS>(*action.windowRecord);
-    HANDLE thread = CreateThread(nullptr, 0, &PrinterWindowThread, copy.get(), 0, nullptr);
+    // Beyond the slots the server waits here, and the next clients wait for the pipe.
+    windowThreadSlots_->Take();
+    auto start = std::make_unique<WindowThreadStart>(*action.windowRecord, windowThreadSlots_);
+    HANDLE thread = CreateThread(nullptr, 0, &PrinterWindowThread, start.get(), 0, nullptr);
     if (thread) {
-      copy.release();
+      start.release();
       CloseHandle(thread);
+    } else {
+      windowThreadSlots_->Give();
     }
   }
   if (action.waitForWindow) WaitForStatusWindow(action.printerName);
