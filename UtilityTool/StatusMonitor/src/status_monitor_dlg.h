@@ -4,15 +4,14 @@
 
 #include "edit_ex.h"
 #include "resource.h"
-#include "status_queue_entry.h"
 #include "status_record.h"
+#include "status_record_queue.h"
 
 #include <afxcmn.h>
 #include <afxwin.h>
 
 #include <atomic>
 #include <functional>
-#include <list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -36,7 +35,8 @@ class CStatusMonitorDlg : public CDialog {
   // records for its printer are handed to it.
   void SetOpenedHandler(std::function<void()> opened) { opened_ = std::move(opened); }
 
-  // Queues a copy of the entry, unless the window is closing. Always 1.
+  // Queues a copy of the entry (StatusRecordQueue), unless the window is closing; an entry a
+  // full queue drops is named in the debug output. Always 1.
   int PushRecord(const StatusQueueEntry& entry);
   // Moves the oldest entry out: 1, or 0 when the queue is empty.
   int PopRecord(StatusQueueEntry* entry);
@@ -140,7 +140,7 @@ class CStatusMonitorDlg : public CDialog {
   std::atomic<LONG> cancelling_{0};
   DWORD cancelJobId_ = 0;
   CEditEx statusEdit_;
-  std::list<StatusQueueEntry> queue_;
+  StatusRecordQueue queue_;
   std::atomic<DWORD> queueCount_{0};
   StatusRecordKind currentKind_ = RecordKindShowStatus;
   DWORD moduleCode_ = 0;
