@@ -108,7 +108,9 @@ class CStatusMonitorDlg : public CDialog {
   CString portText_;
   CString serialText_;
   CString deviceIdText_;
-  DWORD currentJobId_ = 0;
+  // This and pages_ are written by the record consumer and read by the refresh on the window
+  // thread as well.
+  std::atomic<DWORD> currentJobId_{0};
   StatusCode errorCode_ = 0;
   StatusCode mainCode_ = 0;
   StatusCode warningCode_ = 0;
@@ -134,7 +136,7 @@ class CStatusMonitorDlg : public CDialog {
   std::atomic<LONG> blinking_{0};
   COLORREF savedBkColor_ = 0;
   std::map<LONG, CString> textTable_;
-  LONG pages_ = 0;
+  std::atomic<LONG> pages_{0};
   _PRINT_STAUTS openingRecord_{};
   bool openingQueued_ = false;  // the window thread's
   std::atomic<LONG> cancelling_{0};

@@ -41,21 +41,33 @@ std::u16string Number(uint64_t n) {
   return U16(std::to_string(n));
 }
 
-// The threads of the monitor at most: those it keeps idle (main, pipe server, the pipe's and
-// the windows' agents of the platform, the thread sanitizer's own), one printer window's thread
-// and workers (record consumer, status text, job list,
-// blinking), and the window threads the server runs at once.
+// The monitor's threads while it waits: main, pipe server, the platform's agents of the pipe
+// and of the windows, and the thread sanitizer's own.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kIdleThreads = 5;
 #else
 constexpr int kIdleThreads = 4;
 #endif
+// While a client's message is on its way, the platform waits for it on a thread of its own.
+constexpr int kPipeReadThreads = 1;
+// A printer window's thread and workers: record consumer, status text, job list, blinking.
 constexpr int kWindowThreads = 5;
+// The window threads the server runs at once.
 constexpr int kHandOverThreads = 8;
-constexpr int kThreadBound = kIdleThreads + kWindowThreads + kHandOverThreads;
+// Under senders that come and go, as many again may be ending: a thread gives its slot back
+// just before it ends.
+constexpr int kThreadBound =
+    kIdleThreads + kPipeReadThreads + kWindowThreads + 2 * kHandOverThreads;
 // What the monitor may grow by under all the senders together: its bounded records and queue,
 // and the memory of threads that come and go; a window with its threads for each made-up name
-// would be a megabyte a name.
+// would be a megabyte a name. Under a sanitizer the memory says nothing of what the monitor
+// keeps: the address sanitizer holds freed memory back (up to 256 MB), the thread sanitizer
+// keeps the history of every thread that has run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryTells = false;
+#else
+constexpr bool kMemoryTells = true;
+#endif
 constexpr long kGrowthBoundKb = 8 * 1024;
 
 // Samples the monitor's threads while a sender runs; the peak once it has stopped.
@@ -84,6 +96,11 @@ class ThreadWatch {
 
 class MonitorBounds : public StatusWindow {
  protected:
+  // Eight senders at once on a loaded machine: the pipe's 5 s for a connected client's message
+  // stay a second of real time, which none of them outlasts between its connection and its
+  // write.
+  wt::ScopedClockScale slower_{5};
+
   // The report of a real printer on its job, with its own error code, shown in its window.
   ::testing::AssertionResult RealReportShown(HWND window, int round) {
     const std::u16string code = u"450006" + Number(10 + round);
@@ -179,11 +196,14 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
     const int peak = threads.Peak();
     EXPECT_LE(peak, kThreadBound);
     EXPECT_EQ(StatusWindowTitles(), std::vector<std::u16string>{kTitle});
-    EXPECT_LE(ResidentKb(monitorId_) - before, kGrowthBoundKb);
+    if (kMemoryTells) {
+      EXPECT_LE(ResidentKb(monitorId_) - before, kGrowthBoundKb);
+    }
     // Whatever waited in the window's queue has been handled or dropped: the real report is
-    // the newest, shown, and the list holds the spooler's one job.
+    // the newest, shown, and the list holds the spooler's one job (once a rebuild that came
+    // between is done).
     EXPECT_TRUE(RealReportShown(window, round++));
-    EXPECT_EQ(wt::ListRowCount(list), 1);
+    EXPECT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 1; })) << wt::ListRowCount(list);
   }
 }
 
@@ -214,7 +234,7 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
     const DWORD full = GetTickCount();
     WaitFor([&] { return GetTickCount() - full >= 2000; });
     EXPECT_EQ(sent, kHandOverThreads + 1) << "the sender waited";
-    EXPECT_LE(threads.Peak(), kIdleThreads + kHandOverThreads);
+    EXPECT_LE(threads.Peak(), kIdleThreads + kPipeReadThreads + kHandOverThreads);
   }
   CloseHandle(taken);
   sender.join();
@@ -236,8 +256,10 @@ TEST_F(MonitorBounds, AMadeUpJobGetsNoRowAndAGonePrintersWindowCloses) {
   HWND list = wt::FindControl(window, 1001);
   Send(u"UpdateStatus/V820/999999/0x45000201/0x4D000101/0x57000000/0/");
   ASSERT_TRUE(RealReportShown(window, 0));
-  EXPECT_EQ(wt::ListRowCount(list), 1);
-  EXPECT_EQ(wt::ListCellText(list, 0, 0), u"card.png");
+  auto theJobsRow = [&] {
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"card.png";
+  };
+  EXPECT_TRUE(WaitFor(theJobsRow)) << wt::ListRowCount(list) << " rows";
 
   wt::RemovePrinter(u"V820");
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
