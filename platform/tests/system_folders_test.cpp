@@ -223,5 +223,37 @@ TEST(ProfileFiles, MissingEntriesAndShortBuffers) {
     EXPECT_EQ(GetPrivateProfileIntW(u"n", c.key, 77, u"C:\\n.ini"), c.value) << ToUtf8(c.key);
 }
 
+// What is no regular file is refused at once, as a file that cannot be read: a FIFO without
+// a writer (whose open would wait for one), a device that never ends, a folder; so is a file
+// past the reader's bound, while one of several megabytes is read.
+TEST(ProfileFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
+  ScopedMachine machine;
+  const fs::path fifo = *HostPath(u"C:\\Windows\\fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string entry = "[English]\r\n45000201=Ribbon out\r\n";
+  const std::string padding = "; " + std::string(4 << 20, 'x') + "\r\n";
+  WriteMachineFile(u"C:\\Windows\\large.ini", padding + entry);
+  WriteMachineFile(u"C:\\Windows\\huge.ini", entry);
+  std::filesystem::resize_file(*HostPath(u"C:\\Windows\\huge.ini"), 64 << 20);
+  struct Case {
+    const char16_t* file;
+    const char16_t* value;
+  } cases[] = {
+      {u"C:\\Windows\\large.ini", u"Ribbon out"},
+      {u"C:\\Windows\\fifo.ini", u"none"},
+      {u"Z:\\dev\\zero", u"none"},
+      {u"C:\\Windows", u"none"},
+      {u"C:\\Windows\\huge.ini", u"none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.file));
+    const bool refused = std::u16string_view(c.value) == u"none";
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Profile(u"English", u"45000201", u"none", c.file), c.value);
+    EXPECT_EQ(GetLastError(), refused ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+    EXPECT_EQ(GetPrivateProfileIntW(u"English", u"45000201", 7, c.file), refused ? 7u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace winplat

@@ -2,6 +2,7 @@
 // connection, UTF-16 text up to its NUL; replies are "IDOK" or "FAIL" without a terminator.
 #pragma once
 
+#include "printer_status_map.h"
 #include "status_record.h"
 
 #include <windows.h>
@@ -71,13 +72,16 @@ struct StatusAction {
 
 // The spooler port name of a printer; empty when it cannot be read.
 using PortNameLookup = std::function<std::u16string(const std::u16string& printerName)>;
+// Whether the machine's spooler has a printer of that name.
+using PrinterCheck = std::function<bool(const std::u16string& printerName)>;
 
 // Applies a parsed message to the records, field by field as they were read: a message cut
 // short keeps what it stored, starts no window and gets no answer. A printer name that does
-// not fit the record keeps no record (its boxes and answers stay). The caller shows the box,
-// answers, and then starts the window thread with `windowRecord`.
+// not fit the record, or that `isPrinter` (when given) does not know, keeps no record and
+// starts no window; its boxes and answers stay. The caller shows the box, answers, and then
+// starts the window thread with `windowRecord`.
 StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& message,
-                                const PortNameLookup& portName);
+                                const PortNameLookup& portName, const PrinterCheck& isPrinter = {});
 
 // The box texts, by box.
 const WCHAR* StatusBoxText(StatusBox box);

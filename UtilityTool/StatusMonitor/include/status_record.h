@@ -4,9 +4,6 @@
 
 #include <windows.h>
 
-#include <map>
-#include <string>
-
 // A status value: the top byte is the class letter ('E' error, 'W' warning, 'M' main status),
 // the lower 24 bits number the status within its class. The monitor's own codes carry the
 // letter in the second byte.
@@ -64,9 +61,6 @@ struct _PRINT_STAUTS {
   DWORD moduleCode;
   WCHAR moduleText[kModuleTextChars];
 };
-
-// Printer name (compared exactly) to that printer's record.
-using PrinterStatusMap = std::map<std::u16string, _PRINT_STAUTS>;
 
 // Whether a record handed to a printer without an open window opens one: always with the show
 // flag set, else only for an error or the always-shown warning.

@@ -138,41 +138,15 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
     LeaveCriticalSection(&jobMapLock_);
     return true;
   }
-  if (record) {
-    auto found = jobMap_.find(record->jobId);
-    if (found == jobMap_.end()) {
-      found = jobMap_.emplace(record->jobId, *record).first;
-      found->second.listRow = kNoListRow;
-      currentJobId_ = record->jobId;
-    } else {
-      found->second.errorCode = record->errorCode;
-      found->second.mainCode = record->mainCode;
-      found->second.warningCode = record->warningCode;
-    }
-    PrintJobEntry& entry = found->second;
-    if (entry.warningCode == kAlwaysShownWarning && entry.errorCode == kNoError)
-      entry.errorCode = 0x45000201;
-    if (entry.errorCode == kConnectionFailedError && reconnecting_ == 0) {
-      CString text;
-      GetJobStatusText(this, JOB_STATUS_ERROR, &text);
-      SetField(entry.jobStatusText, text);
-      // Set before the thread starts; the thread clears it however it ends.
-      ResetEvent(reconnectDoneEvent_);
-      reconnecting_ = 1;
-      const bool started = StartWorker(&ReconnectThread);
-      if (!started) reconnecting_ = 0;
-      // The thread looks at the map first: the wait runs without the lock.
-      LeaveCriticalSection(&jobMapLock_);
-      if (started) {
-        WaitForSingleObject(reconnectStartedEvent_, kReconnectStartWaitMs);
-        ResetEvent(reconnectStartedEvent_);
-      }
-      return true;
-    }
-  }
-
+  // The spooler is read first: a record's job gets a row only when the spooler lists it, so
+  // that a sender's made-up job ids leave nothing behind.
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName_)), &printer, nullptr)) {
+    // The printer is gone: its window closes as one whose jobs have all ended.
+    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) {
+      jobMap_.clear();
+      SetEvent(listRefreshEvent_);
+    }
     LeaveCriticalSection(&jobMapLock_);
     return false;
   }
@@ -185,10 +159,53 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
     LeaveCriticalSection(&jobMapLock_);
     return false;
   }
+  const auto* listed = reinterpret_cast<const JOB_INFO_2W*>(jobs);
+
+  if (record) {
+    auto found = jobMap_.find(record->jobId);
+    if (found == jobMap_.end()) {
+      if (std::any_of(listed, listed + count,
+                      [record](const JOB_INFO_2W& job) { return job.JobId == record->jobId; })) {
+        found = jobMap_.emplace(record->jobId, *record).first;
+        found->second.listRow = kNoListRow;
+        currentJobId_ = record->jobId;
+      }
+    } else {
+      found->second.errorCode = record->errorCode;
+      found->second.mainCode = record->mainCode;
+      found->second.warningCode = record->warningCode;
+    }
+    if (found != jobMap_.end()) {
+      PrintJobEntry& entry = found->second;
+      if (entry.warningCode == kAlwaysShownWarning && entry.errorCode == kNoError)
+        entry.errorCode = 0x45000201;
+      if (entry.errorCode == kConnectionFailedError && reconnecting_ == 0) {
+        CString text;
+        GetJobStatusText(this, JOB_STATUS_ERROR, &text);
+        SetField(entry.jobStatusText, text);
+        // Set before the thread starts; the thread clears it however it ends.
+        ResetEvent(reconnectDoneEvent_);
+        reconnecting_ = 1;
+        const bool started = StartWorker(&ReconnectThread);
+        if (!started) reconnecting_ = 0;
+        // The spooler's jobs are left as they were. The thread looks at the map first: the
+        // wait runs without the lock.
+        FreeBuffer(&jobs);
+        FreeBuffer(&info);
+        LeaveCriticalSection(&jobMapLock_);
+        if (started) {
+          WaitForSingleObject(reconnectStartedEvent_, kReconnectStartWaitMs);
+          ResetEvent(reconnectStartedEvent_);
+        }
+        return true;
+      }
+    }
+  }
+
   if (count == 0) {
     jobMap_.clear();
   } else {
-    const auto* job = reinterpret_cast<const JOB_INFO_2W*>(jobs);
+    const JOB_INFO_2W* job = listed;
     for (DWORD i = 0; i < count; ++i, ++job) {
       CString status;
       auto found = jobMap_.find(job->JobId);

@@ -2,6 +2,7 @@
 #include "status_monitor_dlg.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -11,6 +12,22 @@ namespace {
 constexpr DWORD kRetryLimitMs = 10000;
 constexpr DWORD kRetryPauseMs = 10;
 
+// The thread's slot, given back once.
+class HeldSlot {
+ public:
+  explicit HeldSlot(std::shared_ptr<WindowThreadSlots> slots) : slots_(std::move(slots)) {}
+  ~HeldSlot() { Give(); }
+  HeldSlot(const HeldSlot&) = delete;
+  HeldSlot& operator=(const HeldSlot&) = delete;
+  void Give() {
+    if (slots_) slots_->Give();
+    slots_.reset();
+  }
+
+ private:
+  std::shared_ptr<WindowThreadSlots> slots_;
+};
+
 }  // namespace
 
 std::u16string StatusWindowTitle(const WCHAR* printerName) {
@@ -18,16 +35,20 @@ std::u16string StatusWindowTitle(const WCHAR* printerName) {
 }
 
 DWORD WINAPI PrinterWindowThread(LPVOID param) {
-  std::unique_ptr<_PRINT_STAUTS> record(static_cast<_PRINT_STAUTS*>(param));
+  std::unique_ptr<WindowThreadStart> given(static_cast<WindowThreadStart*>(param));
+  HeldSlot slot(std::move(given->slots));
+  _PRINT_STAUTS* const record = &given->record;
   const std::u16string title = StatusWindowTitle(record->printerName);
   const DWORD start = GetTickCount();
   for (;;) {
     // An open window takes its copy before SendMessageW returns.
     if (HWND window = FindWindowW(nullptr, title.c_str())) {
-      SendMessageW(window, WM_PRINTER_RECORD, 0, reinterpret_cast<LPARAM>(record.get()));
+      SendMessageW(window, WM_PRINTER_RECORD, 0, reinterpret_cast<LPARAM>(record));
       return 0;
     }
-    auto dialog = std::make_unique<CStatusMonitorDlg>(nullptr, record.get());
+    auto dialog = std::make_unique<CStatusMonitorDlg>(nullptr, record);
+    // An open window holds no slot: windows are bounded by the printers.
+    dialog->SetOpenedHandler([&slot] { slot.Give(); });
     if (record->showFlag != 1) {
       // Hidden printers show errors and the always-shown warning only; no second try.
       if (OpensStatusWindow(*record)) dialog->DoModal();

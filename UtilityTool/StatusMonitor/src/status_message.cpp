@@ -38,16 +38,6 @@ void SetDecimal(WCHAR (&field)[kPagesTextChars], LONG value) {
   SetText(field, std::u16string(digits.begin(), digits.end()));
 }
 
-_PRINT_STAUTS& FindOrCreate(PrinterStatusMap& records, std::u16string_view name, bool* created) {
-  auto [it, inserted] = records.try_emplace(std::u16string(name));
-  if (inserted) {
-    std::memset(&it->second, 0, sizeof(it->second));
-    SetText(it->second.printerName, name);
-  }
-  *created = inserted;
-  return it->second;
-}
-
 void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<std::u16string_view>& fields,
                     size_t first) {
   DWORD* targets[] = {&record.errorCode, &record.mainCode, &record.warningCode, &record.extraValue};
@@ -91,7 +81,7 @@ std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text) {
 }
 
 StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& message,
-                                const PortNameLookup& portName) {
+                                const PortNameLookup& portName, const PrinterCheck& isPrinter) {
   StatusAction action;
   if (message.word == StatusWord::ExitStatus) {
     action.exit = true;
@@ -128,10 +118,10 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
     default:
       break;
   }
-  if (!keepsRecord) return action;
+  if (!keepsRecord || (isPrinter && !isPrinter(action.printerName))) return action;
 
   bool created = false;
-  _PRINT_STAUTS& record = FindOrCreate(records, fields[0], &created);
+  _PRINT_STAUTS& record = records.FindOrCreate(fields[0], &created);
   const size_t count = fields.size();
   switch (message.word) {
     case StatusWord::UnshowSM:

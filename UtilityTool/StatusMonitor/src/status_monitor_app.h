@@ -2,12 +2,14 @@
 // "ExitStatus".
 #pragma once
 
+#include "printer_status_map.h"
 #include "status_pipe_security.h"
-#include "status_record.h"
+#include "window_thread_slots.h"
 
 #include <afxwin.h>
 #include <afxwinappex.h>
 
+#include <memory>
 #include <string>
 
 // wParam 0, lParam the address of a _PRINT_STAUTS that the window copies before it returns.
@@ -40,11 +42,20 @@ class CStatusMonitorApp : public CWinAppEx {
   CRITICAL_SECTION mapLock_{};
   HANDLE instanceMutex_ = nullptr;
   StatusPipeSecurity security_;
+  // Shared with the window threads, which may outlive the program's object.
+  std::shared_ptr<WindowThreadSlots> windowThreadSlots_;
+};
+
+// What the server hands a window thread: its own copy of the record and the slot it took.
+struct WindowThreadStart {
+  _PRINT_STAUTS record;
+  std::shared_ptr<WindowThreadSlots> slots;
 };
 
 DWORD WINAPI StatusPipeServerThread(LPVOID app);
-// Owns `record` (a heap copy) and frees it at its end.
-DWORD WINAPI PrinterWindowThread(LPVOID record);
+// Owns `start` (a heap WindowThreadStart) and frees it at its end; gives the slot back at its
+// end or once the window it runs is open.
+DWORD WINAPI PrinterWindowThread(LPVOID start);
 
 // The title of a printer's status window.
 std::u16string StatusWindowTitle(const WCHAR* printerName);

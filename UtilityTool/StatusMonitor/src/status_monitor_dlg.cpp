@@ -1,9 +1,9 @@
 #include "status_monitor_dlg.h"
 
-#include "status_message.h"
 #include "status_monitor_app.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -45,22 +45,6 @@ constexpr DWORD kJobListStyleCleared = LVS_TYPEMASK | LVS_SINGLESEL | LVS_OWNERD
 constexpr UINT kExitCommand = 1;
 
 }  // namespace
-
-StatusQueueEntry MakeStatusQueueEntry(const _PRINT_STAUTS& record) {
-  StatusQueueEntry entry{};
-  entry.jobId = record.jobId;
-  entry.recordKind = static_cast<LONG>(record.recordKind);
-  entry.errorCode = record.errorCode;
-  entry.mainCode = record.mainCode;
-  entry.warningCode = record.warningCode;
-  entry.extraValue = record.extraValue;
-  entry.showFlag = static_cast<LONG>(record.showFlag);
-  entry.moduleCode = record.moduleCode;
-  std::memcpy(entry.moduleText, record.moduleText, sizeof(entry.moduleText));
-  const std::u16string_view pages(record.pagesText, kPagesTextChars);
-  entry.pages = static_cast<LONG>(StatusNumber(pages.substr(0, pages.find(u'\0'))));
-  return entry;
-}
 
 BEGIN_MESSAGE_MAP(CStatusMonitorDlg, CDialog)
   ON_WM_PAINT()
@@ -121,8 +105,12 @@ void CStatusMonitorDlg::DoDataExchange(CDataExchange* dx) {
 int CStatusMonitorDlg::PushRecord(const StatusQueueEntry& entry) {
   EnterCriticalSection(&queueLock_);
   if (closing_ == 0) {
-    queue_.push_back(entry);
-    ++queueCount_;
+    if (std::optional<StatusQueueEntry> dropped = queue_.Push(entry)) {
+      CString line;
+      line.Format(u"Status queue full: the record of job %u dropped", dropped->jobId);
+      OutputDebugStringW(line);
+    }
+    queueCount_ = static_cast<DWORD>(queue_.size());
   }
   LeaveCriticalSection(&queueLock_);
   return 1;
@@ -130,15 +118,10 @@ int CStatusMonitorDlg::PushRecord(const StatusQueueEntry& entry) {
 
 int CStatusMonitorDlg::PopRecord(StatusQueueEntry* entry) {
   EnterCriticalSection(&queueLock_);
-  if (queue_.empty()) {
-    LeaveCriticalSection(&queueLock_);
-    return 0;
-  }
-  *entry = queue_.front();
-  queue_.pop_front();
-  --queueCount_;
+  const bool popped = queue_.Pop(entry);
+  queueCount_ = static_cast<DWORD>(queue_.size());
   LeaveCriticalSection(&queueLock_);
-  return 1;
+  return popped ? 1 : 0;
 }
 
 BOOL CStatusMonitorDlg::PreTranslateMessage(MSG* msg) {
@@ -164,6 +147,7 @@ BOOL CStatusMonitorDlg::OnInitDialog() {
   }
   if (!windowMutex_) windowMutex_ = INVALID_HANDLE_VALUE;
   SetWindowText(CString(StatusWindowTitle(printerName_).c_str()));
+  if (opened_) opened_();
 
   InitializeCriticalSection(&handOverLock_);
   InitializeCriticalSection(&listLock_);
@@ -235,9 +219,13 @@ LRESULT CStatusMonitorDlg::OnPrinterRecord(WPARAM, LPARAM lParam) {
   const StatusQueueEntry entry = MakeStatusQueueEntry(record);
   CString serial;
   serial.Format(u"%s", record.serialText);
-  if (!serial.IsEmpty()) {
+  CString deviceId;
+  deviceId.Format(u"%d", record.deviceId);
+  // Written only when they change: every record of a printer carries them, and each write
+  // repaints the edits.
+  if (!serial.IsEmpty() && (serial != serialText_ || deviceId != deviceIdText_)) {
     serialText_ = serial;
-    deviceIdText_.Format(u"%d", record.deviceId);
+    deviceIdText_ = deviceId;
     SetDlgItemText(IDC_SERIAL_EDIT, serialText_);
     SetDlgItemText(IDC_DEVICE_ID_EDIT, deviceIdText_);
   }

@@ -4,15 +4,16 @@
 
 #include "edit_ex.h"
 #include "resource.h"
-#include "status_queue_entry.h"
 #include "status_record.h"
+#include "status_record_queue.h"
 
 #include <afxcmn.h>
 #include <afxwin.h>
 
 #include <atomic>
-#include <list>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 // wParam the icon id (128), lParam the mouse message.
@@ -30,7 +31,12 @@ class CStatusMonitorDlg : public CDialog {
   CStatusMonitorDlg(CWnd* parent, const _PRINT_STAUTS* record);
   ~CStatusMonitorDlg() override;
 
-  // Queues a copy of the entry, unless the window is closing. Always 1.
+  // Called on the window's thread once the window is open and has its title: from then on
+  // records for its printer are handed to it.
+  void SetOpenedHandler(std::function<void()> opened) { opened_ = std::move(opened); }
+
+  // Queues a copy of the entry (StatusRecordQueue), unless the window is closing; an entry a
+  // full queue drops is named in the debug output. Always 1.
   int PushRecord(const StatusQueueEntry& entry);
   // Moves the oldest entry out: 1, or 0 when the queue is empty.
   int PopRecord(StatusQueueEntry* entry);
@@ -39,8 +45,10 @@ class CStatusMonitorDlg : public CDialog {
 
   // The status-text file's text of the code: true when it has a non-empty one.
   static bool GetStatusText(StatusCode code, CString* text);
-  // Brings jobMap up to date from the record (none: from the spooler alone). False when the
-  // printer cannot be opened or its jobs cannot be read.
+  // Brings jobMap up to date from the spooler and the record (none: from the spooler alone);
+  // the record's job gets an entry only when the spooler lists it. False when the printer
+  // cannot be opened or its jobs cannot be read; a printer the spooler no longer has leaves
+  // the map empty and the list woken, so the window closes.
   bool RefreshJobList(const _PRINT_STAUTS* record);
 
  protected:
@@ -100,7 +108,9 @@ class CStatusMonitorDlg : public CDialog {
   CString portText_;
   CString serialText_;
   CString deviceIdText_;
-  DWORD currentJobId_ = 0;
+  // This and pages_ are written by the record consumer and read by the refresh on the window
+  // thread as well.
+  std::atomic<DWORD> currentJobId_{0};
   StatusCode errorCode_ = 0;
   StatusCode mainCode_ = 0;
   StatusCode warningCode_ = 0;
@@ -126,17 +136,18 @@ class CStatusMonitorDlg : public CDialog {
   std::atomic<LONG> blinking_{0};
   COLORREF savedBkColor_ = 0;
   std::map<LONG, CString> textTable_;
-  LONG pages_ = 0;
+  std::atomic<LONG> pages_{0};
   _PRINT_STAUTS openingRecord_{};
   bool openingQueued_ = false;  // the window thread's
   std::atomic<LONG> cancelling_{0};
   DWORD cancelJobId_ = 0;
   CEditEx statusEdit_;
-  std::list<StatusQueueEntry> queue_;
+  StatusRecordQueue queue_;
   std::atomic<DWORD> queueCount_{0};
   StatusRecordKind currentKind_ = RecordKindShowStatus;
   DWORD moduleCode_ = 0;
   WCHAR moduleText_[kModuleTextChars] = {};
+  std::function<void()> opened_;
   // Every worker started, running or ended; guarded by workersLock_.
   std::vector<HANDLE> workers_;
   CRITICAL_SECTION workersLock_{};

@@ -12,6 +12,9 @@ namespace {
 constexpr DWORD kWindowWaitMs = 10000;
 // How long a connected client has to send its whole message.
 constexpr DWORD kMessageWaitMs = 5000;
+// Window threads at once beside the open windows: a hand-over is one copy and one append, so
+// a few keep pace with any sender.
+constexpr LONG kWindowThreadSlots = 8;
 
 // Waits without limit for a client; one that connected before the wait began counts as
 // connected.
@@ -51,6 +54,19 @@ bool WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size
   return GetOverlappedResult(pipe, request, &written, TRUE) && written == size;
 }
 
+// A printer of the machine's spooler: one that opens and has its printer information (a
+// transceiver's name opens too, but has none).
+bool SpoolerHasPrinter(const std::u16string& printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return false;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  const bool known = needed && GetPrinterW(printer, 2, info.data(), needed, &needed);
+  ClosePrinter(printer);
+  return known;
+}
+
 std::u16string SpoolerPortName(const std::u16string& printerName) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return {};
@@ -83,6 +99,7 @@ void CStatusMonitorApp::Serve() {
     exitFlag_ = 1;
   }
   EmptyMap();
+  windowThreadSlots_ = std::make_shared<WindowThreadSlots>(kWindowThreadSlots);
   while (exitFlag_ == 0) {
     EnterCriticalSection(&mapLock_);
     if (!WaitForClient(pipe_, &request)) {
@@ -111,7 +128,8 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
   std::optional<StatusMessage> message =
       ParseStatusMessage(std::u16string_view(buffer, read / sizeof(WCHAR)));
   if (!message) return;
-  StatusAction action = ApplyStatusMessage(printerStatusMap_, *message, &SpoolerPortName);
+  StatusAction action =
+      ApplyStatusMessage(printerStatusMap_, *message, &SpoolerPortName, &SpoolerHasPrinter);
   if (action.exit) {
     exitFlag_ = 1;
     return;
@@ -129,11 +147,15 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
     WriteMessage(pipe_, request, reply, 4 * sizeof(WCHAR));
   }
   if (action.windowRecord) {
-    auto copy = std::make_unique<_PRINT_STAUTS>(*action.windowRecord);
-    HANDLE thread = CreateThread(nullptr, 0, &PrinterWindowThread, copy.get(), 0, nullptr);
+    // Beyond the slots the server waits here, and the next clients wait for the pipe.
+    windowThreadSlots_->Take();
+    auto start = std::make_unique<WindowThreadStart>(*action.windowRecord, windowThreadSlots_);
+    HANDLE thread = CreateThread(nullptr, 0, &PrinterWindowThread, start.get(), 0, nullptr);
     if (thread) {
-      copy.release();
+      start.release();
       CloseHandle(thread);
+    } else {
+      windowThreadSlots_->Give();
     }
   }
   if (action.waitForWindow) WaitForStatusWindow(action.printerName);

@@ -33,8 +33,10 @@ bool CStatusMonitorDlg::GetStatusText(StatusCode code, CString* text) {
   key.Format(u"%x", code);
   key.MakeUpper();
   WCHAR value[kStatusTextChars] = {};
-  if (GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars, path) < 1)
-    return false;
+  GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars, path);
+  // Judged by the text, not the count: a value that begins with a NUL counts characters but
+  // is no text.
+  if (value[0] == 0) return false;
   *text = value;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -63,16 +64,25 @@ class StatusRecords : public ::testing::Test {
     std::optional<StatusMessage> message = ParseStatusMessage(text);
     EXPECT_TRUE(message) << Narrow(text);
     if (!message) return {};
-    return ApplyStatusMessage(records_, *message, [this](const std::u16string& printer) {
-      lookedUp_.push_back(printer);
-      return port_;
-    });
+    return ApplyStatusMessage(
+        records_, *message,
+        [this](const std::u16string& printer) {
+          lookedUp_.push_back(printer);
+          return port_;
+        },
+        [this](const std::u16string& printer) { return !notInSpooler_.contains(printer); });
   }
-  const _PRINT_STAUTS& Record(const std::u16string& printer) { return records_.at(printer); }
+  const _PRINT_STAUTS& Record(const std::u16string& printer) {
+    static const _PRINT_STAUTS none{};
+    const _PRINT_STAUTS* record = records_.Find(printer);
+    EXPECT_TRUE(record) << Narrow(printer);
+    return record ? *record : none;
+  }
 
   PrinterStatusMap records_;
   std::u16string port_ = u"USB001";
   std::vector<std::u16string> lookedUp_;
+  std::set<std::u16string> notInSpooler_;
 };
 
 TEST_F(StatusRecords, AnsweredWordsGiveTheirBoxesAndReplies) {
@@ -127,9 +137,7 @@ TEST_F(StatusRecords, ShowFlagComesFromShowSmAndFromShowStatusCreatingTheRecord)
 }
 
 TEST_F(StatusRecords, ShowStatusSetsTheRecordAndThePortFromTheSpooler) {
-  _PRINT_STAUTS& old = records_[u"V820"];
-  old = {};
-  std::copy_n(u"V820", 4, old.printerName);
+  _PRINT_STAUTS& old = records_.FindOrCreate(u"V820");
   old.errorCode = 0x45000123;
   old.warningCode = 7;
   old.jobEndedFlag = 1;
@@ -264,6 +272,68 @@ TEST_F(StatusRecords, APrinterNameThatDoesNotFitKeepsNoRecord) {
   EXPECT_EQ(records_.size(), 1u);
   EXPECT_EQ(Apply(u"ShowSM/" + tooLong + u"/").reply, StatusReply::Ok);
   EXPECT_EQ(Apply(u"EncodingFailed/" + tooLong + u"/0/").box, StatusBox::EncodingFailed);
+}
+
+TEST_F(StatusRecords, ANameTheSpoolerDoesNotHaveIsAnsweredAndKeepsNoRecord) {
+  notInSpooler_ = {u"Gone"};
+  struct Case {
+    std::u16string text;
+    StatusBox box;
+    StatusReply reply;
+  } cases[] = {
+      {u"ShowSM/Gone/", StatusBox::None, StatusReply::Ok},
+      {u"UnshowSM/Gone/", StatusBox::None, StatusReply::Ok},
+      {u"ShowError/Gone/", StatusBox::RibbonMismatch, StatusReply::BoxAnswer},
+      {u"UnknowRbn/Gone/", StatusBox::UnknownRibbon, StatusReply::Ok},
+      {u"EncodingFailed/Gone/0/", StatusBox::EncodingFailed, StatusReply::Ok},
+      {u"ShowStatus/Gone/1/S/2/", StatusBox::None, StatusReply::None},
+      {u"UpdateStatus/Gone/1/0x45000201/0/0/0/", StatusBox::None, StatusReply::None},
+      {u"UpdateStatus/Gone/1/0x45000201/0", StatusBox::None, StatusReply::None},
+      {u"PageEnd/Gone/1/2/", StatusBox::None, StatusReply::None},
+      {u"EndPrintJob/Gone/1/", StatusBox::None, StatusReply::None},
+      {u"SetPtrInfo/Gone/1/S/2/0x45000201/0/0/0/", StatusBox::None, StatusReply::None},
+      {u"UpdataBKBoxStatus/Gone/1/t/", StatusBox::None, StatusReply::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    StatusAction action = Apply(c.text);
+    EXPECT_EQ(action.box, c.box);
+    EXPECT_EQ(action.reply, c.reply);
+    EXPECT_EQ(action.printerName, u"Gone");
+    EXPECT_FALSE(action.windowRecord);
+    EXPECT_FALSE(action.waitForWindow);
+  }
+  EXPECT_TRUE(records_.empty());
+  EXPECT_TRUE(lookedUp_.empty());
+
+  // Once the spooler has it, its reports count.
+  notInSpooler_.clear();
+  EXPECT_TRUE(Apply(u"UpdateStatus/Gone/1/0x45000201/0/0/0/").windowRecord);
+}
+
+TEST_F(StatusRecords, RecordsAreKeptForTheMostRecentNamesOnly) {
+  auto name = [](size_t i) {
+    const std::string digits = std::to_string(i);
+    return u"P" + std::u16string(digits.begin(), digits.end());
+  };
+  for (size_t i = 0; i < kKeptPrinterRecords; ++i) Apply(u"ShowSM/" + name(i) + u"/");
+  EXPECT_EQ(records_.size(), kKeptPrinterRecords);
+  // A report on the first name makes it the most recent: the second goes in its place.
+  Apply(u"PageEnd/" + name(0) + u"/1/2/");
+  Apply(u"ShowSM/" + name(kKeptPrinterRecords) + u"/");
+  EXPECT_EQ(records_.size(), kKeptPrinterRecords);
+  EXPECT_FALSE(records_.Find(name(1)));
+  ASSERT_TRUE(records_.Find(name(0)));
+  EXPECT_EQ(Record(name(0)).showFlag, 1u);
+  EXPECT_EQ(Text(Record(name(0)).pagesText), u"2");
+  EXPECT_EQ(Record(name(kKeptPrinterRecords)).showFlag, 1u);
+
+  // A flood of new names leaves the last ones.
+  for (size_t i = 0; i < 1000; ++i) Apply(u"UpdateStatus/" + name(i) + u"/1/0x45000201/0/0/0/");
+  EXPECT_EQ(records_.size(), kKeptPrinterRecords);
+  for (size_t i = 1000 - kKeptPrinterRecords; i < 1000; ++i)
+    EXPECT_TRUE(records_.Find(name(i))) << Narrow(name(i));
+  EXPECT_FALSE(records_.Find(name(1000 - kKeptPrinterRecords - 1)));
 }
 
 TEST(ShowRule, FlagAndCodesDecideWhetherARecordOpensAWindow) {

@@ -10,6 +10,7 @@
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/logon.h>
 #include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
 #include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
@@ -48,6 +49,9 @@ class StatusMonitorProgram : public ::testing::Test {
                              static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
     RegCloseKey(key);
+    // The monitor shows reports on the spooler's printers only.
+    winplat::testing::AddPrinter({.name = u"V820"});
+    winplat::testing::AddPrinter({.name = u"Other"});
   }
   void TearDown() override {
     if (monitor_) EndMonitor();

@@ -2,6 +2,7 @@
 // on USB001, fed by an outside sender of status reports.
 #pragma once
 
+#include "process_use.h"
 #include "status_sender.h"
 
 #include <windows.h>
@@ -36,6 +37,7 @@ namespace status_window_testing {
 
 namespace fs = std::filesystem;
 namespace wt = winplat::testing;
+using process_use::ThreadsOf;
 using statussend::ReadReply;
 using statussend::SendStatusReport;
 

@@ -36,16 +36,6 @@ std::vector<DWORD> SpooledJobIds() {
   return ids;
 }
 
-// The threads of a process of the machine.
-int ThreadsOf(DWORD processId) {
-  std::error_code error;
-  int count = 0;
-  for (auto it = fs::directory_iterator("/proc/" + std::to_string(processId) + "/task", error);
-       !error && it != fs::directory_iterator(); it.increment(error))
-    ++count;
-  return count;
-}
-
 // Answers the select-a-job box a click on Cancel Job opened; true when there was one.
 bool AnswerSelectBox() {
   for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes()) {

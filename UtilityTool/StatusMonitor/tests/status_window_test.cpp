@@ -63,12 +63,13 @@ TEST_F(StatusWindow, DeviceIdFieldsConvertAsNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field.begin(), c.field.end()));
+    wt::AddPrinter({.name = c.printer, .port = u""});
     Send(u"ShowStatus/" + c.printer + u"/1/SN1/" + c.field + u"/");
     HWND window = wt::WaitForWindow(c.printer + u" Status Monitor", LongWaitMs());
     ASSERT_TRUE(window);
     ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
     EXPECT_EQ(ControlText(window, 1006), c.shown);
-    // A printer the spooler does not know has no port.
+    // A printer without a port shows none.
     EXPECT_EQ(ControlText(window, 1007), u"");
   }
 }
@@ -153,6 +154,7 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
       ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
     }
     ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
+    wt::AddPrinter({.name = u"Other"});
     Send(u"ShowSM/Other/");
     Send(u"PageEnd/Other/1/1/");
     ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", LongWaitMs()));
@@ -193,6 +195,7 @@ TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    wt::AddPrinter({.name = c.printer});
     if (!c.flag.empty()) Send(c.flag);
     if (c.report.rfind(u"EncodingFailed", 0) == 0) {
       auto notice = std::async(std::launch::async, [&c] {

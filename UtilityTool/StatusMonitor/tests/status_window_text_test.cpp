@@ -28,9 +28,11 @@ class StatusText : public StatusWindow {
  protected:
   void SetUp() override {
     StatusWindow::SetUp();
-    std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini")
+    // 45000401 and 45000501 have values that are no text: nothing, and a NUL first.
+    std::ofstream(SystemDirectory(machine_) / "TLV820StatusStr.ini", std::ios::binary)
         << "[English]\r\n45000201=The card is jammed.\r\n4d000101=Printing.\r\n"
-           "00450004=Padded key.\r\n";
+           "00450004=Padded key.\r\n45000401=\r\n"
+        << std::string("45000501=\0Hidden\r\n", 18);
   }
   // The window of the printer opened for job J.
   HWND Open() {
@@ -63,9 +65,11 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
       window, [&](COLORREF c) { return c != kOrange; }, LongWaitMs(), "status_error_normal.png"));
   EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
 
-  // No key: the code itself.
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000301/0x4D000101/0x57000000/0/");
-  EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000301"));
+  // No key, or a value that is no text: the code itself.
+  for (const std::u16string code : {u"45000301", u"45000401", u"45000501"}) {
+    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x" + code + u"/0x4D000101/0x57000000/0/");
+    EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x" + code));
+  }
 }
 
 // One picture of the window: the ticks just before it was taken and just after, and whether

@@ -51,9 +51,10 @@ BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text) {
   WCHAR key[16] = {};
   swprintf_s(key, u"%X", code);
   WCHAR value[kStatusTextChars] = {};
-  if (GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars,
-                               path.c_str()) == 0)
-    return FALSE;
+  GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars, path.c_str());
+  // Judged by the text, not the count: a value that begins with a NUL counts characters but
+  // is no text.
+  if (value[0] == 0) return FALSE;
   *text = value;
   return TRUE;
 }

@@ -167,6 +167,32 @@ TEST(StatusTextsTest, BlockBytesGiveTheFieldTexts) {
   EXPECT_EQ(text, u"kept");
 }
 
+// An empty value, however the file spells it, is no text: the caller's fallback shows.
+TEST(StatusTextsTest, AnEmptyValueIsNoText) {
+  wt::ScopedMachine machine;
+  const std::filesystem::path system = machine.Root() / "c" / "Windows" / "System32";
+  std::filesystem::create_directories(system);
+  struct Case {
+    const char* what;
+    std::string line;
+    BOOL found;
+  };
+  const Case cases[] = {
+      {"a text", "4D000000=Ready", TRUE},
+      {"nothing after the sign", "4D000000=", FALSE},
+      {"blanks only", "4D000000=  \t", FALSE},
+      {"a NUL first", std::string("4D000000=\0Ready", 15), FALSE},
+      {"no key", "4D000001=Ready", FALSE},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(system / "TLV820StatusStr.ini", std::ios::binary)
+        << "[English]\r\n" << c.line << "\r\n";
+    std::u16string text = u"kept";
+    EXPECT_EQ(GetStatusTextFromIni(0x4D000000, &text), c.found) << c.what;
+    EXPECT_EQ(text, c.found ? u"Ready" : u"kept") << c.what;
+  }
+}
+
 TEST(UtilityPipeFieldsTest, NumbersReadAsUnsigned32Bits) {
   struct Case {
     const char16_t* text;

@@ -1,4 +1,5 @@
 // Reading initialization (profile) files.
+#include "core/machine.h"
 #include "core/text.h"
 #include "files/no_case.h"
 #include "files/out_string.h"
@@ -9,9 +10,11 @@
 #include <winplat/files.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,15 +34,34 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
+// Status-text files run to a few megabytes; anything larger is not a profile file.
+constexpr off_t kLargestProfileBytes = 16 << 20;
+
+// The file's bytes when it is a regular file of at most kLargestProfileBytes. The open does
+// not wait (a FIFO without a writer would hold it for ever) and anything else, a device or a
+// folder, is refused before a byte is read.
 std::optional<std::string> ReadWhole(const std::filesystem::path& host) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenNoLinks(host, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char chunk[8192];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+  struct stat st;
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestProfileBytes) {
+    bytes.emplace();
+    bytes->reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      // A file that grew past the bound while it was read is refused all the same.
+      if (n < 0 || bytes->size() + static_cast<size_t>(n) > kLargestProfileBytes) {
+        bytes.reset();
+        break;
+      }
+      if (n == 0) break;
+      bytes->append(chunk, static_cast<size_t>(n));
+    }
+  }
   ::close(fd);
-  if (n < 0) return std::nullopt;
   return bytes;
 }
 

@@ -1,0 +1,184 @@
+// The status monitor (TLV820SM.exe as a logon starts it, the printer's window open on its
+// job) under senders that keep to none of its printers and jobs: per thousand messages, what
+// its resident memory grew by and its threads at most, by the kind of sender:
+// - arg 0: a new printer name each message (reports that would make a record and a window);
+// - arg 1: a new job id of the real printer each message, its window open;
+// - arg 2: eight senders at once, of both and of answered words.
+// The memory is the monitor's own (another process), read before and after each thousand:
+// kb_first_1000 while its records and its window's queue fill, kb_per_1000_after on average
+// for each thousand after, which a bounded monitor keeps near nothing.
+#include <benchmark/benchmark.h>
+#include <winplat_testing/built_files.h>
+#include <winplat_testing/logon.h>
+#include <winplat_testing/machine.h>
+#include <winplat_testing/spooler.h>
+#include <winplat_testing/waits.h>
+#include <winplat_testing/windows.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process_use.h"
+#include "status_sender.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wt = winplat::testing;
+using process_use::ResidentKb;
+using process_use::ThreadsOf;
+
+constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
+constexpr int kMessages = 1000;
+
+std::u16string Number(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+void Send(const std::u16string& message, statussend::ReadReply reply) {
+  statussend::SendResult result;
+  do {
+    result = statussend::SendStatusReport(message, reply, kPipeName);
+  } while (!result.sent && result.error == ERROR_PIPE_BUSY);
+}
+
+// The monitor as a logon starts it, serving printer V820 with one job and its window open.
+class RunningMonitor {
+ public:
+  bool Start(std::string* error) {
+    const fs::path system = machine_.Root() / "c" / "Windows" / "System32";
+    fs::create_directories(system);
+    fs::copy_file(wt::BuiltFile("TLV820SM.exe"), system / "TLV820SM.exe",
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    const std::u16string value = u"C:\\Windows\\System32\\TLV820SM.exe";
+    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                      &key) != ERROR_SUCCESS ||
+        RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) !=
+            ERROR_SUCCESS) {
+      *error = "no Run value";
+      return false;
+    }
+    RegCloseKey(key);
+    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+    job_ = wt::QueueJob({.document = u"card.png"});
+    std::vector<wt::LoggedOnProgram> started = wt::LogOn();
+    if (started.size() != 1 || !started[0].process) {
+      *error = "the monitor did not start";
+      return false;
+    }
+    process_ = started[0].process;
+    id_ = started[0].processId;
+    if (!wt::WaitUntil([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }, 20000)) {
+      *error = "no pipe";
+      return false;
+    }
+    Send(u"ShowStatus/V820/" + Number(job_) + u"/SN1/1/", statussend::ReadReply::No);
+    if (!wt::WaitForWindow(u"V820 Status Monitor", 20000)) {
+      *error = "no window";
+      return false;
+    }
+    return true;
+  }
+  ~RunningMonitor() {
+    if (!process_) return;
+    Send(u"ExitStatus", statussend::ReadReply::No);
+    WaitForSingleObject(process_, 20000);
+    CloseHandle(process_);
+  }
+  DWORD Id() const { return id_; }
+  uint32_t Job() const { return job_; }
+
+ private:
+  wt::ScopedMachine machine_;
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+  uint32_t job_ = 0;
+};
+
+// Message `i` of a sender of the kind.
+std::u16string Hostile(int kind, uint64_t i) {
+  switch (kind) {
+    case 0:
+      return u"UpdateStatus/P" + Number(i) + u"/1/0x45000201/0/0/0/";
+    case 1:
+      return u"UpdateStatus/V820/" + Number(1000000 + i) + u"/0x45000201/0/0x57000000/0/";
+    default:
+      switch (i % 4) {
+        case 0:
+          return Hostile(0, i);
+        case 1:
+          return Hostile(1, i);
+        case 2:
+          return u"PageEnd/Q" + Number(i) + u"/1/1/";
+        default:
+          return u"UnshowSM/Q" + Number(i) + u"/";
+      }
+  }
+}
+
+void BM_HostileMessages(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  RunningMonitor monitor;
+  std::string error;
+  if (!monitor.Start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  long first = 0;
+  long later = 0;
+  int peakThreads = 0;
+  uint64_t next = 0;
+  for (auto _ : state) {
+    const long before = ResidentKb(monitor.Id());
+    std::atomic<bool> sending{true};
+    std::thread watch([&] {
+      while (sending) {
+        peakThreads = std::max(peakThreads, ThreadsOf(monitor.Id()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const int senders = kind == 2 ? 8 : 1;
+    std::vector<std::thread> threads;
+    const uint64_t base = next;
+    for (int s = 0; s < senders; ++s)
+      threads.emplace_back([&, s] {
+        for (int i = s; i < kMessages; i += senders) {
+          const std::u16string message = Hostile(kind, base + static_cast<uint64_t>(i));
+          Send(message, message.starts_with(u"UnshowSM") ? statussend::ReadReply::Yes
+                                                         : statussend::ReadReply::No);
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    next += kMessages;
+    sending = false;
+    watch.join();
+    (base == 0 ? first : later) += ResidentKb(monitor.Id()) - before;
+  }
+  state.counters["kb_first_1000"] = static_cast<double>(first);
+  state.counters["kb_per_1000_after"] =
+      static_cast<double>(later) /
+      static_cast<double>(std::max<int64_t>(state.iterations() - 1, 1));
+  state.counters["threads_peak"] = peakThreads;
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_HostileMessages)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("sender")
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
