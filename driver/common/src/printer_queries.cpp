@@ -4,7 +4,7 @@
 #include "printercomm/printer_port.h"
 #include "ribbon_type.h"
 #include "system_helpers.h"
-#include "unique_handle.h"
+#include "unique_printer.h"
 
 #include <cstdlib>
 #include <memory>
