@@ -57,6 +57,15 @@ endfunction()
 # too) must differ, and a file may not rely on what an earlier one included. With
 # V820_JOIN_SOURCES off or a V820_JOIN_BATCH of 1 nothing is joined: each source is a unit of
 # its own.
+#
+# Where the batch cuts the sources into several units, the target also gets the test
+# joined_whole_<target>: all of them in one unit, checked with the compiler's syntax-only pass
+# and the target's own compile command. A file-local name that two of its files define, or one
+# that a file's `using namespace` makes ambiguous for a later file, breaks that unit; as every
+# unit at any batch is a run of the same list, the target then builds at every batch (with each
+# source compiling alone, the `single` build), not just where the cuts fall today. It cannot
+# see a function that overloads another file's with other parameters: such names are kept
+# apart by hand. The sanitizer builds have no such test (they change no name).
 function(v820_join_sources target)
   if(NOT V820_JOIN_SOURCES OR V820_JOIN_BATCH EQUAL 1)
     return()
@@ -111,6 +120,9 @@ function(v820_join_sources target)
       list(APPEND units ${first})
     endforeach()
   endif()
+  if(count GREATER batch AND NOT V820_SANITIZE)
+    v820_check_joined_whole(${target} "${joined}" ${binary_dir}/${target}_sources_0.cpp)
+  endif()
   list(REMOVE_DUPLICATES named_units)
   foreach(name IN LISTS named_units)
     list(APPEND units ${name})
@@ -133,6 +145,25 @@ function(v820_join_sources target)
     list(APPEND outputs ${out})
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${outputs} ${apart})
+endfunction()
+
+# v820_check_joined_whole(<target> <sources> <unit>)
+# The test joined_whole_<target>: <sources> in one unit, compiled syntax-only with the command
+# of the target's joined unit <unit> (from compile_commands.json).
+set(V820_JOINED_WHOLE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckJoinedWhole.cmake)
+function(v820_check_joined_whole target sources unit)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(whole ${binary_dir}/${target}_sources_whole.cpp)
+  set(content "// Every joined source of ${target} in one unit: the test joined_whole_${target}.\n")
+  foreach(path IN LISTS sources)
+    file(RELATIVE_PATH relative ${binary_dir} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+  endforeach()
+  file(GENERATE OUTPUT ${whole} CONTENT "${content}")
+  add_test(NAME joined_whole_${target}
+           COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+                   -DUNIT=${unit} -DWHOLE=${whole} -P ${V820_JOINED_WHOLE_SCRIPT})
+  set_tests_properties(joined_whole_${target} PROPERTIES LABELS join TIMEOUT 300)
 endfunction()
 
 # v820_join_all_sources(<dir> <batch>)

@@ -21,8 +21,8 @@ using user::agent::FileDialogView;
 
 std::vector<FileDialogView> DialogsOfMachine() {
   std::vector<DWORD> processes{GetCurrentProcessId()};
-  for (const auto& entry : user::registry::OtherWindows())
-    if (user::registry::SameText(entry.className, u"#32770") &&
+  for (const auto& entry : user::window_registry::OtherWindows())
+    if (user::window_registry::SameText(entry.className, u"#32770") &&
         std::find(processes.begin(), processes.end(), entry.processId) == processes.end())
       processes.push_back(entry.processId);
   std::vector<FileDialogView> out;

@@ -15,14 +15,14 @@ DWORD ProcessOf(HWND hwnd) {
 
 std::vector<DWORD> OtherProcesses() {
   std::vector<DWORD> out;
-  for (const auto& entry : user::registry::OtherWindows())
+  for (const auto& entry : user::window_registry::OtherWindows())
     if (std::find(out.begin(), out.end(), entry.processId) == out.end())
       out.push_back(entry.processId);
   return out;
 }
 
 DWORD ProcessOfThread(DWORD threadId) {
-  for (const auto& entry : user::registry::OtherWindows())
+  for (const auto& entry : user::window_registry::OtherWindows())
     if (entry.threadId == threadId) return entry.processId;
   return GetCurrentProcessId();
 }
@@ -30,8 +30,8 @@ DWORD ProcessOfThread(DWORD threadId) {
 DWORD KeyboardProcess() {
   const DWORD self = GetCurrentProcessId();
   if (RunIn<HWND>(self, "test.own_foreground", 0)) return self;
-  const HWND recorded = user::registry::RecordedForeground();
-  if (user::agent::IsOtherProcess(recorded) && user::registry::Find(recorded))
+  const HWND recorded = user::window_registry::RecordedForeground();
+  if (user::agent::IsOtherProcess(recorded) && user::window_registry::Find(recorded))
     return user::agent::ProcessOfHandle(recorded);
   return self;
 }

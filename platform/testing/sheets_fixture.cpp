@@ -30,8 +30,8 @@ int ButtonId(SheetButton button) {
 HWND FindSheet(const std::u16string& caption) {
   if (HWND sheet = remote::RunIn<HWND>(GetCurrentProcessId(), "sheets.find", caption)) return sheet;
   std::vector<DWORD> asked;
-  for (const auto& entry : user::registry::OtherWindows()) {
-    if (!user::registry::SameText(entry.title, caption)) continue;
+  for (const auto& entry : user::window_registry::OtherWindows()) {
+    if (!user::window_registry::SameText(entry.title, caption)) continue;
     if (std::find(asked.begin(), asked.end(), entry.processId) != asked.end()) continue;
     asked.push_back(entry.processId);
     if (HWND sheet = remote::RunIn<HWND>(entry.processId, "sheets.find", caption)) return sheet;

@@ -42,9 +42,9 @@ HWND FindTopWindow(const std::u16string& title, const WCHAR* className) {
   if (HWND hwnd = user::local::FindTop(title, cls)) return hwnd;
   // Another process's, asked only of a process that lists a window of that title and class.
   std::vector<DWORD> asked;
-  for (const auto& entry : user::registry::OtherWindows()) {
-    if (!user::registry::SameText(entry.title, title)) continue;
-    if (!cls.empty() && !user::registry::SameText(entry.className, cls)) continue;
+  for (const auto& entry : user::window_registry::OtherWindows()) {
+    if (!user::window_registry::SameText(entry.title, title)) continue;
+    if (!cls.empty() && !user::window_registry::SameText(entry.className, cls)) continue;
     if (std::find(asked.begin(), asked.end(), entry.processId) != asked.end()) continue;
     asked.push_back(entry.processId);
     if (HWND hwnd = remote::RunIn<HWND>(entry.processId, "test.find_top", title, cls)) return hwnd;

@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "kernel/clock.h"
+#include "kernel/waitable.h"
 #include "winplat_testing/machine.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,6 +306,22 @@ TEST_F(Kernel, CriticalSectionIsRecursiveForItsOwner) {
   LeaveCriticalSection(&section);
   EXPECT_EQ(OnThread(tryFromOther), 1u);
   DeleteCriticalSection(&section);
+}
+
+// The wait lock is not recursive: its holder taking it again would hang. The sanitizer builds
+// end the process there instead, saying why; a take after the release is no second take.
+TEST(WaitLock, ItsHolderTakingItAgainEndsTheProcessInTheSanitizerBuilds) {
+  if (!winplat::WaitMutex::ChecksOwner()) GTEST_SKIP() << "only the sanitizer builds check";
+  {
+    std::lock_guard first(winplat::WaitLock());
+  }
+  std::lock_guard again(winplat::WaitLock());
+  EXPECT_DEATH(
+      {
+        std::lock_guard second(winplat::WaitLock());
+      },
+      "takes the wait lock that it holds already");
+  EXPECT_DEATH((void)winplat::WaitLock().try_lock(), "takes the wait lock that it holds already");
 }
 
 TEST_F(Kernel, ThreadsHaveTheirOwnIdsExitCodesAndLastErrors) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "kernel/thread_pool.h"
+#include "winplat_testing/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,21 @@ DWORD Processors() {
   return info.dwNumberOfProcessors;
 }
 
-// A gate that callbacks wait at until it opens; it counts who arrived.
+// A gate that callbacks wait at until it opens or lets one through; it counts who arrived and
+// who left.
 struct Gate {
+  struct Arrival {
+    std::thread::id thread;
+    DWORD leftBefore;  // callbacks that had left by then
+  };
   std::mutex mutex;
   std::condition_variable changed;
   bool open = false;
+  DWORD passes = 0;  // callbacks it lets through while closed
   DWORD arrived = 0, left = 0;
   std::set<std::thread::id> threads;
+  std::vector<Arrival> arrivals;
+  std::thread::id firstToLeave;
 
   // A callback that a closed work still runs may be inside Pass when the test ends.
   ~Gate() {
@@ -36,14 +45,17 @@ struct Gate {
     changed.wait_for(lock, 10s, [&] { return left == arrived; });
   }
 
-  // Waits until it opens (or 10 s pass, so that a fault fails instead of hanging).
+  // Waits until it opens or lets this one through (or 10 s pass, so that a fault fails
+  // instead of hanging).
   void Pass() {
     std::unique_lock lock(mutex);
     ++arrived;
     threads.insert(std::this_thread::get_id());
+    arrivals.push_back({std::this_thread::get_id(), left});
     changed.notify_all();
-    changed.wait_for(lock, 10s, [&] { return open; });
-    ++left;
+    changed.wait_for(lock, 10s, [&] { return open || passes > 0; });
+    if (!open && passes > 0) --passes;
+    if (left++ == 0) firstToLeave = std::this_thread::get_id();
     changed.notify_all();
   }
   bool AwaitArrivals(DWORD count) {
@@ -53,6 +65,11 @@ struct Gate {
   void Open() {
     std::lock_guard lock(mutex);
     open = true;
+    changed.notify_all();
+  }
+  void LetOneThrough() {
+    std::lock_guard lock(mutex);
+    ++passes;
     changed.notify_all();
   }
 };
@@ -82,15 +99,22 @@ TEST(ThreadPool, CallbacksRunInParallelOnOneThreadPerProcessor) {
   Gate gate;
   PTP_WORK work = CreateThreadpoolWork(PassGate, &gate, nullptr);
   ASSERT_NE(work, nullptr);
-  // One more than the pool has threads: that one starts only when another has returned.
+  // One more than the pool has threads: that one starts only when another has returned, on
+  // the thread it left.
   for (DWORD i = 0; i <= processors; ++i) SubmitThreadpoolWork(work);
   EXPECT_TRUE(gate.AwaitArrivals(processors));
-  std::this_thread::sleep_for(50ms);
   {
     std::lock_guard lock(gate.mutex);
-    EXPECT_EQ(gate.arrived, processors);
     EXPECT_EQ(gate.threads.size(), processors);
     EXPECT_EQ(gate.threads.count(std::this_thread::get_id()), 0u);
+  }
+  gate.LetOneThrough();
+  EXPECT_TRUE(gate.AwaitArrivals(processors + 1));
+  {
+    std::lock_guard lock(gate.mutex);
+    EXPECT_EQ(gate.arrivals.back().leftBefore, 1u);
+    EXPECT_EQ(gate.arrivals.back().thread, gate.firstToLeave);
+    EXPECT_EQ(gate.threads.size(), processors);
   }
   gate.Open();
   WaitForThreadpoolWorkCallbacks(work, FALSE);
@@ -112,12 +136,15 @@ TEST(ThreadPool, CancellingDropsTheCallbacksNotStartedAndWaitsForTheOthers) {
   WaitForThreadpoolWorkCallbacks(queued, TRUE);
   EXPECT_EQ(runs.load(), 0);
 
+  std::atomic<DWORD> waiterThread = 0;
   std::atomic<bool> waited = false;
   std::thread waiter([&] {
+    waiterThread = GetCurrentThreadId();
     WaitForThreadpoolWorkCallbacks(blocking, TRUE);
     waited = true;
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(winplat::testing::WaitUntil([&] { return waiterThread != 0; }) &&
+              winplat::testing::WaitBlockedOn(waiterThread, blocking));
   EXPECT_FALSE(waited);
   gate.Open();
   waiter.join();

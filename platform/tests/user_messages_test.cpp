@@ -3,9 +3,12 @@
 #include "user_test_support.h"
 
 #include <winplat_testing/clock.h>
+#include <winplat_testing/waits.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace user_test;
@@ -241,6 +244,86 @@ TEST_F(UserMessages, PeekWithFilterRemovesOneCommand) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 2u);
+}
+
+// A window filter is matched against each queued message's window, the filter's descendants
+// included, under the queue's lock: a posted message, a due timer or a needed paint of another
+// window is passed over at once, one of the filter's child is taken. A thread that took the
+// lock again would hang in the peek, so the cases run on a thread of their own and a hang ends
+// the process (the sanitizer builds end it at the second take, naming it).
+TEST(UserQueueFilters, PeekWithAnotherWindowsFilterPassesOverItsMessages) {
+  enum class Kind { Posted, Timer, Paint };
+  struct Case {
+    const char* name;
+    Kind kind;
+    UINT message;
+    bool toChild;  // of the filter's window; else to a top-level window beside it
+  };
+  const Case cases[] = {
+      {"posted to another window", Kind::Posted, WM_USER + 3, false},
+      {"posted to the filter's child", Kind::Posted, WM_USER + 3, true},
+      {"timer of another window", Kind::Timer, WM_TIMER, false},
+      {"timer of the filter's child", Kind::Timer, WM_TIMER, true},
+      {"paint of another window", Kind::Paint, WM_PAINT, false},
+      {"paint of the filter's child", Kind::Paint, WM_PAINT, true},
+  };
+  std::atomic<bool> done{false};
+  auto run = [&] {
+    auto make = [](DWORD style, HWND parent) {
+      return CreateWindowExW(0, RecorderClass(), u"filter", style | WS_VISIBLE, 0, 0, 100, 100,
+                             parent, nullptr, nullptr, nullptr);
+    };
+    const HWND other = make(WS_POPUP, nullptr);
+    const HWND filter = make(WS_POPUP, nullptr);
+    const HWND child = make(WS_CHILD, filter);
+    ASSERT_TRUE(other && filter && child);
+    auto drain = [&] {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      drain();
+      const HWND target = c.toChild ? child : other;
+      switch (c.kind) {
+        case Kind::Posted:
+          ASSERT_TRUE(PostMessageW(target, c.message, 0, 0));
+          break;
+        case Kind::Timer:
+          ASSERT_TRUE(SetTimer(target, 7, 10, nullptr));
+          ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, winplat::testing::kTestWaitMs,
+                                              QS_TIMER),
+                    WAIT_OBJECT_0);
+          break;
+        case Kind::Paint:
+          ASSERT_TRUE(InvalidateRect(target, nullptr, FALSE));
+          break;
+      }
+      MSG msg{};
+      EXPECT_EQ(PeekMessageW(&msg, filter, c.message, c.message, PM_NOREMOVE) != FALSE,
+                c.toChild);
+      if (c.toChild) {
+        EXPECT_EQ(msg.hwnd, child);
+      }
+      // The message is there for its own window all the same.
+      ASSERT_TRUE(PeekMessageW(&msg, target, c.message, c.message, PM_REMOVE));
+      EXPECT_EQ(msg.hwnd, target);
+      if (c.kind == Kind::Timer) KillTimer(target, 7);
+      if (c.kind == Kind::Paint) ValidateRect(target, nullptr);
+    }
+    DestroyWindow(filter);
+    DestroyWindow(other);
+  };
+  std::thread owner([&] {
+    run();
+    done = true;
+  });
+  if (!winplat::testing::WaitUntil([&] { return done.load(); })) {
+    std::fprintf(stderr, "the peeks with a window filter did not return: the thread hangs\n");
+    std::abort();
+  }
+  owner.join();
+  Recorder::Get().Take();
 }
 
 TEST_F(UserMessages, QuitEndsGetMessageAfterPostedMessages) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "link_messages.h"
 #include "printer_restart.h"
 #include "printercomm/command_builder.h"
 #include "printercomm/printer_port.h"
@@ -19,8 +20,6 @@ constexpr size_t kRecordTextOffset = 2;
 constexpr UINT kStartTextsMs = 100;
 constexpr UINT kEndTextsMs = 200;
 constexpr DWORD kPrintJobRecheckMs = 100;
-constexpr const WCHAR* kConnectionText =
-    u"The connection is interrupted. Check the cable and printer, then try again later. ";
 
 void EnableItem(HWND dialog, int id, BOOL enable) {
   EnableWindow(GetDlgItem(dialog, id), enable);

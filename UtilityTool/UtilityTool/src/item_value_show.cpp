@@ -28,13 +28,9 @@ constexpr const char16_t* kNoModelId = u"**.***.****";
 constexpr const char16_t* kCurrentRecord = u"(current)";
 
 constexpr int32_t kCardTypeRow = 247;
-constexpr int32_t kHeaterSpeedRow = 249;
-constexpr int32_t kHeaterOffsetRow = 251;
 constexpr int32_t kCleanRecordRow = 444;
 constexpr int32_t kCleanCountsRow = 447;
 constexpr int32_t kMaxPrintCountsRow = 449;
-constexpr int kCardTypeEntries = 6;
-constexpr int kHeaterOffsetBase = 202;
 constexpr uint32_t kCleanRecordsKept = 10;
 
 std::u16string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -250,7 +246,7 @@ int ShowCardTypeConfig(const ItemShowContext& context, const ItemRow* rows, std:
   const ParameterGroupBlock& block = context.model.Group(0x4800);
   if (cache.size() != kCardTypeEntries * count)
     cache.assign(kCardTypeEntries * count, ItemDisplayEntry{});
-  for (int e = 0; e < kCardTypeEntries; ++e) {
+  for (std::size_t e = 0; e < kCardTypeEntries; ++e) {
     for (std::size_t k = 0; k < count; ++k) {
       const ItemRow& row = rows[k];
       ItemDisplayEntry& entry = cache[e * count + k];

@@ -1,6 +1,7 @@
 // The show-side tables of the item families, by the row's name text id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,6 +32,13 @@ struct NumberItem {
   bool isSigned;
   const char16_t* units;
 };
+
+// The card-type family: kCardTypeEntries entries of four bytes in group 0x4800, among them the
+// heater's speed and its offset (kept less kHeaterOffsetBase), by their rows' name text ids.
+inline constexpr int32_t kHeaterSpeedRow = 249;
+inline constexpr int32_t kHeaterOffsetRow = 251;
+inline constexpr std::size_t kCardTypeEntries = 6;
+inline constexpr int kHeaterOffsetBase = 202;
 
 std::span<const OptionItem> OptionItems();
 std::span<const NumberItem> NumberItems();

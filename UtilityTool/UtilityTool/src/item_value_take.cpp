@@ -17,15 +17,11 @@
 
 namespace {
 
-constexpr int32_t kBmpResolution = 419;
+constexpr int32_t kBmpResolutionRow = 419;
 constexpr int32_t kRibbonType = 211;
 constexpr int32_t kIpAddress = 322, kGateway = 324, kSubnetMask = 326, kMacAddress = 328;
 constexpr int32_t kHeadSerial = 268;
-constexpr int32_t kHeaterSpeedRow = 249;
-constexpr int32_t kHeaterOffsetRow = 251;
-constexpr std::size_t kCardTypeEntries = 6;
 constexpr std::size_t kFirstEditableEntry = 3;
-constexpr int kHeaterOffsetBase = 202;
 constexpr std::size_t kHeadSerialLimit = 17;
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -73,7 +69,8 @@ int TakeOption(const ItemTakeContext& context, const OptionItem& item,
                const std::u16string& text) {
   static constexpr OptionText kBmpTakeBack[] = {{u"600*600", 0}, {u"300*600", 1}};
   const int code = CodeOfText(
-      item.id == kBmpResolution ? std::span<const OptionText>(kBmpTakeBack) : item.options, text);
+      item.id == kBmpResolutionRow ? std::span<const OptionText>(kBmpTakeBack) : item.options,
+      text);
   if (code < 0) return 1;  // no option matched: the value stays
   uint8_t* bytes = item.source == ValueSource::Group ? context.model.Group(item.group).data()
                                                      : context.model.PerformanceRecord.data();

@@ -16,10 +16,6 @@ constexpr const WCHAR* kNotBackText =
     u"The printer's interface config is changed or the printer is power down. Retry again after "
     u"reconfigure the interface or power on the printer.";
 
-void EnableItems(HWND dialog, std::initializer_list<int> ids, BOOL enable) {
-  for (int id : ids) EnableWindow(GetDlgItem(dialog, id), enable);
-}
-
 BOOL SendFramePacket(UtilityDialogState& s, int n) {
   HANDLE link = nullptr;
   printercomm::PortKind kind = printercomm::PortKindNone;

@@ -2,14 +2,10 @@
 
 #include <memory>
 
+#include "link_messages.h"
 #include "printercomm/command_builder.h"
 
 namespace {
-
-constexpr const WCHAR* kConnectionMessage =
-    u"The connection is interrupted. Check the cable and printer, then try again later. ";
-constexpr const WCHAR* kBusyMessage = u"The printer's interface is busy.";
-constexpr const WCHAR* kErrorCaption = u"Error";
 
 BOOL Fail(HWND owner, const WCHAR* text) {
   MessageBoxW(owner, text, kErrorCaption, MB_OK | MB_ICONERROR);
@@ -26,7 +22,7 @@ BOOL SendModePacket(int n, printercomm::PrinterPort& commandPort, const WCHAR* p
   BYTE* built = nullptr;
   DWORD length = 0;
   if (BuildPrinterCommand(ids[n], 0, nullptr, 0, &built, &length) <= 0)
-    return Fail(owner, kConnectionMessage);
+    return Fail(owner, kConnectionText);
   std::unique_ptr<BYTE[]> packet(built);
 
   BYTE* reply = nullptr;
@@ -40,14 +36,14 @@ BOOL SendModePacket(int n, printercomm::PrinterPort& commandPort, const WCHAR* p
   } else {
     printercomm::PrinterPort port;
     if (!port.OpenByPrinterName(printerName, link, kind, 0, 0))
-      return Fail(owner, kConnectionMessage);
+      return Fail(owner, kConnectionText);
     result = n == 0 ? port.Exchange(link, *kind, packet.get(), length, &reply, &replyLength)
                     : port.WriteAndClose(link, *kind, packet.get(), length, &written);
     *link = nullptr;
   }
   std::unique_ptr<BYTE[]> replyOwner(reply);
-  if (result == -1) return Fail(owner, kConnectionMessage);
+  if (result == -1) return Fail(owner, kConnectionText);
   if (n == 0 && result == 1 && reply && replyLength == 1 && reply[0] == 'E')
-    return Fail(owner, kBusyMessage);
+    return Fail(owner, kBusyText);
   return TRUE;
 }

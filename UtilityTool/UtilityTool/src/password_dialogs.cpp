@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link_messages.h"
 #include "printercomm/command_builder.h"
 #include "printercomm/printer_port.h"
 
@@ -16,10 +17,6 @@ constexpr WORD kPasswordRead = 0x82;
 constexpr WORD kPasswordWrite = 0x0D;
 constexpr DWORD kReplyDataStart = 5;
 
-constexpr const WCHAR* kErrorCaption = u"Error";
-constexpr const WCHAR* kConnectionLost =
-    u"The connection is interrupted. Check the cable and printer, then try again later. ";
-constexpr const WCHAR* kBusy = u"The printer's interface is busy.";
 constexpr const WCHAR* kEmptyPassword = u"Input a empty password. Input again please !";
 constexpr const WCHAR* kWrongPassword = u"Input a wrong password. Input again please !";
 constexpr const WCHAR* kWrongOldPassword =
@@ -73,7 +70,7 @@ int ComparePrinterPassword(CWnd& owner, const CString& printerName, const CStrin
   HANDLE link = INVALID_HANDLE_VALUE;
   printercomm::PortKind kind = printercomm::PortKindNone;
   if (!port.OpenByPrinterName(printerName, &link, &kind, 0, 0)) {
-    ShowError(owner, kConnectionLost);
+    ShowError(owner, kConnectionText);
     return 0;
   }
   BYTE* reply = nullptr;
@@ -88,9 +85,9 @@ int ComparePrinterPassword(CWnd& owner, const CString& printerName, const CStrin
   }
   int result = 0;
   if (received == -1) {
-    ShowError(owner, kConnectionLost);
+    ShowError(owner, kConnectionText);
   } else if (replyBytes.size() == 1 && replyBytes[0] == 'E') {
-    ShowError(owner, kBusy);
+    ShowError(owner, kBusyText);
   } else if (replyBytes.size() > kReplyDataStart) {
     // The data length, bounded by the bytes that came; the text ends at its first zero byte.
     const DWORD stated = static_cast<DWORD>(replyBytes[3] | replyBytes[4] << 8);
@@ -276,11 +273,11 @@ int CChangePasswordDlg::WriteNewPassword(const CString& typed) {
   printercomm::PortKind kind = printercomm::PortKindNone;
   int result = 0;
   if (!port.OpenByPrinterName(printerName, &link, &kind, 0, 0)) {
-    ShowError(*this, kConnectionLost);
+    ShowError(*this, kConnectionText);
   } else {
     DWORD written = 0;
     if (port.WriteAndClose(&link, kind, command, commandLength, &written) == -1)
-      ShowError(*this, kConnectionLost);
+      ShowError(*this, kConnectionText);
     else
       result = 1;
   }

@@ -2,17 +2,10 @@
 
 #include <initializer_list>
 
+#include "link_messages.h"
 #include "resource.h"
 
 namespace {
-
-constexpr const WCHAR* kBusyText = TEXT("The printer's interface is busy.");
-constexpr const WCHAR* kConnectionText =
-    TEXT("The connection is interrupted. Check the cable and printer, then try again later. ");
-
-void EnableItems(HWND dialog, std::initializer_list<int> ids, BOOL enable) {
-  for (int id : ids) EnableWindow(GetDlgItem(dialog, id), enable);
-}
 
 void CloseEvent(HANDLE& event) {
   if (event != INVALID_HANDLE_VALUE && event != nullptr) CloseHandle(event);
@@ -84,6 +77,10 @@ void UtilityDialogState::WaitForWorkers() {
   workersEnded_.wait(hold, [this] { return workers_ == 0; });
 }
 
+void EnableItems(HWND dialog, std::initializer_list<int> ids, BOOL enable) {
+  for (int id : ids) EnableWindow(GetDlgItem(dialog, id), enable);
+}
+
 void EnableControls(const UtilityDialogState& state) {
   HWND dialog = state.dialog;
   EnableItems(dialog,
@@ -104,11 +101,11 @@ void DisableControls(const UtilityDialogState& state) {
 }
 
 void ShowBusyMessage(const UtilityDialogState& state) {
-  MessageBoxW(state.dialog, kBusyText, TEXT("Error"), MB_OK | MB_ICONERROR);
+  MessageBoxW(state.dialog, kBusyText, kErrorCaption, MB_OK | MB_ICONERROR);
 }
 
 void ShowConnectionMessage(const UtilityDialogState& state) {
-  MessageBoxW(state.dialog, kConnectionText, TEXT("Error"), MB_OK | MB_ICONERROR);
+  MessageBoxW(state.dialog, kConnectionText, kErrorCaption, MB_OK | MB_ICONERROR);
 }
 
 BOOL StartWorker(const std::shared_ptr<UtilityDialogState>& state,

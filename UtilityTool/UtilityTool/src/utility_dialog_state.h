@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,8 @@ struct UtilityDialogState {
   int ended_ = 0;
 };
 
+// Enables or disables the dialog's items of these ids. Callable from any thread.
+void EnableItems(HWND dialog, std::initializer_list<int> ids, BOOL enable);
 // Enables Read, the tree, the list, the mode radios (1018 only in ServiceMode), Restore All,
 // Exit, button 1034 and Import Config. Callable from any thread.
 void EnableControls(const UtilityDialogState& state);

@@ -37,7 +37,7 @@ int DigitValue(WCHAR c) {
   return 99;
 }
 
-std::u16string Degrees(uint32_t hundredths) {
+std::u16string DegreesText(uint32_t hundredths) {
   WCHAR text[32] = {};
   swprintf_s(text, u"%.2f", hundredths / 100.0);
   return text;
@@ -154,10 +154,10 @@ void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
         if (error == kNoErrorStatus) errorWarning = StatusCodeText(ReadUnsigned32(value));
         break;
       case 5:
-        head = Degrees(ReadUnsigned32(value));
+        head = DegreesText(ReadUnsigned32(value));
         break;
       case 6:
-        heater = Degrees(ReadUnsigned32(value));
+        heater = DegreesText(ReadUnsigned32(value));
         break;
       default:
         break;

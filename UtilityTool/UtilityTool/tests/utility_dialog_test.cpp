@@ -303,18 +303,20 @@ TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) 
                                 nullptr, nullptr, nullptr);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sentHandled));
     window = hwnd;
-    while (!workerHolds) Sleep(1);
+    EXPECT_TRUE(wt::WaitUntil([&] { return workerHolds.load(); }));
     state.EnterTransactionLock();
     dialogGotLock = true;
     state.LeaveTransactionLock();
     DestroyWindow(hwnd);
   });
-  while (!window) Sleep(1);
+  EXPECT_TRUE(wt::WaitUntil([&] { return window.load() != nullptr; }));
   std::thread worker([&] {
     state.EnterTransactionLock();
     workerHolds = true;
-    // Most likely the dialog thread waits for the lock by now; if not, it takes it later.
-    Sleep(50);
+    // From here the dialog thread's one wait for messages is the lock's: seen waiting in it
+    // with nothing to handle, it waits for the lock.
+    EXPECT_TRUE(wt::WaitThreadIdle(state.dialogThread));
+    EXPECT_FALSE(dialogGotLock);
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"sent"));
     sentHandled = true;
     state.LeaveTransactionLock();

@@ -7,6 +7,9 @@
 
 struct PrivateDevmode;
 
+// The resolution, in dots per inch, that a record's defaults ask for.
+inline constexpr SHORT kDefaultResolution = 600;
+
 inline constexpr SHORT kCardPortrait = 1;
 inline constexpr SHORT kCardLandscape = 2;
 

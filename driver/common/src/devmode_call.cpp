@@ -17,9 +17,7 @@ constexpr DWORD kDefaultPublicFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES
                                        DM_FORMNAME | DM_ICMMETHOD | DM_MEDIATYPE;
 static_assert(kDefaultPublicFields == 0x0281BD03);
 
-constexpr SHORT kDefaultResolution = 600;
-
-bool InRange(LONG value, DWORD low, DWORD high) {
+bool LongInRange(LONG value, DWORD low, DWORD high) {
   return value >= static_cast<LONG>(low) && value <= static_cast<LONG>(high);
 }
 
@@ -71,8 +69,8 @@ void MergePublicFields(DEVMODEW& in, DEVMODEW& out) {
 void SyncPrivateWithPublic(DEVMODEW& out, PrivateDevmode& dm) {
   dm.Resolution = out.dmYResolution;
   if (out.dmPaperSize == DMPAPER_USER || out.dmPaperSize == 0) {
-    if (InRange(out.dmPaperWidth, kCustomCardMinWidth / 10, kCustomCardMaxWidth / 10) &&
-        InRange(out.dmPaperLength, kCustomCardMinLength / 10, kCustomCardMaxLength / 10)) {
+    if (LongInRange(out.dmPaperWidth, kCustomCardMinWidth / 10, kCustomCardMaxWidth / 10) &&
+        LongInRange(out.dmPaperLength, kCustomCardMinLength / 10, kCustomCardMaxLength / 10)) {
       dm.CustomCardWidth = static_cast<DWORD>(out.dmPaperWidth);
       dm.CustomCardLength = static_cast<DWORD>(out.dmPaperLength);
     } else {

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr SHORT kDefaultResolution = 600;
 constexpr SHORT kDefaultColorStyle = 1;
 
 constexpr ColorPreset kColorPresets[3] = {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
+#include "winplat_testing/waits.h"
 
 namespace {
 
@@ -216,13 +216,16 @@ TEST_F(PublicFields, SettingWritesTheMemberAsGiven) {
 
 TEST_F(PublicFields, SettingWaitsForTheSheetsLock) {
   EnterCriticalSection(&context_->Lock);
+  std::atomic<DWORD> writerThread = 0;
   std::atomic<bool> done = false;
   std::thread writer([&] {
+    writerThread = GetCurrentThreadId();
     const SHORT copies = 7;
     SetPublicDevmodeField(Context(), DM_COPIES, &copies);
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(wt::WaitUntil([&] { return writerThread != 0; }) &&
+              wt::WaitBlockedOn(writerThread, &context_->Lock));
   EXPECT_FALSE(done);
   EXPECT_EQ(public_.dmCopies, 0);
   LeaveCriticalSection(&context_->Lock);

@@ -21,11 +21,6 @@ constexpr int kLevelLabel = 1475;
 constexpr int kLevelHint = 1476;
 constexpr int kLevelNames[3] = {1471, 1472, 1473};
 
-struct ControlText {
-  int Id;
-  const WCHAR* Text;
-};
-
 constexpr ControlText kTexts[] = {
     {kMonochromeRadio, TEXT("Monochrome (Black) Mode Print(&C)")},
     {kColorRadio, TEXT("Color Mode Print(&H)")},
@@ -121,7 +116,7 @@ void ShowArea(HWND dialog, const AreaControls& controls, const Rect16& area,
 
 void SetBlackDetailTexts(HWND dialog) {
   SetWindowTextW(dialog, TEXT("Detailed setting of BLACK"));
-  for (const ControlText& entry : kTexts) SetDlgItemTextW(dialog, entry.Id, entry.Text);
+  for (const ControlText& entry : kTexts) SetDlgItemTextW(dialog, entry.id, entry.text);
   const AreaControls* areas[4] = {&kBlackAreaControls, &kNoBlackControls[0], &kNoBlackControls[1],
                                   &kNoBlackControls[2]};
   for (int a = 0; a < 4; ++a) {

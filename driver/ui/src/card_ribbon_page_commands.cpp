@@ -18,7 +18,7 @@ using namespace card_page;
 
 namespace {
 
-void Repaint(HWND page) { InvalidateRect(GetDlgItem(page, kSample), nullptr, TRUE); }
+void RepaintSample(HWND page) { InvalidateRect(GetDlgItem(page, kSample), nullptr, TRUE); }
 
 // The settings a command works on, read once; `ok` is false when one cannot be read.
 struct PageState {
@@ -78,7 +78,7 @@ void ChooseSimplex(HWND page, SheetContext* context, const PageState& s, Private
   CheckControl(page, kFrontRotate, false);
   WriteShortSetting(context, "Rotate", rotate);
   if (dm->DuplexOverrideOn) dm->DuplexOverride = DMDUP_SIMPLEX;
-  Repaint(page);
+  RepaintSample(page);
   MarkCardPageChanged(page);
 }
 
@@ -120,7 +120,7 @@ void ChooseDuplex(HWND page, SheetContext* context, const PageState& s, PrivateD
   }
   WriteShortSetting(context, "Rotate", rotate);
   if (dm->DuplexOverrideOn) dm->DuplexOverride = DMDUP_VERTICAL;
-  Repaint(page);
+  RepaintSample(page);
   MarkCardPageChanged(page);
 }
 
@@ -139,7 +139,7 @@ void ChooseOrientation(HWND page, SheetContext* context, const PageState& s, SHO
     CheckControl(page, kFrontRotate, false);
     CheckControl(page, kBackRotate, false);
   }
-  Repaint(page);
+  RepaintSample(page);
   MarkCardPageChanged(page);
 }
 
@@ -149,7 +149,7 @@ void ChangeUseBack(HWND page, SheetContext* context, SHORT useBack, SHORT rotate
   WriteShortSetting(context, "UseBack", useBack);
   WriteShortSetting(context, "Rotate", rotate);
   MarkCardPageChanged(page);
-  Repaint(page);
+  RepaintSample(page);
 }
 
 void BackImageFront(HWND page, SheetContext* context, const PageState& s) {
@@ -373,7 +373,7 @@ void CardPageCommand(HWND page, int id, int notification) {
         WriteShortSetting(context, "Rotate", rotate);
         MarkCardPageChanged(page);
       }
-      Repaint(page);
+      RepaintSample(page);
       break;
     }
     case kLockOrientation:

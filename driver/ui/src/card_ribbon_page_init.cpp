@@ -23,12 +23,7 @@ using namespace card_page;
 
 namespace {
 
-struct ControlText {
-  int id;
-  const WCHAR* text;
-};
-
-constexpr ControlText kTexts[] = {
+constexpr ControlText kCardPageTexts[] = {
     {kCardGroup, TEXT("Card")},
     {kCardNameLabel, TEXT("Name")},
     {kWidthLabel, TEXT("Width")},
@@ -150,7 +145,7 @@ void SetText(HWND page, int id, const char* text) {
 }  // namespace
 
 void SetCardPageTexts(HWND page) {
-  for (const ControlText& t : kTexts) SetDlgItemTextW(page, t.id, t.text);
+  for (const ControlText& t : kCardPageTexts) SetDlgItemTextW(page, t.id, t.text);
   WCHAR version[64];
   StringCchPrintfW(version, 64, TEXT("%s(&N)"), TEXT("Driver Version"));
   SetDlgItemTextW(page, kVersionButton, version);

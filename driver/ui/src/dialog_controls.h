@@ -1,7 +1,13 @@
-// A dialog's or page's controls by id: enabled, checked, focused.
+// A dialog's or page's controls by id: their texts, enabled, checked, focused.
 #pragma once
 
 #include <windows.h>
+
+// A control's text, as a page or dialog sets it when it opens.
+struct ControlText {
+  int id;
+  const WCHAR* text;
+};
 
 inline void EnableControl(HWND dialog, int id, bool on) {
   EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);

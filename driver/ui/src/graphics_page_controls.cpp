@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "dialog_controls.h"
 #include "graphics_page.h"
 #include "ribbon_rules.h"
 #include "settings_access.h"
@@ -13,12 +14,7 @@ using namespace graphics_page;
 
 namespace {
 
-struct ControlText {
-  int id;
-  const WCHAR* text;
-};
-
-constexpr ControlText kTexts[] = {
+constexpr ControlText kGraphicsPageTexts[] = {
     {kColorGroup, TEXT("Color settings")},
     {kBrightnessLabel, TEXT("Brightness:")},
     {kContrastLabel, TEXT("Contrast:")},
@@ -97,7 +93,7 @@ void SetUpTrackbar(HWND page, int id, int low, int high, int step) {
 }  // namespace
 
 void SetGraphicsPageTexts(HWND page) {
-  for (const ControlText& t : kTexts) SetDlgItemTextW(page, t.id, t.text);
+  for (const ControlText& t : kGraphicsPageTexts) SetDlgItemTextW(page, t.id, t.text);
   for (const FormattedText& t : kFormattedTexts) {
     WCHAR text[64];
     StringCchPrintfW(text, 64, t.format, t.text);

@@ -20,7 +20,7 @@ using namespace graphics_page;
 
 namespace {
 
-constexpr int kPathChars = 260;
+constexpr int kSamplePathChars = 260;
 
 bool WriteAll(HANDLE file, const void* data, DWORD size) {
   DWORD written = 0;
@@ -38,13 +38,13 @@ void FillDefaultColourTable(RGBQUAD* table) {
 }
 
 // temp followed by name, or false when it does not fit (nothing is then written).
-bool SamplePath(const WCHAR* temp, const WCHAR* name, WCHAR* path) {
-  return SUCCEEDED(StringCchPrintfW(path, kPathChars, TEXT("%s%s"), temp, name));
+bool SampleFilePath(const WCHAR* temp, const WCHAR* name, WCHAR* path) {
+  return SUCCEEDED(StringCchPrintfW(path, kSamplePathChars, TEXT("%s%s"), temp, name));
 }
 
 void WriteSample(const WCHAR* temp, int id, const WCHAR* name) {
-  WCHAR path[kPathChars];
-  if (!ResourceLibrary || !SamplePath(temp, name, path)) return;
+  WCHAR path[kSamplePathChars];
+  if (!ResourceLibrary || !SampleFilePath(temp, name, path)) return;
   auto* bitmap = static_cast<HBITMAP>(
       LoadImageW(ResourceLibrary, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bitmap) return;
@@ -56,12 +56,13 @@ void WriteSample(const WCHAR* temp, int id, const WCHAR* name) {
 
 void BindFormatLibrary() {
   if (FormatLibrary) return;
-  WCHAR folder[kPathChars] = {};
-  const DWORD length = GetModuleFileNameW(PluginModule, folder, kPathChars);
-  if (length == 0 || length >= kPathChars) return;
+  WCHAR folder[kSamplePathChars] = {};
+  const DWORD length = GetModuleFileNameW(PluginModule, folder, kSamplePathChars);
+  if (length == 0 || length >= kSamplePathChars) return;
   CutPathToFolder(folder);
-  WCHAR path[kPathChars];
-  if (FAILED(StringCchPrintfW(path, kPathChars, TEXT("%s%s"), folder, TEXT("TLV820FM.dll")))) return;
+  WCHAR path[kSamplePathChars];
+  if (FAILED(StringCchPrintfW(path, kSamplePathChars, TEXT("%s%s"), folder, TEXT("TLV820FM.dll"))))
+    return;
   FormatLibrary = LoadLibraryW(path);
   if (FormatLibrary)
     UnsharpMaskImgFn =
@@ -138,9 +139,9 @@ int WriteBitmapFile(const WCHAR* path, HBITMAP bitmap) {
 }
 
 void WriteSampleFiles() {
-  WCHAR temp[kPathChars] = {};
-  const DWORD length = GetTempPathW(kPathChars, temp);
-  if (length == 0 || length >= kPathChars) return;
+  WCHAR temp[kSamplePathChars] = {};
+  const DWORD length = GetTempPathW(kSamplePathChars, temp);
+  if (length == 0 || length >= kSamplePathChars) return;
   CreateDirectoryW(temp, nullptr);
   WriteSample(temp, IDB_SAMPLE_COLOUR, TEXT("pelcolor.bmp"));
   WriteSample(temp, IDB_SAMPLE_GREY, TEXT("pelgray.bmp"));

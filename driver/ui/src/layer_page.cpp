@@ -27,7 +27,7 @@ struct KindTexts {
   const WCHAR* coverage;
   const WCHAR* path;
 };
-constexpr KindTexts kTexts[kLayerPageKinds] = {
+constexpr KindTexts kLayerKindTexts[kLayerPageKinds] = {
     {TEXT("H layer setting"), TEXT("H Value"), TEXT("Coverage areas of H layer:"),
      TEXT("Path of custom bitmap file for define H layer:")},
     {TEXT("I layer setting"), TEXT("I Value"), TEXT("Coverage areas of I layer:"),
@@ -39,7 +39,7 @@ constexpr KindTexts kTexts[kLayerPageKinds] = {
 };
 
 const KindTexts& TextsOf(LayerPageKind kind) {
-  return kTexts[static_cast<int>(kind)];
+  return kLayerKindTexts[static_cast<int>(kind)];
 }
 
 // One map per page kind from the thread id to that thread's working copy. Each entry is used

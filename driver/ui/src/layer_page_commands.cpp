@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxValue = 255;
 static_assert(kImagePathChars == kSettingsPathChars, "a chosen path fills a settings path");
 
-void ShowNumber(HWND page, int value) {
+void ShowLayerValue(HWND page, int value) {
   WCHAR text[8];
   StringCchPrintfW(text, 8, TEXT("%d"), value);
   SetDlgItemTextW(page, kValueEdit, text);
@@ -30,19 +30,19 @@ bool ValueChanged(HWND page, LayerSettings& layer) {
   const int length = GetDlgItemTextW(page, kValueEdit, text, 8);
   int value = 0;
   if (!ParseDigits(text, length, &value)) {
-    ShowNumber(page, layer.Value);
+    ShowLayerValue(page, layer.Value);
     return false;
   }
   if (value > kMaxValue) {
     // The text shown is corrected first; its own change notice stores the value.
-    ShowNumber(page, kMaxValue);
+    ShowLayerValue(page, kMaxValue);
     value = kMaxValue;
   } else if (value == layer.Value) {
     return false;
   } else {
     int smallest = 1;
     for (int i = 1; i < length; ++i) smallest *= 10;
-    if (value != 0 && value < smallest) ShowNumber(page, value);
+    if (value != 0 && value < smallest) ShowLayerValue(page, value);
   }
   const bool changed = layer.Value != value;
   layer.Value = static_cast<BYTE>(value);

@@ -1,6 +1,7 @@
 // The "Maintenance" page: its texts, the "Other setting" group shown from the sheet's
 // settings and written back as the user changes it, the sheet's notifications, and the
 // utility that the page started ended with it.
+#include "dialog_controls.h"
 #include "maintenance_page.h"
 
 #include <winspool.h>
@@ -21,11 +22,7 @@ constexpr DWORD kMaintenancePage = 4;
 constexpr DWORD kIcmNone = 1;
 constexpr DWORD kIcmDriver = 3;
 
-struct ControlText {
-  int id;
-  const WCHAR* text;
-};
-constexpr ControlText kTexts[] = {
+constexpr ControlText kMaintenanceTexts[] = {
     {IDC_TEST_PRINT_HEADING, TEXT("Test Data Printing")},
     {IDC_TEST_PRINT_HINT, TEXT("Perform a test card issuance.")},
     {IDC_PRINTER_INFO_HEADING, TEXT("Printer Information")},
@@ -107,7 +104,7 @@ void ShowLaminators(HWND page, const PrivateDevmode& dm) {
 }
 
 void InitMaintenancePage(HWND page, SheetContext* context) {
-  for (const ControlText& t : kTexts) SetDlgItemTextW(page, t.id, t.text);
+  for (const ControlText& t : kMaintenanceTexts) SetDlgItemTextW(page, t.id, t.text);
   if (!context) return;
   ShowWindow(GetDlgItem(page, IDC_MANUAL_EJECT), IsManualEjectDriver(context) ? SW_SHOW : SW_HIDE);
   CheckFromSetting(page, IDC_MANUAL_EJECT, context, "IsMnlEjectCrd");
@@ -152,7 +149,7 @@ void TakeColorManagement(HWND page, SheetContext* context) {
 }
 
 // A drop-down list of a SHORT of the private record: taken when it differs.
-void TakeSelection(HWND page, int id, SHORT& field) {
+void TakeRecordChoice(HWND page, int id, SHORT& field) {
   const LRESULT item = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
   if (item == CB_ERR || item == field) return;
   field = static_cast<SHORT>(item);
@@ -168,9 +165,9 @@ void MaintenanceCommand(HWND page, int id, int notification) {
   if (id == IDC_COLOR_MANAGEMENT) return TakeColorManagement(page, context);
   if (!context->PrivateDm) return;
   PrivateDevmode& dm = *context->PrivateDm;
-  if (id == IDC_LEFT_LAMINATOR) TakeSelection(page, id, dm.LaminatorLeft);
-  if (id == IDC_RIGHT_LAMINATOR) TakeSelection(page, id, dm.LaminatorRight);
-  if (id == IDC_COMPRESS_DATA) TakeSelection(page, id, dm.CompressData);
+  if (id == IDC_LEFT_LAMINATOR) TakeRecordChoice(page, id, dm.LaminatorLeft);
+  if (id == IDC_RIGHT_LAMINATOR) TakeRecordChoice(page, id, dm.LaminatorRight);
+  if (id == IDC_COMPRESS_DATA) TakeRecordChoice(page, id, dm.CompressData);
 }
 
 // Without permission the buttons take the mouse themselves, so no action starts.

@@ -16,7 +16,7 @@ void FillSystemInfo(HWND page) {
   static const struct {
     int id;
     const WCHAR* text;
-  } kTexts[] = {
+  } kLabels[] = {
       {1473, u"Printer Resolution(DPI):"},
       {1095, u"Max Printable Area(dot)"},
       {1479, u"Horizontal Direction"},
@@ -29,7 +29,7 @@ void FillSystemInfo(HWND page) {
       {1485, u"Graphics"},
       {1486, u"Text"},
   };
-  for (const auto& t : kTexts) SetDlgItemTextW(page, t.id, t.text);
+  for (const auto& t : kLabels) SetDlgItemTextW(page, t.id, t.text);
   SetDlgItemInt(page, 1071, kResolutionShown, FALSE);
 
   CardRect card = {};

@@ -13,15 +13,15 @@
 namespace {
 
 // The firmware button first; the other two stay hidden.
-constexpr IconButton kButtons[] = {
+constexpr IconButton kUtilityButtons[] = {
     {IDC_FIRMWARE_UPDATE, IDI_FIRMWARE_NORMAL, IDI_FIRMWARE_PRESSED, IDI_FIRMWARE_NETWORK},
     {IDC_UTILITY_HIDDEN_ICON1, IDI_HIDDEN1_NORMAL, IDI_HIDDEN1_PRESSED, 0},
     {IDC_UTILITY_HIDDEN_ICON2, IDI_HIDDEN2_NORMAL, IDI_HIDDEN2_PRESSED, 0},
 };
 constexpr size_t kFirmware = 0;
 
-IconButtons& Buttons() {
-  static IconButtons buttons(kButtons);
+IconButtons& UtilityButtons() {
+  static IconButtons buttons(kUtilityButtons);
   return buttons;
 }
 
@@ -29,7 +29,7 @@ SheetContext* ContextOf(HWND page) {
   return reinterpret_cast<SheetContext*>(GetWindowLongPtrW(page, DWLP_USER));
 }
 
-bool IsNetwork(HWND page) {
+bool UtilityOnNetwork(HWND page) {
   SheetContext* context = ContextOf(page);
   return context && context->IsNetworkPrinter;
 }
@@ -38,37 +38,37 @@ void InitUtilityPage(HWND page) {
   SetDlgItemTextW(page, IDC_UTILITY_HEADING, TEXT("Updating firmware"));
   SetDlgItemTextW(page, IDC_UTILITY_HINT,
                   TEXT("Click on the button to perform a printer firmware update."));
-  Buttons().LoadNormal(page, IsNetwork(page));
+  UtilityButtons().LoadNormal(page, UtilityOnNetwork(page));
 }
 
-void Repaint(HWND window) {
+void RepaintNow(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
 
 void OnButtonDown(HWND page, LPARAM lParam) {
-  const size_t button = Buttons().At(page, lParam);
-  if (button == Buttons().Count() || IsNetwork(page)) return;
-  Buttons().Press(page, button);
-  Repaint(GetDlgItem(page, kButtons[button].control));
-  Buttons().SetCursor(page, true);
+  const size_t button = UtilityButtons().At(page, lParam);
+  if (button == UtilityButtons().Count() || UtilityOnNetwork(page)) return;
+  UtilityButtons().Press(page, button);
+  RepaintNow(GetDlgItem(page, kUtilityButtons[button].control));
+  UtilityButtons().SetCursor(page, true);
 }
 
 void OnButtonUp(HWND page, LPARAM lParam) {
-  if (Buttons().At(page, lParam) == kFirmware && !IsNetwork(page)) {
+  if (UtilityButtons().At(page, lParam) == kFirmware && !UtilityOnNetwork(page)) {
     SheetContext* context = ContextOf(page);
     WCHAR folder[MAX_PATH] = {};
     if (context && DriverFolder(folder)) StartOrFrontUpdater(folder, context->PrinterName);
-    Buttons().SetCursor(page, true);
+    UtilityButtons().SetCursor(page, true);
   }
-  Buttons().LoadNormal(page, IsNetwork(page));
-  Repaint(page);
+  UtilityButtons().LoadNormal(page, UtilityOnNetwork(page));
+  RepaintNow(page);
 }
 
 }  // namespace
 
 int UtilityIconId(HWND page, int control) {
-  return Buttons().IconId(page, control);
+  return UtilityButtons().IconId(page, control);
 }
 
 INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
@@ -80,10 +80,10 @@ INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPA
       break;
     }
     case WM_DRAWITEM:
-      Buttons().Draw(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      UtilityButtons().Draw(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       break;
     case WM_MOUSEMOVE:
-      Buttons().SetCursor(page, Buttons().At(page, lParam) == kFirmware);
+      UtilityButtons().SetCursor(page, UtilityButtons().At(page, lParam) == kFirmware);
       break;
     case WM_LBUTTONDOWN:
       OnButtonDown(page, lParam);
@@ -93,7 +93,7 @@ INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM /*wParam*/, LPA
       break;
     case WM_DESTROY:
       EndUpdater();
-      Buttons().Forget(page);
+      UtilityButtons().Forget(page);
       break;
     default:
       break;

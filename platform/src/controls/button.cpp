@@ -97,7 +97,7 @@ void PaintOwnerDrawn(HWND hwnd, HDC dc, ButtonState* s, const RECT& r) {
   SendMessageW(GetParent(hwnd), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
 }
 
-void Paint(HWND hwnd, HDC dc, ButtonState* s) {
+void PaintButton(HWND hwnd, HDC dc, ButtonState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
@@ -236,7 +236,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (s) {
     if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
-                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                  [&](HDC dc) { PaintButton(hwnd, dc, s); }))
       return *done;
   }
   switch (message) {

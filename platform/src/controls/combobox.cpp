@@ -52,7 +52,7 @@ void ShowSelection(HWND hwnd, ComboState* s) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void Layout(HWND hwnd, ComboState* s) {
+void LayoutCombo(HWND hwnd, ComboState* s) {
   RECT r;
   GetWindowRect(hwnd, &r);
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, FieldHeight(s->font),
@@ -119,7 +119,7 @@ void UserChanged(HWND hwnd, ComboState* s) {
   Notify(hwnd, CBN_SELCHANGE);
 }
 
-void Paint(HWND hwnd, HDC dc, ComboState* s) {
+void PaintCombo(HWND hwnd, HDC dc, ComboState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -165,7 +165,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                                   cs->hInstance, nullptr);
       }
 
-      Layout(hwnd, s);
+      LayoutCombo(hwnd, s);
       return 0;
     }
     case WM_DESTROY:
@@ -183,7 +183,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       s->font = reinterpret_cast<HFONT>(wParam);
       SendMessageW(s->list, WM_SETFONT, wParam, lParam);
       if (s->edit) SendMessageW(s->edit, WM_SETFONT, wParam, lParam);
-      Layout(hwnd, s);
+      LayoutCombo(hwnd, s);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
@@ -194,7 +194,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
+      return PaintControl(hwnd, [&](HDC dc) { PaintCombo(hwnd, dc, s); });
     case WM_SETFOCUS:
       s->focused = true;
       if (s->edit) {

@@ -43,18 +43,18 @@ struct Row {
 };
 
 // Measures with the edit's font on a scratch DC.
-class Measure {
+class EditMetrics {
  public:
-  explicit Measure(HFONT font) : dc_(CreateCompatibleDC(nullptr)) {
+  explicit EditMetrics(HFONT font) : dc_(CreateCompatibleDC(nullptr)) {
     old_ = SelectObject(dc_, FontOr(font));
     GetTextMetricsW(dc_, &tm_);
   }
-  ~Measure() {
+  ~EditMetrics() {
     SelectObject(dc_, old_);
     DeleteDC(dc_);
   }
-  Measure(const Measure&) = delete;
-  Measure& operator=(const Measure&) = delete;
+  EditMetrics(const EditMetrics&) = delete;
+  EditMetrics& operator=(const EditMetrics&) = delete;
 
   int LineHeight() const { return tm_.tmHeight; }
   // x of each character boundary of `text` (size + 1 entries), tabs to multiples of 8 average
@@ -85,14 +85,14 @@ class Measure {
   TEXTMETRICW tm_{};
 };
 
-std::u16string Shown(const EditState* s, const std::u16string& text) {
+std::u16string ShownEditText(const EditState* s, const std::u16string& text) {
   if (!s->password) return text;
   return std::u16string(text.size(), s->password);
 }
 
 // The rows of a multi-line edit: split at "\r\n", and wrapped at the width unless the edit
 // scrolls horizontally.
-std::vector<Row> Rows(HWND hwnd, const EditState* s, const Measure& m) {
+std::vector<Row> EditRows(HWND hwnd, const EditState* s, const EditMetrics& m) {
   std::vector<Row> rows;
   RECT r;
   GetClientRect(hwnd, &r);
@@ -132,9 +132,9 @@ size_t RowOf(const std::vector<Row>& rows, size_t index) {
 void ScrollToCaret(HWND hwnd, EditState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
-  Measure m(s->font);
+  EditMetrics m(s->font);
   if (Multi(hwnd)) {
-    const auto rows = Rows(hwnd, s, m);
+    const auto rows = EditRows(hwnd, s, m);
     const size_t row = RowOf(rows, s->caret);
     const size_t visible = std::max<size_t>(1, static_cast<size_t>((r.bottom - r.top) /
                                                                   std::max(1, m.LineHeight())));
@@ -142,14 +142,14 @@ void ScrollToCaret(HWND hwnd, EditState* s) {
     if (row >= s->firstLine + visible) s->firstLine = row - visible + 1;
     return;
   }
-  const auto pos = m.Positions(Shown(s, s->text));
+  const auto pos = m.Positions(ShownEditText(s, s->text));
   const int width = r.right - r.left - 2;
   const int x = pos[s->caret];
   if (x - s->scrollX > width) s->scrollX = x - width;
   if (x < s->scrollX) s->scrollX = std::max(0, x - width / 3);
 }
 
-void Changed(HWND hwnd, EditState* s, bool notify) {
+void EditChanged(HWND hwnd, EditState* s, bool notify) {
   s->modified = true;
   DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s->text.c_str()));
   ScrollToCaret(hwnd, s);
@@ -175,8 +175,8 @@ bool Replace(HWND hwnd, EditState* s, std::u16string insert) {
     // Without ES_AUTOHSCROLL a single-line edit takes no more than it can show.
     RECT r;
     GetClientRect(hwnd, &r);
-    Measure m(s->font);
-    if (m.Positions(Shown(s, next)).back() > r.right - r.left - 2) {
+    EditMetrics m(s->font);
+    if (m.Positions(ShownEditText(s, next)).back() > r.right - r.left - 2) {
       Notify(hwnd, EN_MAXTEXT);
       return false;
     }
@@ -223,7 +223,7 @@ void Char(HWND hwnd, EditState* s, WCHAR ch) {
     if (style & ES_LOWERCASE) ch = static_cast<WCHAR>(std::towlower(static_cast<wint_t>(ch)));
     insert.assign(1, ch);
   }
-  if (Replace(hwnd, s, insert)) Changed(hwnd, s, true);
+  if (Replace(hwnd, s, insert)) EditChanged(hwnd, s, true);
 }
 
 void KeyDown(HWND hwnd, EditState* s, UINT vk) {
@@ -246,8 +246,8 @@ void KeyDown(HWND hwnd, EditState* s, UINT vk) {
         else if (vk == VK_END) MoveCaret(hwnd, s, s->text.size(), shift);
         return;
       }
-      Measure m(s->font);
-      const auto rows = Rows(hwnd, s, m);
+      EditMetrics m(s->font);
+      const auto rows = EditRows(hwnd, s, m);
       const size_t row = RowOf(rows, s->caret);
       if (vk == VK_HOME) MoveCaret(hwnd, s, rows[row].start, shift);
       else if (vk == VK_END) MoveCaret(hwnd, s, rows[row].start + rows[row].length, shift);
@@ -265,7 +265,7 @@ void KeyDown(HWND hwnd, EditState* s, UINT vk) {
         if (s->caret >= s->text.size()) return;
         s->anchor = s->caret + (s->text.compare(s->caret, 2, u"\r\n") == 0 ? 2 : 1);
       }
-      if (Replace(hwnd, s, u"")) Changed(hwnd, s, true);
+      if (Replace(hwnd, s, u"")) EditChanged(hwnd, s, true);
       return;
     default:
       return;
@@ -273,17 +273,17 @@ void KeyDown(HWND hwnd, EditState* s, UINT vk) {
 }
 
 // The character boundary nearest a client point.
-size_t HitTest(HWND hwnd, EditState* s, int x, int y) {
-  Measure m(s->font);
+size_t EditHitTest(HWND hwnd, EditState* s, int x, int y) {
+  EditMetrics m(s->font);
   if (!Multi(hwnd)) {
-    const auto pos = m.Positions(Shown(s, s->text));
+    const auto pos = m.Positions(ShownEditText(s, s->text));
     const int at = x - 1 + s->scrollX;
     size_t best = 0;
     for (size_t i = 0; i < pos.size(); ++i)
       if (std::abs(pos[i] - at) < std::abs(pos[best] - at)) best = i;
     return best;
   }
-  const auto rows = Rows(hwnd, s, m);
+  const auto rows = EditRows(hwnd, s, m);
   const size_t row = std::min(rows.size() - 1,
                               s->firstLine + static_cast<size_t>(std::max(0, y - 1) /
                                                                  std::max(1, m.LineHeight())));
@@ -309,7 +309,7 @@ void DrawRun(HDC dc, const std::u16string& row, const std::vector<int>& pos, siz
   }
 }
 
-void Paint(HWND hwnd, HDC dc, EditState* s) {
+void PaintEdit(HWND hwnd, HDC dc, EditState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const DWORD style = StyleOf(hwnd);
@@ -317,7 +317,7 @@ void Paint(HWND hwnd, HDC dc, EditState* s) {
   const bool asStatic = !enabled || (style & ES_READONLY);
   FillRect(dc, &r, ParentBrush(hwnd, dc, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT));
   const COLORREF ink = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
-  Measure m(s->font);
+  EditMetrics m(s->font);
   HGDIOBJ old = SelectObject(dc, FontOr(s->font));
   const int mode = SetBkMode(dc, TRANSPARENT);
   const int h = m.LineHeight();
@@ -346,7 +346,7 @@ void Paint(HWND hwnd, HDC dc, EditState* s) {
     }
   };
   if (!Multi(hwnd)) {
-    const std::u16string shown = Shown(s, s->text);
+    const std::u16string shown = ShownEditText(s, s->text);
     const int width = m.Positions(shown).back();
     int x0 = r.left + 1 - s->scrollX;
     if (width < r.right - r.left - 2) {
@@ -355,7 +355,7 @@ void Paint(HWND hwnd, HDC dc, EditState* s) {
     }
     drawRow(shown, 0, x0, r.top + (r.bottom - r.top - h) / 2);
   } else {
-    const auto rows = Rows(hwnd, s, m);
+    const auto rows = EditRows(hwnd, s, m);
     int y = r.top + 1;
     for (size_t i = s->firstLine; i < rows.size() && y < r.bottom; ++i, y += h) {
       // The caret at a wrapped row's end shows at the next row's start.
@@ -372,7 +372,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (s) {
     if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
-                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                  [&](HDC dc) { PaintEdit(hwnd, dc, s); }))
       return *done;
   }
   switch (message) {
@@ -400,7 +400,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s->anchor = s->caret = 0;
       s->scrollX = 0;
       s->firstLine = 0;
-      Changed(hwnd, s, !Multi(hwnd));
+      EditChanged(hwnd, s, !Multi(hwnd));
       s->modified = false;
       return TRUE;
     }
@@ -425,12 +425,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       SetCapture(hwnd);
       s->tracking = true;
       const bool extend = (wParam & MK_SHIFT) != 0;
-      MoveCaret(hwnd, s, HitTest(hwnd, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), extend);
+      MoveCaret(hwnd, s, EditHitTest(hwnd, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), extend);
       return 0;
     }
     case WM_MOUSEMOVE:
       if (s->tracking)
-        MoveCaret(hwnd, s, HitTest(hwnd, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+        MoveCaret(hwnd, s, EditHitTest(hwnd, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
       return 0;
     case WM_LBUTTONUP:
       if (s->tracking) {
@@ -476,7 +476,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case EM_REPLACESEL:
       if (Replace(hwnd, s, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""))
-        Changed(hwnd, s, true);
+        EditChanged(hwnd, s, true);
       return 0;
     case EM_LIMITTEXT:
       s->limit = wParam ? wParam : (Multi(hwnd) ? 0xFFFFFFFF : 0x7FFFFFFE);
@@ -506,8 +506,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case EM_GETLINECOUNT: {
       if (!Multi(hwnd)) return 1;
-      Measure m(s->font);
-      return static_cast<LRESULT>(Rows(hwnd, s, m).size());
+      EditMetrics m(s->font);
+      return static_cast<LRESULT>(EditRows(hwnd, s, m).size());
     }
     case EM_SETCUEBANNER:
       if (Multi(hwnd)) return FALSE;

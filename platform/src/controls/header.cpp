@@ -23,7 +23,7 @@ struct HeaderState {
   HFONT font = nullptr;
 };
 
-int Count(const HeaderState* s) { return static_cast<int>(s->items.size()); }
+int HeaderCount(const HeaderState* s) { return static_cast<int>(s->items.size()); }
 
 // The height a header wants for its font: the text and a margin above and below.
 int HeaderHeight(HWND hwnd, HFONT font) {
@@ -63,12 +63,12 @@ void Read(const HeaderItem& item, HDITEMW& to) {
   if (to.mask & HDI_ORDER) to.iOrder = 0;
 }
 
-void Paint(HWND hwnd, HDC dc, const HeaderState* s) {
+void PaintHeader(HWND hwnd, HDC dc, const HeaderState* s) {
   RECT client;
   GetClientRect(hwnd, &client);
   Fill(dc, client, GetSysColor(COLOR_BTNFACE));
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  for (int i = 0; i < Count(s); ++i) {
+  for (int i = 0; i < HeaderCount(s); ++i) {
     const RECT r = ItemRect(hwnd, s, i);
     if (r.left >= client.right) break;
     if (r.right <= r.left) continue;
@@ -81,7 +81,8 @@ void Paint(HWND hwnd, HDC dc, const HeaderState* s) {
          align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, enabled);
   }
   // The part right of the last item is one more empty button.
-  const RECT last = Count(s) ? ItemRect(hwnd, s, Count(s) - 1) : RECT{0, 0, 0, client.bottom};
+  const RECT last =
+      HeaderCount(s) ? ItemRect(hwnd, s, HeaderCount(s) - 1) : RECT{0, 0, 0, client.bottom};
   if (last.right < client.right) Edge3D(dc, {last.right, 0, client.right + 2, client.bottom}, false);
 }
 
@@ -90,7 +91,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (s) {
     if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
-                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                  [&](HDC dc) { PaintHeader(hwnd, dc, s); }))
       return *done;
   }
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
@@ -102,11 +103,11 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       Detach<HeaderState>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case HDM_GETITEMCOUNT:
-      return Count(s);
+      return HeaderCount(s);
     case HDM_INSERTITEMW: {
       const auto* item = reinterpret_cast<const HDITEMW*>(lParam);
       if (!item || index < 0) return -1;
-      const int at = std::min(index, Count(s));
+      const int at = std::min(index, HeaderCount(s));
       HeaderItem made;
       Apply(made, *item);
       s->items.insert(s->items.begin() + at, std::move(made));
@@ -114,26 +115,26 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return at;
     }
     case HDM_DELETEITEM:
-      if (index < 0 || index >= Count(s)) return FALSE;
+      if (index < 0 || index >= HeaderCount(s)) return FALSE;
       s->items.erase(s->items.begin() + index);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case HDM_GETITEMW: {
       auto* item = reinterpret_cast<HDITEMW*>(lParam);
-      if (!item || index < 0 || index >= Count(s)) return FALSE;
+      if (!item || index < 0 || index >= HeaderCount(s)) return FALSE;
       Read(s->items[static_cast<size_t>(index)], *item);
       return TRUE;
     }
     case HDM_SETITEMW: {
       const auto* item = reinterpret_cast<const HDITEMW*>(lParam);
-      if (!item || index < 0 || index >= Count(s)) return FALSE;
+      if (!item || index < 0 || index >= HeaderCount(s)) return FALSE;
       Apply(s->items[static_cast<size_t>(index)], *item);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
     case HDM_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
-      if (!rect || index < 0 || index >= Count(s)) return FALSE;
+      if (!rect || index < 0 || index >= HeaderCount(s)) return FALSE;
       *rect = ItemRect(hwnd, s, index);
       return TRUE;
     }

@@ -35,7 +35,7 @@ bool SameNoCase(const std::u16string& a, const std::u16string& b, size_t n) {
   return true;
 }
 
-int Count(const ListState* s) { return static_cast<int>(s->items.size()); }
+int ListCount(const ListState* s) { return static_cast<int>(s->items.size()); }
 
 int VisibleRows(HWND hwnd, const ListState* s) {
   RECT r;
@@ -43,7 +43,7 @@ int VisibleRows(HWND hwnd, const ListState* s) {
   return std::max(1, static_cast<int>((r.bottom - r.top) / ListItemHeight(s->font)));
 }
 
-void EnsureVisible(HWND hwnd, ListState* s, int index) {
+void EnsureListVisible(HWND hwnd, ListState* s, int index) {
   if (index < 0) return;
   const int rows = VisibleRows(hwnd, s);
   if (index < s->top) s->top = index;
@@ -53,17 +53,17 @@ void EnsureVisible(HWND hwnd, ListState* s, int index) {
 // Keeps the top row in the rows the items fill, the selection in view: after a resize, the
 // rows a smaller list scrolled to no longer hold.
 void FitTop(HWND hwnd, ListState* s) {
-  s->top = std::max(0, std::min(s->top, Count(s) - VisibleRows(hwnd, s)));
-  EnsureVisible(hwnd, s, s->selected);
+  s->top = std::max(0, std::min(s->top, ListCount(s) - VisibleRows(hwnd, s)));
+  EnsureListVisible(hwnd, s, s->selected);
 }
 
 ListBar BarOf(HWND hwnd, const ListState* s) {
-  return MeasureListBar(hwnd, Count(s), VisibleRows(hwnd, s), s->top);
+  return MeasureListBar(hwnd, ListCount(s), VisibleRows(hwnd, s), s->top);
 }
 
 // Scrolls to a top row, kept in the rows the items fill.
 void ScrollTo(HWND hwnd, ListState* s, int top) {
-  top = std::max(0, std::min(top, Count(s) - VisibleRows(hwnd, s)));
+  top = std::max(0, std::min(top, ListCount(s) - VisibleRows(hwnd, s)));
   if (top == s->top) return;
   s->top = top;
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -79,12 +79,12 @@ void OnVScroll(HWND hwnd, ListState* s, int code, int pos) {
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: ScrollTo(hwnd, s, pos); break;
     case SB_TOP: ScrollTo(hwnd, s, 0); break;
-    case SB_BOTTOM: ScrollTo(hwnd, s, Count(s)); break;
+    case SB_BOTTOM: ScrollTo(hwnd, s, ListCount(s)); break;
     default: break;
   }
 }
 
-void Scroll(HWND hwnd, int code, int pos = 0) {
+void ScrollList(HWND hwnd, int code, int pos = 0) {
   SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
 }
 
@@ -97,8 +97,8 @@ bool PressBar(HWND hwnd, ListState* s, POINT screen) {
     s->grab = grab;
     if (GetCapture() != hwnd) SetCapture(hwnd);  // a dropped list holds it already
   } else if (part != SB_ENDSCROLL) {
-    Scroll(hwnd, part);
-    Scroll(hwnd, SB_ENDSCROLL);
+    ScrollList(hwnd, part);
+    ScrollList(hwnd, SB_ENDSCROLL);
   }
   return true;
 }
@@ -113,18 +113,18 @@ POINT ScreenOf(HWND hwnd, LPARAM clientPoint) {
 void DragThumb(HWND hwnd, ListState* s, LPARAM clientPoint, bool release) {
   const int top = ListBarDragTop(hwnd, BarOf(hwnd, s), ScreenOf(hwnd, clientPoint), s->grab);
   if (!release) {
-    Scroll(hwnd, SB_THUMBTRACK, top);
+    ScrollList(hwnd, SB_THUMBTRACK, top);
     return;
   }
   s->grab = -1;
   if (!s->combo && GetCapture() == hwnd) ReleaseCapture();
-  Scroll(hwnd, SB_THUMBPOSITION, top);
-  Scroll(hwnd, SB_ENDSCROLL);
+  ScrollList(hwnd, SB_THUMBPOSITION, top);
+  ScrollList(hwnd, SB_ENDSCROLL);
 }
 
 // Finds from the item after `start` on, wrapping; a prefix or an exact match, case ignored.
 int Find(const ListState* s, int start, const std::u16string& text, bool exact) {
-  const int n = Count(s);
+  const int n = ListCount(s);
   if (n == 0) return LB_ERR;
   if (start < -1 || start >= n) start = -1;
   for (int k = 1; k <= n; ++k) {
@@ -137,16 +137,16 @@ int Find(const ListState* s, int start, const std::u16string& text, bool exact) 
   return LB_ERR;
 }
 
-void Select(HWND hwnd, ListState* s, int index) {
+void SelectListItem(HWND hwnd, ListState* s, int index) {
   s->selected = index;
-  EnsureVisible(hwnd, s, index);
+  EnsureListVisible(hwnd, s, index);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // A selection the user made: LBN_SELCHANGE with LBS_NOTIFY, or the combo box told.
 void UserSelect(HWND hwnd, ListState* s, int index) {
   if (index == s->selected) return;
-  Select(hwnd, s, index);
+  SelectListItem(hwnd, s, index);
   if (s->combo) SendMessageW(s->combo, kComboListNotify, kListSelChanged, 0);
   else if (GetWindowLongW(hwnd, GWL_STYLE) & LBS_NOTIFY) Notify(hwnd, LBN_SELCHANGE);
 }
@@ -157,16 +157,16 @@ int ItemAt(HWND hwnd, const ListState* s, int y) {
   RECT r;
   GetClientRect(hwnd, &r);
   if (y >= r.bottom) return -1;
-  return i < Count(s) ? i : -1;
+  return i < ListCount(s) ? i : -1;
 }
 
-void Paint(HWND hwnd, HDC dc, ListState* s) {
+void PaintList(HWND hwnd, HDC dc, ListState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   FillRect(dc, &r, ParentBrush(s->combo ? s->combo : hwnd, dc, WM_CTLCOLORLISTBOX));
   const int h = ListItemHeight(s->font);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  for (int i = s->top, y = r.top; i < Count(s) && y < r.bottom; ++i, y += h) {
+  for (int i = s->top, y = r.top; i < ListCount(s) && y < r.bottom; ++i, y += h) {
     const RECT row{r.left, y, r.right, y + h};
     const bool selected = i == s->selected;
     if (selected) Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
@@ -184,12 +184,12 @@ int Insert(HWND hwnd, ListState* s, int index, LPCWSTR text, bool sorted) {
   Item item{text ? text : u"", 0};
   if (sorted) {
     index = 0;
-    while (index < Count(s) &&
+    while (index < ListCount(s) &&
            _wcsicmp(s->items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
       ++index;
-  } else if (index < 0 || index > Count(s)) {
-    if (index > Count(s)) return LB_ERR;
-    index = Count(s);
+  } else if (index < 0 || index > ListCount(s)) {
+    if (index > ListCount(s)) return LB_ERR;
+    index = ListCount(s);
   }
   s->items.insert(s->items.begin() + index, std::move(item));
   if (s->selected >= index) ++s->selected;
@@ -202,10 +202,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (s) {
     if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
-                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                  [&](HDC dc) { PaintList(hwnd, dc, s); }))
       return *done;
   }
-  const int n = s ? Count(s) : 0;
+  const int n = s ? ListCount(s) : 0;
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (message) {
     case WM_NCCREATE: {
@@ -347,9 +347,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s->items.erase(s->items.begin() + index);
       if (s->selected == index) s->selected = -1;
       else if (s->selected > index) --s->selected;
-      s->top = std::max(0, std::min(s->top, Count(s) - 1));
+      s->top = std::max(0, std::min(s->top, ListCount(s) - 1));
       InvalidateRect(hwnd, nullptr, TRUE);
-      return Count(s);
+      return ListCount(s);
     case LB_RESETCONTENT:
       s->items.clear();
       s->selected = -1;
@@ -362,10 +362,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return s->selected;
     case LB_SETCURSEL:
       if (index < -1 || index >= n) {
-        Select(hwnd, s, -1);
+        SelectListItem(hwnd, s, -1);
         return LB_ERR;
       }
-      Select(hwnd, s, index);
+      SelectListItem(hwnd, s, index);
       return index < 0 ? LB_ERR : index;
     case LB_GETSEL:
       return index < 0 || index >= n ? LB_ERR : (index == s->selected ? 1 : 0);
@@ -386,7 +386,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                   message == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
       const int at = Find(s, index, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", false);
-      if (at >= 0) Select(hwnd, s, at);
+      if (at >= 0) SelectListItem(hwnd, s, at);
       return at;
     }
     case LB_GETITEMDATA:

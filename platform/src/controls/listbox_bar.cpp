@@ -15,7 +15,7 @@ int Along(HWND hwnd, const ListBar& bar, POINT screen) {
   return screen.y - window.top - bar.rect.top;
 }
 
-void Arrow(HDC dc, const RECT& box, bool up, COLORREF ink) {
+void DrawListArrow(HDC dc, const RECT& box, bool up, COLORREF ink) {
   const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
   for (int i = 0; i < 4; ++i) {
     const int d = up ? i : 3 - i;
@@ -59,8 +59,8 @@ void PaintListBar(HWND list, const ListBar& bar) {
     Fill(dc, box, GetSysColor(COLOR_BTNFACE));
     Edge3D(dc, box, false);
   }
-  Arrow(dc, up, true, ink);
-  Arrow(dc, down, false, ink);
+  DrawListArrow(dc, up, true, ink);
+  DrawListArrow(dc, down, false, ink);
   if (bar.thumbLength > 0) {
     const RECT thumb{r.left, r.top + bar.thumbStart, r.right,
                      r.top + bar.thumbStart + bar.thumbLength};

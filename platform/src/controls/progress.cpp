@@ -17,7 +17,7 @@ struct ProgressState {
   int step = 10;
 };
 
-void Paint(HWND hwnd, HDC dc, const ProgressState* s) {
+void PaintProgress(HWND hwnd, HDC dc, const ProgressState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   Fill(dc, r, GetSysColor(COLOR_BTNFACE));
@@ -46,7 +46,7 @@ void Paint(HWND hwnd, HDC dc, const ProgressState* s) {
   }
 }
 
-int SetPos(HWND hwnd, ProgressState* s, long long pos) {
+int SetProgressPos(HWND hwnd, ProgressState* s, long long pos) {
   const int old = s->pos;
   s->pos = static_cast<int>(std::clamp<long long>(pos, s->low, std::max(s->low, s->high)));
   if (s->pos != old) InvalidateRect(hwnd, nullptr, TRUE);
@@ -57,7 +57,7 @@ LRESULT SetRange(HWND hwnd, ProgressState* s, int low, int high) {
   const LRESULT old = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
   s->low = low;
   s->high = high;
-  SetPos(hwnd, s, s->pos);
+  SetProgressPos(hwnd, s, s->pos);
   InvalidateRect(hwnd, nullptr, TRUE);
   return old;
 }
@@ -65,7 +65,7 @@ LRESULT SetRange(HWND hwnd, ProgressState* s, int low, int high) {
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ProgressState* s = StateOf<ProgressState>(hwnd);
   if (auto done = StatefulDrawnMessage<ProgressState>(hwnd, message, wParam, lParam,
-                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                               [&](HDC dc) { PaintProgress(hwnd, dc, s); }))
     return *done;
   switch (message) {
     case PBM_SETRANGE:
@@ -77,9 +77,10 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = {s->low, s->high};
       return wParam ? s->low : s->high;
     case PBM_SETPOS:
-      return SetPos(hwnd, s, static_cast<int>(static_cast<INT_PTR>(wParam)));
+      return SetProgressPos(hwnd, s, static_cast<int>(static_cast<INT_PTR>(wParam)));
     case PBM_DELTAPOS:
-      return SetPos(hwnd, s, static_cast<long long>(s->pos) + static_cast<int>(static_cast<INT_PTR>(wParam)));
+      return SetProgressPos(
+          hwnd, s, static_cast<long long>(s->pos) + static_cast<int>(static_cast<INT_PTR>(wParam)));
     case PBM_SETSTEP: {
       const int old = s->step;
       s->step = static_cast<int>(static_cast<INT_PTR>(wParam));
@@ -90,7 +91,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       long long next = static_cast<long long>(s->pos) + s->step;
       if (next > s->high) next = s->low + (next - s->high);
       if (next < s->low) next = s->high - (s->low - next);
-      return SetPos(hwnd, s, next);
+      return SetProgressPos(hwnd, s, next);
     }
     case PBM_GETPOS:
       return s->pos;

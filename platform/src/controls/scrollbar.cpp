@@ -33,7 +33,7 @@ int MaxPos(const ScrollState* s) {
   return std::max(s->min, s->max - std::max(0, static_cast<int>(s->page) - 1));
 }
 
-BarGeometry Measure(HWND hwnd, const ScrollState* s, int pos) {
+BarGeometry MeasureBar(HWND hwnd, const ScrollState* s, int pos) {
   RECT r;
   GetClientRect(hwnd, &r);
   BarGeometry g{};
@@ -54,8 +54,8 @@ BarGeometry Measure(HWND hwnd, const ScrollState* s, int pos) {
   return g;
 }
 
-Part HitTest(HWND hwnd, const ScrollState* s, int x, int y) {
-  const BarGeometry g = Measure(hwnd, s, s->pos);
+Part BarHitTest(HWND hwnd, const ScrollState* s, int x, int y) {
+  const BarGeometry g = MeasureBar(hwnd, s, s->pos);
   const int at = VerticalBar(hwnd) ? y : x;
   if (at < g.arrow) return Part::kLineUp;
   if (at >= g.length - g.arrow) return Part::kLineDown;
@@ -79,7 +79,7 @@ WORD CodeOf(Part part) {
   }
 }
 
-void Arrow(HDC dc, const RECT& box, bool vertical, bool forward, bool enabled) {
+void DrawBarArrow(HDC dc, const RECT& box, bool vertical, bool forward, bool enabled) {
   Fill(dc, box, GetSysColor(COLOR_BTNFACE));
   Edge3D(dc, box, false);
   const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -91,20 +91,20 @@ void Arrow(HDC dc, const RECT& box, bool vertical, bool forward, bool enabled) {
   }
 }
 
-void Paint(HWND hwnd, HDC dc, ScrollState* s) {
+void PaintScrollBar(HWND hwnd, HDC dc, ScrollState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const bool vertical = VerticalBar(hwnd);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
   FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSCROLLBAR));
-  const BarGeometry g = Measure(hwnd, s, s->pressed == Part::kThumb ? s->trackPos : s->pos);
+  const BarGeometry g = MeasureBar(hwnd, s, s->pressed == Part::kThumb ? s->trackPos : s->pos);
   auto along = [&](int from, int to) {
     return vertical ? RECT{r.left, r.top + from, r.right, r.top + to}
                     : RECT{r.left + from, r.top, r.left + to, r.bottom};
   };
   Fill(dc, along(g.arrow, g.length - g.arrow), GetSysColor(COLOR_3DLIGHT));
-  Arrow(dc, along(0, g.arrow), vertical, false, enabled);
-  Arrow(dc, along(g.length - g.arrow, g.length), vertical, true, enabled);
+  DrawBarArrow(dc, along(0, g.arrow), vertical, false, enabled);
+  DrawBarArrow(dc, along(g.length - g.arrow, g.length), vertical, true, enabled);
   if (enabled && g.thumbLength > 0 && MaxPos(s) > s->min) {
     const RECT thumb = along(g.thumbStart, g.thumbStart + g.thumbLength);
     Fill(dc, thumb, GetSysColor(COLOR_BTNFACE));
@@ -112,7 +112,7 @@ void Paint(HWND hwnd, HDC dc, ScrollState* s) {
   }
 }
 
-void SetPos(HWND hwnd, ScrollState* s, int pos, bool redraw) {
+void SetBarPos(HWND hwnd, ScrollState* s, int pos, bool redraw) {
   s->pos = std::clamp(pos, s->min, MaxPos(s));
   if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -120,16 +120,16 @@ void SetPos(HWND hwnd, ScrollState* s, int pos, bool redraw) {
 LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ScrollState* s = StateOf<ScrollState>(hwnd);
   if (auto done = StatefulDrawnMessage<ScrollState>(hwnd, message, wParam, lParam,
-                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                               [&](HDC dc) { PaintScrollBar(hwnd, dc, s); }))
     return *done;
   switch (message) {
     case WM_LBUTTONDOWN: {
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      s->pressed = HitTest(hwnd, s, x, y);
+      s->pressed = BarHitTest(hwnd, s, x, y);
       SetCapture(hwnd);
       if (s->pressed == Part::kThumb) {
         s->trackPos = s->pos;
-        s->grabOffset = (VerticalBar(hwnd) ? y : x) - Measure(hwnd, s, s->pos).thumbStart;
+        s->grabOffset = (VerticalBar(hwnd) ? y : x) - MeasureBar(hwnd, s, s->pos).thumbStart;
       } else {
         TellScroll(hwnd, CodeOf(s->pressed));
       }
@@ -137,7 +137,7 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_MOUSEMOVE:
       if (s->pressed == Part::kThumb) {
-        const BarGeometry g = Measure(hwnd, s, s->pos);
+        const BarGeometry g = MeasureBar(hwnd, s, s->pos);
         const int track = g.length - 2 * g.arrow - g.thumbLength;
         const int at = (VerticalBar(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam)) -
                        s->grabOffset - g.arrow;
@@ -167,7 +167,7 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case SBM_SETPOS: {
       const int old = s->pos;
-      SetPos(hwnd, s, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam != 0);
+      SetBarPos(hwnd, s, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam != 0);
       return old;
     }
     case SBM_GETPOS:
@@ -177,7 +177,7 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       const int old = s->pos;
       s->min = static_cast<int>(static_cast<INT_PTR>(wParam));
       s->max = static_cast<int>(lParam);
-      SetPos(hwnd, s, s->pos, message == SBM_SETRANGEREDRAW);
+      SetBarPos(hwnd, s, s->pos, message == SBM_SETRANGEREDRAW);
       return old;
     }
     case SBM_GETRANGE:
@@ -193,7 +193,7 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       if (info->fMask & SIF_PAGE)
         s->page = std::min<UINT>(info->nPage, static_cast<UINT>(s->max - s->min + 1));
-      SetPos(hwnd, s, (info->fMask & SIF_POS) ? info->nPos : s->pos, wParam != 0);
+      SetBarPos(hwnd, s, (info->fMask & SIF_POS) ? info->nPos : s->pos, wParam != 0);
       return s->pos;
     }
     case SBM_GETSCROLLINFO: {

@@ -37,7 +37,7 @@ void PaintImage(HDC dc, StaticState* s, const RECT& r, DWORD style) {
   DeleteDC(memory);
 }
 
-void Paint(HWND hwnd, HDC dc, StaticState* s) {
+void PaintStatic(HWND hwnd, HDC dc, StaticState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
@@ -116,7 +116,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (!s && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (s) {
     if (auto done = FontedMessage(hwnd, message, wParam, lParam, s->font,
-                                  [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                  [&](HDC dc) { PaintStatic(hwnd, dc, s); }))
       return *done;
   }
   switch (message) {

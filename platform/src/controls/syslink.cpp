@@ -97,7 +97,7 @@ struct Piece {
 
 // Lays the runs out in words across the client width, breaking lines where a word does not
 // fit and at "\n".
-std::vector<Piece> Layout(HWND hwnd, HDC dc, LinkState* s) {
+std::vector<Piece> LayoutLink(HWND hwnd, HDC dc, LinkState* s) {
   RECT client;
   GetClientRect(hwnd, &client);
   HGDIOBJ old = SelectObject(dc, FontOr(s->font));
@@ -143,18 +143,18 @@ std::vector<Piece> Layout(HWND hwnd, HDC dc, LinkState* s) {
 
 void Relayout(HWND hwnd, LinkState* s) {
   HDC dc = GetDC(hwnd);
-  Layout(hwnd, dc, s);
+  LayoutLink(hwnd, dc, s);
   ReleaseDC(hwnd, dc);
 }
 
-void Paint(HWND hwnd, HDC dc, LinkState* s) {
+void PaintLink(HWND hwnd, HDC dc, LinkState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   if (!(GetWindowLongW(hwnd, GWL_STYLE) & LWS_TRANSPARENT))
     FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
   const COLORREF linkColour = enabled ? GetSysColor(COLOR_HOTLIGHT) : GetSysColor(COLOR_GRAYTEXT);
-  const std::vector<Piece> pieces = Layout(hwnd, dc, s);
+  const std::vector<Piece> pieces = LayoutLink(hwnd, dc, s);
   for (size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
     if (p.link < 0) {
@@ -187,7 +187,7 @@ int LinkAt(const LinkState* s, int x, int y) {
   return -1;
 }
 
-void Describe(const LinkState* s, int index, LITEM& item) {
+void DescribeLink(const LinkState* s, int index, LITEM& item) {
   const Link& link = s->links[static_cast<size_t>(index)];
   item.mask = LIF_ITEMINDEX | LIF_STATE | LIF_ITEMID | LIF_URL;
   item.iLink = index;
@@ -207,7 +207,7 @@ void Tell(HWND hwnd, const LinkState* s, UINT code, int index) {
   nm.hdr.hwndFrom = hwnd;
   nm.hdr.idFrom = static_cast<UINT_PTR>(GetWindowLongPtrW(hwnd, GWLP_ID));
   nm.hdr.code = code;
-  Describe(s, index, nm.item);
+  DescribeLink(s, index, nm.item);
   SendMessageW(GetParent(hwnd), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
@@ -248,7 +248,7 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
+      return PaintControl(hwnd, [&](HDC dc) { PaintLink(hwnd, dc, s); });
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       s->focused = message == WM_SETFOCUS;
@@ -297,7 +297,7 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!info) return FALSE;
       const int at = LinkAt(s, info->pt.x, info->pt.y);
       if (at < 0) return FALSE;
-      Describe(s, at, info->item);
+      DescribeLink(s, at, info->item);
       return TRUE;
     }
     default:

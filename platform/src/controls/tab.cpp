@@ -39,7 +39,7 @@ int TextWidth(HDC dc, const std::u16string& text) {
 }
 
 // The text a tab shows: '&' marks the next character as a mnemonic and is not drawn.
-std::u16string Shown(const std::u16string& text) {
+std::u16string ShownTabText(const std::u16string& text) {
   std::u16string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'&' && i + 1 < text.size()) ++i;
@@ -48,7 +48,7 @@ std::u16string Shown(const std::u16string& text) {
   return out;
 }
 
-void Layout(HWND hwnd, TabState* s) {
+void LayoutTabs(HWND hwnd, TabState* s) {
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, FontOr(s->font));
   TEXTMETRICW tm{};
@@ -57,7 +57,7 @@ void Layout(HWND hwnd, TabState* s) {
   s->rects.clear();
   int x = 2;
   for (const Tab& t : s->tabs) {
-    const int w = std::max(kMinTabWidth, TextWidth(dc, Shown(t.text)) + 2 * kTextPad);
+    const int w = std::max(kMinTabWidth, TextWidth(dc, ShownTabText(t.text)) + 2 * kTextPad);
     s->rects.push_back({x, kRowTop, x + w, kRowTop + s->rowHeight});
     x += w;
   }
@@ -106,7 +106,7 @@ void ClipSiblings(HWND hwnd, HDC dc) {
   }
 }
 
-void Paint(HWND hwnd, HDC dc, TabState* s) {
+void PaintTabs(HWND hwnd, HDC dc, TabState* s) {
   ClipSiblings(hwnd, dc);
   RECT client;
   GetClientRect(hwnd, &client);
@@ -139,7 +139,7 @@ void Choose(HWND hwnd, TabState* s, int index) {
   NotifyParent(hwnd, TCN_SELCHANGE);
 }
 
-int HitTest(const TabState* s, POINT p) {
+int TabHitTest(const TabState* s, POINT p) {
   for (size_t i = 0; i < s->rects.size(); ++i)
     if (PtInRect(&s->rects[i], p)) return static_cast<int>(i);
   return -1;
@@ -178,8 +178,8 @@ void WriteItem(Tab& t, const TCITEMW* item) {
   if (item->mask & TCIF_STATE) t.state = (t.state & ~item->dwStateMask) | (item->dwState & item->dwStateMask);
 }
 
-LRESULT Changed(HWND hwnd, TabState* s, LRESULT result) {
-  Layout(hwnd, s);
+LRESULT TabChanged(HWND hwnd, TabState* s, LRESULT result) {
+  LayoutTabs(hwnd, s);
   InvalidateRect(hwnd, nullptr, TRUE);
   return result;
 }
@@ -194,14 +194,14 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       Attach(hwnd, new TabState());
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE:
-      Layout(hwnd, s);
+      LayoutTabs(hwnd, s);
       return 0;
     case WM_NCDESTROY:
       Detach<TabState>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
-      Layout(hwnd, s);
+      LayoutTabs(hwnd, s);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
@@ -214,7 +214,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int hit = HitTest(s, p);
+      const int hit = TabHitTest(s, p);
       const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
       if (hit >= 0 && (style & TCS_FOCUSONBUTTONDOWN) && !(style & TCS_FOCUSNEVER))
         SetFocus(hwnd);
@@ -230,7 +230,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
+      return PaintControl(hwnd, [&](HDC dc) { PaintTabs(hwnd, dc, s); });
     case TCM_GETITEMCOUNT:
       return count;
     case TCM_INSERTITEMW: {
@@ -242,13 +242,13 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       s->tabs.insert(s->tabs.begin() + at, std::move(t));
       if (s->current < 0) s->current = 0;
       else if (at <= s->current) ++s->current;
-      return Changed(hwnd, s, at);
+      return TabChanged(hwnd, s, at);
     }
     case TCM_SETITEMW: {
       const auto* item = reinterpret_cast<const TCITEMW*>(lParam);
       if (!item || index < 0 || index >= count) return FALSE;
       WriteItem(s->tabs[static_cast<size_t>(index)], item);
-      return Changed(hwnd, s, TRUE);
+      return TabChanged(hwnd, s, TRUE);
     }
     case TCM_GETITEMW: {
       auto* item = reinterpret_cast<TCITEMW*>(lParam);
@@ -261,11 +261,11 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       s->tabs.erase(s->tabs.begin() + index);
       if (index < s->current) --s->current;
       else if (index == s->current) s->current = s->tabs.empty() ? -1 : std::min(index, count - 2);
-      return Changed(hwnd, s, TRUE);
+      return TabChanged(hwnd, s, TRUE);
     case TCM_DELETEALLITEMS:
       s->tabs.clear();
       s->current = -1;
-      return Changed(hwnd, s, TRUE);
+      return TabChanged(hwnd, s, TRUE);
     case TCM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r || index < 0 || index >= count) return FALSE;
@@ -275,7 +275,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case TCM_HITTEST: {
       auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
       if (!info) return -1;
-      const int hit = HitTest(s, info->pt);
+      const int hit = TabHitTest(s, info->pt);
       info->flags = hit < 0 ? TCHT_NOWHERE : TCHT_ONITEMLABEL;
       return hit;
     }

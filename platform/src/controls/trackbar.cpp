@@ -41,7 +41,7 @@ struct TrackGeometry {
   int across;    // the thumb's top (left when vertical)
 };
 
-TrackGeometry Measure(HWND hwnd) {
+TrackGeometry MeasureTrack(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
   TrackGeometry g{};
@@ -86,7 +86,7 @@ int PosAt(const TrackState* s, const TrackGeometry& g, int pixel) {
 }
 
 RECT ThumbRect(HWND hwnd, const TrackState* s) {
-  const TrackGeometry g = Measure(hwnd);
+  const TrackGeometry g = MeasureTrack(hwnd);
   const int at = PixelOf(s, g, s->pos);
   const int depth = Depth(hwnd);
   if (VerticalTrackbar(hwnd))
@@ -101,7 +101,7 @@ void TellTrack(HWND hwnd, WORD code, int pos = 0) {
                reinterpret_cast<LPARAM>(hwnd));
 }
 
-bool SetPos(HWND hwnd, TrackState* s, long long pos) {
+bool SetTrackPos(HWND hwnd, TrackState* s, long long pos) {
   const int next = static_cast<int>(std::clamp<long long>(pos, s->min, std::max(s->min, s->max)));
   if (next == s->pos) return false;
   s->pos = next;
@@ -114,14 +114,14 @@ void Tick(HDC dc, bool vertical, int along, int across, int length, COLORREF ink
   else Fill(dc, {along, across, along + 1, across + length}, ink);
 }
 
-void Paint(HWND hwnd, HDC dc, const TrackState* s) {
+void PaintTrackbar(HWND hwnd, HDC dc, const TrackState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   FillRect(dc, &r, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
   const DWORD style = Style(hwnd);
   const bool vertical = VerticalTrackbar(hwnd);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  const TrackGeometry g = Measure(hwnd);
+  const TrackGeometry g = MeasureTrack(hwnd);
   Fill(dc, g.channel, GetSysColor(COLOR_WINDOW));
   Edge3D(dc, g.channel, true);
   const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
@@ -161,10 +161,10 @@ void PageStep(HWND hwnd, TrackState* s) {
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(hwnd, &at);
-    const int pointer = PosAt(s, Measure(hwnd), VerticalTrackbar(hwnd) ? at.y : at.x);
+    const int pointer = PosAt(s, MeasureTrack(hwnd), VerticalTrackbar(hwnd) ? at.y : at.x);
     const bool up = s->press == Press::kPageUp;
     if (up ? s->pos <= pointer : s->pos >= pointer) return;
-    SetPos(hwnd, s, static_cast<long long>(s->pos) + (up ? -PageOf(s) : PageOf(s)));
+    SetTrackPos(hwnd, s, static_cast<long long>(s->pos) + (up ? -PageOf(s) : PageOf(s)));
     TellTrack(hwnd, up ? TB_PAGEUP : TB_PAGEDOWN);
   }
 }
@@ -172,7 +172,7 @@ void PageStep(HWND hwnd, TrackState* s) {
 LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   TrackState* s = StateOf<TrackState>(hwnd);
   if (auto done = StatefulDrawnMessage<TrackState>(hwnd, message, wParam, lParam,
-                                               [&](HDC dc) { Paint(hwnd, dc, s); }))
+                                               [&](HDC dc) { PaintTrackbar(hwnd, dc, s); }))
     return *done;
   switch (message) {
     case WM_GETDLGCODE:
@@ -204,7 +204,7 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEMOVE:
       if (s->press == Press::kThumb) {
         const int along = VerticalTrackbar(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-        if (SetPos(hwnd, s, PosAt(s, Measure(hwnd), along - s->grab)))
+        if (SetTrackPos(hwnd, s, PosAt(s, MeasureTrack(hwnd), along - s->grab)))
           TellTrack(hwnd, TB_THUMBTRACK, s->pos);
       }
       return 0;
@@ -244,7 +244,7 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case VK_END: code = TB_BOTTOM; to = s->max; break;
         default: return DefWindowProcW(hwnd, message, wParam, lParam);
       }
-      SetPos(hwnd, s, to);
+      SetTrackPos(hwnd, s, to);
       s->keyMoved = true;
       TellTrack(hwnd, code);
       return 0;
@@ -262,18 +262,18 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case TBM_GETRANGEMAX:
       return s->max;
     case TBM_SETPOS:
-      SetPos(hwnd, s, static_cast<int>(lParam));
+      SetTrackPos(hwnd, s, static_cast<int>(lParam));
       return 0;
     case TBM_SETRANGE:
       s->min = static_cast<short>(LOWORD(lParam));
       s->max = static_cast<short>(HIWORD(lParam));
-      SetPos(hwnd, s, s->pos);
+      SetTrackPos(hwnd, s, s->pos);
       if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case TBM_SETRANGEMIN:
     case TBM_SETRANGEMAX:
       (message == TBM_SETRANGEMIN ? s->min : s->max) = static_cast<int>(lParam);
-      SetPos(hwnd, s, s->pos);
+      SetTrackPos(hwnd, s, s->pos);
       if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case TBM_SETTICFREQ:
@@ -298,7 +298,7 @@ LRESULT CALLBACK TrackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (lParam) *reinterpret_cast<RECT*>(lParam) = ThumbRect(hwnd, s);
       return 0;
     case TBM_GETCHANNELRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = Measure(hwnd).channel;
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = MeasureTrack(hwnd).channel;
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -52,7 +52,7 @@ RECT Area(HWND hwnd, const TreeState* s) {
   return r;
 }
 
-int Rows(HWND hwnd, const TreeState* s) {
+int TreeRows(HWND hwnd, const TreeState* s) {
   const RECT r = Area(hwnd, s);
   return std::max(1, static_cast<int>((r.bottom - r.top) / RowHeight(s)));
 }
@@ -84,7 +84,7 @@ void UpdateBar(HWND hwnd, TreeState* s) {
   const int h = RowHeight(s);
   const int fits = std::max(1, static_cast<int>((client.bottom - client.top) / h));
   const bool need = total > fits && !(Style(hwnd) & TVS_NOSCROLL);
-  const int rows = need ? Rows(hwnd, s) : fits;
+  const int rows = need ? TreeRows(hwnd, s) : fits;
   s->top = std::clamp(s->top, 0, std::max(0, total - rows));
   if (!need) {
     s->top = 0;
@@ -102,13 +102,13 @@ void UpdateBar(HWND hwnd, TreeState* s) {
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
   info.nMax = total - 1;
-  info.nPage = static_cast<UINT>(Rows(hwnd, s));
+  info.nPage = static_cast<UINT>(TreeRows(hwnd, s));
   info.nPos = s->top;
   SendMessageW(s->bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
   ShowWindow(s->bar, SW_SHOWNA);
 }
 
-void Changed(HWND hwnd, TreeState* s) {
+void TreeChanged(HWND hwnd, TreeState* s) {
   UpdateBar(hwnd, s);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -120,7 +120,7 @@ LRESULT Notify(HWND hwnd, NMHDR* header, UINT code) {
   return SendMessageW(GetParent(hwnd), WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-void Describe(Node* n, TVITEMW& item) {
+void DescribeNode(Node* n, TVITEMW& item) {
   item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
   item.hItem = tree::Items::Handle(n);
   item.state = n ? n->state : 0;
@@ -144,13 +144,13 @@ void ChangeState(HWND hwnd, Node* n, UINT state) {
   Notify(hwnd, &nm.hdr, TVN_ITEMCHANGEDW);
 }
 
-void EnsureVisible(HWND hwnd, TreeState* s, Node* n) {
+void EnsureNodeVisible(HWND hwnd, TreeState* s, Node* n) {
   if (!n) return;
   for (Node* p = n->parent; p && p != s->items.Root(); p = p->parent) p->state |= TVIS_EXPANDED;
   UpdateBar(hwnd, s);
   const auto rows = s->items.Visible();
   const int row = static_cast<int>(std::find(rows.begin(), rows.end(), n) - rows.begin());
-  const int shown = Rows(hwnd, s);
+  const int shown = TreeRows(hwnd, s);
   if (row < s->top) s->top = row;
   else if (row >= s->top + shown) s->top = row - shown + 1;
   UpdateBar(hwnd, s);
@@ -158,17 +158,17 @@ void EnsureVisible(HWND hwnd, TreeState* s, Node* n) {
 
 // Moves the caret: TVN_SELCHANGING (a nonzero answer keeps the old one), the states, then
 // TVN_SELCHANGED with the old and the new item.
-bool Select(HWND hwnd, TreeState* s, Node* to, UINT action) {
+bool SelectNode(HWND hwnd, TreeState* s, Node* to, UINT action) {
   if (to == s->caret) {
-    if (to) EnsureVisible(hwnd, s, to);
+    if (to) EnsureNodeVisible(hwnd, s, to);
     InvalidateRect(hwnd, nullptr, TRUE);
     return true;
   }
   Node* from = s->caret;
   NMTREEVIEWW nm{};
   nm.action = action;
-  Describe(from, nm.itemOld);
-  Describe(to, nm.itemNew);
+  DescribeNode(from, nm.itemOld);
+  DescribeNode(to, nm.itemNew);
   if (Notify(hwnd, &nm.hdr, TVN_SELCHANGINGW)) return false;
   if (!IsWindow(hwnd)) return false;
   // The parent may have deleted either item meanwhile.
@@ -177,12 +177,12 @@ bool Select(HWND hwnd, TreeState* s, Node* to, UINT action) {
   if (from) ChangeState(hwnd, from, from->state & ~static_cast<UINT>(TVIS_SELECTED));
   s->caret = to;
   if (to) ChangeState(hwnd, to, to->state | TVIS_SELECTED);
-  EnsureVisible(hwnd, s, to);
+  EnsureNodeVisible(hwnd, s, to);
   InvalidateRect(hwnd, nullptr, TRUE);
   nm = {};
   nm.action = action;
-  Describe(from, nm.itemOld);
-  Describe(to, nm.itemNew);
+  DescribeNode(from, nm.itemOld);
+  DescribeNode(to, nm.itemNew);
   Notify(hwnd, &nm.hdr, TVN_SELCHANGEDW);
   return true;
 }
@@ -201,17 +201,18 @@ bool Expand(HWND hwnd, TreeState* s, Node* n, UINT how, bool user) {
   if (want == open) return false;
   NMTREEVIEWW nm{};
   nm.action = want ? TVE_EXPAND : TVE_COLLAPSE;
-  Describe(n, nm.itemNew);
+  DescribeNode(n, nm.itemNew);
   if (user && Notify(hwnd, &nm.hdr, TVN_ITEMEXPANDINGW)) return false;
   if (want) n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   else n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
   // A caret inside a collapsed item moves to that item.
-  if (!want && s->caret && s->caret != n && s->items.Within(s->caret, n)) Select(hwnd, s, n, TVC_UNKNOWN);
-  Changed(hwnd, s);
+  if (!want && s->caret && s->caret != n && s->items.Within(s->caret, n))
+    SelectNode(hwnd, s, n, TVC_UNKNOWN);
+  TreeChanged(hwnd, s);
   if (user) {
     nm = {};
     nm.action = want ? TVE_EXPAND : TVE_COLLAPSE;
-    Describe(n, nm.itemNew);
+    DescribeNode(n, nm.itemNew);
     Notify(hwnd, &nm.hdr, TVN_ITEMEXPANDEDW);
   }
   return true;
@@ -223,7 +224,7 @@ void DeleteItem(HWND hwnd, TreeState* s, Node* n) {
     // The selection moves to a neighbour before the item goes.
     Node* next = n->next ? n->next : n->prev ? n->prev : (n->parent != s->items.Root() ? n->parent : nullptr);
     const HTREEITEM handle = tree::Items::Handle(n);
-    if (!Select(hwnd, s, next, TVC_UNKNOWN)) s->caret = nullptr;
+    if (!SelectNode(hwnd, s, next, TVC_UNKNOWN)) s->caret = nullptr;
     if (!IsWindow(hwnd) || !s->items.Find(handle)) return;  // the parent deleted it meanwhile
     if (s->caret && s->items.Within(s->caret, n)) s->caret = nullptr;
   }
@@ -238,11 +239,11 @@ void DeleteItem(HWND hwnd, TreeState* s, Node* n) {
     Notify(hwnd, &nm.hdr, TVN_DELETEITEMW);
   });
   s->deleting = false;
-  if (!s->destroying) Changed(hwnd, s);
+  if (!s->destroying) TreeChanged(hwnd, s);
 }
 
 // The item under a client point, and whether the point is on its button.
-Node* HitTest(HWND hwnd, TreeState* s, POINT p, UINT* flags) {
+Node* TreeHitTest(HWND hwnd, TreeState* s, POINT p, UINT* flags) {
   const RECT area = Area(hwnd, s);
   *flags = TVHT_NOWHERE;
   if (p.y < area.top) { *flags = TVHT_ABOVE; return nullptr; }
@@ -272,7 +273,7 @@ void DottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF ink) {
     for (int y = y0; y <= y1; y += 2) SetPixel(dc, x, y, ink);
 }
 
-void Paint(HWND hwnd, HDC dc, TreeState* s) {
+void PaintTree(HWND hwnd, HDC dc, TreeState* s) {
   const RECT area = Area(hwnd, s);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
   Fill(dc, area, GetSysColor(COLOR_WINDOW));
@@ -393,23 +394,26 @@ void Key(HWND hwnd, TreeState* s, UINT vk) {
   if (rows.empty()) return;
   const int count = static_cast<int>(rows.size());
   const int at = s->caret ? static_cast<int>(std::find(rows.begin(), rows.end(), s->caret) - rows.begin()) : -1;
-  auto go = [&](int row) { Select(hwnd, s, rows[static_cast<size_t>(std::clamp(row, 0, count - 1))], TVC_BYKEYBOARD); };
+  auto go = [&](int row) {
+    SelectNode(hwnd, s, rows[static_cast<size_t>(std::clamp(row, 0, count - 1))], TVC_BYKEYBOARD);
+  };
   switch (vk) {
     case VK_UP: go(at < 0 ? 0 : at - 1); break;
     case VK_DOWN: go(at < 0 ? 0 : at + 1); break;
     case VK_HOME: go(0); break;
     case VK_END: go(count - 1); break;
-    case VK_PRIOR: go(at - Rows(hwnd, s) + 1); break;
-    case VK_NEXT: go(at + Rows(hwnd, s) - 1); break;
+    case VK_PRIOR: go(at - TreeRows(hwnd, s) + 1); break;
+    case VK_NEXT: go(at + TreeRows(hwnd, s) - 1); break;
     case VK_LEFT:
       if (!s->caret) break;
       if (s->items.Expanded(s->caret) && s->caret->first) Expand(hwnd, s, s->caret, TVE_COLLAPSE, true);
-      else if (s->caret->parent != s->items.Root()) Select(hwnd, s, s->caret->parent, TVC_BYKEYBOARD);
+      else if (s->caret->parent != s->items.Root())
+        SelectNode(hwnd, s, s->caret->parent, TVC_BYKEYBOARD);
       break;
     case VK_RIGHT:
       if (!s->caret) break;
       if (!s->items.Expanded(s->caret)) Expand(hwnd, s, s->caret, TVE_EXPAND, true);
-      else if (s->caret->first) Select(hwnd, s, s->caret->first, TVC_BYKEYBOARD);
+      else if (s->caret->first) SelectNode(hwnd, s, s->caret->first, TVC_BYKEYBOARD);
       break;
     case 0x6B:  // the keypad's +
       if (s->caret) Expand(hwnd, s, s->caret, TVE_EXPAND, true);
@@ -421,12 +425,12 @@ void Key(HWND hwnd, TreeState* s, UINT vk) {
   }
 }
 
-void Scroll(HWND hwnd, TreeState* s, int top) {
+void ScrollTree(HWND hwnd, TreeState* s, int top) {
   const int total = static_cast<int>(s->items.Visible().size());
-  const int next = std::clamp(top, 0, std::max(0, total - Rows(hwnd, s)));
+  const int next = std::clamp(top, 0, std::max(0, total - TreeRows(hwnd, s)));
   if (next == s->top) return;
   s->top = next;
-  Changed(hwnd, s);
+  TreeChanged(hwnd, s);
 }
 
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -454,7 +458,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE:
-      Changed(hwnd, s);
+      TreeChanged(hwnd, s);
       return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -462,12 +466,13 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
+      return PaintControl(hwnd, [&](HDC dc) { PaintTree(hwnd, dc, s); });
     case WM_SETFOCUS: {
       s->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);
       // A tree that gets the focus with nothing selected selects its first item.
-      if (!s->caret && s->items.Root()->first) Select(hwnd, s, s->items.Root()->first, TVC_UNKNOWN);
+      if (!s->caret && s->items.Root()->first)
+        SelectNode(hwnd, s, s->items.Root()->first, TVC_UNKNOWN);
       if (!IsWindow(hwnd) || s->setFocusDepth > 0 || GetFocus() != hwnd) return 0;
       // A parent that moves the focus away and back inside NM_SETFOCUS gets it once.
       ++s->setFocusDepth;
@@ -488,7 +493,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (GetFocus() != hwnd) SetFocus(hwnd);
       if (!IsWindow(hwnd)) return 0;
       UINT flags;
-      Node* n = HitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
+      Node* n = TreeHitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
       if (message == WM_LBUTTONDOWN && n && (flags & TVHT_ONITEMBUTTON)) {
         Expand(hwnd, s, n, TVE_TOGGLE, true);
         return 0;
@@ -507,16 +512,16 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!IsWindow(hwnd) || message != WM_LBUTTONUP || !pressed || !s->items.Find(tree::Items::Handle(pressed)))
         return 0;
       UINT flags;
-      if (HitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags) == pressed &&
+      if (TreeHitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags) == pressed &&
           Selectable(hwnd, flags))
-        Select(hwnd, s, pressed, TVC_BYMOUSE);
+        SelectNode(hwnd, s, pressed, TVC_BYMOUSE);
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
       NMHDR nm{};
       if (Notify(hwnd, &nm, NM_DBLCLK) || !IsWindow(hwnd)) return 0;
       UINT flags;
-      Node* n = HitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
+      Node* n = TreeHitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
       if (n && Selectable(hwnd, flags)) Expand(hwnd, s, n, TVE_TOGGLE, true);
       return 0;
     }
@@ -527,22 +532,22 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Key(hwnd, s, static_cast<UINT>(wParam));
       return 0;
     case WM_VSCROLL: {
-      const int rows = Rows(hwnd, s);
+      const int rows = TreeRows(hwnd, s);
       switch (LOWORD(wParam)) {
-        case SB_LINEUP: Scroll(hwnd, s, s->top - 1); break;
-        case SB_LINEDOWN: Scroll(hwnd, s, s->top + 1); break;
-        case SB_PAGEUP: Scroll(hwnd, s, s->top - rows); break;
-        case SB_PAGEDOWN: Scroll(hwnd, s, s->top + rows); break;
+        case SB_LINEUP: ScrollTree(hwnd, s, s->top - 1); break;
+        case SB_LINEDOWN: ScrollTree(hwnd, s, s->top + 1); break;
+        case SB_PAGEUP: ScrollTree(hwnd, s, s->top - rows); break;
+        case SB_PAGEDOWN: ScrollTree(hwnd, s, s->top + rows); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: Scroll(hwnd, s, static_cast<short>(HIWORD(wParam))); break;
-        case SB_TOP: Scroll(hwnd, s, 0); break;
-        case SB_BOTTOM: Scroll(hwnd, s, 1 << 30); break;
+        case SB_THUMBPOSITION: ScrollTree(hwnd, s, static_cast<short>(HIWORD(wParam))); break;
+        case SB_TOP: ScrollTree(hwnd, s, 0); break;
+        case SB_BOTTOM: ScrollTree(hwnd, s, 1 << 30); break;
         default: break;
       }
       return 0;
     }
     case WM_MOUSEWHEEL:
-      Scroll(hwnd, s, s->top - static_cast<short>(HIWORD(wParam)) / 120 * 3);
+      ScrollTree(hwnd, s, s->top - static_cast<short>(HIWORD(wParam)) / 120 * 3);
       return 0;
     case TVM_INSERTITEMW: {
       const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
@@ -553,7 +558,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       TakeFields(fields, insert->item);
       fields.state &= ~static_cast<UINT>(TVIS_SELECTED);
       Node* n = s->items.Insert(parent, insert->hInsertAfter, std::move(fields));
-      Changed(hwnd, s);
+      TreeChanged(hwnd, s);
       return reinterpret_cast<LRESULT>(tree::Items::Handle(n));
     }
     case TVM_DELETEITEM: {
@@ -566,7 +571,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETCOUNT:
       return static_cast<LRESULT>(s->items.Count());
     case TVM_GETVISIBLECOUNT:
-      return Rows(hwnd, s);
+      return TreeRows(hwnd, s);
     case TVM_GETNEXTITEM: {
       Node* from = s->items.Find(reinterpret_cast<HTREEITEM>(lParam));
       if (!from && lParam && reinterpret_cast<HTREEITEM>(lParam) != TVI_ROOT &&
@@ -580,13 +585,14 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Node* n = s->items.Find(reinterpret_cast<HTREEITEM>(lParam));
       if (lParam && !n) return FALSE;
       switch (wParam & 0xFF) {
-        case TVGN_CARET: return Select(hwnd, s, n, TVC_UNKNOWN);
+        case TVGN_CARET: return SelectNode(hwnd, s, n, TVC_UNKNOWN);
         case TVGN_FIRSTVISIBLE:
           if (!n) return FALSE;
-          EnsureVisible(hwnd, s, n);
+          EnsureNodeVisible(hwnd, s, n);
           {
             const auto rows = s->items.Visible();
-            Scroll(hwnd, s, static_cast<int>(std::find(rows.begin(), rows.end(), n) - rows.begin()));
+            ScrollTree(hwnd, s,
+                       static_cast<int>(std::find(rows.begin(), rows.end(), n) - rows.begin()));
           }
           return TRUE;
         case TVGN_DROPHILITE:
@@ -598,7 +604,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_ENSUREVISIBLE: {
       Node* n = s->items.Find(reinterpret_cast<HTREEITEM>(lParam));
       if (!n) return FALSE;
-      EnsureVisible(hwnd, s, n);
+      EnsureNodeVisible(hwnd, s, n);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
@@ -618,7 +624,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       // The selected state follows the caret; TVM_SELECTITEM moves it.
       fields.stateMask &= ~static_cast<UINT>(TVIS_SELECTED);
       TakeFields(*n, fields);
-      Changed(hwnd, s);
+      TreeChanged(hwnd, s);
       return TRUE;
     }
     case TVM_GETITEMRECT: {
@@ -638,7 +644,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_HITTEST: {
       auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
       if (!info) return 0;
-      info->hItem = tree::Items::Handle(HitTest(hwnd, s, info->pt, &info->flags));
+      info->hItem = tree::Items::Handle(TreeHitTest(hwnd, s, info->pt, &info->flags));
       return reinterpret_cast<LRESULT>(info->hItem);
     }
     default:

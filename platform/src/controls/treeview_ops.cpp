@@ -23,8 +23,8 @@ void Mouse(POINT screen, UINT message, WPARAM keys) {
 
 HWND FocusOf(HWND hwnd) {
   const DWORD thread = WindowThreadOf(hwnd);
-  std::lock_guard<std::mutex> lock(UserLock());
-  auto queue = QueueOfThread(thread);
+  Locked locked;
+  auto queue = QueueOfThread(locked, thread);
   return queue ? queue->focus : nullptr;
 }
 

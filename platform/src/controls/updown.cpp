@@ -19,7 +19,7 @@ constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kFirstRepeatMs = 500;
 constexpr UINT kRepeatMs = 100;
 
-enum class Arrow { kNone, kUp, kDown };
+enum class UpDownArrow { kNone, kUp, kDown };
 
 struct UpDownState {
   int lower = 100;  // Windows' default range runs from 100 down to 0
@@ -28,7 +28,7 @@ struct UpDownState {
   int base = 10;
   HWND buddy = nullptr;
   std::vector<UDACCEL> accels{{0, 1}, {2, 5}, {5, 20}};
-  Arrow pressed = Arrow::kNone;
+  UpDownArrow pressed = UpDownArrow::kNone;
   DWORD pressedAt = 0;
 };
 
@@ -105,14 +105,14 @@ HWND SetBuddy(HWND hwnd, UpDownState* s, HWND buddy) {
 
 // One step of an arrow: UDN_DELTAPOS first (a nonzero answer refuses it), then the change,
 // the buddy's text and the scroll message.
-void Step(HWND hwnd, UpDownState* s, Arrow arrow, int increment) {
+void Step(HWND hwnd, UpDownState* s, UpDownArrow arrow, int increment) {
   ReadBuddy(hwnd, s);
   NMUPDOWN nm{};
   nm.hdr.hwndFrom = hwnd;
   nm.hdr.idFrom = static_cast<UINT_PTR>(GetWindowLongPtrW(hwnd, GWLP_ID));
   nm.hdr.code = UDN_DELTAPOS;
   nm.iPos = s->pos;
-  nm.iDelta = arrow == Arrow::kUp ? increment : -increment;
+  nm.iDelta = arrow == UpDownArrow::kUp ? increment : -increment;
   HWND parent = GetParent(hwnd);
   if (SendMessageW(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm))) return;
   if (!IsWindow(hwnd)) return;
@@ -139,12 +139,12 @@ int Increment(const UpDownState* s, DWORD heldMs) {
   return inc;
 }
 
-Arrow ArrowAt(HWND hwnd, int x, int y) {
+UpDownArrow ArrowAt(HWND hwnd, int x, int y) {
   RECT r;
   GetClientRect(hwnd, &r);
-  if (!PtInRect(&r, {x, y})) return Arrow::kNone;
-  if (Horizontal(hwnd)) return x < (r.left + r.right) / 2 ? Arrow::kDown : Arrow::kUp;
-  return y < (r.top + r.bottom) / 2 ? Arrow::kUp : Arrow::kDown;
+  if (!PtInRect(&r, {x, y})) return UpDownArrow::kNone;
+  if (Horizontal(hwnd)) return x < (r.left + r.right) / 2 ? UpDownArrow::kDown : UpDownArrow::kUp;
+  return y < (r.top + r.bottom) / 2 ? UpDownArrow::kUp : UpDownArrow::kDown;
 }
 
 void DrawArrow(HDC dc, const RECT& box, bool horizontal, bool up, bool pressed, bool enabled) {
@@ -166,25 +166,28 @@ void DrawArrow(HDC dc, const RECT& box, bool horizontal, bool up, bool pressed, 
   }
 }
 
-void Paint(HWND hwnd, HDC dc, const UpDownState* s) {
+void PaintUpDown(HWND hwnd, HDC dc, const UpDownState* s) {
   RECT r;
   GetClientRect(hwnd, &r);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
   if (Horizontal(hwnd)) {
     const int mid = (r.left + r.right) / 2;
-    DrawArrow(dc, {r.left, r.top, mid, r.bottom}, true, false, s->pressed == Arrow::kDown, enabled);
-    DrawArrow(dc, {mid, r.top, r.right, r.bottom}, true, true, s->pressed == Arrow::kUp, enabled);
+    DrawArrow(dc, {r.left, r.top, mid, r.bottom}, true, false, s->pressed == UpDownArrow::kDown,
+              enabled);
+    DrawArrow(dc, {mid, r.top, r.right, r.bottom}, true, true, s->pressed == UpDownArrow::kUp,
+              enabled);
   } else {
     const int mid = (r.top + r.bottom) / 2;
-    DrawArrow(dc, {r.left, r.top, r.right, mid}, false, true, s->pressed == Arrow::kUp, enabled);
-    DrawArrow(dc, {r.left, mid, r.right, r.bottom}, false, false, s->pressed == Arrow::kDown,
+    DrawArrow(dc, {r.left, r.top, r.right, mid}, false, true, s->pressed == UpDownArrow::kUp,
+              enabled);
+    DrawArrow(dc, {r.left, mid, r.right, r.bottom}, false, false, s->pressed == UpDownArrow::kDown,
               enabled);
   }
 }
 
 void EndPress(HWND hwnd, UpDownState* s, bool tell) {
-  if (s->pressed == Arrow::kNone) return;
-  s->pressed = Arrow::kNone;
+  if (s->pressed == UpDownArrow::kNone) return;
+  s->pressed = UpDownArrow::kNone;
   KillTimer(hwnd, kRepeatTimer);
   InvalidateRect(hwnd, nullptr, TRUE);
   if (tell)
@@ -213,22 +216,23 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_PAINT:
-      return PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
+      return PaintControl(hwnd, [&](HDC dc) { PaintUpDown(hwnd, dc, s); });
     case WM_GETDLGCODE:
       return (Style(hwnd) & UDS_ARROWKEYS) ? DLGC_WANTARROWS : 0;
     case WM_LBUTTONDOWN: {
-      const Arrow arrow = ArrowAt(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      if (arrow == Arrow::kNone) return 0;
+      const UpDownArrow arrow = ArrowAt(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      if (arrow == UpDownArrow::kNone) return 0;
       SetCapture(hwnd);
       s->pressed = arrow;
       s->pressedAt = GetTickCount();
       InvalidateRect(hwnd, nullptr, TRUE);
       Step(hwnd, s, arrow, Increment(s, 0));
-      if (IsWindow(hwnd) && s->pressed != Arrow::kNone) SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+      if (IsWindow(hwnd) && s->pressed != UpDownArrow::kNone)
+        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
       return 0;
     }
     case WM_TIMER:
-      if (wParam == kRepeatTimer && s->pressed != Arrow::kNone) {
+      if (wParam == kRepeatTimer && s->pressed != UpDownArrow::kNone) {
         SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
         POINT at;
         GetCursorPos(&at);
@@ -238,7 +242,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_LBUTTONUP:
-      if (s->pressed != Arrow::kNone) {
+      if (s->pressed != UpDownArrow::kNone) {
         EndPress(hwnd, s, true);
         ReleaseCapture();
       }
@@ -250,7 +254,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if ((Style(hwnd) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN ||
                                             wParam == VK_LEFT || wParam == VK_RIGHT)) {
         const bool up = wParam == VK_UP || wParam == VK_RIGHT;
-        Step(hwnd, s, up ? Arrow::kUp : Arrow::kDown, Increment(s, 0));
+        Step(hwnd, s, up ? UpDownArrow::kUp : UpDownArrow::kDown, Increment(s, 0));
         return 0;
       }
       return DefWindowProcW(hwnd, message, wParam, lParam);

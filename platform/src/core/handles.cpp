@@ -15,7 +15,7 @@ struct HandleTable {
   uintptr_t next = 0x100;
 };
 
-HandleTable& Table() {
+HandleTable& Handles() {
   static HandleTable* table = new HandleTable;  // outlives every static destructor
   return *table;
 }
@@ -23,7 +23,7 @@ HandleTable& Table() {
 }  // namespace
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
-  HandleTable& table = Table();
+  HandleTable& table = Handles();
   std::lock_guard lock(table.mutex);
   uintptr_t value = table.next;
   table.next += 4;
@@ -32,14 +32,14 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
-  HandleTable& table = Table();
+  HandleTable& table = Handles();
   std::lock_guard lock(table.mutex);
   auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
   return it == table.objects.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
-  HandleTable& table = Table();
+  HandleTable& table = Handles();
   std::shared_ptr<KernelObject> object;
   {
     std::lock_guard lock(table.mutex);

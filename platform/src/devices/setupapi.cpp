@@ -28,7 +28,7 @@ SetList& Sets() {
   return *sets;
 }
 
-DevInfoSet* Lookup(HDEVINFO handle) {
+DevInfoSet* DevInfoOf(HDEVINFO handle) {
   SetList& sets = Sets();
   std::lock_guard lock(sets.mutex);
   auto it = sets.live.find(static_cast<DevInfoSet*>(handle));
@@ -82,7 +82,7 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO handle) {
 
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA, const GUID* interface_class,
                                  DWORD index, PSP_DEVICE_INTERFACE_DATA data) {
-  DevInfoSet* set = Lookup(handle);
+  DevInfoSet* set = DevInfoOf(handle);
   if (!set) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -106,7 +106,7 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA, const GUID* 
 BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA data,
                                       PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detail_size,
                                       PDWORD required_size, PSP_DEVINFO_DATA) {
-  DevInfoSet* set = Lookup(handle);
+  DevInfoSet* set = DevInfoOf(handle);
   if (!set) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

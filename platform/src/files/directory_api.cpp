@@ -43,7 +43,7 @@ DWORD AttributesOf(const struct stat& st) {
 }
 
 // '*' matches any run, '?' one character; letters match in either case.
-bool Matches(std::u16string_view pattern, std::u16string_view name) {
+bool WildcardMatches(std::u16string_view pattern, std::u16string_view name) {
   size_t p = 0, n = 0, starP = pattern.npos, starN = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == u'*') {
@@ -66,8 +66,8 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
 
 // A trailing ".*" also matches a name without an extension ("V820*.*" finds "V820log").
 bool MatchesFindPattern(std::u16string_view pattern, std::u16string_view name) {
-  if (Matches(pattern, name)) return true;
-  return pattern.ends_with(u".*") && Matches(pattern.substr(0, pattern.size() - 2), name);
+  if (WildcardMatches(pattern, name)) return true;
+  return pattern.ends_with(u".*") && WildcardMatches(pattern.substr(0, pattern.size() - 2), name);
 }
 
 struct FoundEntry {
@@ -162,7 +162,7 @@ BOOL FindNext(HANDLE handle, FindData* data) {
   return TRUE;
 }
 
-BOOL Fail(DWORD error) {
+BOOL FailWith(DWORD error) {
   SetLastError(error);
   return FALSE;
 }
@@ -175,8 +175,8 @@ using namespace winplat;
 BOOL DeleteFileW(LPCWSTR fileName) {
   std::optional<std::filesystem::path> host = HostPath(fileName ? fileName : u"");
   if (!host) return FALSE;
-  if (DWORD error = CheckDeleteSharing(*host)) return Fail(error);
-  if (::unlink(host->c_str()) != 0) return Fail(Win32FromErrno(errno, *host));
+  if (DWORD error = CheckDeleteSharing(*host)) return FailWith(error);
+  if (::unlink(host->c_str()) != 0) return FailWith(Win32FromErrno(errno, *host));
   return TRUE;
 }
 
@@ -188,7 +188,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
   std::optional<std::filesystem::path> host = HostPath(pathName ? pathName : u"");
   if (!host) return FALSE;
   if (::mkdir(host->c_str(), 0777) != 0)
-    return Fail(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+    return FailWith(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                 : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                   : Win32FromErrno(errno, *host));
   return TRUE;
@@ -202,7 +202,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
   std::optional<std::filesystem::path> host = HostPath(pathName ? pathName : u"");
   if (!host) return FALSE;
   if (::rmdir(host->c_str()) != 0)
-    return Fail(errno == ENOTDIR  ? ERROR_DIRECTORY
+    return FailWith(errno == ENOTDIR  ? ERROR_DIRECTORY
                 : errno == EEXIST ? ERROR_DIR_NOT_EMPTY
                                   : Win32FromErrno(errno, *host));
   return TRUE;
@@ -244,7 +244,7 @@ BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData) {
 }
 
 BOOL FindClose(HANDLE find) {
-  if (!LookupHandleAs<FindObject>(find)) return Fail(ERROR_INVALID_HANDLE);
+  if (!LookupHandleAs<FindObject>(find)) return FailWith(ERROR_INVALID_HANDLE);
   RemoveHandle(find);
   return TRUE;
 }

@@ -1,5 +1,6 @@
 // CreateFile and the calls on an open file handle.
 #include "core/handles.h"
+#include "core/last_error.h"
 #include "core/text.h"
 #include "files/file_object.h"
 #include "files/paths.h"
@@ -21,12 +22,6 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   std::shared_ptr<FileObject> file = LookupHandleAs<FileObject>(handle);
   if (!file) SetLastError(ERROR_INVALID_HANDLE);
   return file;
-}
-
-BOOL Result(DWORD error) {
-  if (error == ERROR_SUCCESS) return TRUE;
-  SetLastError(error);
-  return FALSE;
 }
 
 }  // namespace
@@ -70,7 +65,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
   DWORD done = 0;
   DWORD error = object->Read(buffer, bytesToRead, &done, overlapped);
   if (bytesRead) *bytesRead = done;
-  return Result(error);
+  return ResultOf(error);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
@@ -80,12 +75,12 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   DWORD done = 0;
   DWORD error = object->Write(buffer, bytesToWrite, &done, overlapped);
   if (bytesWritten) *bytesWritten = done;
-  return Result(error);
+  return ResultOf(error);
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
   std::shared_ptr<FileObject> object = FileOf(file);
-  return object ? Result(object->Flush()) : FALSE;
+  return object ? ResultOf(object->Flush()) : FALSE;
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition,
@@ -93,7 +88,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
   std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   ULONGLONG position = 0;
-  if (!Result(object->Seek(distance.QuadPart, moveMethod, &position))) return FALSE;
+  if (!ResultOf(object->Seek(distance.QuadPart, moveMethod, &position))) return FALSE;
   if (newPosition) newPosition->QuadPart = static_cast<LONGLONG>(position);
   return TRUE;
 }
@@ -117,7 +112,7 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
   std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   ULONGLONG bytes = 0;
-  if (!Result(object->Size(&bytes))) return FALSE;
+  if (!ResultOf(object->Size(&bytes))) return FALSE;
   size->QuadPart = static_cast<LONGLONG>(bytes);
   return TRUE;
 }
@@ -132,5 +127,5 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 
 BOOL SetEndOfFile(HANDLE file) {
   std::shared_ptr<FileObject> object = FileOf(file);
-  return object ? Result(object->SetEnd()) : FALSE;
+  return object ? ResultOf(object->SetEnd()) : FALSE;
 }

@@ -38,7 +38,7 @@ DWORD ShareOf(UINT style) {
   }
 }
 
-HFILE Fail(LPOFSTRUCT openBuffer) {
+HFILE OpenFailed(LPOFSTRUCT openBuffer) {
   openBuffer->nErrCode = static_cast<WORD>(GetLastError());
   return HFILE_ERROR;
 }
@@ -58,11 +58,11 @@ HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT openBuffer, UINT style) {
   openBuffer->fFixedDisk = 1;
   std::u16string name = ToUtf16(fileName);
   std::optional<std::u16string> full = FullWindowsPath(name);
-  if (!full) return Fail(openBuffer);
+  if (!full) return OpenFailed(openBuffer);
   std::string fullNarrow = ToUtf8(*full);
   CopyTruncated(std::string_view(fullNarrow), openBuffer->szPathName, OFS_MAXPATHNAME);
   if (style & OF_PARSE) return 0;
-  if (style & OF_DELETE) return DeleteFileW(full->c_str()) ? 1 : Fail(openBuffer);
+  if (style & OF_DELETE) return DeleteFileW(full->c_str()) ? 1 : OpenFailed(openBuffer);
 
   DWORD access = AccessOf(style);
   DWORD disposition = OPEN_EXISTING;
@@ -72,7 +72,7 @@ HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT openBuffer, UINT style) {
   }
   HANDLE file = CreateFileW(full->c_str(), access, ShareOf(style), nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Fail(openBuffer);
+  if (file == INVALID_HANDLE_VALUE) return OpenFailed(openBuffer);
   if (style & OF_EXIST) {
     CloseHandle(file);
     return 1;

@@ -64,7 +64,7 @@ namespace {
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL;
 constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL;
 
-std::shared_ptr<PlainFile> Fail(DWORD error) {
+std::shared_ptr<PlainFile> NoFile(DWORD error) {
   SetLastError(error);
   return nullptr;
 }
@@ -91,7 +91,7 @@ std::shared_ptr<PlainFile> PlainFile::Open(const std::filesystem::path& host,
   const DWORD disposition = request.disposition;
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
       (disposition == TRUNCATE_EXISTING && !write))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return NoFile(ERROR_INVALID_PARAMETER);
 
   // Truncation needs a writable descriptor even when the caller asked only to read. The file
   // is opened first and truncated only once the share check has passed.
@@ -114,12 +114,12 @@ std::shared_ptr<PlainFile> PlainFile::Open(const std::filesystem::path& host,
     // Deleted between the two opens: try again to create it.
     if (fd >= 0 || errno != ENOENT) break;
   }
-  if (fd < 0) return Fail(Win32FromErrno(errno, host));
+  if (fd < 0) return NoFile(Win32FromErrno(errno, host));
 
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    return NoFile(ERROR_ACCESS_DENIED);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
@@ -128,11 +128,12 @@ std::shared_ptr<PlainFile> PlainFile::Open(const std::filesystem::path& host,
   if (read || write) {
     ShareTable& table = ShareTable::Get();
     std::lock_guard lock(table.mutex);
-    if (!table.Allows(file->id_, read, write, request.share)) return Fail(ERROR_SHARING_VIOLATION);
+    if (!table.Allows(file->id_, read, write, request.share))
+      return NoFile(ERROR_SHARING_VIOLATION);
     table.opens.emplace(file->id_, file.get());
     file->shared_ = true;
   }
-  if (truncates && existed && ::ftruncate(fd, 0) != 0) return Fail(Win32FromErrno(errno, host));
+  if (truncates && existed && ::ftruncate(fd, 0) != 0) return NoFile(Win32FromErrno(errno, host));
   if (request.flags & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose_ = host;
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                    ? ERROR_ALREADY_EXISTS

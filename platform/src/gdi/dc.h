@@ -1,6 +1,7 @@
 // Device contexts and the canvas a drawing call writes through. Internal to winplat.
 #pragma once
 
+#include "core/rect.h"
 #include "gdi/objects.h"
 #include "gdi/surface.h"
 
@@ -95,13 +96,8 @@ bool BrushColor(const Brush& brush, const DcState& state, int x, int y, uint32_t
 const Brush* SelectedBrush(const DcState& state);
 
 // Rectangle helpers.
-inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-inline RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (Empty(r)) r = RECT{0, 0, 0, 0};
-  return r;
-}
+using winplat::Empty;
+using winplat::Intersect;
 inline void OffsetRectBy(RECT& r, LONG dx, LONG dy) {
   r.left += dx;
   r.right += dx;

@@ -4,9 +4,8 @@
 #include <cstring>
 
 namespace winplat::gdi {
-namespace {
 
-uint32_t Channel(uint32_t value, uint32_t mask) {
+uint32_t ChannelToByte(uint32_t value, uint32_t mask) {
   if (mask == 0) return 0;
   int shift = 0;
   while (((mask >> shift) & 1) == 0) ++shift;
@@ -17,8 +16,6 @@ uint32_t Channel(uint32_t value, uint32_t mask) {
   if (width >= 8) return v >> (width - 8);
   return (v * 255 + bits / 2) / bits;
 }
-
-}  // namespace
 
 std::optional<DibLayout> ReadLayout(const BITMAPINFO* info, UINT usage) {
   if (info == nullptr) return std::nullopt;
@@ -163,8 +160,9 @@ std::optional<DibImage> DecodeDib(const BITMAPINFO* info, const void* bitsVoid, 
         case 8: put(x, row, src[x]); break;
         case 16: {
           const uint32_t v = src[x * 2] | (static_cast<uint32_t>(src[x * 2 + 1]) << 8);
-          img.pixels[at0 + static_cast<size_t>(x)] =
-              (Channel(v, l.masks[0]) << 16) | (Channel(v, l.masks[1]) << 8) | Channel(v, l.masks[2]);
+          img.pixels[at0 + static_cast<size_t>(x)] = (ChannelToByte(v, l.masks[0]) << 16) |
+                                                     (ChannelToByte(v, l.masks[1]) << 8) |
+                                                     ChannelToByte(v, l.masks[2]);
           break;
         }
         case 24: {
@@ -176,8 +174,9 @@ std::optional<DibImage> DecodeDib(const BITMAPINFO* info, const void* bitsVoid, 
         default: {
           uint32_t v;
           std::memcpy(&v, src + x * 4, 4);
-          img.pixels[at0 + static_cast<size_t>(x)] =
-              (Channel(v, l.masks[0]) << 16) | (Channel(v, l.masks[1]) << 8) | Channel(v, l.masks[2]);
+          img.pixels[at0 + static_cast<size_t>(x)] = (ChannelToByte(v, l.masks[0]) << 16) |
+                                                     (ChannelToByte(v, l.masks[1]) << 8) |
+                                                     ChannelToByte(v, l.masks[2]);
         }
       }
     }

@@ -18,6 +18,9 @@ struct DibImage {
   std::vector<uint32_t> table;   // colour of each index
 };
 
+// The channel of a bitfield pixel that `mask` selects, scaled to 0..255.
+uint32_t ChannelToByte(uint32_t value, uint32_t mask);
+
 // Header size and colour-table byte count of a BITMAPINFO or BITMAPCOREINFO.
 struct DibLayout {
   int width = 0, height = 0, bpp = 0;

@@ -1,5 +1,6 @@
 // The GDI handle table, bitmap pixels, stock objects, DeleteObject and GetObjectW.
 #include "gdi/dc.h"
+#include "gdi/dib.h"
 #include "gdi/fonts.h"
 
 #include <winplat/kernel.h>
@@ -77,18 +78,6 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp) {
 
 namespace {
 
-uint32_t Channel(uint32_t value, uint32_t mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1) == 0) ++shift;
-  uint32_t bits = mask >> shift;
-  uint32_t v = (value & mask) >> shift;
-  int width = 0;
-  while (bits >> width) ++width;
-  if (width >= 8) return v >> (width - 8);
-  return (v * 255 + (bits / 2)) / bits;
-}
-
 uint32_t Pack(uint32_t rgb, const uint32_t masks[3]) {
   uint32_t out = 0;
   const uint32_t channels[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
@@ -158,7 +147,8 @@ uint32_t Bitmap::Get(int x, int y) {
     }
     case 16: {
       const uint32_t v = row[x * 2] | (static_cast<uint32_t>(row[x * 2 + 1]) << 8);
-      return (Channel(v, masks[0]) << 16) | (Channel(v, masks[1]) << 8) | Channel(v, masks[2]);
+      return (ChannelToByte(v, masks[0]) << 16) | (ChannelToByte(v, masks[1]) << 8) |
+             ChannelToByte(v, masks[2]);
     }
     case 24: {
       const uint8_t* p = row + x * 3;
@@ -168,7 +158,8 @@ uint32_t Bitmap::Get(int x, int y) {
       uint32_t v;
       std::memcpy(&v, row + x * 4, 4);
       if (masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0xFF) return v & 0xFFFFFF;
-      return (Channel(v, masks[0]) << 16) | (Channel(v, masks[1]) << 8) | Channel(v, masks[2]);
+      return (ChannelToByte(v, masks[0]) << 16) | (ChannelToByte(v, masks[1]) << 8) |
+             ChannelToByte(v, masks[2]);
     }
   }
 }

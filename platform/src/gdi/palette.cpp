@@ -24,7 +24,7 @@ PaletteTable& Palettes() {
   return table;
 }
 
-ULONG_PTR Key(HPALETTE palette) {
+ULONG_PTR PaletteKey(HPALETTE palette) {
   return reinterpret_cast<ULONG_PTR>(palette);
 }
 
@@ -61,13 +61,13 @@ HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG /*
 BOOL EngDeletePalette(HPALETTE palette) {
   PaletteTable& table = Palettes();
   std::lock_guard lock(table.mutex);
-  return table.palettes.erase(Key(palette)) == 1 ? TRUE : FALSE;
+  return table.palettes.erase(PaletteKey(palette)) == 1 ? TRUE : FALSE;
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries) {
   PaletteTable& table = Palettes();
   std::lock_guard lock(table.mutex);
-  auto found = table.palettes.find(Key(palette));
+  auto found = table.palettes.find(PaletteKey(palette));
   std::vector<PALETTEENTRY> gdiEntries;
   if (found == table.palettes.end()) {
     auto gdi = winplat::gdi::LookupAs<winplat::gdi::Palette>(palette, winplat::gdi::Kind::Palette);

@@ -10,14 +10,15 @@
 
 namespace {
 
-using Palette = std::array<RGBQUAD, 256>;
+using KitPalette = std::array<RGBQUAD, 256>;
 
 uint64_t PaddedRowLength(uint64_t width, unsigned bitsPerPixel) {
   return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
 uint64_t PackedBytes(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
-  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(Palette) : 0) + rowLength * height;
+  return sizeof(BITMAPINFOHEADER) + (bitsPerPixel == 8 ? sizeof(KitPalette) : 0) +
+         rowLength * height;
 }
 
 // The packed form's length must fit the int its callers receive.
@@ -25,8 +26,8 @@ bool FitsPacked(uint64_t rowLength, uint64_t height, unsigned bitsPerPixel) {
   return PackedBytes(rowLength, height, bitsPerPixel) <= INT_MAX;
 }
 
-Palette GreyRamp() {
-  Palette ramp{};
+KitPalette GreyRamp() {
+  KitPalette ramp{};
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<BYTE>(i);
     ramp[i] = {v, v, v, 0};
@@ -38,7 +39,7 @@ bool SameColour(const RGBQUAD& entry, const BYTE* bgr) {
   return entry.rgbBlue == bgr[0] && entry.rgbGreen == bgr[1] && entry.rgbRed == bgr[2];
 }
 
-BYTE NearestIndex(const Palette& palette, const BYTE* bgr) {
+BYTE NearestIndex(const KitPalette& palette, const BYTE* bgr) {
   int best = 0;
   int bestDistance = INT_MAX;
   for (int i = 0; i < 256 && bestDistance > 0; ++i) {
@@ -58,7 +59,7 @@ BYTE NearestIndex(const Palette& palette, const BYTE* bgr) {
 // its index in `previous` (8-bit rows laid out like `out`, or null) keeps that index, so an
 // unchanged pixel keeps its index even where the palette repeats a colour.
 void MapToPalette(const BYTE* rgb, DWORD rgbRowLength, BYTE* out, DWORD outRowLength, DWORD width,
-                  DWORD height, const Palette& palette, const BYTE* previous) {
+                  DWORD height, const KitPalette& palette, const BYTE* previous) {
   for (DWORD y = 0; y < height; ++y) {
     const BYTE* from = rgb + static_cast<size_t>(y) * rgbRowLength;
     BYTE* to = out + static_cast<size_t>(y) * outRowLength;

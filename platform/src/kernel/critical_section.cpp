@@ -1,3 +1,5 @@
+#include "kernel/blocked_waits.h"
+
 #include <winplat/kernel.h>
 
 #include <mutex>
@@ -23,7 +25,12 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spi
   return TRUE;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) { LockOf(section).lock(); }
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+  std::recursive_mutex& lock = LockOf(section);
+  if (lock.try_lock()) return;
+  winplat::BlockedOn blocked(section);
+  lock.lock();
+}
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   return LockOf(section).try_lock() ? TRUE : FALSE;

@@ -1,5 +1,7 @@
 #include "kernel/thread_pool.h"
 
+#include "kernel/blocked_waits.h"
+
 #include <winplat/errors.h>
 #include <winplat/system.h>
 #include <winplat/threadpool.h>
@@ -54,7 +56,10 @@ class Pool {
       work->queued = 0;
       queue_.erase(std::find(queue_.begin(), queue_.end(), work));
     }
-    done_.wait(lock, [&] { return work->queued == 0 && work->running == 0; });
+    auto finished = [&] { return work->queued == 0 && work->running == 0; };
+    if (finished()) return;
+    BlockedOn blocked(work);
+    done_.wait(lock, finished);
   }
 
   void Close(PTP_WORK work) {

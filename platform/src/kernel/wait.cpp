@@ -16,8 +16,8 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 struct WaitState {
-  std::mutex mutex;
-  std::condition_variable changed;
+  WaitMutex mutex;
+  std::condition_variable_any changed;
 };
 
 WaitState& State() {
@@ -78,7 +78,7 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, WaitFor mode, DWORD mil
 
 }  // namespace
 
-std::mutex& WaitLock() { return State().mutex; }
+WaitMutex& WaitLock() { return State().mutex; }
 
 void WakeWaiters() { State().changed.notify_all(); }
 

@@ -16,17 +16,18 @@
 #pragma once
 
 #include "core/handles.h"
+#include "kernel/wait_mutex.h"
 
 #include <winplat/types.h>
 
 #include <memory>
-#include <mutex>
 #include <span>
 
 namespace winplat {
 
-// Guards the state of every Waitable. Never held for long; never block while holding it.
-std::mutex& WaitLock();
+// Guards the state of every Waitable. Never held for long; never block while holding it, and
+// never take it again while holding it (wait_mutex.h).
+WaitMutex& WaitLock();
 
 // Wakes every waiting thread to check its objects again. Call it after changing an object's
 // state under WaitLock(), with the lock held or released.

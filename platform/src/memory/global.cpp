@@ -24,7 +24,7 @@ struct GlobalTable {
   uintptr_t nextMoveable = 0x10008;
 };
 
-GlobalTable& Table() {
+GlobalTable& Globals() {
   static GlobalTable* table = new GlobalTable;  // outlives every static destructor
   return *table;
 }
@@ -51,7 +51,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     return nullptr;
   }
   bool moveable = (flags & GMEM_MOVEABLE) != 0;
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   uintptr_t handle = reinterpret_cast<uintptr_t>(memory.data);
   if (moveable) {
@@ -63,7 +63,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   GlobalBlock* block = winplat::Find(table, memory);
   if (!block) return nullptr;
@@ -84,7 +84,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
 }
 
 LPVOID GlobalLock(HGLOBAL memory) {
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   GlobalBlock* block = winplat::Find(table, memory);
   if (!block) return nullptr;
@@ -93,7 +93,7 @@ LPVOID GlobalLock(HGLOBAL memory) {
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   GlobalBlock* block = winplat::Find(table, memory);
   if (!block) return FALSE;
@@ -108,14 +108,14 @@ BOOL GlobalUnlock(HGLOBAL memory) {
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   GlobalBlock* block = winplat::Find(table, memory);
   return block ? block->memory.size : 0;
 }
 
 HGLOBAL GlobalHandle(LPCVOID address) {
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   for (const auto& [handle, block] : table.blocks)
     if (block.memory.data == address) return reinterpret_cast<HGLOBAL>(handle);
@@ -125,7 +125,7 @@ HGLOBAL GlobalHandle(LPCVOID address) {
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
   if (!memory) return nullptr;
-  auto& table = winplat::Table();
+  auto& table = winplat::Globals();
   std::lock_guard lock(table.mutex);
   GlobalBlock* block = winplat::Find(table, memory);
   if (!block) return memory;

@@ -33,7 +33,7 @@ struct TempObjects {
   }
 };
 
-TempObjects& Temps() {
+TempObjects& TempGdiObjects() {
   thread_local TempObjects temps;
   return temps;
 }
@@ -41,7 +41,7 @@ TempObjects& Temps() {
 template <typename T>
 T* TempObject(HGDIOBJ handle) {
   if (!handle) return nullptr;
-  auto& slot = Temps().objects[handle];
+  auto& slot = TempGdiObjects().objects[handle];
   if (!slot || !dynamic_cast<T*>(slot.get())) {
     if (slot) slot->Detach();
     slot = std::make_unique<T>();
@@ -52,7 +52,7 @@ T* TempObject(HGDIOBJ handle) {
 
 }  // namespace
 
-void winplat::mfc::DeleteTempGdiObjects() { Temps().Clear(); }
+void winplat::mfc::DeleteTempGdiObjects() { TempGdiObjects().Clear(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
   if (!object || m_hObject) return FALSE;
@@ -125,7 +125,7 @@ CDC::~CDC() {
 
 CDC* CDC::FromHandle(HDC hdc) {
   if (!hdc) return nullptr;
-  auto& slot = Temps().dcs[hdc];
+  auto& slot = TempGdiObjects().dcs[hdc];
   if (!slot) {
     slot = std::make_unique<CDC>();
     slot->m_hDC = hdc;
@@ -223,7 +223,7 @@ CClientDC::~CClientDC() {
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   if (!menu) return nullptr;
-  auto& slot = Temps().menus[menu];
+  auto& slot = TempGdiObjects().menus[menu];
   if (!slot) {
     slot = std::make_unique<CMenu>();
     slot->m_hMenu = menu;

@@ -31,7 +31,7 @@ struct TempWindows {
   }
 };
 
-TempWindows& Temps() {
+TempWindows& TempWnds() {
   thread_local TempWindows temps;
   return temps;
 }
@@ -55,7 +55,7 @@ void PumpMessage(MSG& msg) {
 CWnd* winplat::mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)()) {
   if (!hwnd) return nullptr;
   if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(cls)) return wnd;
-  auto& slot = Temps().map[hwnd];
+  auto& slot = TempWnds().map[hwnd];
   if (!slot || !slot->IsKindOf(cls)) {
     if (slot) slot->m_hWnd = nullptr;
     slot.reset(make());
@@ -65,7 +65,7 @@ CWnd* winplat::mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*ma
 }
 
 void AfxDeleteTempMaps() {
-  Temps().Clear();
+  TempWnds().Clear();
   winplat::mfc::DeleteTempGdiObjects();
 }
 
@@ -92,7 +92,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
 CWnd* CWnd::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
   if (CWnd* wnd = FromHandlePermanent(hwnd)) return wnd;
-  auto& slot = Temps().map[hwnd];
+  auto& slot = TempWnds().map[hwnd];
   if (!slot) {
     slot = std::make_unique<CWnd>();
     slot->m_hWnd = hwnd;

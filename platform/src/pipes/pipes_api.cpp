@@ -1,5 +1,6 @@
 // The server calls and the handle state of either end.
 #include "core/handles.h"
+#include "core/last_error.h"
 #include "pipes/pipe_server.h"
 #include "pipes/pipe_socket.h"
 
@@ -21,12 +22,6 @@ std::shared_ptr<T> PipeOf(HANDLE handle) {
   std::shared_ptr<T> pipe = std::dynamic_pointer_cast<T>(object);
   if (!pipe) SetLastError(object ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
   return pipe;
-}
-
-BOOL Result(DWORD error) {
-  if (error == ERROR_SUCCESS) return TRUE;
-  SetLastError(error);
-  return FALSE;
 }
 
 }  // namespace
@@ -89,16 +84,16 @@ std::optional<security::DescriptorRecord> DescriptorOf(HANDLE pipe) {
 
 BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped) {
   std::shared_ptr<ServerInstance> instance = PipeOf<ServerInstance>(pipe);
-  return instance ? Result(instance->Connect(overlapped)) : FALSE;
+  return instance ? ResultOf(instance->Connect(overlapped)) : FALSE;
 }
 
 BOOL DisconnectNamedPipe(HANDLE pipe) {
   std::shared_ptr<ServerInstance> instance = PipeOf<ServerInstance>(pipe);
-  return instance ? Result(instance->Disconnect()) : FALSE;
+  return instance ? ResultOf(instance->Disconnect()) : FALSE;
 }
 
 BOOL SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD, LPDWORD) {
   std::shared_ptr<PipeEnd> end = PipeOf<PipeEnd>(pipe);
   if (!end) return FALSE;
-  return mode ? Result(end->SetMode(*mode)) : TRUE;
+  return mode ? ResultOf(end->SetMode(*mode)) : TRUE;
 }

@@ -48,7 +48,7 @@ bool TextAsId(const WCHAR* text, WORD& id) {
   return true;
 }
 
-bool Matches(const WinplatResourceName& entry, LPCWSTR wanted) {
+bool NameMatches(const WinplatResourceName& entry, LPCWSTR wanted) {
   WORD id = 0;
   if (IS_INTRESOURCE(wanted))
     id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
@@ -84,9 +84,9 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
   bool typeFound = false;
   for (DWORD i = 0; i < table->count; ++i) {
     const WinplatResourceEntry& entry = table->entries[i];
-    if (!Matches(entry.type, type)) continue;
+    if (!NameMatches(entry.type, type)) continue;
     typeFound = true;
-    if (!Matches(entry.name, name)) continue;
+    if (!NameMatches(entry.name, name)) continue;
     if (!first) first = &entry;
     for (int rank = 0; rank < (language == LANG_NEUTRAL ? 2 : 1); ++rank) {
       if (entry.language == preferred[rank] && rank < bestRank) {

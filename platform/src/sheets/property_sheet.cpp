@@ -56,7 +56,7 @@ std::vector<unsigned char> FrameTemplate(const Sheet& s) {
   return t;
 }
 
-std::u16string Caption(const PROPSHEETHEADERW& h) {
+std::u16string SheetCaption(const PROPSHEETHEADERW& h) {
   std::u16string caption;
   if (IS_INTRESOURCE(h.pszCaption)) {
     if (h.pszCaption) {
@@ -191,7 +191,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   s.flags = header->dwFlags;
   s.instance = header->hInstance;
   s.owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;
-  s.caption = Caption(*header);
+  s.caption = SheetCaption(*header);
   s.startPage = (header->dwFlags & PSH_USEPSTARTPAGE) ? 0 : header->nStartPage;
   if (header->dwFlags & PSH_HASHELP) s.hasHelp = true;
   if (!TakePages(s, *header)) {

@@ -2,6 +2,7 @@
 // ("Form00000001=flags width length left top right bottom name").
 #include <winspool.h>
 
+#include "core/last_error.h"
 #include "core/machine.h"
 #include "core/text.h"
 #include "spooler/forms_store.h"
@@ -129,28 +130,23 @@ DWORD ReadFormInfo(DWORD level, LPBYTE info, FormEntry& form) {
   return ERROR_SUCCESS;
 }
 
-BOOL Result(DWORD error) {
-  if (error == ERROR_SUCCESS) return TRUE;
-  SetLastError(error);
-  return FALSE;
-}
-
 }  // namespace
 }  // namespace winplat::spooler
 
 using namespace winplat::spooler;
+using winplat::ResultOf;
 
 BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed,
                 LPDWORD returned) {
   if (!LookupPrinter(printer)) return FALSE;
-  if (level != 1) return Result(ERROR_INVALID_LEVEL);
-  if (!needed || !returned) return Result(ERROR_INVALID_PARAMETER);
+  if (level != 1) return ResultOf(ERROR_INVALID_LEVEL);
+  if (!needed || !returned) return ResultOf(ERROR_INVALID_PARAMETER);
   const std::vector<FormEntry> list = LoadForms();
   size_t total = list.size() * sizeof(FORM_INFO_1W);
   for (const FormEntry& f : list) total += (f.name.size() + 1) * sizeof(WCHAR);
   *needed = static_cast<DWORD>(total);
   *returned = 0;
-  if (total > size || (total && !forms)) return Result(ERROR_INSUFFICIENT_BUFFER);
+  if (total > size || (total && !forms)) return ResultOf(ERROR_INSUFFICIENT_BUFFER);
 
   auto* infos = reinterpret_cast<FORM_INFO_1W*>(forms);
   auto* text = reinterpret_cast<WCHAR*>(forms + list.size() * sizeof(FORM_INFO_1W));
@@ -171,8 +167,8 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD n
 BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
   if (!LookupPrinter(printer)) return FALSE;
   FormEntry entry;
-  if (DWORD error = ReadFormInfo(level, form, entry)) return Result(error);
-  return Result(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
+  if (DWORD error = ReadFormInfo(level, form, entry)) return ResultOf(error);
+  return ResultOf(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
     if (FindForm(forms, entry.name) != forms.end()) return ERROR_FILE_EXISTS;
     forms.push_back(entry);
     return ERROR_SUCCESS;
@@ -181,10 +177,10 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
 
 BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form) {
   if (!LookupPrinter(printer)) return FALSE;
-  if (!formName) return Result(ERROR_INVALID_FORM_NAME);
+  if (!formName) return ResultOf(ERROR_INVALID_FORM_NAME);
   FormEntry entry;
-  if (DWORD error = ReadFormInfo(level, form, entry)) return Result(error);
-  return Result(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
+  if (DWORD error = ReadFormInfo(level, form, entry)) return ResultOf(error);
+  return ResultOf(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
     auto it = FindForm(forms, formName);
     if (it == forms.end()) return ERROR_INVALID_FORM_NAME;
     if (it->flags == FORM_BUILTIN) return ERROR_INVALID_PARAMETER;
@@ -197,8 +193,8 @@ BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form) {
 
 BOOL DeleteFormW(HANDLE printer, LPCWSTR formName) {
   if (!LookupPrinter(printer)) return FALSE;
-  if (!formName) return Result(ERROR_INVALID_FORM_NAME);
-  return Result(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
+  if (!formName) return ResultOf(ERROR_INVALID_FORM_NAME);
+  return ResultOf(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {
     auto it = FindForm(forms, formName);
     if (it == forms.end()) return ERROR_INVALID_FORM_NAME;
     if (it->flags == FORM_BUILTIN) return ERROR_INVALID_PARAMETER;

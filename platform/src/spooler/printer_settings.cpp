@@ -24,7 +24,7 @@ std::optional<std::string> DevModeBytes(const DEVMODEW* devMode) {
   return std::string(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
 }
 
-BOOL Store(const std::filesystem::path& path, const DEVMODEW* devMode) {
+BOOL StoreDevMode(const std::filesystem::path& path, const DEVMODEW* devMode) {
   if (!devMode) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -69,7 +69,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
     return FALSE;
   }
   if (level == 9)
-    return Store(UserDevModePath(entry->name), reinterpret_cast<PRINTER_INFO_9W*>(info)->pDevMode);
+    return StoreDevMode(UserDevModePath(entry->name),
+                        reinterpret_cast<PRINTER_INFO_9W*>(info)->pDevMode);
   if (!handle->MayAdminister()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -78,5 +79,5 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
                                        : reinterpret_cast<PRINTER_INFO_8W*>(info)->pDevMode;
   // Level 2 without a DEVMODE leaves the default as it is.
   if (level == 2 && !devMode) return TRUE;
-  return Store(PrinterDir(entry->name) / "devmode.bin", devMode);
+  return StoreDevMode(PrinterDir(entry->name) / "devmode.bin", devMode);
 }

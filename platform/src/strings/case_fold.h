@@ -1,4 +1,5 @@
-// Simple case mapping of ASCII and Latin-1 letters. Internal to winplat.
+// Simple case mapping of ASCII and Latin-1 letters, and the sign a comparison answers with.
+// Internal to winplat.
 #pragma once
 
 namespace winplat {
@@ -16,5 +17,8 @@ constexpr char16_t FoldLower(char16_t c) {
   if (c == 0x178) return 0xFF;
   return c;
 }
+
+// -1, 0 or 1 as the difference of the first units that differ is negative, none or positive.
+constexpr int CompareSign(int difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
 
 }  // namespace winplat

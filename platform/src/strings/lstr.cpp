@@ -12,7 +12,7 @@ namespace {
 using winplat::FoldUpper;
 
 template <class Ch>
-int Length(const Ch* text) {
+int LstrLength(const Ch* text) {
   int n = 0;
   if (text)
     while (text[n]) ++n;
@@ -20,7 +20,7 @@ int Length(const Ch* text) {
 }
 
 template <class Ch>
-Ch* CopyN(Ch* dest, const Ch* src, int max) {
+Ch* LstrCopy(Ch* dest, const Ch* src, int max) {
   if (!dest || max <= 0) return dest;
   int i = 0;
   if (src)
@@ -29,7 +29,7 @@ Ch* CopyN(Ch* dest, const Ch* src, int max) {
   return dest;
 }
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+using winplat::CompareSign;
 
 char16_t Unit(char16_t c) { return c; }
 char16_t Unit(char c) { return static_cast<unsigned char>(c); }
@@ -39,7 +39,7 @@ int CompareIgnoringCase(const Ch* a, const Ch* b) {
   if (!a || !b) return a == b ? 0 : a ? 1 : -1;
   for (;; ++a, ++b) {
     char16_t x = FoldUpper(Unit(*a)), y = FoldUpper(Unit(*b));
-    if (x != y || !x) return Sign(static_cast<int>(x) - static_cast<int>(y));
+    if (x != y || !x) return CompareSign(static_cast<int>(x) - static_cast<int>(y));
   }
 }
 
@@ -65,18 +65,18 @@ int StoreFormatted(Ch* out, const std::basic_string<Ch>& text) {
 
 }  // namespace
 
-int lstrlenW(LPCWSTR text) { return Length(text); }
-int lstrlenA(LPCSTR text) { return Length(text); }
-LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR src) { return CopyN(dest, src, Length(src) + 1); }
-LPSTR lstrcpyA(LPSTR dest, LPCSTR src) { return CopyN(dest, src, Length(src) + 1); }
-LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR src, int max) { return CopyN(dest, src, max); }
-LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int max) { return CopyN(dest, src, max); }
+int lstrlenW(LPCWSTR text) { return LstrLength(text); }
+int lstrlenA(LPCSTR text) { return LstrLength(text); }
+LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR src) { return LstrCopy(dest, src, LstrLength(src) + 1); }
+LPSTR lstrcpyA(LPSTR dest, LPCSTR src) { return LstrCopy(dest, src, LstrLength(src) + 1); }
+LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR src, int max) { return LstrCopy(dest, src, max); }
+LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int max) { return LstrCopy(dest, src, max); }
 LPWSTR lstrcatW(LPWSTR dest, LPCWSTR src) {
-  if (dest) CopyN(dest + Length(dest), src, Length(src) + 1);
+  if (dest) LstrCopy(dest + LstrLength(dest), src, LstrLength(src) + 1);
   return dest;
 }
 LPSTR lstrcatA(LPSTR dest, LPCSTR src) {
-  if (dest) CopyN(dest + Length(dest), src, Length(src) + 1);
+  if (dest) LstrCopy(dest + LstrLength(dest), src, LstrLength(src) + 1);
   return dest;
 }
 int lstrcmpW(LPCWSTR a, LPCWSTR b) { return CompareAsLocale(a, b); }

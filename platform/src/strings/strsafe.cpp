@@ -18,7 +18,7 @@ bool BadCount(size_t cch) { return cch == 0 || cch > STRSAFE_MAX_CCH; }
 
 // Writes text[0..count) at dest, truncated to room - 1 characters, and terminates.
 template <class Ch>
-HRESULT Store(Ch* dest, size_t room, const Ch* text, size_t count) {
+HRESULT CchStore(Ch* dest, size_t room, const Ch* text, size_t count) {
   bool fits = count < room;
   size_t n = fits ? count : room - 1;
   if (n) std::memmove(dest, text, n * sizeof(Ch));
@@ -27,13 +27,13 @@ HRESULT Store(Ch* dest, size_t room, const Ch* text, size_t count) {
 }
 
 template <class Ch>
-HRESULT CopyN(Ch* dest, size_t cchDest, const Ch* src, size_t max) {
+HRESULT CchCopyN(Ch* dest, size_t cchDest, const Ch* src, size_t max) {
   if (!dest || BadCount(cchDest)) return STRSAFE_E_INVALID_PARAMETER;
   if (!src) {
     dest[0] = 0;
     return S_OK;
   }
-  return Store(dest, cchDest, src, BoundedLength(src, max < cchDest ? max : cchDest));
+  return CchStore(dest, cchDest, src, BoundedLength(src, max < cchDest ? max : cchDest));
 }
 
 template <class Ch>
@@ -41,11 +41,11 @@ HRESULT CatN(Ch* dest, size_t cchDest, const Ch* src, size_t max) {
   if (!dest || BadCount(cchDest)) return STRSAFE_E_INVALID_PARAMETER;
   size_t used = BoundedLength(dest, cchDest);
   if (used == cchDest) return STRSAFE_E_INVALID_PARAMETER;
-  return CopyN(dest + used, cchDest - used, src, max);
+  return CchCopyN(dest + used, cchDest - used, src, max);
 }
 
 template <class Ch>
-HRESULT Length(const Ch* text, size_t cchMax, size_t* length) {
+HRESULT CchLength(const Ch* text, size_t cchMax, size_t* length) {
   if (!text || cchMax > STRSAFE_MAX_CCH) {
     if (length) *length = 0;
     return STRSAFE_E_INVALID_PARAMETER;
@@ -68,20 +68,32 @@ HRESULT Print(Ch* dest, size_t cchDest, const Ch* format, va_list args) {
   }
   std::basic_string<Ch> text;
   winplat::FormatWindows(text, format, args);
-  return Store(dest, cchDest, text.data(), text.size());
+  return CchStore(dest, cchDest, text.data(), text.size());
 }
 
 }  // namespace
 
-HRESULT StringCchCopyW(LPWSTR dest, size_t cchDest, LPCWSTR src) { return CopyN(dest, cchDest, src, STRSAFE_MAX_CCH); }
-HRESULT StringCchCopyA(LPSTR dest, size_t cchDest, LPCSTR src) { return CopyN(dest, cchDest, src, STRSAFE_MAX_CCH); }
-HRESULT StringCchCopyNW(LPWSTR dest, size_t cchDest, LPCWSTR src, size_t cchToCopy) { return CopyN(dest, cchDest, src, cchToCopy); }
-HRESULT StringCchCopyNA(LPSTR dest, size_t cchDest, LPCSTR src, size_t cchToCopy) { return CopyN(dest, cchDest, src, cchToCopy); }
+HRESULT StringCchCopyW(LPWSTR dest, size_t cchDest, LPCWSTR src) {
+  return CchCopyN(dest, cchDest, src, STRSAFE_MAX_CCH);
+}
+HRESULT StringCchCopyA(LPSTR dest, size_t cchDest, LPCSTR src) {
+  return CchCopyN(dest, cchDest, src, STRSAFE_MAX_CCH);
+}
+HRESULT StringCchCopyNW(LPWSTR dest, size_t cchDest, LPCWSTR src, size_t cchToCopy) {
+  return CchCopyN(dest, cchDest, src, cchToCopy);
+}
+HRESULT StringCchCopyNA(LPSTR dest, size_t cchDest, LPCSTR src, size_t cchToCopy) {
+  return CchCopyN(dest, cchDest, src, cchToCopy);
+}
 HRESULT StringCchCatW(LPWSTR dest, size_t cchDest, LPCWSTR src) { return CatN(dest, cchDest, src, STRSAFE_MAX_CCH); }
 HRESULT StringCchCatA(LPSTR dest, size_t cchDest, LPCSTR src) { return CatN(dest, cchDest, src, STRSAFE_MAX_CCH); }
 HRESULT StringCchCatNW(LPWSTR dest, size_t cchDest, LPCWSTR src, size_t cchToAppend) { return CatN(dest, cchDest, src, cchToAppend); }
-HRESULT StringCchLengthW(LPCWSTR text, size_t cchMax, size_t* length) { return Length(text, cchMax, length); }
-HRESULT StringCchLengthA(LPCSTR text, size_t cchMax, size_t* length) { return Length(text, cchMax, length); }
+HRESULT StringCchLengthW(LPCWSTR text, size_t cchMax, size_t* length) {
+  return CchLength(text, cchMax, length);
+}
+HRESULT StringCchLengthA(LPCSTR text, size_t cchMax, size_t* length) {
+  return CchLength(text, cchMax, length);
+}
 HRESULT StringCchVPrintfW(LPWSTR dest, size_t cchDest, LPCWSTR format, va_list args) { return Print(dest, cchDest, format, args); }
 HRESULT StringCchVPrintfA(LPSTR dest, size_t cchDest, LPCSTR format, va_list args) { return Print(dest, cchDest, format, args); }
 
@@ -114,7 +126,7 @@ HRESULT StringCbPrintfW(LPWSTR dest, size_t cbDest, LPCWSTR format, ...) {
 
 HRESULT StringCbLengthW(LPCWSTR text, size_t cbMax, size_t* lengthBytes) {
   size_t n = 0;
-  HRESULT hr = Length(text, cbMax / sizeof(WCHAR), &n);
+  HRESULT hr = CchLength(text, cbMax / sizeof(WCHAR), &n);
   if (lengthBytes) *lengthBytes = n * sizeof(WCHAR);
   return hr;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-
 // Reads a number with the narrow strto* family from an ASCII copy of the text.
 template <class T, class Parse>
 T ParseNumber(const WCHAR* text, Parse parse) {
@@ -34,7 +32,8 @@ int wcscmp(const WCHAR* a, const WCHAR* b) { return wcsncmp(a, b, static_cast<si
 
 int wcsncmp(const WCHAR* a, const WCHAR* b, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i] || !a[i]) return Sign(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    if (a[i] != b[i] || !a[i])
+      return winplat::CompareSign(static_cast<int>(a[i]) - static_cast<int>(b[i]));
   }
   return 0;
 }
@@ -44,7 +43,7 @@ int _wcsicmp(const WCHAR* a, const WCHAR* b) { return _wcsnicmp(a, b, static_cas
 int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     char16_t x = winplat::FoldLower(a[i]), y = winplat::FoldLower(b[i]);
-    if (x != y || !x) return Sign(static_cast<int>(x) - static_cast<int>(y));
+    if (x != y || !x) return winplat::CompareSign(static_cast<int>(x) - static_cast<int>(y));
   }
   return 0;
 }

@@ -1,5 +1,5 @@
 // The Win32 window calls that reach another process's window through its agent. Internal to
-// user/; UserLock() is never held across any of them.
+// user/; the user lock is never held across any of them.
 #pragma once
 
 #include <winplat/user.h>
@@ -25,6 +25,6 @@ void LoseForeground(HWND hwnd);
 
 namespace winplat::user {
 // This process's foreground window lets go: its thread deactivates it on its own loop.
-// UserLock() not held.
+// The user lock not held.
 void DropForeground();
 }  // namespace winplat::user

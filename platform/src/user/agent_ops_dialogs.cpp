@@ -48,8 +48,8 @@ std::u16string ItemText(HWND control, UINT lenMessage, UINT textMessage, int ind
 
 HWND FocusOf(HWND hwnd) {
   const DWORD thread = WindowThreadOf(hwnd);
-  std::lock_guard<std::mutex> lock(UserLock());
-  auto queue = QueueOfThread(thread);
+  Locked locked;
+  auto queue = QueueOfThread(locked, thread);
   return queue ? queue->focus : nullptr;
 }
 

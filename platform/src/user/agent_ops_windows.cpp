@@ -19,7 +19,7 @@ bool SameClass(HWND hwnd, const std::u16string& className) {
   if (className.empty()) return true;
   WCHAR name[256];
   const int n = GetClassNameW(hwnd, name, 256);
-  return registry::SameText(std::u16string_view(name, static_cast<size_t>(n > 0 ? n : 0)),
+  return window_registry::SameText(std::u16string_view(name, static_cast<size_t>(n > 0 ? n : 0)),
                             className);
 }
 
@@ -52,8 +52,8 @@ void Settle(DWORD thread) {
 // This process's top-level windows, top first.
 std::vector<HWND> TopLevels() {
   std::vector<HWND> out;
-  std::lock_guard lock(UserLock());
-  for (auto& w : State().zOrder)
+  Locked locked;
+  for (auto& w : State(locked).zOrder)
     if (auto p = w.lock(); p && !p->destroying) out.push_back(p->hwnd);
   return out;
 }
@@ -85,12 +85,12 @@ HWND FindTop(const std::u16string& title, const std::u16string& className) {
     if (!IsWindowVisible(hwnd) || !SameClass(hwnd, className)) continue;
     std::u16string text;
     {
-      std::lock_guard lock(UserLock());
-      auto window = FindWindowObject(hwnd);
+      Locked locked;
+      auto window = FindWindowObject(locked, hwnd);
       if (!window) continue;
       text = window->text;
     }
-    if (registry::SameText(text, title)) return hwnd;
+    if (window_registry::SameText(text, title)) return hwnd;
   }
   return nullptr;
 }
@@ -195,8 +195,8 @@ const Operation kType("test.type", +[](std::u16string text) {
 });
 // This process's foreground window, null when another process has the machine's.
 const Operation kForeground("test.own_foreground", +[](int) {
-  std::lock_guard lock(UserLock());
-  return State().foreground;
+  Locked locked;
+  return State(locked).foreground;
 });
 const Operation kPopup("test.popup", +[](int) {
   HWND menu = OpenPopupMenuWindow();

@@ -1,9 +1,11 @@
 // DefWindowProcW: the default handling of every message, and the non-client frame.
-#include "user/gdi_calls.h"
 #include "user/geometry.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
+#include <winplat/gdi.h>
+#include <winplat/gdi_icons.h>
+#include <winplat/gdi_text.h>
 
 #include <algorithm>
 
@@ -25,7 +27,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
 
 namespace {
 
-struct Snapshot {
+struct WindowSnapshot {
   DWORD style = 0;
   DWORD exStyle = 0;
   bool child = false;
@@ -37,9 +39,9 @@ struct Snapshot {
   HICON smallIcon = nullptr;  // the window's own (WM_SETICON), small or else big; else the class's
 };
 
-bool Snap(HWND hwnd, Snapshot& s) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
+bool Snap(HWND hwnd, WindowSnapshot& s) {
+  Locked locked;
+  auto window = FindWindowObject(locked, hwnd);
   if (!window) return false;
   s.style = window->style;
   s.exStyle = window->exStyle;
@@ -108,11 +110,11 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   DWORD style, exStyle;
   bool minimized;
   {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowObject(hwnd);
+    Locked locked;
+    auto w = FindWindowObject(locked, hwnd);
     if (!w) return HTNOWHERE;
-    window = ScreenWindowRect(*w);
-    client = ScreenClientRect(*w);
+    window = ScreenWindowRect(locked, *w);
+    client = ScreenClientRect(locked, *w);
     style = w->style;
     exStyle = w->exStyle;
     minimized = w->minimized;
@@ -201,73 +203,74 @@ void DrawCaptionBox(HDC dc, const RECT& box, BoxGlyph glyph, bool enabled) {
 void PaintFrame(HWND hwnd) {
   HDC dc = GetWindowDC(hwnd);
   if (!dc) return;
-  Snapshot s;
+  WindowSnapshot s;
   RECT window;
   std::u16string title;
-  bool active, maximized;
+  bool active = false, maximized = false, found;
   {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowObject(hwnd);
-    if (!w) {
-      ReleaseDC(hwnd, dc);
-      return;
+    Locked locked;
+    auto w = FindWindowObject(locked, hwnd);
+    found = w != nullptr;
+    if (found) {
+      RECT r = w->windowRect;
+      window = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+      title = w->text;
+      auto queue = w->queue.lock();
+      active = queue && queue->active == hwnd;
+      maximized = (w->style & WS_MAXIMIZE) != 0;
     }
-    RECT r = w->windowRect;
-    window = RECT{0, 0, r.right - r.left, r.bottom - r.top};
-    title = w->text;
-    auto queue = w->queue.lock();
-    active = queue && queue->active == hwnd;
-    maximized = (w->style & WS_MAXIMIZE) != 0;
+  }
+  if (!found) {
+    ReleaseDC(hwnd, dc);
+    return;
   }
   Snap(hwnd, s);
   RECT insets = NonClientInsets(s.style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), s.exStyle);
-  if (FillRect) {
-    const int edge = insets.left;
-    RECT sides[4] = {{0, 0, window.right, insets.left},
-                     {0, window.bottom - edge, window.right, window.bottom},
-                     {0, 0, edge, window.bottom},
-                     {window.right - edge, 0, window.right, window.bottom}};
-    HBRUSH frame = GetSysColorBrush((s.style & WS_CHILD) ? COLOR_WINDOWFRAME : COLOR_BTNFACE);
-    for (RECT& side : sides) FillRect(dc, &side, frame);
-    if ((s.style & (WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) && !(s.style & WS_CHILD)) {
-      HBRUSH dark = GetSysColorBrush(COLOR_3DDKSHADOW);
-      RECT lines[4] = {{0, 0, window.right, 1},
-                       {0, window.bottom - 1, window.right, window.bottom},
-                       {0, 0, 1, window.bottom},
-                       {window.right - 1, 0, window.right, window.bottom}};
-      for (RECT& line : lines) FillRect(dc, &line, dark);
+  const int edge = insets.left;
+  RECT sides[4] = {{0, 0, window.right, insets.left},
+                   {0, window.bottom - edge, window.right, window.bottom},
+                   {0, 0, edge, window.bottom},
+                   {window.right - edge, 0, window.right, window.bottom}};
+  HBRUSH frame = GetSysColorBrush((s.style & WS_CHILD) ? COLOR_WINDOWFRAME : COLOR_BTNFACE);
+  for (RECT& side : sides) FillRect(dc, &side, frame);
+  if ((s.style & (WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) && !(s.style & WS_CHILD)) {
+    HBRUSH dark = GetSysColorBrush(COLOR_3DDKSHADOW);
+    RECT lines[4] = {{0, 0, window.right, 1},
+                     {0, window.bottom - 1, window.right, window.bottom},
+                     {0, 0, 1, window.bottom},
+                     {window.right - 1, 0, window.right, window.bottom}};
+    for (RECT& line : lines) FillRect(dc, &line, dark);
+  }
+  const Caption c = CaptionOf(s.style, s.exStyle, window.right, window.bottom);
+  if (c.shown) {
+    RECT bar = c.bar;
+    FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (c.close) {
+      DrawCaptionBox(dc, c.closeBox, BoxGlyph::Close, true);
+      bar.right = c.closeBox.left - 2;
     }
-    const Caption c = CaptionOf(s.style, s.exStyle, window.right, window.bottom);
-    if (c.shown) {
-      RECT bar = c.bar;
-      FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-      if (c.close) {
-        DrawCaptionBox(dc, c.closeBox, BoxGlyph::Close, true);
-        bar.right = c.closeBox.left - 2;
-      }
-      if (c.minMax) {
-        DrawCaptionBox(dc, c.maxBox, maximized ? BoxGlyph::Restore : BoxGlyph::Maximize,
-                       c.maxEnabled);
-        DrawCaptionBox(dc, c.minBox, s.minimized ? BoxGlyph::Restore : BoxGlyph::Minimize,
-                       c.minEnabled || s.minimized);
-        bar.right = c.minBox.left - 2;
-      }
-      bar.left += 6;
-      // A minimised window shows its icon before its title, as Windows shows one.
-      if (s.minimized && s.smallIcon && DrawIconEx) {
-        const int icon = GetSystemMetrics(SM_CXSMICON);
-        const LONG top = bar.top + (bar.bottom - bar.top - icon) / 2;
-        DrawIconEx(dc, c.bar.left + 3, top, s.smallIcon, icon, icon, 0, nullptr, DI_NORMAL);
-        bar.left = c.bar.left + 3 + icon + 4;
-      }
-      if (DrawTextW && SetTextColor && SetBkMode && SelectObject && bar.right > bar.left) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &bar,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        if (old) SelectObject(dc, old);
-      }
+    if (c.minMax) {
+      DrawCaptionBox(dc, c.maxBox, maximized ? BoxGlyph::Restore : BoxGlyph::Maximize,
+                     c.maxEnabled);
+      DrawCaptionBox(dc, c.minBox, s.minimized ? BoxGlyph::Restore : BoxGlyph::Minimize,
+                     c.minEnabled || s.minimized);
+      bar.right = c.minBox.left - 2;
+    }
+    bar.left += 6;
+    // A minimised window shows its icon before its title, as Windows shows one.
+    if (s.minimized && s.smallIcon) {
+      const int icon = GetSystemMetrics(SM_CXSMICON);
+      const LONG top = bar.top + (bar.bottom - bar.top - icon) / 2;
+      DrawIconEx(dc, c.bar.left + 3, top, s.smallIcon, icon, icon, 0, nullptr, DI_NORMAL);
+      bar.left = c.bar.left + 3 + icon + 4;
+    }
+    if (bar.right > bar.left) {
+      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      SetBkMode(dc, TRANSPARENT);
+      DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &bar,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      if (old) SelectObject(dc, old);
     }
   }
   ReleaseDC(hwnd, dc);
@@ -275,8 +278,8 @@ void PaintFrame(HWND hwnd) {
 
 LRESULT CtlColor(UINT message, HDC dc) {
   const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-  if (SetTextColor) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  if (SetBkColor) SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE));
 }
 
@@ -286,7 +289,7 @@ LRESULT CtlColor(UINT message, HDC dc) {
 using namespace winplat::user;
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Snapshot s;
+  WindowSnapshot s;
   if (!Snap(hwnd, s)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -295,8 +298,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
-        std::lock_guard lock(UserLock());
-        if (auto w = FindWindowObject(hwnd)) w->text = cs->lpszName;
+        Locked locked;
+        if (auto w = FindWindowObject(locked, hwnd)) w->text = cs->lpszName;
       }
       return TRUE;
     }
@@ -321,8 +324,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_SETTEXT: {
       {
-        std::lock_guard lock(UserLock());
-        if (auto w = FindWindowObject(hwnd))
+        Locked locked;
+        if (auto w = FindWindowObject(locked, hwnd))
           w->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
       }
       if ((s.style & WS_CAPTION) == WS_CAPTION) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
@@ -331,8 +334,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: {
       auto* out = reinterpret_cast<LPWSTR>(lParam);
       if (!out || wParam == 0) return 0;
-      std::lock_guard lock(UserLock());
-      auto w = FindWindowObject(hwnd);
+      Locked locked;
+      auto w = FindWindowObject(locked, hwnd);
       if (!w) return 0;
       size_t count = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
       std::copy_n(w->text.begin(), count, out);
@@ -340,8 +343,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(count);
     }
     case WM_GETTEXTLENGTH: {
-      std::lock_guard lock(UserLock());
-      auto w = FindWindowObject(hwnd);
+      Locked locked;
+      auto w = FindWindowObject(locked, hwnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
     case WM_CLOSE:
@@ -410,7 +413,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ICONERASEBKGND: {
       HBRUSH brush = message == WM_ICONERASEBKGND ? GetSysColorBrush(COLOR_DESKTOP)
                                                   : RealBrush(s.background);
-      if (!brush || !FillRect) return 0;
+      if (!brush) return 0;
       RECT r;
       GetClientRect(hwnd, &r);
       FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
@@ -436,15 +439,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_SETFONT: {
       {
-        std::lock_guard lock(UserLock());
-        if (auto w = FindWindowObject(hwnd)) w->font = reinterpret_cast<HFONT>(wParam);
+        Locked locked;
+        if (auto w = FindWindowObject(locked, hwnd)) w->font = reinterpret_cast<HFONT>(wParam);
       }
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case WM_GETFONT: {
-      std::lock_guard lock(UserLock());
-      auto w = FindWindowObject(hwnd);
+      Locked locked;
+      auto w = FindWindowObject(locked, hwnd);
       return w ? reinterpret_cast<LRESULT>(w->font) : 0;
     }
     case WM_CTLCOLORMSGBOX:
@@ -456,8 +459,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       return CtlColor(message, reinterpret_cast<HDC>(wParam));
     case WM_SETICON: {
-      std::lock_guard lock(UserLock());
-      auto w = FindWindowObject(hwnd);
+      Locked locked;
+      auto w = FindWindowObject(locked, hwnd);
       if (!w) return 0;
       HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
       HICON old = slot;
@@ -465,8 +468,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON: {
-      std::lock_guard lock(UserLock());
-      auto w = FindWindowObject(hwnd);
+      Locked locked;
+      auto w = FindWindowObject(locked, hwnd);
       if (!w) return 0;
       return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
     }

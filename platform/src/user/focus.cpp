@@ -13,29 +13,32 @@ namespace winplat::user {
 namespace {
 
 // Makes `window`, of the calling thread, the foreground window and brings it to the top; the
-// previous foreground thread lets go of its active window on its own loop. Under UserLock.
-void TakeForeground(const std::shared_ptr<Window>& window, const ThreadQueue& queue) {
-  BringToTop(window);
-  auto previous = FindWindowObject(State().foreground);
+// previous foreground thread lets go of its active window on its own loop.
+void TakeForeground(const Locked& locked, const std::shared_ptr<Window>& window,
+                    const ThreadQueue& queue) {
+  BringToTop(locked, window);
+  auto previous = FindWindowObject(locked, State(locked).foreground);
   if (previous && previous->threadId != queue.threadId) {
     if (auto other = previous->queue.lock()) {
-      other->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
-      Signal(*other, QS_KEY);
+      other->input.push_back(
+          InputEvent{WM_ACTIVATE, nullptr, 0, State(locked).cursor, GetTickCount()});
+      Signal(locked, *other, QS_KEY);
     }
   }
-  State().foreground = window->hwnd;
+  State(locked).foreground = window->hwnd;
 }
 
 }  // namespace
 
 void DropForeground() {
-  std::lock_guard lock(UserLock());
-  auto previous = FindWindowObject(State().foreground);
-  State().foreground = nullptr;
+  Locked locked;
+  auto previous = FindWindowObject(locked, State(locked).foreground);
+  State(locked).foreground = nullptr;
   if (!previous) return;
   if (auto queue = previous->queue.lock()) {
-    queue->input.push_back(InputEvent{WM_ACTIVATE, nullptr, 0, State().cursor, GetTickCount()});
-    Signal(*queue, QS_KEY);
+    queue->input.push_back(
+        InputEvent{WM_ACTIVATE, nullptr, 0, State(locked).cursor, GetTickCount()});
+    Signal(locked, *queue, QS_KEY);
   }
 }
 
@@ -45,26 +48,26 @@ void ActivateWindow(HWND hwnd, WORD how) {
   bool oldMinimized = false, newMinimized = false;
   bool took = false;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     old = queue->active;
     if (old == hwnd) {
       // Still active on this thread, but another thread may have taken the foreground since.
-      if (auto w = FindWindowObject(hwnd); w && State().foreground != hwnd) {
-        TakeForeground(w, *queue);
+      if (auto w = FindWindowObject(locked, hwnd); w && State(locked).foreground != hwnd) {
+        TakeForeground(locked, w, *queue);
         took = true;
       }
     } else {
-      if (auto w = FindWindowObject(old)) oldMinimized = w->minimized;
+      if (auto w = FindWindowObject(locked, old)) oldMinimized = w->minimized;
       else old = nullptr;
       queue->active = hwnd;
-      if (auto w = FindWindowObject(hwnd)) {
+      if (auto w = FindWindowObject(locked, hwnd)) {
         newMinimized = w->minimized;
-        TakeForeground(w, *queue);
+        TakeForeground(locked, w, *queue);
         took = true;
       }
     }
   }
-  if (took) registry::RecordForeground(hwnd);
+  if (took) window_registry::RecordForeground(hwnd);
   if (old == hwnd) return;
   if (old) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
@@ -87,32 +90,32 @@ HWND SetFocus(HWND hwnd) {
   auto queue = CurrentQueue();
   HWND top = nullptr;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (hwnd) {
-      auto window = LiveWindow(hwnd);
+      auto window = LiveWindow(locked, hwnd);
       if (!window) return nullptr;
       if (window->threadId != GetCurrentThreadId()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
       }
-      auto t = TopLevelOf(window);
+      auto t = TopLevelOf(locked, window);
       if (queue->active != t->hwnd) top = t->hwnd;
     }
   }
   if (top) ActivateWindow(top, WA_ACTIVE);
   HWND old;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     old = queue->focus;
     if (old == hwnd) return old;
-    if (!FindWindowObject(old)) old = nullptr;
+    if (!FindWindowObject(locked, old)) old = nullptr;
   }
   if (old) {
     SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   }
   {
-    std::lock_guard lock(UserLock());
-    if (hwnd && !FindWindowObject(hwnd)) return old;
+    Locked locked;
+    if (hwnd && !FindWindowObject(locked, hwnd)) return old;
     queue->focus = hwnd;
   }
   if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
@@ -121,7 +124,7 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   return queue->focus;
 }
 
@@ -129,13 +132,13 @@ HWND SetActiveWindow(HWND hwnd) {
   auto queue = CurrentQueue();
   HWND old;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     old = queue->active;
     if (hwnd) {
-      auto window = LiveWindow(hwnd);
+      auto window = LiveWindow(locked, hwnd);
       if (!window) return nullptr;
       if (window->threadId != GetCurrentThreadId()) return nullptr;
-      hwnd = TopLevelOf(window)->hwnd;
+      hwnd = TopLevelOf(locked, window)->hwnd;
     }
   }
   ActivateWindow(hwnd, WA_ACTIVE);
@@ -144,7 +147,7 @@ HWND SetActiveWindow(HWND hwnd) {
 
 HWND GetActiveWindow() {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   return queue->active;
 }
 
@@ -153,29 +156,30 @@ BOOL SetForegroundWindow(HWND hwnd) {
     // One foreground window for the machine: this process's lets go of it.
     if (!remote::Foreground(hwnd)) return FALSE;
     DropForeground();
-    registry::RecordForeground(hwnd);
+    window_registry::RecordForeground(hwnd);
     return TRUE;
   }
   bool ownThread;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
-    auto top = TopLevelOf(window);
+    auto top = TopLevelOf(locked, window);
     hwnd = top->hwnd;
     ownThread = top->threadId == GetCurrentThreadId();
     if (!ownThread) {
       auto queue = top->queue.lock();
       if (!queue) return FALSE;
-      State().foreground = top->hwnd;
-      BringToTop(top);
-      queue->input.push_back(InputEvent{WM_ACTIVATE, top->hwnd, 0, State().cursor, GetTickCount()});
-      Signal(*queue, QS_KEY);
+      State(locked).foreground = top->hwnd;
+      BringToTop(locked, top);
+      queue->input.push_back(
+          InputEvent{WM_ACTIVATE, top->hwnd, 0, State(locked).cursor, GetTickCount()});
+      Signal(locked, *queue, QS_KEY);
     }
   }
-  const HWND previous = registry::RecordedForeground();
+  const HWND previous = window_registry::RecordedForeground();
   if (ownThread) ActivateWindow(hwnd, WA_ACTIVE);
-  else registry::RecordForeground(hwnd);
+  else window_registry::RecordForeground(hwnd);
   // A window of another process that had the foreground loses it.
   if (previous && previous != hwnd && agent::IsOtherProcess(previous))
     remote::LoseForeground(previous);
@@ -184,12 +188,12 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetForegroundWindow() {
   {
-    std::lock_guard lock(UserLock());
-    if (State().foreground) return State().foreground;
+    Locked locked;
+    if (State(locked).foreground) return State(locked).foreground;
   }
   // This process has none: the machine's, when it is another process's live window.
-  HWND recorded = registry::RecordedForeground();
-  if (!agent::IsOtherProcess(recorded) || !registry::Find(recorded)) return nullptr;
+  HWND recorded = window_registry::RecordedForeground();
+  if (!agent::IsOtherProcess(recorded) || !window_registry::Find(recorded)) return nullptr;
   return recorded;
 }
 
@@ -200,8 +204,8 @@ BOOL BringWindowToTop(HWND hwnd) {
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool wasDisabled, ownThread, hadFocus = false;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     wasDisabled = (window->style & WS_DISABLED) != 0;
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
@@ -211,7 +215,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (ownThread && !enable) {
       auto queue = window->queue.lock();
       if (queue && queue->focus) {
-        auto focus = FindWindowObject(queue->focus);
+        auto focus = FindWindowObject(locked, queue->focus);
         for (auto w = focus; w; w = w->parent.lock())
           if (w == window) hadFocus = true;
       }
@@ -225,21 +229,21 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   return window && !(window->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 HWND SetCapture(HWND hwnd) {
   HWND old;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window || window->threadId != GetCurrentThreadId()) return nullptr;
-    old = State().capture;
-    auto previous = FindWindowObject(old);
+    old = State(locked).capture;
+    auto previous = FindWindowObject(locked, old);
     if (previous && previous->threadId != GetCurrentThreadId()) old = nullptr;
-    State().capture = hwnd;
+    State(locked).capture = hwnd;
   }
   if (old && old != hwnd) SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
@@ -248,19 +252,19 @@ HWND SetCapture(HWND hwnd) {
 BOOL ReleaseCapture() {
   HWND old;
   {
-    std::lock_guard lock(UserLock());
-    old = State().capture;
-    auto window = FindWindowObject(old);
+    Locked locked;
+    old = State(locked).capture;
+    auto window = FindWindowObject(locked, old);
     if (!window || window->threadId != GetCurrentThreadId()) return TRUE;
-    State().capture = nullptr;
+    State(locked).capture = nullptr;
   }
   SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 
 HWND GetCapture() {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(State().capture);
+  Locked locked;
+  auto window = FindWindowObject(locked, State(locked).capture);
   return window && window->threadId == GetCurrentThreadId() ? window->hwnd : nullptr;
 }
 
@@ -269,8 +273,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::lock_guard lock(UserLock());
-  UserState& state = State();
+  Locked locked;
+  UserState& state = State(locked);
   if (track->dwFlags & TME_QUERY) {
     track->dwFlags = state.mouseTracked ? TME_LEAVE : 0;
     track->hwndTrack = state.mouseTracked;
@@ -280,13 +284,13 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     if (state.mouseTracked == track->hwndTrack) state.mouseTracked = nullptr;
     return TRUE;
   }
-  auto window = LiveWindow(track->hwndTrack);
+  auto window = LiveWindow(locked, track->hwndTrack);
   if (!window) return FALSE;
   if (!(track->dwFlags & TME_LEAVE)) return TRUE;
-  if (!Contains(ScreenClientRect(*window), state.cursor)) {
+  if (!Contains(ScreenClientRect(locked, *window), state.cursor)) {
     if (auto queue = window->queue.lock()) {
       queue->posted.push_back(MSG{window->hwnd, WM_MOUSELEAVE, 0, 0, GetTickCount(), state.cursor});
-      Signal(*queue, QS_POSTMESSAGE);
+      Signal(locked, *queue, QS_POSTMESSAGE);
     }
     return TRUE;
   }

@@ -12,7 +12,7 @@
 
 namespace winplat::user {
 
-POINT ParentClientOrigin(const Window& window) {
+POINT ParentClientOrigin(const Locked&, const Window& window) {
   POINT origin{0, 0};
   for (auto p = window.parent.lock(); p; p = p->parent.lock()) {
     origin.x += p->clientRect.left;
@@ -21,40 +21,40 @@ POINT ParentClientOrigin(const Window& window) {
   return origin;
 }
 
-RECT ScreenWindowRect(const Window& window) {
-  POINT o = ParentClientOrigin(window);
+RECT ScreenWindowRect(const Locked& locked, const Window& window) {
+  POINT o = ParentClientOrigin(locked, window);
   RECT r = window.windowRect;
   return RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
 }
 
-RECT ScreenClientRect(const Window& window) {
-  POINT o = ParentClientOrigin(window);
+RECT ScreenClientRect(const Locked& locked, const Window& window) {
+  POINT o = ParentClientOrigin(locked, window);
   RECT r = window.clientRect;
   return RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
 }
 
-bool IsVisibleChain(const Window& window) {
+bool IsVisibleChain(const Locked&, const Window& window) {
   if (!(window.style & WS_VISIBLE)) return false;
   for (auto p = window.parent.lock(); p; p = p->parent.lock())
     if (!(p->style & WS_VISIBLE)) return false;
   return true;
 }
 
-std::shared_ptr<Window> TopLevelAt(POINT screen) {
-  auto& z = State().zOrder;
+std::shared_ptr<Window> TopLevelAt(const Locked& locked, POINT screen) {
+  auto& z = State(locked).zOrder;
   // Topmost windows first, then the rest in z-order.
   for (int pass = 0; pass < 2; ++pass) {
     for (auto& w : z) {
       auto p = w.lock();
       if (!p || p->destroying || !(p->style & WS_VISIBLE)) continue;
       if (((p->exStyle & WS_EX_TOPMOST) != 0) != (pass == 0)) continue;
-      if (Contains(ScreenWindowRect(*p), screen)) return p;
+      if (Contains(ScreenWindowRect(locked, *p), screen)) return p;
     }
   }
   return nullptr;
 }
 
-void ResizeSurface(Window& window) {
+void ResizeSurface(const Locked&, Window& window) {
   if (window.parent.lock()) return;
   const int w = std::max<LONG>(1, window.windowRect.right - window.windowRect.left);
   const int h = std::max<LONG>(1, window.windowRect.bottom - window.windowRect.top);
@@ -62,27 +62,22 @@ void ResizeSurface(Window& window) {
   window.surface = std::make_shared<gdi::Surface>(w, h, 0xF0F0F0);
 }
 
-namespace {
-
-// Whether `window` is owned by `owner`, directly or through owned windows between them.
-bool OwnedBy(const Window& window, const std::shared_ptr<Window>& owner) {
+bool OwnedBy(const Locked&, const Window& window, const std::shared_ptr<Window>& owner) {
   int depth = 0;
   for (auto o = window.owner.lock(); o && depth < 64; o = o->owner.lock(), ++depth)
     if (o == owner) return true;
   return false;
 }
 
-}  // namespace
-
-void BringToTop(const std::shared_ptr<Window>& window) {
-  auto& z = State().zOrder;
+void BringToTop(const Locked& locked, const std::shared_ptr<Window>& window) {
+  auto& z = State(locked).zOrder;
   if (std::none_of(z.begin(), z.end(), [&](auto& w) { return w.lock() == window; })) return;
   // The window and the windows it owns go to the top together: the owned ones above it, in
   // the order they had among themselves.
   std::vector<std::weak_ptr<Window>> group, rest;
   for (auto& w : z) {
     auto p = w.lock();
-    if (p && p != window && OwnedBy(*p, window)) group.push_back(w);
+    if (p && p != window && OwnedBy(locked, *p, window)) group.push_back(w);
     else if (p != window) rest.push_back(w);
   }
   group.push_back(window);
@@ -161,8 +156,8 @@ BOOL EqualRect(const RECT* a, const RECT* b) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !rect) return FALSE;
   const RECT& c = window->clientRect;
   *rect = RECT{0, 0, std::max<LONG>(0, c.right - c.left), std::max<LONG>(0, c.bottom - c.top)};
@@ -170,46 +165,46 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !rect) return FALSE;
-  *rect = ScreenWindowRect(*window);
+  *rect = ScreenWindowRect(locked, *window);
   return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !point) return FALSE;
-  RECT c = ScreenClientRect(*window);
+  RECT c = ScreenClientRect(locked, *window);
   point->x += c.left;
   point->y += c.top;
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !point) return FALSE;
-  RECT c = ScreenClientRect(*window);
+  RECT c = ScreenClientRect(locked, *window);
   point->x -= c.left;
   point->y -= c.top;
   return TRUE;
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-  std::lock_guard lock(UserLock());
+  Locked locked;
   POINT a{0, 0}, b{0, 0};
   if (from) {
-    auto w = LiveWindow(from);
+    auto w = LiveWindow(locked, from);
     if (!w) return 0;
-    RECT c = ScreenClientRect(*w);
+    RECT c = ScreenClientRect(locked, *w);
     a = POINT{c.left, c.top};
   }
   if (to) {
-    auto w = LiveWindow(to);
+    auto w = LiveWindow(locked, to);
     if (!w) return 0;
-    RECT c = ScreenClientRect(*w);
+    RECT c = ScreenClientRect(locked, *w);
     b = POINT{c.left, c.top};
   }
   const LONG dx = a.x - b.x, dy = a.y - b.y;
@@ -235,9 +230,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
   bool wasVisible = false;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
-    if (!window || window == State().desktop) return FALSE;
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
+    if (!window || window == State(locked).desktop) return FALSE;
     const RECT& r = window->windowRect;
     if (flags & SWP_NOMOVE) {
       pos.x = r.left;
@@ -254,8 +249,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   bool moved = false, sized = false;
   RECT calc{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
   {
-    std::lock_guard lock(UserLock());
-    auto window = FindWindowObject(hwnd);
+    Locked locked;
+    auto window = FindWindowObject(locked, hwnd);
     if (!window) return FALSE;
     const RECT& r = window->windowRect;
     moved = r.left != calc.left || r.top != calc.top;
@@ -267,16 +262,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     params.rgrc[0] = calc;
     params.lppos = &pos;
     SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
-    std::lock_guard lock(UserLock());
-    auto window = FindWindowObject(hwnd);
+    Locked locked;
+    auto window = FindWindowObject(locked, hwnd);
     if (!window) return FALSE;
     window->windowRect = calc;
     window->clientRect = params.rgrc[0];
-    ResizeSurface(*window);
+    ResizeSurface(locked, *window);
   }
   {
-    std::lock_guard lock(UserLock());
-    auto window = FindWindowObject(hwnd);
+    Locked locked;
+    auto window = FindWindowObject(locked, hwnd);
     if (!window) return FALSE;
     if (flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -284,7 +279,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       // Siblings: HWND_TOP first, HWND_BOTTOM last, else after the given sibling.
       auto& siblings = parent->children;
       auto self = std::find(siblings.begin(), siblings.end(), window);
-      auto after = FindWindowObject(insertAfter);
+      auto after = FindWindowObject(locked, insertAfter);
       if (self != siblings.end() && (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM ||
                                      (after && after->parent.lock() == parent && after != window))) {
         siblings.erase(self);
@@ -302,7 +297,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       if (insertAfter == HWND_TOPMOST) window->exStyle |= WS_EX_TOPMOST;
       if (insertAfter == HWND_NOTOPMOST) window->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
       if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
-        BringToTop(window);
+        BringToTop(locked, window);
     }
   }
   pos.flags = flags;
@@ -325,20 +320,20 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
-  return window && IsVisibleChain(*window) ? TRUE : FALSE;
+  Locked locked;
+  auto window = FindWindowObject(locked, hwnd);
+  return window && IsVisibleChain(locked, *window) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
+  Locked locked;
+  auto window = FindWindowObject(locked, hwnd);
   return window && window->minimized ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
+  Locked locked;
+  auto window = FindWindowObject(locked, hwnd);
   return window && (window->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
@@ -346,8 +341,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (winplat::user::agent::IsOtherProcess(hwnd)) return winplat::user::remote::Show(hwnd, command);
   bool wasVisible, child, minimized, maximized;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     wasVisible = (window->style & WS_VISIBLE) != 0;
     child = (window->style & WS_CHILD) != 0;
@@ -367,8 +362,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (minimize && !minimized) {
     RECT old;
     {
-      std::lock_guard lock(UserLock());
-      auto window = FindWindowObject(hwnd);
+      Locked locked;
+      auto window = FindWindowObject(locked, hwnd);
       if (!window) return FALSE;
       window->restoreRect = window->windowRect;
       window->minimized = true;
@@ -388,8 +383,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     {
-      std::lock_guard lock(UserLock());
-      auto window = FindWindowObject(hwnd);
+      Locked locked;
+      auto window = FindWindowObject(locked, hwnd);
       if (!window) return FALSE;
       if (!minimized && !maximized) window->normalRect = window->windowRect;
       if (minimized && !maximized) window->normalRect = window->restoreRect;
@@ -408,8 +403,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     // maximised to its normal place.
     RECT r;
     {
-      std::lock_guard lock(UserLock());
-      auto window = FindWindowObject(hwnd);
+      Locked locked;
+      auto window = FindWindowObject(locked, hwnd);
       if (!window) return FALSE;
       const bool toNormal = !minimized || (maximized && command == SW_SHOWNORMAL);
       r = toNormal && maximized ? window->normalRect : window->restoreRect;
@@ -435,17 +430,17 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 HWND WindowFromPoint(POINT point) {
-  std::lock_guard lock(UserLock());
-  auto top = TopLevelAt(point);
+  Locked locked;
+  auto top = TopLevelAt(locked, point);
   if (!top) return nullptr;
   auto current = top;
   for (;;) {
     std::shared_ptr<Window> next;
-    RECT client = ScreenClientRect(*current);
+    RECT client = ScreenClientRect(locked, *current);
     if (!Contains(client, point)) break;
     for (auto& child : current->children) {
       if (!(child->style & WS_VISIBLE) || child->destroying || (child->style & WS_DISABLED)) continue;
-      if (Contains(ScreenWindowRect(*child), point)) {
+      if (Contains(ScreenWindowRect(locked, *child), point)) {
         next = child;
         break;
       }
@@ -457,13 +452,13 @@ HWND WindowFromPoint(POINT point) {
 }
 
 HWND ChildWindowFromPoint(HWND parentHandle, POINT point) {
-  std::lock_guard lock(UserLock());
-  auto parent = LiveWindow(parentHandle);
+  Locked locked;
+  auto parent = LiveWindow(locked, parentHandle);
   if (!parent) return nullptr;
-  RECT client = ScreenClientRect(*parent);
+  RECT client = ScreenClientRect(locked, *parent);
   POINT screen{point.x + client.left, point.y + client.top};
-  if (!Contains(ScreenWindowRect(*parent), screen)) return nullptr;
+  if (!Contains(ScreenWindowRect(locked, *parent), screen)) return nullptr;
   for (auto& child : parent->children)
-    if (Contains(ScreenWindowRect(*child), screen)) return child->hwnd;
+    if (Contains(ScreenWindowRect(locked, *child), screen)) return child->hwnd;
   return parentHandle;
 }

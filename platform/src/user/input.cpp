@@ -27,12 +27,12 @@ std::shared_ptr<Window> HitWindow(std::shared_ptr<Window> top, POINT screen, LRE
     if (hit != HTCLIENT) return current;
     std::vector<std::shared_ptr<Window>> candidates;
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       if (current->destroyed) return nullptr;
       for (auto& child : current->children) {
         if (child->destroying || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED))
           continue;
-        if (Contains(ScreenWindowRect(*child), screen)) candidates.push_back(child);
+        if (Contains(ScreenWindowRect(locked, *child), screen)) candidates.push_back(child);
       }
     }
     std::shared_ptr<Window> next;
@@ -50,9 +50,9 @@ std::shared_ptr<Window> HitWindow(std::shared_ptr<Window> top, POINT screen, LRE
   }
 }
 
-std::shared_ptr<ThreadQueue> KeyboardQueue() {
-  UserState& state = State();
-  auto window = FindWindowObject(state.foreground);
+std::shared_ptr<ThreadQueue> KeyboardQueue(const Locked& locked) {
+  UserState& state = State(locked);
+  auto window = FindWindowObject(locked, state.foreground);
   if (!window) {
     for (auto& w : state.zOrder)
       if (auto p = w.lock(); p && (p->style & WS_VISIBLE)) {
@@ -63,45 +63,48 @@ std::shared_ptr<ThreadQueue> KeyboardQueue() {
   return window ? window->queue.lock() : nullptr;
 }
 
-DWORD Queue(const std::shared_ptr<ThreadQueue>& queue, const InputEvent& event, DWORD bits) {
+DWORD Queue(const Locked& locked, const std::shared_ptr<ThreadQueue>& queue,
+            const InputEvent& event, DWORD bits) {
   if (!queue || queue->dead) return 0;
   queue->input.push_back(event);
-  Signal(*queue, bits);
+  Signal(locked, *queue, bits);
   return queue->threadId;
 }
 
 }  // namespace
 
 DWORD PostMouseInput(POINT screen, UINT message, WPARAM keys) {
-  std::lock_guard lock(UserLock());
-  UserState& state = State();
+  Locked locked;
+  UserState& state = State(locked);
   state.cursor = screen;
   std::shared_ptr<Window> top;
-  if (auto capture = FindWindowObject(state.capture)) top = TopLevelOf(capture);
-  else top = TopLevelAt(screen);
+  if (auto capture = FindWindowObject(locked, state.capture)) top = TopLevelOf(locked, capture);
+  else top = TopLevelAt(locked, screen);
   if (!top) return 0;
-  return Queue(top->queue.lock(), InputEvent{message, top->hwnd, keys, screen, GetTickCount()},
-        message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+  return Queue(locked, top->queue.lock(),
+               InputEvent{message, top->hwnd, keys, screen, GetTickCount()},
+               message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
 }
 
 DWORD PostKeyInput(UINT vk, bool down) {
-  std::lock_guard lock(UserLock());
-  return Queue(KeyboardQueue(),
+  Locked locked;
+  return Queue(locked, KeyboardQueue(locked),
         InputEvent{down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), nullptr, vk,
-                   State().cursor, GetTickCount()},
+                   State(locked).cursor, GetTickCount()},
         QS_KEY);
 }
 
 DWORD PostCharInput(WCHAR ch) {
-  std::lock_guard lock(UserLock());
-  return Queue(KeyboardQueue(), InputEvent{WM_CHAR, nullptr, ch, State().cursor, GetTickCount()}, QS_KEY);
+  Locked locked;
+  return Queue(locked, KeyboardQueue(locked),
+               InputEvent{WM_CHAR, nullptr, ch, State(locked).cursor, GetTickCount()}, QS_KEY);
 }
 
 DWORD PostWheelInput(int delta) {
-  std::lock_guard lock(UserLock());
-  return Queue(KeyboardQueue(),
+  Locked locked;
+  return Queue(locked, KeyboardQueue(locked),
                InputEvent{WM_MOUSEWHEEL, nullptr, static_cast<WPARAM>(static_cast<WORD>(delta)),
-                          State().cursor, GetTickCount()},
+                          State(locked).cursor, GetTickCount()},
                QS_MOUSEBUTTON);
 }
 
@@ -109,11 +112,12 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
   auto queue = CurrentQueue();
   if (event.message == WM_ACTIVATE) {
     if (!event.target) {
-      std::unique_lock lock(UserLock());
-      auto foreground = FindWindowObject(State().foreground);
-      // Still the foreground thread's business: another thread took the activation.
-      if (foreground && foreground->threadId == queue->threadId) return false;
-      lock.unlock();
+      {
+        Locked locked;
+        auto foreground = FindWindowObject(locked, State(locked).foreground);
+        // Still the foreground thread's business: another thread took the activation.
+        if (foreground && foreground->threadId == queue->threadId) return false;
+      }
       ActivateWindow(nullptr, WA_INACTIVE);
     } else if (IsWindow(event.target)) {
       ActivateWindow(event.target, WA_ACTIVE);
@@ -122,19 +126,19 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
   }
   if (event.message == WM_MOUSEWHEEL) {
     // The focus window's, whatever is under the cursor.
-    std::lock_guard lock(UserLock());
+    Locked locked;
     HWND target = queue->focus ? queue->focus : queue->active;
-    if (!FindWindowObject(target)) return false;
+    if (!FindWindowObject(locked, target)) return false;
     msg = MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(event.wParam)),
               MAKELPARAM(event.screen.x, event.screen.y), event.time, event.screen};
     return true;
   }
   if (event.message == WM_KEYDOWN || event.message == WM_KEYUP || event.message == WM_CHAR) {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     HWND target = queue->focus ? queue->focus : queue->active;
-    if (!FindWindowObject(target)) return false;
+    if (!FindWindowObject(locked, target)) return false;
     const bool up = event.message == WM_KEYUP;
-    if (event.message != WM_CHAR) State().keys[event.wParam & 0xFF] = !up;
+    if (event.message != WM_CHAR) State(locked).keys[event.wParam & 0xFF] = !up;
     LPARAM bits = 1;
     if (up) bits |= static_cast<LPARAM>(0xC0000000u);
     msg = MSG{target, event.message, event.wParam, bits, event.time, event.screen};
@@ -146,20 +150,21 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
   LRESULT hit = HTCLIENT;
   bool captured = false;
   {
-    std::lock_guard lock(UserLock());
-    UserState& state = State();
+    Locked locked;
+    UserState& state = State(locked);
     if (event.message == WM_LBUTTONDOWN) state.keys[VK_LBUTTON] = true;
     if (event.message == WM_LBUTTONUP) state.keys[VK_LBUTTON] = false;
     if (event.message == WM_RBUTTONDOWN) state.keys[VK_RBUTTON] = true;
     if (event.message == WM_RBUTTONUP) state.keys[VK_RBUTTON] = false;
-    auto capture = FindWindowObject(state.capture);
+    auto capture = FindWindowObject(locked, state.capture);
     if (capture && capture->threadId == queue->threadId) {
       target = capture;
       captured = true;
     } else {
-      top = FindWindowObject(event.target);
-      if (!top || !(top->style & WS_VISIBLE) || !Contains(ScreenWindowRect(*top), event.screen))
-        top = TopLevelAt(event.screen);
+      top = FindWindowObject(locked, event.target);
+      if (!top || !(top->style & WS_VISIBLE) ||
+          !Contains(ScreenWindowRect(locked, *top), event.screen))
+        top = TopLevelAt(locked, event.screen);
       if (!top || top->threadId != queue->threadId) return false;
       // A disabled window (the owner of a modal dialog) takes no input.
       if (top->style & WS_DISABLED) return false;
@@ -171,13 +176,13 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
   }
   const HWND hwnd = target->hwnd;
   {
-    std::lock_guard lock(UserLock());
-    UserState& state = State();
+    Locked locked;
+    UserState& state = State(locked);
     if (state.mouseTracked && (state.mouseTracked != hwnd || hit != HTCLIENT)) {
-      if (auto tracked = FindWindowObject(state.mouseTracked)) {
+      if (auto tracked = FindWindowObject(locked, state.mouseTracked)) {
         if (auto q = tracked->queue.lock()) {
           q->posted.push_back(MSG{tracked->hwnd, WM_MOUSELEAVE, 0, 0, event.time, event.screen});
-          Signal(*q, QS_POSTMESSAGE);
+          Signal(locked, *q, QS_POSTMESSAGE);
         }
       }
       state.mouseTracked = nullptr;
@@ -197,7 +202,7 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
   if (!IsWindow(hwnd)) return false;
   SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, message));
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (IsButtonDown(message)) {
       const bool dblclks = target->windowClass && (target->windowClass->style & CS_DBLCLKS);
       const bool again = queue->lastClickWindow == hwnd && queue->lastClickMessage == message &&
@@ -215,7 +220,7 @@ bool ResolveInput(const InputEvent& event, MSG& msg) {
       }
     }
     if (captured || hit == HTCLIENT) {
-      RECT client = ScreenClientRect(*target);
+      RECT client = ScreenClientRect(locked, *target);
       msg = MSG{hwnd, message, event.wParam,
                 MAKELPARAM(event.screen.x - client.left, event.screen.y - client.top), event.time,
                 event.screen};

@@ -1,9 +1,11 @@
 // Popup menus: the menu objects, TrackPopupMenu's window and modal loop, the window menu.
-#include "user/gdi_calls.h"
 #include "user/geometry.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
+#include <winplat/gdi.h>
+#include <winplat/gdi_icons.h>
+#include <winplat/gdi_text.h>
 
 #include <algorithm>
 
@@ -34,19 +36,20 @@ struct Tracking {
   UINT_PTR chosen = 0;
 };
 
+// Guarded by the user lock.
 struct Menus {
   std::unordered_map<HMENU, std::shared_ptr<Menu>> table;
   uintptr_t next = 0x4010;
-  Tracking* open = nullptr;  // UserLock()
+  Tracking* open = nullptr;
 };
 
-Menus& TheMenus() {
+Menus& TheMenus(const Locked&) {
   static auto* menus = new Menus;  // outlives every static destructor
   return *menus;
 }
 
-std::shared_ptr<Menu> MenuOf(HMENU handle) {
-  auto& table = TheMenus().table;
+std::shared_ptr<Menu> MenuOf(const Locked& locked, HMENU handle) {
+  auto& table = TheMenus(locked).table;
   auto it = table.find(handle);
   if (it == table.end()) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
@@ -56,8 +59,8 @@ std::shared_ptr<Menu> MenuOf(HMENU handle) {
 }
 
 HMENU NewMenu(bool system) {
-  std::lock_guard lock(UserLock());
-  auto& menus = TheMenus();
+  Locked locked;
+  auto& menus = TheMenus(locked);
   auto handle = reinterpret_cast<HMENU>(menus.next);
   menus.next += 4;
   auto menu = std::make_shared<Menu>();
@@ -88,12 +91,11 @@ std::vector<RECT> Layout(const Menu& menu, int width) {
 SIZE MeasureMenu(const Menu& menu) {
   int width = 80, height = 4;
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = dc && SelectObject && GetStockObject ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+  HGDIOBJ old = dc ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
   for (const MenuItem& item : menu.items) {
     height += (item.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
     SIZE size{static_cast<LONG>(item.text.size() * 7), 14};
-    if (dc && GetTextExtentPoint32W)
-      GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+    if (dc) GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
     width = std::max<int>(width, size.cx + 56);
   }
   if (old) SelectObject(dc, old);
@@ -102,8 +104,8 @@ SIZE MeasureMenu(const Menu& menu) {
 }
 
 Tracking* TrackingOf(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  Tracking* t = TheMenus().open;
+  Locked locked;
+  Tracking* t = TheMenus(locked).open;
   return t && t->window == hwnd ? t : nullptr;
 }
 
@@ -123,13 +125,13 @@ bool Selectable(const MenuItem& item) {
 void PaintMenu(HWND hwnd, const Tracking& t) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  if (dc && FillRect) {
+  if (dc) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_MENU));
     auto rects = Layout(*t.menu, rc.right);
-    HGDIOBJ old = SelectObject && GetStockObject ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
-    if (SetBkMode) SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
     for (size_t i = 0; i < rects.size(); ++i) {
       const MenuItem& item = t.menu->items[i];
       RECT r = rects[i];
@@ -144,13 +146,11 @@ void PaintMenu(HWND hwnd, const Tracking& t) {
         RECT mark{r.left + 8, r.top + 7, r.left + 16, r.bottom - 7};
         FillRect(dc, &mark, GetSysColorBrush(COLOR_MENUTEXT));
       }
-      if (SetTextColor)
-        SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
-                                     : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+      SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
+                                   : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
       RECT text{r.left + 28, r.top, r.right - 8, r.bottom};
-      if (DrawTextW)
-        DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS);
+      DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS);
     }
     if (old) SelectObject(dc, old);
   }
@@ -240,20 +240,20 @@ void RegisterMenuClass() {
 }  // namespace
 
 HWND OpenPopupMenuWindow() {
-  std::lock_guard lock(UserLock());
-  Tracking* t = TheMenus().open;
+  Locked locked;
+  Tracking* t = TheMenus(locked).open;
   return t ? t->window : nullptr;
 }
 
 bool ChoosePopupMenuItem(const WCHAR* text, UINT id) {
   POINT at{};
   {
-    std::lock_guard lock(UserLock());
-    Tracking* t = TheMenus().open;
+    Locked locked;
+    Tracking* t = TheMenus(locked).open;
     if (!t || !t->window) return false;
-    auto window = FindWindowObject(t->window);
+    auto window = FindWindowObject(locked, t->window);
     if (!window) return false;
-    RECT client = ScreenClientRect(*window);
+    RECT client = ScreenClientRect(locked, *window);
     auto rects = Layout(*t->menu, client.right - client.left);
     int found = -1;
     for (size_t i = 0; i < t->menu->items.size(); ++i) {
@@ -292,20 +292,20 @@ HMENU CreatePopupMenu() { return NewMenu(false); }
 HMENU CreateMenu() { return NewMenu(false); }
 
 BOOL DestroyMenu(HMENU menu) {
-  std::lock_guard lock(UserLock());
-  if (!MenuOf(menu)) return FALSE;
-  TheMenus().table.erase(menu);
+  Locked locked;
+  if (!MenuOf(locked, menu)) return FALSE;
+  TheMenus(locked).table.erase(menu);
   return TRUE;
 }
 
 BOOL IsMenu(HMENU menu) {
-  std::lock_guard lock(UserLock());
-  return TheMenus().table.count(menu) ? TRUE : FALSE;
+  Locked locked;
+  return TheMenus(locked).table.count(menu) ? TRUE : FALSE;
 }
 
 BOOL InsertMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return FALSE;
   MenuItem item{flags & ~static_cast<UINT>(MF_BYPOSITION), id,
                 (flags & MF_SEPARATOR) || !text ? u"" : text};
@@ -323,8 +323,8 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
 }
 
 BOOL DeleteMenu(HMENU handle, UINT position, UINT flags) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return FALSE;
   int found = FindItem(*menu, position, flags);
   if (found < 0) return FALSE;
@@ -335,22 +335,22 @@ BOOL DeleteMenu(HMENU handle, UINT position, UINT flags) {
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return DeleteMenu(menu, position, flags); }
 
 int GetMenuItemCount(HMENU handle) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   return menu ? static_cast<int>(menu->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU handle, int position) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size())
     return static_cast<UINT>(-1);
   return static_cast<UINT>(menu->items[static_cast<size_t>(position)].id);
 }
 
 int GetMenuStringW(HMENU handle, UINT item, LPWSTR text, int maxCount, UINT flags) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return 0;
   int found = FindItem(*menu, item, flags);
   if (found < 0) return 0;
@@ -363,8 +363,8 @@ int GetMenuStringW(HMENU handle, UINT item, LPWSTR text, int maxCount, UINT flag
 }
 
 DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return static_cast<DWORD>(-1);
   int found = FindItem(*menu, item, check);
   if (found < 0) return static_cast<DWORD>(-1);
@@ -375,8 +375,8 @@ DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
 }
 
 BOOL EnableMenuItem(HMENU handle, UINT item, UINT enable) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return -1;
   int found = FindItem(*menu, item, enable);
   if (found < 0) return -1;
@@ -387,8 +387,8 @@ BOOL EnableMenuItem(HMENU handle, UINT item, UINT enable) {
 }
 
 BOOL SetMenuDefaultItem(HMENU handle, UINT item, UINT byPosition) {
-  std::lock_guard lock(UserLock());
-  auto menu = MenuOf(handle);
+  Locked locked;
+  auto menu = MenuOf(locked, handle);
   if (!menu) return FALSE;
   int found = FindItem(*menu, item, byPosition ? MF_BYPOSITION : 0);
   menu->defaultItem = found < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(found);
@@ -399,8 +399,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   DWORD style;
   HMENU existing;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return nullptr;
     style = window->style;
     existing = window->systemMenu;
@@ -415,8 +415,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   }
   AppendMenuW(menu, MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return nullptr;
   window->systemMenu = menu;
   return menu;
@@ -425,12 +425,12 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
 BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
   std::shared_ptr<Menu> menu;
   {
-    std::lock_guard lock(UserLock());
-    menu = MenuOf(handle);
+    Locked locked;
+    menu = MenuOf(locked, handle);
     if (!menu) return FALSE;
-    auto owner = LiveWindow(hwnd);
+    auto owner = LiveWindow(locked, hwnd);
     if (!owner) return FALSE;
-    if (TheMenus().open) return FALSE;
+    if (TheMenus(locked).open) return FALSE;
   }
   RegisterMenuClass();
   if (!(flags & TPM_NONOTIFY)) {
@@ -447,14 +447,14 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND hwnd, cons
   Tracking tracking;
   tracking.menu = menu;
   {
-    std::lock_guard lock(UserLock());
-    TheMenus().open = &tracking;
+    Locked locked;
+    TheMenus(locked).open = &tracking;
   }
   HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, u"",
                                WS_POPUP | WS_BORDER, x, y, size.cx, size.cy, hwnd, nullptr,
                                nullptr, nullptr);
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     tracking.window = popup;
   }
   if (popup) {
@@ -469,8 +469,8 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND hwnd, cons
     });
   }
   {
-    std::lock_guard lock(UserLock());
-    TheMenus().open = nullptr;
+    Locked locked;
+    TheMenus(locked).open = nullptr;
   }
   if (popup) {
     if (GetCapture() == popup) ReleaseCapture();
@@ -489,8 +489,8 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND hwnd, cons
 BOOL EndMenu() {
   HWND window;
   {
-    std::lock_guard lock(UserLock());
-    Tracking* t = TheMenus().open;
+    Locked locked;
+    Tracking* t = TheMenus(locked).open;
     if (!t) return FALSE;
     window = t->window;
   }

@@ -11,13 +11,6 @@
 namespace winplat::user {
 namespace {
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (Empty(r)) return RECT{};
-  return r;
-}
-
 RECT Union(const RECT& a, const RECT& b) {
   if (Empty(a)) return b;
   if (Empty(b)) return a;
@@ -28,7 +21,7 @@ RECT Union(const RECT& a, const RECT& b) {
 RECT Offset(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // `rect` in the window's client coordinates; children under it are invalidated too.
-void InvalidateTree(Window& window, const RECT& rect, bool erase) {
+void InvalidateTree(const Locked& locked, Window& window, const RECT& rect, bool erase) {
   const RECT& c = window.clientRect;
   RECT area = Intersect(rect, RECT{0, 0, c.right - c.left, c.bottom - c.top});
   if (Empty(area)) return;
@@ -37,25 +30,25 @@ void InvalidateTree(Window& window, const RECT& rect, bool erase) {
   for (auto& child : window.children) {
     // The child's client origin in this window's client coordinates.
     RECT inChild = Offset(area, -child->clientRect.left, -child->clientRect.top);
-    InvalidateTree(*child, inChild, erase);
+    InvalidateTree(locked, *child, inChild, erase);
     RECT frame = Offset(child->windowRect, 0, 0);
     if (!Empty(Intersect(area, frame))) child->updateFrame = true;
   }
 }
 
-bool Matches(const std::shared_ptr<Window>& window, HWND filter) {
+bool Matches(const Locked&, const std::shared_ptr<Window>& window, HWND filter) {
   if (!filter) return true;
   for (auto w = window; w; w = w->parent.lock())
     if (w->hwnd == filter) return true;
   return false;
 }
 
-HWND FirstNeedingPaint(const std::shared_ptr<Window>& window, HWND filter) {
+HWND FirstNeedingPaint(const Locked& locked, const std::shared_ptr<Window>& window, HWND filter) {
   if (window->destroying || !(window->style & WS_VISIBLE)) return nullptr;
-  if ((!Empty(window->updateRect) || window->updateFrame) && Matches(window, filter))
+  if ((!Empty(window->updateRect) || window->updateFrame) && Matches(locked, window, filter))
     return window->hwnd;
   for (auto& child : window->children)
-    if (HWND h = FirstNeedingPaint(child, filter)) return h;
+    if (HWND h = FirstNeedingPaint(locked, child, filter)) return h;
   return nullptr;
 }
 
@@ -66,16 +59,17 @@ struct Placement {
   RECT clip{};
 };
 
-bool Place(const std::shared_ptr<Window>& window, bool whole, Placement& out) {
-  auto top = TopLevelOf(window);
+bool Place(const Locked& locked, const std::shared_ptr<Window>& window, bool whole,
+           Placement& out) {
+  auto top = TopLevelOf(locked, window);
   if (!top->surface) return false;
-  const RECT topRect = ScreenWindowRect(*top);
-  RECT area = whole ? ScreenWindowRect(*window) : ScreenClientRect(*window);
+  const RECT topRect = ScreenWindowRect(locked, *top);
+  RECT area = whole ? ScreenWindowRect(locked, *window) : ScreenClientRect(locked, *window);
   out.surface = top->surface;
   out.origin = POINT{area.left - topRect.left, area.top - topRect.top};
   RECT visible = area;
   for (auto p = window->parent.lock(); p; p = p->parent.lock())
-    visible = Intersect(visible, ScreenClientRect(*p));
+    visible = Intersect(visible, ScreenClientRect(locked, *p));
   visible = Intersect(visible, topRect);
   out.clip = Offset(visible, -topRect.left, -topRect.top);
   return true;
@@ -96,18 +90,12 @@ void CopyInto(gdi::Surface& to, POINT at, gdi::Surface& from, const RECT& source
   }
 }
 
-bool OwnedBy(const std::shared_ptr<Window>& window, const std::shared_ptr<Window>& owner) {
-  for (auto o = window->owner.lock(); o; o = o->owner.lock())
-    if (o == owner) return true;
-  return false;
-}
-
 }  // namespace
 
-HWND WindowNeedingPaint(ThreadQueue& queue, HWND filter) {
+HWND WindowNeedingPaint(const Locked& locked, ThreadQueue& queue, HWND filter) {
   for (auto& weak : queue.topLevels)
     if (auto top = weak.lock())
-      if (HWND h = FirstNeedingPaint(top, filter)) return h;
+      if (HWND h = FirstNeedingPaint(locked, top, filter)) return h;
   return nullptr;
 }
 
@@ -115,17 +103,17 @@ std::shared_ptr<gdi::Surface> CaptureWindow(HWND hwnd) {
   std::vector<std::pair<std::shared_ptr<Window>, RECT>> layers;
   RECT target;
   {
-    std::lock_guard lock(UserLock());
-    auto window = FindWindowObject(hwnd);
+    Locked locked;
+    auto window = FindWindowObject(locked, hwnd);
     if (!window) return std::make_shared<gdi::Surface>(0, 0);
-    target = ScreenWindowRect(*window);
-    auto top = TopLevelOf(window);
-    layers.emplace_back(top, ScreenWindowRect(*top));
-    auto& z = State().zOrder;
+    target = ScreenWindowRect(locked, *window);
+    auto top = TopLevelOf(locked, window);
+    layers.emplace_back(top, ScreenWindowRect(locked, *top));
+    auto& z = State(locked).zOrder;
     for (auto it = z.rbegin(); it != z.rend(); ++it) {
       auto p = it->lock();
-      if (!p || p == top || !(p->style & WS_VISIBLE) || !OwnedBy(p, top)) continue;
-      RECT r = ScreenWindowRect(*p);
+      if (!p || p == top || !(p->style & WS_VISIBLE) || !OwnedBy(locked, *p, top)) continue;
+      RECT r = ScreenWindowRect(locked, *p);
       if (!Empty(Intersect(r, target))) layers.emplace_back(p, r);
     }
   }
@@ -134,7 +122,7 @@ std::shared_ptr<gdi::Surface> CaptureWindow(HWND hwnd) {
   for (auto& [layer, rect] : layers) {
     std::shared_ptr<gdi::Surface> surface;
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       surface = layer->surface;
     }
     if (!surface) continue;
@@ -151,29 +139,29 @@ using namespace winplat;
 using namespace winplat::user;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-  std::lock_guard lock(UserLock());
+  Locked locked;
   std::vector<std::shared_ptr<Window>> targets;
   if (!hwnd) {
-    for (auto& w : State().zOrder)
+    for (auto& w : State(locked).zOrder)
       if (auto p = w.lock()) targets.push_back(p);
   } else {
-    auto window = LiveWindow(hwnd);
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     targets.push_back(window);
   }
   for (auto& window : targets) {
     const RECT& c = window->clientRect;
     RECT area = rect && hwnd ? *rect : RECT{0, 0, c.right - c.left, c.bottom - c.top};
-    InvalidateTree(*window, area, erase != FALSE);
+    InvalidateTree(locked, *window, area, erase != FALSE);
     if (!rect) window->updateFrame = window->updateFrame || !hwnd;
-    if (auto queue = window->queue.lock()) Signal(*queue, QS_PAINT);
+    if (auto queue = window->queue.lock()) Signal(locked, *queue, QS_PAINT);
   }
   return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return FALSE;
   if (!rect) {
     window->updateRect = RECT{};
@@ -190,8 +178,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   bool empty;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     if (rect) *rect = window->updateRect;
     empty = Empty(window->updateRect);
@@ -204,10 +192,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
   if (flags & RDW_INVALIDATE) {
     if (!InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE)) return FALSE;
     if (flags & RDW_FRAME) {
-      std::lock_guard lock(UserLock());
-      if (auto window = FindWindowObject(hwnd)) {
+      Locked locked;
+      if (auto window = FindWindowObject(locked, hwnd)) {
         window->updateFrame = true;
-        if (auto queue = window->queue.lock()) Signal(*queue, QS_PAINT);
+        if (auto queue = window->queue.lock()) Signal(locked, *queue, QS_PAINT);
       }
     }
   }
@@ -220,15 +208,16 @@ BOOL UpdateWindow(HWND hwnd) {
   for (int guard = 0; guard < 256; ++guard) {
     HWND next = nullptr;
     {
-      std::lock_guard lock(UserLock());
-      auto window = LiveWindow(hwnd);
+      Locked locked;
+      auto window = LiveWindow(locked, hwnd);
       if (!window) return FALSE;
-      next = FirstNeedingPaint(window, nullptr);
+      next = FirstNeedingPaint(locked, window, nullptr);
     }
     if (!next) return TRUE;
     SendMessageW(next, WM_PAINT, 0, 0);
-    std::lock_guard lock(UserLock());
-    if (auto w = FindWindowObject(next); w && next == FirstNeedingPaint(w, nullptr)) {
+    Locked locked;
+    if (auto w = FindWindowObject(locked, next);
+        w && next == FirstNeedingPaint(locked, w, nullptr)) {
       // A procedure that does not validate would repaint for ever; Windows leaves it to the
       // queue, so leave it there too.
       return TRUE;
@@ -244,8 +233,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   bool erase, frame, minimized;
   Placement place;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return nullptr;
     update = window->updateRect;
     erase = window->updateErase;
@@ -254,7 +243,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     window->updateRect = RECT{};
     window->updateErase = false;
     window->updateFrame = false;
-    if (!Place(window, false, place)) return nullptr;
+    if (!Place(locked, window, false, place)) return nullptr;
     RECT updateOnSurface = Offset(update, place.origin.x, place.origin.y);
     place.clip = Intersect(place.clip, updateOnSurface);
   }
@@ -287,9 +276,9 @@ HDC DcOf(HWND hwnd, bool whole) {
   }
   Placement place;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
-    if (!window || !Place(window, whole, place)) return nullptr;
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
+    if (!window || !Place(locked, window, whole, place)) return nullptr;
   }
   return gdi::CreateSurfaceDC(place.surface, place.origin, place.clip, hwnd);
 }

@@ -21,18 +21,18 @@ struct QueueHolder {
   ~QueueHolder() {
     if (!queue) return;
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       queue->dead = true;
       for (auto& sent : queue->incoming) {
         sent->replied = true;
         if (auto sender = sent->sender.lock()) sender->replyArrived = true;
       }
       queue->incoming.clear();
-      DropThreadWindows(*queue);
-      State().queues.erase(queue->threadId);
+      DropThreadWindows(locked, *queue);
+      State(locked).queues.erase(queue->threadId);
     }
     WakeWaiters();
-    registry::Update();
+    window_registry::Update();
   }
 };
 
@@ -45,7 +45,7 @@ DWORD BitsOfInput(UINT message) {
 }
 
 // Due timers become fired; returns the next due time of a timer not yet fired.
-nanoseconds MarkDueTimers(ThreadQueue& queue) {
+nanoseconds MarkDueTimers(const Locked&, ThreadQueue& queue) {
   const nanoseconds now = clock::Now();
   nanoseconds next = nanoseconds::max();
   for (Timer& timer : queue.timers) {
@@ -72,11 +72,11 @@ bool InRange(UINT message, UINT min, UINT max) {
   return (min == 0 && max == 0) || (message >= min && message <= max);
 }
 
-bool MatchesWindow(HWND target, HWND filter) {
+bool MatchesWindow(const Locked& locked, HWND target, HWND filter) {
   if (!filter) return true;
   if (filter == reinterpret_cast<HWND>(-1)) return target == nullptr;
   if (target == filter) return true;
-  return target && IsChild(filter, target);
+  return target && IsChildOf(locked, filter, target);
 }
 
 bool InputInRange(const InputEvent& event, UINT min, UINT max) {
@@ -90,7 +90,7 @@ bool InputInRange(const InputEvent& event, UINT min, UINT max) {
 bool HandleOneSent(ThreadQueue& queue) {
   std::shared_ptr<SentMessage> sent;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (queue.incoming.empty()) return false;
     sent = queue.incoming.front();
     queue.incoming.pop_front();
@@ -98,7 +98,7 @@ bool HandleOneSent(ThreadQueue& queue) {
   }
   LRESULT result = CallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     queue.handling.pop_back();
     if (!sent->replied) {
       sent->replied = true;
@@ -128,9 +128,9 @@ DWORD WaitQueue(ThreadQueue& queue, std::span<Waitable* const> extra, DWORD mask
   for (;;) {
     DWORD timeout;
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       queue.internalWake = false;
-      nanoseconds next = MarkDueTimers(queue);
+      nanoseconds next = MarkDueTimers(locked, queue);
       queue.waitMask = mask;
       queue.waitReply = reply;
       if ((queue.changeBits & mask) || (reply && queue.replyArrived)) {
@@ -148,7 +148,7 @@ DWORD WaitQueue(ThreadQueue& queue, std::span<Waitable* const> extra, DWORD mask
     }
     DWORD result = WaitForObjects(objects, all ? WaitFor::All : WaitFor::Any, timeout);
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       queue.waitingInLoop = false;
       if (result != WAIT_TIMEOUT && result != WAIT_FAILED && result - WAIT_OBJECT_0 < extra.size()) {
         queue.waitMask = 0;
@@ -176,15 +176,15 @@ bool PeekCore(ThreadQueue& queue, MSG& msg, HWND filter, UINT min, UINT max, UIN
     InputEvent event;
     bool haveInput = false;
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       if (!queue.incoming.empty()) continue;
       queue.changeBits = 0;
       for (auto it = queue.posted.begin(); it != queue.posted.end();) {
-        if (it->hwnd && !FindWindowObject(it->hwnd)) {
+        if (it->hwnd && !FindWindowObject(locked, it->hwnd)) {
           it = queue.posted.erase(it);
           continue;
         }
-        if (MatchesWindow(it->hwnd, filter) && InRange(it->message, min, max)) {
+        if (MatchesWindow(locked, it->hwnd, filter) && InRange(it->message, min, max)) {
           msg = *it;
           if (take) queue.posted.erase(it);
           queue.last = msg;
@@ -208,30 +208,30 @@ bool PeekCore(ThreadQueue& queue, MSG& msg, HWND filter, UINT min, UINT max, UIN
     }
     if (haveInput) {
       if (!ResolveInput(event, msg)) continue;
-      std::lock_guard lock(UserLock());
-      if (!MatchesWindow(msg.hwnd, filter)) continue;
+      Locked locked;
+      if (!MatchesWindow(locked, msg.hwnd, filter)) continue;
       queue.last = msg;
       return true;
     }
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (queue.quit && InRange(WM_QUIT, min, max)) {
       msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(),
-                State().cursor};
+                State(locked).cursor};
       if (take) queue.quit = false;
       return true;
     }
     if (InRange(WM_PAINT, min, max)) {
-      if (HWND paint = WindowNeedingPaint(queue, filter)) {
-        msg = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), State().cursor};
+      if (HWND paint = WindowNeedingPaint(locked, queue, filter)) {
+        msg = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), State(locked).cursor};
         return true;
       }
     }
     if (InRange(WM_TIMER, min, max)) {
-      MarkDueTimers(queue);
+      MarkDueTimers(locked, queue);
       for (Timer& timer : queue.timers) {
-        if (!timer.fired || !MatchesWindow(timer.hwnd, filter)) continue;
+        if (!timer.fired || !MatchesWindow(locked, timer.hwnd, filter)) continue;
         msg = MSG{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc),
-                  GetTickCount(), State().cursor};
+                  GetTickCount(), State(locked).cursor};
         if (take) {
           timer.fired = false;
           timer.due = clock::Now() + std::chrono::milliseconds(timer.elapse);
@@ -246,30 +246,31 @@ bool PeekCore(ThreadQueue& queue, MSG& msg, HWND filter, UINT min, UINT max, UIN
 
 }  // namespace
 
-std::mutex& UserLock() { return WaitLock(); }
+Locked::Locked() { WaitLock().lock(); }
+Locked::~Locked() { WaitLock().unlock(); }
 
 std::shared_ptr<ThreadQueue> CurrentQueue() {
   if (!tQueue.queue) {
     auto queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
-    std::lock_guard lock(UserLock());
-    State().queues[queue->threadId] = queue;
+    Locked locked;
+    State(locked).queues[queue->threadId] = queue;
     tQueue.queue = std::move(queue);
   }
   return tQueue.queue;
 }
 
-std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
-  auto& queues = State().queues;
+std::shared_ptr<ThreadQueue> QueueOfThread(const Locked& locked, DWORD threadId) {
+  auto& queues = State(locked).queues;
   auto it = queues.find(threadId);
   return it == queues.end() ? nullptr : it->second;
 }
 
-void Signal(ThreadQueue& queue, DWORD bits) {
+void Signal(const Locked&, ThreadQueue& queue, DWORD bits) {
   queue.changeBits |= bits;
   WakeWaiters();
 }
 
-void WakeQueue(ThreadQueue& queue) {
+void WakeQueue(const Locked&, ThreadQueue& queue) {
   queue.internalWake = true;
   WakeWaiters();
 }
@@ -277,14 +278,14 @@ void WakeQueue(ThreadQueue& queue) {
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
-    std::lock_guard lock(UserLock());
-    auto window = FindWindowObject(hwnd);
+    Locked locked;
+    auto window = FindWindowObject(locked, hwnd);
     if (!window) return 0;
     proc = window->proc;
   }
   const LRESULT result =
       proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_SETTEXT) registry::Update();  // a top-level window's title is listed
+  if (message == WM_SETTEXT) window_registry::Update();  // a top-level window's title is listed
   return result;
 }
 
@@ -292,15 +293,15 @@ bool WaitThreadIdle(DWORD threadId, DWORD timeoutMs) {
   const auto deadline = clock::Now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     {
-      std::lock_guard lock(UserLock());
-      auto queue = QueueOfThread(threadId);
+      Locked locked;
+      auto queue = QueueOfThread(locked, threadId);
       if (!queue) return false;
       bool timerDue = std::any_of(queue->timers.begin(), queue->timers.end(), [](const Timer& t) {
         return t.fired || t.due <= clock::Now();
       });
       if (queue->waitingInLoop && queue->incoming.empty() && queue->posted.empty() &&
           queue->input.empty() && !queue->quit && !timerDue &&
-          !WindowNeedingPaint(*queue, nullptr))
+          !WindowNeedingPaint(locked, *queue, nullptr))
         return true;
     }
     if (clock::Now() >= deadline) return false;
@@ -320,8 +321,8 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return winplat::user::remote::Send(hwnd, message, wParam, lParam, flags, timeout, result);
   std::shared_ptr<ThreadQueue> target;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return 0;
     if (window->threadId != GetCurrentThreadId()) {
       target = window->queue.lock();
@@ -340,15 +341,15 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   auto sent = std::make_shared<SentMessage>();
   *sent = SentMessage{hwnd, message, wParam, lParam, self, false, 0};
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     target->incoming.push_back(sent);
-    Signal(*target, QS_SENDMESSAGE);
+    Signal(locked, *target, QS_SENDMESSAGE);
   }
   const auto deadline = timeout == INFINITE ? std::chrono::nanoseconds::max()
                                             : winplat::clock::Now() + std::chrono::milliseconds(timeout);
   for (;;) {
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       self->replyArrived = false;
       if (self->incoming.empty()) self->changeBits &= ~static_cast<DWORD>(QS_SENDMESSAGE);
       if (sent->replied) {
@@ -361,7 +362,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (deadline != std::chrono::nanoseconds::max()) {
       auto rest = deadline - winplat::clock::Now();
       if (rest <= std::chrono::nanoseconds::zero()) {
-        std::lock_guard lock(UserLock());
+        Locked locked;
         if (sent->replied) continue;
         auto& pending = target->incoming;
         pending.erase(std::remove(pending.begin(), pending.end(), sent), pending.end());
@@ -384,8 +385,8 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<ThreadQueue> target;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     if (window->threadId != GetCurrentThreadId()) {
       target = window->queue.lock();
@@ -393,7 +394,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       auto sent = std::make_shared<SentMessage>();
       *sent = SentMessage{hwnd, message, wParam, lParam, {}, false, 0};
       target->incoming.push_back(std::move(sent));
-      Signal(*target, QS_SENDMESSAGE);
+      Signal(locked, *target, QS_SENDMESSAGE);
       return TRUE;
     }
   }
@@ -409,16 +410,16 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (winplat::user::agent::IsOtherProcess(hwnd))
     return winplat::user::remote::Post(hwnd, message, wParam, lParam);
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return FALSE;
   auto queue = window->queue.lock();
   if (!queue || queue->dead) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  queue->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), State().cursor});
-  Signal(*queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+  queue->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), State(locked).cursor});
+  Signal(locked, *queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
   return TRUE;
 }
 
@@ -428,23 +429,24 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   if (threadId == GetCurrentThreadId()) CurrentQueue();
-  std::lock_guard lock(UserLock());
-  auto queue = QueueOfThread(threadId);
+  Locked locked;
+  auto queue = QueueOfThread(locked, threadId);
   if (!queue || queue->dead) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
-  queue->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), State().cursor});
-  Signal(*queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+  queue->posted.push_back(
+      MSG{nullptr, message, wParam, lParam, GetTickCount(), State(locked).cursor});
+  Signal(locked, *queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
   return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   queue->quit = true;
   queue->quitCode = exitCode;
-  Signal(*queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+  Signal(locked, *queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
 }
 
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
@@ -478,13 +480,13 @@ BOOL WaitMessage() {
 
 DWORD GetQueueStatus(UINT flags) {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
-  MarkDueTimers(*queue);
+  Locked locked;
+  MarkDueTimers(locked, *queue);
   DWORD present = 0;
   if (!queue->incoming.empty()) present |= QS_SENDMESSAGE;
   if (!queue->posted.empty() || queue->quit) present |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   for (const InputEvent& event : queue->input) present |= BitsOfInput(event.message);
-  if (WindowNeedingPaint(*queue, nullptr)) present |= QS_PAINT;
+  if (WindowNeedingPaint(locked, *queue, nullptr)) present |= QS_PAINT;
   for (const Timer& timer : queue->timers)
     if (timer.fired) present |= QS_TIMER;
   DWORD changed = queue->changeBits & flags;
@@ -512,15 +514,15 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
   auto queue = CurrentQueue();
   if (wakeMask & QS_POSTMESSAGE) wakeMask |= QS_ALLPOSTMESSAGE;
   if (flags & MWMO_INPUTAVAILABLE) {
-    std::lock_guard lock(UserLock());
-    MarkDueTimers(*queue);
+    Locked locked;
+    MarkDueTimers(locked, *queue);
     bool present = ((wakeMask & QS_SENDMESSAGE) && !queue->incoming.empty()) ||
                    ((wakeMask & QS_POSTMESSAGE) && !queue->posted.empty()) ||
                    ((wakeMask & QS_INPUT) && !queue->input.empty()) ||
                    ((wakeMask & QS_TIMER) &&
                     std::any_of(queue->timers.begin(), queue->timers.end(),
                                 [](const Timer& t) { return t.fired; })) ||
-                   ((wakeMask & QS_PAINT) && WindowNeedingPaint(*queue, nullptr));
+                   ((wakeMask & QS_PAINT) && WindowNeedingPaint(locked, *queue, nullptr));
     if (present && !(flags & MWMO_WAITALL)) return WAIT_OBJECT_0 + count;
   }
   return WaitQueue(*queue, objects, wakeMask, false, milliseconds, true,
@@ -547,12 +549,12 @@ BOOL TranslateMessage(const MSG* msg) {
   else if (vk == VK_TAB) ch = u'\t';
   if (!ch) return FALSE;
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   MSG character = *msg;
   character.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   character.wParam = ch;
   queue->posted.push_front(character);
-  Signal(*queue, QS_POSTMESSAGE);
+  Signal(locked, *queue, QS_POSTMESSAGE);
   return TRUE;
 }
 
@@ -565,8 +567,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   if (!msg->hwnd) return 0;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(msg->hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, msg->hwnd);
     if (!window) return 0;
     if (window->threadId != GetCurrentThreadId()) {
       SetLastError(ERROR_MESSAGE_SYNC_ONLY);
@@ -578,13 +580,13 @@ LRESULT DispatchMessageW(const MSG* msg) {
 
 BOOL InSendMessage() {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   return !queue->handling.empty() && !queue->handling.back()->replied;
 }
 
 DWORD InSendMessageEx(LPVOID) {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   if (queue->handling.empty()) return ISMEX_NOSEND;
   return ISMEX_SEND | (queue->handling.back()->replied ? ISMEX_REPLIED : 0);
 }
@@ -592,7 +594,7 @@ DWORD InSendMessageEx(LPVOID) {
 BOOL ReplyMessage(LRESULT result) {
   auto queue = CurrentQueue();
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (queue->handling.empty() || queue->handling.back()->replied) return FALSE;
     auto& sent = queue->handling.back();
     sent->replied = true;
@@ -605,22 +607,22 @@ BOOL ReplyMessage(LRESULT result) {
 
 DWORD GetMessageTime() {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   return queue->last.time;
 }
 
 DWORD GetMessagePos() {
   auto queue = CurrentQueue();
-  std::lock_guard lock(UserLock());
+  Locked locked;
   return static_cast<DWORD>(MAKELONG(queue->last.pt.x, queue->last.pt.y));
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
   std::shared_ptr<ThreadQueue> queue;
-  std::lock_guard lock(UserLock());
+  Locked locked;
   if (hwnd) {
-    auto window = LiveWindow(hwnd);
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return 0;
     if (window->processId != GetCurrentProcessId()) {
       SetLastError(ERROR_ACCESS_DENIED);
@@ -645,20 +647,20 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   for (Timer& timer : queue->timers) {
     if (timer.hwnd == hwnd && timer.id == id) {
       timer = Timer{hwnd, id, elapse, proc, due, false};
-      WakeQueue(*queue);
+      WakeQueue(locked, *queue);
       return hwnd ? (id ? id : 1) : id;
     }
   }
   queue->timers.push_back(Timer{hwnd, id, elapse, proc, due, false});
-  WakeQueue(*queue);
+  WakeQueue(locked, *queue);
   return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-  std::lock_guard lock(UserLock());
+  Locked locked;
   std::shared_ptr<ThreadQueue> queue;
   if (hwnd) {
-    auto window = LiveWindow(hwnd);
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return FALSE;
     if (window->processId != GetCurrentProcessId()) {
       SetLastError(ERROR_ACCESS_DENIED);
@@ -677,7 +679,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     return FALSE;
   }
   timers.erase(it);
-  WakeQueue(*queue);
+  WakeQueue(locked, *queue);
   return TRUE;
 }
 
@@ -717,8 +719,8 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended,
 }
 
 DWORD WindowThreadOf(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
+  Locked locked;
+  auto window = FindWindowObject(locked, hwnd);
   return window ? window->threadId : 0;
 }
 

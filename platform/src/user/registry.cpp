@@ -18,7 +18,7 @@
 #include <cwctype>
 #include <mutex>
 
-namespace winplat::user::registry {
+namespace winplat::user::window_registry {
 
 // Found by argument-dependent lookup when a list is encoded or decoded.
 void Put(agent::Writer& w, const Entry& e) {
@@ -41,7 +41,7 @@ namespace {
 constexpr std::string_view kMagic = "v820 windows 1\n";
 
 struct Own {
-  std::mutex lock;  // taken before UserLock(), never inside it
+  std::mutex lock;  // taken before the user lock, never inside it
   bool hooked = false;
   bool listed = false;
   std::filesystem::path listPath;
@@ -55,8 +55,8 @@ Own& TheOwn() {
 
 std::vector<Entry> Snapshot() {
   std::vector<Entry> out;
-  std::lock_guard lock(UserLock());
-  for (auto& w : State().zOrder) {
+  Locked locked;
+  for (auto& w : State(locked).zOrder) {
     auto p = w.lock();
     if (!p || p->destroyed || p->parent.lock()) continue;
     Entry e;
@@ -201,4 +201,4 @@ void RecordForeground(HWND hwnd) {
   Replace(MachineDir("windows") / "foreground", agent::Encode(hwnd));
 }
 
-}  // namespace winplat::user::registry
+}  // namespace winplat::user::window_registry

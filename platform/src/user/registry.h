@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace winplat::user::registry {
+namespace winplat::user::window_registry {
 
 struct Entry {
   HWND hwnd = nullptr;
@@ -25,7 +25,7 @@ struct Entry {
 };
 
 // Rewrites this process's list when its top-level windows, their titles or classes changed
-// since the last write; starts the agent with the first window. UserLock() not held.
+// since the last write; starts the agent with the first window. The user lock not held.
 void Update();
 
 // The listed windows of the other processes of the machine whose agents answer, each
@@ -41,4 +41,4 @@ void RecordForeground(HWND hwnd);
 // Compares as FindWindowW does: without regard to case.
 bool SameText(std::u16string_view a, std::u16string_view b);
 
-}  // namespace winplat::user::registry
+}  // namespace winplat::user::window_registry

@@ -1,8 +1,10 @@
 // The fixed screen: system metrics, colours, the work area, cursors and the key state.
-#include "user/gdi_calls.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
+#include <winplat/gdi.h>
+#include <winplat/gdi_icons.h>
+#include <winplat/gdi_text.h>
 
 #include <array>
 #include <atomic>
@@ -107,7 +109,7 @@ DWORD GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  if (index < 0 || index >= static_cast<int>(kColors.size()) || !CreateSolidBrush) return nullptr;
+  if (index < 0 || index >= static_cast<int>(kColors.size())) return nullptr;
   static std::mutex mutex;
   static std::array<HBRUSH, kColors.size()> brushes{};
   std::lock_guard lock(mutex);
@@ -141,15 +143,15 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  std::lock_guard lock(UserLock());
-  HCURSOR old = State().currentCursor;
-  State().currentCursor = cursor;
+  Locked locked;
+  HCURSOR old = State(locked).currentCursor;
+  State(locked).currentCursor = cursor;
   return old;
 }
 
 HCURSOR GetCursor() {
-  std::lock_guard lock(UserLock());
-  return State().currentCursor;
+  Locked locked;
+  return State(locked).currentCursor;
 }
 
 int ShowCursor(BOOL show) {
@@ -159,22 +161,22 @@ int ShowCursor(BOOL show) {
 
 BOOL GetCursorPos(LPPOINT point) {
   if (!point) return FALSE;
-  std::lock_guard lock(UserLock());
-  *point = State().cursor;
+  Locked locked;
+  *point = State(locked).cursor;
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-  std::lock_guard lock(UserLock());
-  State().cursor = POINT{x, y};
+  Locked locked;
+  State(locked).cursor = POINT{x, y};
   return TRUE;
 }
 
 UINT GetDoubleClickTime() { return 500; }
 
 SHORT GetKeyState(int virtualKey) {
-  std::lock_guard lock(UserLock());
-  return State().keys[virtualKey & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
+  Locked locked;
+  return State(locked).keys[virtualKey & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }

@@ -1,9 +1,11 @@
 // The user area's own state: classes, the window table, per-thread queues. Internal to user/.
 //
-// UserLock() is the kernel's WaitLock(), so that a queue's readiness can be checked by the
-// kernel's waits (MsgWaitForMultipleObjects waits on handles and the queue at once).
+// The user lock is the kernel's WaitLock(), so that a queue's readiness can be checked by the
+// kernel's waits (MsgWaitForMultipleObjects waits on handles and the queue at once). What needs
+// it held takes the caller's Locked (window_internal.h).
 #pragma once
 
+#include "core/rect.h"
 #include "kernel/waitable.h"
 #include "user/window_internal.h"
 
@@ -63,13 +65,14 @@ class ThreadQueue : public Waitable {
  public:
   explicit ThreadQueue(DWORD id) : threadId(id) {}
 
-  // WaitLock() held: new input of the waited-for kinds, a reply, or an internal wake-up.
+  // WaitLock() held (by the kernel's wait, which has no Locked): new input of the waited-for
+  // kinds, a reply, or an internal wake-up.
   bool TryReserve(DWORD) override {
     return (changeBits & waitMask) != 0 || (waitReply && replyArrived) || internalWake;
   }
 
   const DWORD threadId;
-  // Everything below is guarded by UserLock().
+  // Everything below is guarded by the user lock.
   bool dead = false;
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::deque<MSG> posted;
@@ -112,23 +115,24 @@ struct UserState {
   std::shared_ptr<Window> desktop;
 };
 
-UserState& State();  // UserLock() held for every field
+UserState& State(const Locked&);
 
 // The calling thread's queue, made on first use.
 std::shared_ptr<ThreadQueue> CurrentQueue();
-// A thread's queue or null. UserLock() held.
-std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
-// Marks new input of `bits` and wakes the queue's thread. UserLock() held.
-void Signal(ThreadQueue& queue, DWORD bits);
+// A thread's queue or null.
+std::shared_ptr<ThreadQueue> QueueOfThread(const Locked&, DWORD threadId);
+// Marks new input of `bits` and wakes the queue's thread.
+void Signal(const Locked&, ThreadQueue& queue, DWORD bits);
 
-// A live window (UserLock() held), or null with ERROR_INVALID_WINDOW_HANDLE set.
-std::shared_ptr<Window> LiveWindow(HWND hwnd);
+// A live window, or null with ERROR_INVALID_WINDOW_HANDLE set.
+std::shared_ptr<Window> LiveWindow(const Locked&, HWND hwnd);
 
 // Calls the window's current procedure on this thread (lock not held).
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Whether any window of the thread needs WM_PAINT, and which (pre-order). UserLock() held.
-HWND WindowNeedingPaint(ThreadQueue& queue, HWND filter);
+// Whether any window of the thread needs WM_PAINT, and which (pre-order): of `filter` or its
+// descendants when it is given.
+HWND WindowNeedingPaint(const Locked&, ThreadQueue& queue, HWND filter);
 
 // Input resolution on the receiving thread: turns a raw event into a message for a window,
 // sending WM_NCHITTEST, WM_MOUSEACTIVATE and activating as it goes. False when the event is
@@ -136,25 +140,31 @@ HWND WindowNeedingPaint(ThreadQueue& queue, HWND filter);
 bool ResolveInput(const InputEvent& event, MSG& msg);
 
 // Helpers over rectangles of the user area.
+using winplat::Empty;
+using winplat::Intersect;
 inline bool Contains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
-inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// Handles of the windows of a subtree, parent before children. UserLock() held.
-void CollectSubtree(const std::shared_ptr<Window>& root, std::vector<std::shared_ptr<Window>>& out);
+// Handles of the windows of a subtree, parent before children.
+void CollectSubtree(const Locked&, const std::shared_ptr<Window>& root,
+                    std::vector<std::shared_ptr<Window>>& out);
 
-// Destroys every window of a thread that ended, without messages. UserLock() held.
-void DropThreadWindows(ThreadQueue& queue);
+// Destroys every window of a thread that ended, without messages.
+void DropThreadWindows(const Locked&, ThreadQueue& queue);
 
 // Activation and focus on the calling thread (the window's); lock not held.
 void ActivateWindow(HWND hwnd, WORD how);
 HWND FocusWindow(HWND hwnd);
 
-// Moves the window's surface rectangle (top-level) after its geometry changed. UserLock() held.
-void ResizeSurface(Window& window);
+// Moves the window's surface rectangle (top-level) after its geometry changed.
+void ResizeSurface(const Locked&, Window& window);
 
 // The internal wake of the calling thread's loop after it changes its own timers.
-void WakeQueue(ThreadQueue& queue);
+void WakeQueue(const Locked&, ThreadQueue& queue);
+
+// Internal forms of the public calls, for code that holds the lock.
+// IsChild: whether `parent` is an ancestor of `hwnd`.
+bool IsChildOf(const Locked&, HWND parent, HWND hwnd);
 
 }  // namespace winplat::user

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 #if __has_include("controls/register.h")
 #include "controls/register.h"
@@ -19,20 +18,13 @@
 namespace winplat::user {
 namespace {
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  return true;
-}
-
-std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
+std::shared_ptr<WindowClass> FindClass(const Locked& locked, LPCWSTR name, HINSTANCE instance) {
   // The dialog class answers to its atom as well as to its name.
   if (IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == 0x8002) name = u"#32770";
   std::shared_ptr<WindowClass> global;
-  for (auto& c : State().classes) {
+  for (auto& c : State(locked).classes) {
     bool match = IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
-                                      : SameName(c->name, name);
+                                      : window_registry::SameText(c->name, name);
     if (!match) continue;
     if (c->instance == instance) return c;
     if (!global) global = c;
@@ -40,14 +32,15 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
   return global;
 }
 
-HWND NewHandle() {
+HWND NewHandle(const Locked& locked) {
   // The process id in the upper bits keeps handles unique across the machine's processes.
-  uint64_t value = (static_cast<uint64_t>(GetCurrentProcessId()) << 24) | State().nextWindow++;
+  uint64_t value =
+      (static_cast<uint64_t>(GetCurrentProcessId()) << 24) | State(locked).nextWindow++;
   return reinterpret_cast<HWND>(value);
 }
 
-void ForgetWindow(const std::shared_ptr<Window>& window) {
-  UserState& state = State();
+void ForgetWindow(const Locked& locked, const std::shared_ptr<Window>& window) {
+  UserState& state = State(locked);
   window->destroyed = true;
   state.windows.erase(window->hwnd);
   if (auto parent = window->parent.lock()) {
@@ -95,7 +88,7 @@ bool ClassMatches(const std::u16string& name, ATOM atom, LPCWSTR className) {
   if (!className) return true;
   if (IS_INTRESOURCE(className))
     return atom && atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
-  return SameName(name, className);
+  return window_registry::SameText(name, className);
 }
 
 void EnsureControls() {
@@ -107,7 +100,7 @@ void EnsureControls() {
 
 }  // namespace
 
-UserState& State() {
+UserState& State(const Locked&) {
   static UserState* state = [] {
     auto* s = new UserState;  // outlives every static destructor
     auto desktop = std::make_shared<Window>();
@@ -123,21 +116,21 @@ UserState& State() {
   return *state;
 }
 
-std::shared_ptr<Window> FindWindowObject(HWND hwnd) {
-  auto& windows = State().windows;
+std::shared_ptr<Window> FindWindowObject(const Locked& locked, HWND hwnd) {
+  auto& windows = State(locked).windows;
   auto it = windows.find(hwnd);
   if (it != windows.end()) return it->second;
-  if (hwnd && hwnd == State().desktop->hwnd) return State().desktop;
+  if (hwnd && hwnd == State(locked).desktop->hwnd) return State(locked).desktop;
   return nullptr;
 }
 
-std::shared_ptr<Window> LiveWindow(HWND hwnd) {
-  auto window = FindWindowObject(hwnd);
+std::shared_ptr<Window> LiveWindow(const Locked& locked, HWND hwnd) {
+  auto window = FindWindowObject(locked, hwnd);
   if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return window;
 }
 
-std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window) {
+std::shared_ptr<Window> TopLevelOf(const Locked&, const std::shared_ptr<Window>& window) {
   auto current = window;
   while (current) {
     auto parent = current->parent.lock();
@@ -147,17 +140,25 @@ std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window) {
   return current;
 }
 
-void CollectSubtree(const std::shared_ptr<Window>& root,
+void CollectSubtree(const Locked& locked, const std::shared_ptr<Window>& root,
                     std::vector<std::shared_ptr<Window>>& out) {
   out.push_back(root);
-  for (auto& child : root->children) CollectSubtree(child, out);
+  for (auto& child : root->children) CollectSubtree(locked, child, out);
 }
 
-void DropThreadWindows(ThreadQueue& queue) {
+bool IsChildOf(const Locked& locked, HWND parentHandle, HWND hwnd) {
+  auto window = FindWindowObject(locked, hwnd);
+  if (!window) return false;
+  for (auto p = window->parent.lock(); p; p = p->parent.lock())
+    if (p->hwnd == parentHandle) return true;
+  return false;
+}
+
+void DropThreadWindows(const Locked& locked, ThreadQueue& queue) {
   std::vector<std::shared_ptr<Window>> doomed;
-  for (auto& [hwnd, window] : State().windows)
+  for (auto& [hwnd, window] : State(locked).windows)
     if (window->threadId == queue.threadId) doomed.push_back(window);
-  for (auto& window : doomed) ForgetWindow(window);
+  for (auto& window : doomed) ForgetWindow(locked, window);
   queue.timers.clear();
 }
 
@@ -170,15 +171,15 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard lock(UserLock());
-  auto existing = FindClass(wc->lpszClassName, wc->hInstance);
+  Locked locked;
+  auto existing = FindClass(locked, wc->lpszClassName, wc->hInstance);
   if (existing && (existing->instance == wc->hInstance || existing->global)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
   auto c = std::make_shared<WindowClass>();
   c->name = IS_INTRESOURCE(wc->lpszClassName) ? std::u16string() : std::u16string(wc->lpszClassName);
-  c->atom = State().nextAtom++;
+  c->atom = State(locked).nextAtom++;
   c->style = wc->style;
   c->proc = wc->lpfnWndProc;
   c->clsExtra = std::max(0, wc->cbClsExtra);
@@ -190,7 +191,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   c->cursor = wc->hCursor;
   c->background = wc->hbrBackground;
   c->global = (wc->style & CS_GLOBALCLASS) != 0;
-  State().classes.push_back(c);
+  State(locked).classes.push_back(c);
   return c->atom;
 }
 
@@ -206,21 +207,21 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
-  std::lock_guard lock(UserLock());
-  auto c = FindClass(className, instance);
+  Locked locked;
+  auto c = FindClass(locked, className, instance);
   if (!c) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  auto& classes = State().classes;
+  auto& classes = State(locked).classes;
   classes.erase(std::remove(classes.begin(), classes.end(), c), classes.end());
   return TRUE;
 }
 
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEXW wc) {
   EnsureControls();
-  std::lock_guard lock(UserLock());
-  auto c = FindClass(className, instance);
+  Locked locked;
+  auto c = FindClass(locked, className, instance);
   if (!c || !wc) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
@@ -233,13 +234,13 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEXW wc) {
 
 int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
   if (agent::IsOtherProcess(hwnd)) {
-    auto entry = registry::Find(hwnd);
+    auto entry = window_registry::Find(hwnd);
     if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     if (!entry || !name || maxCount <= 0) return 0;
     return CopyOut(entry->className, name, maxCount);
   }
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !name || maxCount <= 0) return 0;
   std::u16string n = window->windowClass ? window->windowClass->name : u"#32769";
   int count = std::min<int>(static_cast<int>(n.size()), maxCount - 1);
@@ -249,8 +250,8 @@ int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
 }
 
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !window->windowClass) return 0;
   WindowClass& c = *window->windowClass;
   switch (index) {
@@ -275,8 +276,8 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
 }
 
 ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window || !window->windowClass) return 0;
   WindowClass& c = *window->windowClass;
   ULONG_PTR old = 0;
@@ -317,22 +318,22 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   auto queue = CurrentQueue();
   auto window = std::make_shared<Window>();
   {
-    std::lock_guard lock(UserLock());
-    auto c = className ? FindClass(className, instance) : nullptr;
+    Locked locked;
+    auto c = className ? FindClass(locked, className, instance) : nullptr;
     if (!c) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return nullptr;
     }
     std::shared_ptr<Window> parent;
     if (parentHandle && parentHandle != HWND_MESSAGE) {
-      parent = LiveWindow(parentHandle);
+      parent = LiveWindow(locked, parentHandle);
       if (!parent) return nullptr;
     }
     if ((style & WS_CHILD) && !parent) {
       SetLastError(ERROR_TLW_WITH_WSCHILD);
       return nullptr;
     }
-    window->hwnd = NewHandle();
+    window->hwnd = NewHandle(locked);
     window->threadId = GetCurrentThreadId();
     window->processId = GetCurrentProcessId();
     window->queue = queue;
@@ -350,7 +351,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       if (width == CW_USEDEFAULT) width = height = 0;
       parent->children.push_back(window);
     } else {
-      if (parent && parent != State().desktop) window->owner = TopLevelOf(parent);
+      if (parent && parent != State(locked).desktop) window->owner = TopLevelOf(locked, parent);
       if (x == CW_USEDEFAULT) {
         x = 100;
         if (y == CW_USEDEFAULT || !(style & WS_POPUP)) y = 100;
@@ -360,13 +361,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         height = 600;
       }
       if (parentHandle != HWND_MESSAGE) {
-        State().zOrder.insert(State().zOrder.begin(), window);
+        State(locked).zOrder.insert(State(locked).zOrder.begin(), window);
         queue->topLevels.push_back(window);
       }
     }
     window->windowRect = RECT{x, y, x + width, y + height};
     window->clientRect = window->windowRect;
-    State().windows.emplace(window->hwnd, window);
+    State(locked).windows.emplace(window->hwnd, window);
   }
   const HWND hwnd = window->hwnd;
   CREATESTRUCTW cs{param, instance, menu, parentHandle, height, width, y, x,
@@ -377,7 +378,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     info.ptMaxTrackSize = POINT{1920 + 16, 1080 + 16};
     CallProc(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    std::lock_guard lock(UserLock());
+    Locked locked;
     RECT& r = window->windowRect;
     r.right = r.left + std::clamp<LONG>(r.right - r.left, 0, info.ptMaxTrackSize.x);
     r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, 0, info.ptMaxTrackSize.y);
@@ -385,8 +386,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     cs.cy = r.bottom - r.top;
   }
   auto fail = [&] {
-    std::lock_guard lock(UserLock());
-    if (!window->destroyed) ForgetWindow(window);
+    Locked locked;
+    if (!window->destroyed) ForgetWindow(locked, window);
     return static_cast<HWND>(nullptr);
   };
   if (!CallProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -395,15 +396,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   RECT client;
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     if (window->destroyed) return nullptr;
     client = window->windowRect;
   }
   CallProc(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     window->clientRect = client;
-    if (!window->parent.lock()) ResizeSurface(*window);
+    if (!window->parent.lock()) ResizeSurface(locked, *window);
   }
   if (CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
@@ -418,10 +419,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SendMessageW(parentHandle, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, LOWORD(reinterpret_cast<ULONG_PTR>(menu))),
                  reinterpret_cast<LPARAM>(hwnd));
   {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     window->creating = false;
   }
-  if (!(style & WS_CHILD) && parentHandle != HWND_MESSAGE) registry::Update();
+  if (!(style & WS_CHILD) && parentHandle != HWND_MESSAGE) window_registry::Update();
   if (style & WS_MINIMIZE) {
     ShowWindow(hwnd, SW_SHOWMINIMIZED);
   } else if (style & WS_VISIBLE) {
@@ -434,9 +435,9 @@ BOOL DestroyWindow(HWND hwnd) {
   std::shared_ptr<Window> window;
   std::vector<HWND> owned;
   {
-    std::lock_guard lock(UserLock());
-    window = LiveWindow(hwnd);
-    if (!window || window == State().desktop) {
+    Locked locked;
+    window = LiveWindow(locked, hwnd);
+    if (!window || window == State(locked).desktop) {
       if (window) SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -449,7 +450,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (window->destroyStarted) return TRUE;
     window->destroying = true;
     window->destroyStarted = true;
-    for (auto& [h, w] : State().windows)
+    for (auto& [h, w] : State(locked).windows)
       if (w->owner.lock() == window && !w->destroying) owned.push_back(h);
   }
   auto parent = window->parent.lock();
@@ -469,13 +470,13 @@ BOOL DestroyWindow(HWND hwnd) {
   std::vector<std::shared_ptr<Window>> subtree;
   HWND capture = nullptr;
   {
-    std::lock_guard lock(UserLock());
-    CollectSubtree(window, subtree);
+    Locked locked;
+    CollectSubtree(locked, window, subtree);
     for (auto& w : subtree) w->destroying = true;
     auto queue = window->queue.lock();
     if (queue) {
       for (auto& w : subtree) {
-        if (State().capture == w->hwnd) capture = w->hwnd;
+        if (State(locked).capture == w->hwnd) capture = w->hwnd;
         if (queue->focus == w->hwnd) queue->focus = nullptr;
       }
     }
@@ -485,7 +486,7 @@ BOOL DestroyWindow(HWND hwnd) {
   // Parent first; a window that a WM_DESTROY before it destroyed is skipped.
   for (auto& w : subtree) {
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       if (w->destroyed || (w != window && w->destroyStarted)) continue;
       w->destroyStarted = true;
     }
@@ -493,37 +494,33 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     {
-      std::lock_guard lock(UserLock());
+      Locked locked;
       if ((*it)->destroyed) continue;
     }
     if ((*it)->threadId == self) CallProc((*it)->hwnd, WM_NCDESTROY, 0, 0);
-    std::lock_guard lock(UserLock());
-    if (!(*it)->destroyed) ForgetWindow(*it);
+    Locked locked;
+    if (!(*it)->destroyed) ForgetWindow(locked, *it);
   }
-  if (!parent) registry::Update();
+  if (!parent) window_registry::Update();
   return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) {
   {
-    std::lock_guard lock(UserLock());
-    if (FindWindowObject(hwnd)) return TRUE;
+    Locked locked;
+    if (FindWindowObject(locked, hwnd)) return TRUE;
   }
-  return agent::IsOtherProcess(hwnd) && registry::Find(hwnd) ? TRUE : FALSE;
+  return agent::IsOtherProcess(hwnd) && window_registry::Find(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsChild(HWND parentHandle, HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = FindWindowObject(hwnd);
-  if (!window) return FALSE;
-  for (auto p = window->parent.lock(); p; p = p->parent.lock())
-    if (p->hwnd == parentHandle) return TRUE;
-  return FALSE;
+  Locked locked;
+  return IsChildOf(locked, parentHandle, hwnd) ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND hwnd) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return nullptr;
   if (window->style & WS_CHILD) {
     auto parent = window->parent.lock();
@@ -537,18 +534,18 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND SetParent(HWND hwnd, HWND parentHandle) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return nullptr;
-  auto newParent = parentHandle ? LiveWindow(parentHandle) : State().desktop;
+  auto newParent = parentHandle ? LiveWindow(locked, parentHandle) : State(locked).desktop;
   if (!newParent) return nullptr;
   auto old = window->parent.lock();
-  HWND oldHandle = old ? old->hwnd : State().desktop->hwnd;
+  HWND oldHandle = old ? old->hwnd : State(locked).desktop->hwnd;
   if (old) {
     auto& siblings = old->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   }
-  if (newParent == State().desktop) {
+  if (newParent == State(locked).desktop) {
     window->parent.reset();
   } else {
     window->parent = newParent;
@@ -558,18 +555,18 @@ HWND SetParent(HWND hwnd, HWND parentHandle) {
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
-  if (!window || window == State().desktop) return nullptr;
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
+  if (!window || window == State(locked).desktop) return nullptr;
   switch (flags) {
     case GA_PARENT: {
       auto parent = window->parent.lock();
-      return parent ? parent->hwnd : State().desktop->hwnd;
+      return parent ? parent->hwnd : State(locked).desktop->hwnd;
     }
-    case GA_ROOT: return TopLevelOf(window)->hwnd;
+    case GA_ROOT: return TopLevelOf(locked, window)->hwnd;
     case GA_ROOTOWNER: {
-      auto top = TopLevelOf(window);
-      while (auto owner = top->owner.lock()) top = TopLevelOf(owner);
+      auto top = TopLevelOf(locked, window);
+      while (auto owner = top->owner.lock()) top = TopLevelOf(locked, owner);
       return top->hwnd;
     }
     default: return nullptr;
@@ -577,17 +574,17 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 }
 
 HWND GetDesktopWindow() {
-  std::lock_guard lock(UserLock());
-  return State().desktop->hwnd;
+  Locked locked;
+  return State(locked).desktop->hwnd;
 }
 
 HWND GetWindow(HWND hwnd, UINT command) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return nullptr;
   if (command == GW_CHILD) {
-    if (window == State().desktop) {
-      for (auto& w : State().zOrder)
+    if (window == State(locked).desktop) {
+      for (auto& w : State(locked).zOrder)
         if (auto p = w.lock()) return p->hwnd;
       return nullptr;
     }
@@ -598,7 +595,7 @@ HWND GetWindow(HWND hwnd, UINT command) {
     return owner ? owner->hwnd : nullptr;
   }
   if (command == GW_ENABLEDPOPUP) {
-    for (auto& w : State().zOrder) {
+    for (auto& w : State(locked).zOrder) {
       auto p = w.lock();
       if (p && p->owner.lock() == window && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
         return p->hwnd;
@@ -609,7 +606,7 @@ HWND GetWindow(HWND hwnd, UINT command) {
   if (auto parent = window->parent.lock()) {
     siblings = parent->children;
   } else {
-    for (auto& w : State().zOrder)
+    for (auto& w : State(locked).zOrder)
       if (auto p = w.lock()) siblings.push_back(p);
   }
   auto it = std::find(siblings.begin(), siblings.end(), window);
@@ -628,15 +625,15 @@ HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd ? hwnd : GetDesktopWindow()
 BOOL EnumChildWindows(HWND parentHandle, WNDENUMPROC proc, LPARAM param) {
   std::vector<HWND> handles;
   {
-    std::lock_guard lock(UserLock());
-    auto parent = parentHandle ? LiveWindow(parentHandle) : State().desktop;
+    Locked locked;
+    auto parent = parentHandle ? LiveWindow(locked, parentHandle) : State(locked).desktop;
     if (!parent || !proc) return FALSE;
     std::vector<std::shared_ptr<Window>> subtree;
-    if (parent == State().desktop) {
-      for (auto& w : State().zOrder)
-        if (auto p = w.lock()) CollectSubtree(p, subtree);
+    if (parent == State(locked).desktop) {
+      for (auto& w : State(locked).zOrder)
+        if (auto p = w.lock()) CollectSubtree(locked, p, subtree);
     } else {
-      CollectSubtree(parent, subtree);
+      CollectSubtree(locked, parent, subtree);
       subtree.erase(subtree.begin());
     }
     for (auto& w : subtree) handles.push_back(w->hwnd);
@@ -649,8 +646,8 @@ BOOL EnumChildWindows(HWND parentHandle, WNDENUMPROC proc, LPARAM param) {
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   std::vector<HWND> handles;
   {
-    std::lock_guard lock(UserLock());
-    for (auto& w : State().zOrder)
+    Locked locked;
+    for (auto& w : State(locked).zOrder)
       if (auto p = w.lock()) handles.push_back(p->hwnd);
   }
   for (HWND h : handles)
@@ -661,8 +658,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param) {
   std::vector<HWND> handles;
   {
-    std::lock_guard lock(UserLock());
-    for (auto& w : State().zOrder)
+    Locked locked;
+    for (auto& w : State(locked).zOrder)
       if (auto p = w.lock(); p && p->threadId == threadId) handles.push_back(p->hwnd);
   }
   for (HWND h : handles)
@@ -675,13 +672,13 @@ HWND FindWindowExW(HWND parentHandle, HWND childAfter, LPCWSTR className, LPCWST
   // Top-level windows: this process's first, then the other processes' of the machine.
   bool started = childAfter == nullptr;
   if (!topLevel || !agent::IsOtherProcess(childAfter)) {
-    std::lock_guard lock(UserLock());
+    Locked locked;
     std::vector<std::shared_ptr<Window>> candidates;
     if (topLevel) {
-      for (auto& w : State().zOrder)
+      for (auto& w : State(locked).zOrder)
         if (auto p = w.lock()) candidates.push_back(p);
     } else {
-      auto parent = LiveWindow(parentHandle);
+      auto parent = LiveWindow(locked, parentHandle);
       if (!parent) return nullptr;
       candidates = parent->children;
     }
@@ -692,7 +689,7 @@ HWND FindWindowExW(HWND parentHandle, HWND childAfter, LPCWSTR className, LPCWST
       }
       if (w->destroying) continue;
       if (className && !ClassMatches(w->windowClass->name, w->windowClass->atom, className)) continue;
-      if (windowName && !SameName(w->text, windowName)) continue;
+      if (windowName && !window_registry::SameText(w->text, windowName)) continue;
       return w->hwnd;
     }
     if (!topLevel || (childAfter && !started)) {
@@ -700,14 +697,16 @@ HWND FindWindowExW(HWND parentHandle, HWND childAfter, LPCWSTR className, LPCWST
       return nullptr;
     }
   }
-  for (const auto& entry : registry::OtherWindows()) {
+  for (const auto& entry : window_registry::OtherWindows()) {
     if (!started) {
       started = entry.hwnd == childAfter;
       continue;
     }
     // Another process's class is known by its name only.
-    if (className && (IS_INTRESOURCE(className) || !SameName(entry.className, className))) continue;
-    if (windowName && !SameName(entry.title, windowName)) continue;
+    if (className &&
+        (IS_INTRESOURCE(className) || !window_registry::SameText(entry.className, className)))
+      continue;
+    if (windowName && !window_registry::SameText(entry.title, windowName)) continue;
     return entry.hwnd;
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
@@ -720,7 +719,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   if (agent::IsOtherProcess(hwnd)) {
-    auto entry = registry::Find(hwnd);
+    auto entry = window_registry::Find(hwnd);
     if (!entry) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
@@ -728,16 +727,16 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
     if (processId) *processId = entry->processId;
     return entry->threadId;
   }
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return 0;
   if (processId) *processId = window->processId ? window->processId : GetCurrentProcessId();
   return window->threadId;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  std::lock_guard lock(UserLock());
-  auto window = LiveWindow(hwnd);
+  Locked locked;
+  auto window = LiveWindow(locked, hwnd);
   if (!window) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
@@ -771,8 +770,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   bool styleChanged = false;
   LONG_PTR old = 0;
   {
-    std::lock_guard lock(UserLock());
-    auto window = LiveWindow(hwnd);
+    Locked locked;
+    auto window = LiveWindow(locked, hwnd);
     if (!window) return 0;
     switch (index) {
       case GWLP_WNDPROC:
@@ -786,7 +785,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       case GWLP_HWNDPARENT: {
         auto up = window->owner.lock();
         old = up ? reinterpret_cast<LONG_PTR>(up->hwnd) : 0;
-        window->owner = FindWindowObject(reinterpret_cast<HWND>(value));
+        window->owner = FindWindowObject(locked, reinterpret_cast<HWND>(value));
         return old;
       }
       case GWLP_ID:
@@ -852,7 +851,7 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
   text[0] = 0;
   if (agent::IsOtherProcess(hwnd)) {
     // Another process's top-level window: its listed title, as Windows reads it.
-    auto entry = registry::Find(hwnd);
+    auto entry = window_registry::Find(hwnd);
     if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return entry ? CopyOut(entry->title, text, maxCount) : 0;
   }
@@ -866,7 +865,7 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
 
 int GetWindowTextLengthW(HWND hwnd) {
   if (agent::IsOtherProcess(hwnd)) {
-    auto entry = registry::Find(hwnd);
+    auto entry = window_registry::Find(hwnd);
     if (!entry) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return entry ? static_cast<int>(entry->title.size()) : 0;
   }
@@ -886,7 +885,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
   }
   std::lock_guard lock(mutex);
   for (size_t i = 0; i < names->size(); ++i)
-    if (SameName((*names)[i], name)) return static_cast<UINT>(0xC000 + i);
+    if (window_registry::SameText((*names)[i], name)) return static_cast<UINT>(0xC000 + i);
   names->push_back(name);
   return static_cast<UINT>(0xC000 + names->size() - 1);
 }

@@ -1,7 +1,7 @@
 // The window objects and the input entry points that the dialog manager, the controls and
 // the test API use. Internal to winplat.
 //
-// Every window's state is guarded by UserLock(); no window procedure is ever called with it
+// Every window's state is guarded by the user lock; no window procedure is ever called with it
 // held, and every window procedure runs on its window's thread.
 #pragma once
 
@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,21 @@ namespace winplat::user {
 struct WindowClass;
 class ThreadQueue;
 
-// Guards every window, class and queue field below. Never held while a window procedure,
-// a GDI call that may block, or a wait runs.
-std::mutex& UserLock();
+// The user lock, the kernel's wait lock, guards every window, class and queue field below. It
+// is never held while a window procedure, a GDI call that may block, or a wait runs, and never
+// taken twice by one thread (it is not recursive): the public calls take it, so none is made
+// under it.
+//
+// Holding a Locked is holding the lock. What needs the lock held takes the caller's Locked,
+// so the compiler shows that the caller holds it; code that holds it uses the internal form of
+// a public call (IsChild: IsChildOf).
+class Locked {
+ public:
+  Locked();
+  ~Locked();
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
 
 struct Window {
   HWND hwnd = nullptr;
@@ -64,10 +75,10 @@ struct Window {
 };
 
 // The live window a handle names, or null (destroyed, unknown, another process's).
-std::shared_ptr<Window> FindWindowObject(HWND hwnd);
+std::shared_ptr<Window> FindWindowObject(const Locked&, HWND hwnd);
 
-// The top-level window of `window` (itself when it is one). UserLock() held.
-std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window);
+// The top-level window of `window` (itself when it is one).
+std::shared_ptr<Window> TopLevelOf(const Locked&, const std::shared_ptr<Window>& window);
 
 // Input as a user gives it, from any thread. The message is queued to the thread of the
 // window it reaches and handled by that thread's message loop.

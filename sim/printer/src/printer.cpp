@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,17 @@ int ListenUnix(const std::string& path) {
   return fd;
 }
 
+// One wait without a time limit: 1 when a descriptor is ready, 0 when a signal interrupted it
+// (the caller looks whether the printer stops and waits again), -1 when poll failed otherwise,
+// said on the log: the same poll would fail again at once, so `waiter` waits no more.
+int PollOnce(pollfd* fds, nfds_t count, const char* waiter) {
+  if (::poll(fds, count, -1) >= 0) return 1;
+  if (errno == EINTR) return 0;
+  std::fprintf(stderr, "v820-printer: %s stops, its wait failed: %s\n", waiter,
+               std::strerror(errno));
+  return -1;
+}
+
 int OpenUdp(const PrinterConfig& c) {
   return ListenInet(SOCK_DGRAM, c.address, c.udp_port);
 }
@@ -81,7 +93,9 @@ bool Printer::State::Pause(int milliseconds) {
 bool Printer::State::WaitReadable(int fd) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
   while (!stopping.load()) {
-    if (::poll(fds, 2, -1) < 0) continue;
+    const int ready = PollOnce(fds, 2, "a link");
+    if (ready < 0) return false;
+    if (ready == 0) continue;
     if (fds[1].revents) return false;
     if (fds[0].revents) return true;
   }
@@ -91,7 +105,9 @@ bool Printer::State::WaitReadable(int fd) {
 Printer::State::Wake Printer::State::WaitServer(int fd) {
   pollfd fds[3] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}, {restart_wake[0], POLLIN, 0}};
   while (!stopping.load()) {
-    if (::poll(fds, 3, -1) < 0) continue;
+    const int ready = PollOnce(fds, 3, "a server");
+    if (ready < 0) return Wake::Stop;
+    if (ready == 0) continue;
     if (fds[1].revents) return Wake::Stop;
     if (fds[2].revents) {
       std::lock_guard lock(mutex);

@@ -82,7 +82,8 @@ struct Printer::State {
 
   // Sleeps; false when the printer stops meanwhile.
   bool Pause(int milliseconds);
-  // Waits until fd is readable; false when the printer stops.
+  // Waits until fd is readable; false when the printer stops or the wait fails (said on the
+  // log).
   bool WaitReadable(int fd);
   // As WaitReadable, for a server's socket, which a restart closes.
   Wake WaitServer(int fd);

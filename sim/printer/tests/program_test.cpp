@@ -1,6 +1,10 @@
 // v820-printer run as the program it is: its settings from the command line, its memory in
 // the state file.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,20 +42,26 @@ int WaitMs() {
 struct Program {
   pid_t pid = -1;
   std::string output;  // what it wrote before it began serving, or why it ended
+  int log = -1;        // the rest of its standard output and error
 
   Program() = default;
-  Program(Program&& other) noexcept : pid(other.pid), output(std::move(other.output)) {
+  Program(Program&& other) noexcept
+      : pid(other.pid), output(std::move(other.output)), log(other.log) {
     other.pid = -1;
+    other.log = -1;
   }
   Program& operator=(Program&& other) noexcept {
     std::swap(pid, other.pid);
     std::swap(output, other.output);
+    std::swap(log, other.log);
     return *this;
   }
   ~Program() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (log >= 0) ::close(log);
   }
 };
 
@@ -84,7 +94,7 @@ Program Launch(const std::vector<std::string>& args) {
       break;
     if (c != '\n') program.output += c;
   }
-  ::close(out[0]);
+  program.log = out[0];
   if (program.output.rfind("v820-printer serving", 0) != 0) {
     if (program.pid > 0) {
       ::kill(program.pid, SIGKILL);
@@ -93,6 +103,27 @@ Program Launch(const std::vector<std::string>& args) {
     program.pid = -1;
   }
   return program;
+}
+
+// Reads the program's log until a line holds `part` (true) or it ends or the test API's wait
+// passes (false).
+bool AwaitLogLine(const Program& program, const std::string& part) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs());
+  pollfd readable{program.log, POLLIN, 0};
+  std::string line;
+  for (char c = 0;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0 ||
+        ::read(program.log, &c, 1) != 1)
+      return false;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line.find(part) != std::string::npos) return true;
+    line.clear();
+  }
 }
 
 // Asks the program to end; its exit code, -1 when it did not end by itself in time.
@@ -150,6 +181,29 @@ TEST(SimProgram, TakesItsSettingsFromTheCommandLineAndKeepsItsState) {
         {"--address", address, "--override", "1c72"},
         {"--address", address, "--status", "4D000000"}})
     EXPECT_EQ(Launch(bad).pid, -1) << bad[2] << ' ' << bad[3];
+}
+
+// A wait whose poll fails other than by a signal ends, said on the log, where it polled again
+// at once for ever: with the program's descriptor limit lowered below the three that a
+// server's wait polls, the TCP server takes no link (no descriptor left) and its next wait
+// fails.
+TEST(SimProgram, AServerWhoseWaitFailsStopsAndSaysSo) {
+  const std::string address = winplat::testing::FreeLoopbackAddress();
+  Program printer = Launch({"--address", address, "--restart-ms", "never"});
+  ASSERT_NE(printer.pid, -1) << printer.output;
+  rlimit limit{};
+  ASSERT_EQ(::prlimit(printer.pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+  limit.rlim_cur = 1;
+  ASSERT_EQ(::prlimit(printer.pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9100);
+  ASSERT_EQ(::inet_pton(AF_INET, address.c_str(), &to.sin_addr), 1);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  EXPECT_TRUE(AwaitLogLine(printer, "v820-printer: a server stops, its wait failed: "));
+  ::close(client);
 }
 
 }  // namespace

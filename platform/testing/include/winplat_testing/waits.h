@@ -15,4 +15,10 @@ inline constexpr DWORD kTestWaitMs = 30000;
 // does not make a busy loop of the wait.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kTestWaitMs);
 
+// Waits until thread `threadId` (GetCurrentThreadId's number) is seen blocked on `object`: a
+// CRITICAL_SECTION it waits to enter, or a thread-pool work whose callbacks it waits for
+// (WaitForThreadpoolWorkCallbacks). False after `timeoutMs`. A thread seen there has not gone
+// past the wait and does not until the object lets it.
+bool WaitBlockedOn(DWORD threadId, const void* object, DWORD timeoutMs = kTestWaitMs);
+
 }  // namespace winplat::testing
