@@ -36,8 +36,8 @@ function(v820_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE -Og)
-  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing GTest::gtest_main GTest::gmock
-                        ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing wide_string GTest::gtest_main
+                        GTest::gmock ${ARG_LIBS})
   # A parametrised test is named by its case's name, without the printed parameter.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   # Once the folder has added all its sources (target_sources after this call included).
