@@ -4,11 +4,12 @@
 #include <string_view>
 
 #include "printercomm/printer_port.h"
+#include <wide_string.h>
 
 namespace {
 
-constexpr std::u16string_view kTcpIpMonitor = u"TELVORINE V820 TCP/IP Port Monitor";
-constexpr std::u16string_view kTcpIpDescription = u"TELVORINE V820 TCP/IP Port";
+constexpr WideStringView kTcpIpMonitor = TEXT("TELVORINE V820 TCP/IP Port Monitor");
+constexpr WideStringView kTcpIpDescription = TEXT("TELVORINE V820 TCP/IP Port");
 
 struct PrinterCloser {
   void operator()(HANDLE printer) const { ClosePrinter(printer); }
@@ -31,8 +32,8 @@ bool ReadPrinterInfo(HANDLE printer, std::vector<BYTE>& buffer) {
   return GetPrinterW(printer, 2, buffer.data(), needed, &needed);
 }
 
-bool Equal(const WCHAR* text, std::u16string_view expected) {
-  return text && std::u16string_view(text) == expected;
+bool Equal(const WCHAR* text, WideStringView expected) {
+  return text && WideStringView(text) == expected;
 }
 
 }  // namespace
@@ -79,10 +80,10 @@ int GetPrinterPortKind(const WCHAR* printerName) {
   if (!ReadPrinterInfo(printer.get(), buffer)) return -1;
   const WCHAR* portName = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
   if (!portName) return -1;
-  std::u16string_view prefix = std::u16string_view(portName).substr(0, 3);
-  if (prefix == u"USB") return printercomm::PortKindUsb;
-  if (prefix == u"LPT") return printercomm::PortKindLpt;
-  if (prefix == u"COM") return printercomm::PortKindCom;
+  WideStringView prefix = WideStringView(portName).substr(0, 3);
+  if (prefix == TEXT("USB")) return printercomm::PortKindUsb;
+  if (prefix == TEXT("LPT")) return printercomm::PortKindLpt;
+  if (prefix == TEXT("COM")) return printercomm::PortKindCom;
   printercomm::PrinterPort port;
   PORT_INFO_2W info{};
   if (!port.FindPort(portName, &info)) return 0;

@@ -39,11 +39,11 @@ class FormatDll : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({});
-    ASSERT_TRUE(OpenPrinterW(u"V820", &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
     DOC_INFO_1W info = {
-        .pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr, .pDatatype = nullptr};
+        .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
     ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
-    fm_.module = LoadLibraryW(u"TLV820FM.dll");
+    fm_.module = LoadLibraryW(TEXT("TLV820FM.dll"));
     ASSERT_NE(fm_.module, nullptr) << GetLastError();
     Bind(fm_.module, "ZStartJob", fm_.startJob);
     Bind(fm_.module, "ZStartDoc", fm_.startDoc);
@@ -63,8 +63,8 @@ class FormatDll : public ::testing::Test {
 
   DocSettings Doc() {
     DocSettings doc = {};
-    std::memcpy(doc.DocumentName, u"Card", sizeof u"Card");
-    std::memcpy(doc.PrinterName, u"V820", sizeof u"V820");
+    std::memcpy(doc.DocumentName, TEXT("Card"), sizeof TEXT("Card"));
+    std::memcpy(doc.PrinterName, TEXT("V820"), sizeof TEXT("V820"));
     doc.Copies = 1;
     doc.TotalPages = 1;
     doc.Resolution = 600;
@@ -104,7 +104,7 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
 
   sim::stream::Stream stream;
   sim::stream::Error error;
-  ASSERT_TRUE(sim::stream::ReadStream(winplat::testing::PrinterOutput(u"V820"), stream, error))
+  ASSERT_TRUE(sim::stream::ReadStream(winplat::testing::PrinterOutput(TEXT("V820")), stream, error))
       << error.message;
   ASSERT_EQ(stream.cards.size(), 1u);
   EXPECT_TRUE(stream.cards[0].ejected);
@@ -112,8 +112,8 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
 }
 
 TEST_F(FormatDll, CarriesTheScreenResources) {
-  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1008), u"DAT"), nullptr);
-  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1074), u"DAT"), nullptr);
+  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1008), TEXT("DAT")), nullptr);
+  EXPECT_NE(FindResourceW(fm_.module, MAKEINTRESOURCEW(1074), TEXT("DAT")), nullptr);
 }
 
 TEST_F(FormatDll, UnloadReleasesTheJobOfTheUnloadingThread) {

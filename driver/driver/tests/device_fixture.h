@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -65,8 +67,8 @@ class DeviceTest : public ::testing::Test {
     pdev_.ObjectMap.Fill(0xF0);
   }
 
-  std::u16string printerName_ = u"V820";
-  std::u16string driverName_ = u"V820";
+  WideString printerName_ = TEXT("V820");
+  WideString driverName_ = TEXT("V820");
   winplat::testing::ScopedMachine machine_;
   HANDLE printer_ = nullptr;
   PrivateDevmode private_ = {};

@@ -10,8 +10,8 @@
 #include "system_helpers.h"
 
 #include <shlobj.h>
-#include <strsafe.h>
 #include <winspool.h>
+#include <strsafe.h>
 
 namespace {
 
