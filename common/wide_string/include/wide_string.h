@@ -1,5 +1,5 @@
 // Windows text as the package holds it: WCHAR strings, written with TEXT("...") literals.
-// WCHAR is wchar_t on Windows and char16_t on the stand-in, UTF-16 on both.
+// WCHAR is wchar_t on Windows and 16 bits wide on the stand-in too: UTF-16 on both.
 #pragma once
 
 #include <windows.h>
