@@ -85,7 +85,7 @@ class Printer {
  public:
   Printer() {
     winplat::testing::AddPrinter({});
-    OpenPrinterW(TEXT("V820"), &handle_, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, nullptr);
     StartDocument();
   }
   ~Printer() {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <unknwn.h>
+#include <winspool.h>
 #include <winddi.h>
 
 #define OEMDM_SIZE 1

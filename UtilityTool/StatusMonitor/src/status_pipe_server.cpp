@@ -70,7 +70,7 @@ bool SpoolerHasPrinter(const WideString& printerName) {
 
 WideString SpoolerPortName(const WideString& printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return {};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) return {};
   WideString port;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);

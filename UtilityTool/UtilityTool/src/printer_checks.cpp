@@ -16,9 +16,9 @@ struct PrinterCloser {
 };
 using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
 
-PrinterHandle OpenPrinter(const WCHAR* printerName) {
+PrinterHandle OpenNamedPrinter(const WCHAR* printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName, &printer, nullptr)) return nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return nullptr;
   return PrinterHandle(printer);
 }
 
@@ -63,7 +63,7 @@ BOOL GetQueuedJobs(HANDLE printer, QueuedJobs& queued) {
 }
 
 BOOL HasQueuedJobs(const WCHAR* printerName) {
-  PrinterHandle printer = OpenPrinter(printerName);
+  PrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return FALSE;
   QueuedJobs queued;
   if (!GetQueuedJobs(printer.get(), queued)) return FALSE;
@@ -74,7 +74,7 @@ BOOL HasQueuedJobs(const WCHAR* printerName) {
 
 int GetPrinterPortKind(const WCHAR* printerName) {
   if (!printerName || !*printerName) return -1;
-  PrinterHandle printer = OpenPrinter(printerName);
+  PrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return -1;
   std::vector<BYTE> buffer;
   if (!ReadPrinterInfo(printer.get(), buffer)) return -1;

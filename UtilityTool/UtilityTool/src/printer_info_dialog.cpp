@@ -102,7 +102,7 @@ void CV820UtilityToolDlg::OnBnClickedSaveCustomerCharacters() {
   const WideString wide(static_cast<const WCHAR*>(text), static_cast<size_t>(text.GetLength()));
   // The whole text counts, not only what a conversion buffer would hold.
   if (ToAnsi(wide).size() > kCustomerCharactersLimit) {
-    MessageBoxW(m_hWnd, kCustomerCharactersTooLong, kProgramTitle, MB_OK);
+    ::MessageBoxW(m_hWnd, kCustomerCharactersTooLong, kProgramTitle, MB_OK);
     return;
   }
   const CustomerCharactersRecord record =

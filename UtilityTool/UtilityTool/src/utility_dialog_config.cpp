@@ -70,7 +70,7 @@ int CV820UtilityToolDlg::ImportConfig(ConfigFileKind kind) {
     case ConfigFileImport::NotRead:
       return 0;
     case ConfigFileImport::Refused:
-      MessageBoxW(m_hWnd, kConfigFileRefused, kConfigFileCaption, MB_OK);
+      ::MessageBoxW(m_hWnd, kConfigFileRefused, kConfigFileCaption, MB_OK);
       return 0;
     case ConfigFileImport::Accepted:
       break;
@@ -91,7 +91,7 @@ int CV820UtilityToolDlg::ExportConfig(ConfigFileKind kind) {
   const ConfigFileWrite written =
       ExportConfigFile(kind, ToText(dialog.GetPathName()), state_->model);
   if (written == ConfigFileWrite::Written) return 1;
-  MessageBoxW(m_hWnd, kConfigExportFailed, kConfigFileCaption, MB_OK);
+  ::MessageBoxW(m_hWnd, kConfigExportFailed, kConfigFileCaption, MB_OK);
   return 0;
 }
 

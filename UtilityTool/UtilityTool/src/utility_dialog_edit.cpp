@@ -28,10 +28,9 @@ int CV820UtilityToolDlg::StoreEditedValues(int index) {
   if (table == s.catalogue.MainItemRows.end()) return 0;
   const std::vector<ItemRow>& rows = table->second;
   const std::vector<WideString> statusTexts = StatusColumnTexts(*list_);
-  const ItemTakeContext context{s.model, s.texts, statusTexts,
-                                [this](const WideString& message) {
-                                  MessageBoxW(m_hWnd, message.c_str(), TEXT("Error"),
-                                              MB_OK | MB_ICONERROR);
+  const ItemTakeContext context{s.model, s.texts, statusTexts, [this](const WideString& message) {
+                                  ::MessageBoxW(m_hWnd, message.c_str(), TEXT("Error"),
+                                                MB_OK | MB_ICONERROR);
                                 }};
   auto cache = s.caches.find(index);
   const bool hasCache = cache != s.caches.end() && !cache->second.empty();

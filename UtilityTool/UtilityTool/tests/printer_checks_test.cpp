@@ -52,7 +52,7 @@ TEST_F(PrinterChecksTest, AQueuedJobCountsOnlyWhilePrinting) {
   EXPECT_FALSE(HasQueuedJobs(TEXT("V820"))) << "empty queue";
   QueuedJobs queued;
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
   EXPECT_TRUE(GetQueuedJobs(printer, queued));
   EXPECT_EQ(queued.jobCount, 0u);
   EXPECT_TRUE(queued.jobs.empty());

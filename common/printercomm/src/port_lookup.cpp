@@ -103,7 +103,7 @@ int PrinterPort::OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, Por
   std::vector<BYTE> buffer;
   {
     PrinterOwner printer;
-    if (!OpenPrinterW(printerName, printer.out(), nullptr)) return 0;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.out(), nullptr)) return 0;
     buffer = ReadPrinterInfo(printer.get());
   }
   if (buffer.empty()) return 0;
@@ -204,7 +204,8 @@ int PrinterPort::ReadPortConfig(const WCHAR* portName, ACCESS_MASK access, BYTE*
   WideString name = TEXT(",XcvPort ") + WideString(portName);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   PrinterOwner transceiver;
-  if (!OpenPrinterW(name.c_str(), transceiver.out(), access ? &defaults : nullptr)) {
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), transceiver.out(),
+                    access ? &defaults : nullptr)) {
     SetLastError(ERROR_CAN_NOT_COMPLETE);
     return 0;
   }

@@ -39,7 +39,7 @@ class FormatDll : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
     DOC_INFO_1W info = {
         .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
     ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);

@@ -87,7 +87,7 @@ std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packet
 void JobFixture::SetUp() {
   machine_ = std::make_unique<winplat::testing::ScopedMachine>();
   winplat::testing::AddPrinter({});
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
                       .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};

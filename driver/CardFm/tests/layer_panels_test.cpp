@@ -127,7 +127,7 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   // The companion program writes through a handle of its own.
   HANDLE companion = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(job.PrinterName().c_str(), &companion, &access));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(job.PrinterName().c_str()), &companion, &access));
   const WideString image = WriteTempFile(TEXT("silver.bmp"), HalfBlack(24));
   ASSERT_EQ(SetPrinterDataExW(companion, TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
                               reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(image.c_str())),

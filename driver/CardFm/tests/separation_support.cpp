@@ -127,7 +127,7 @@ SeparationJob::SeparationJob(const DocSettings& doc) {
   static int printers = 0;
   printerName_ = TEXT("V820 ") + WideString(1, WCHAR(TEXT('A') + printers++ % 26));
   winplat::testing::AddPrinter({.name = printerName_});
-  EXPECT_TRUE(OpenPrinterW(printerName_.c_str(), &printer_, nullptr));
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
                       .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};

@@ -27,7 +27,7 @@ void RunJob(const WideString& printerName, BYTE first, int* failures) {
   HANDLE printer = nullptr;
   DOC_INFO_1W info = {
       .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr) ||
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr) ||
       StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
     ++*failures;
     return;

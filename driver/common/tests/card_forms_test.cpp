@@ -37,7 +37,7 @@ class CardForms : public ::testing::Test {
  protected:
   void SetUp() override {
     wt::AddPrinter({.name = TEXT("V820")});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
   }
   void TearDown() override { ClosePrinter(printer_); }
 

@@ -395,7 +395,7 @@ TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
                              .right = 56000,
                              .bottom = 89400});
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
 
   DEVMODEW dm = PublicIn();
   std::fill(std::begin(dm.dmFormName), std::end(dm.dmFormName), TEXT('q'));

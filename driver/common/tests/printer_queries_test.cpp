@@ -79,7 +79,7 @@ TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
 TEST_F(PrinterQueries, AGivenPrinterHandleStaysOpen) {
   AddPrinterOn(TEXT("V820"), TEXT("USB001"));
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
   EXPECT_EQ(GetPortKind(TEXT("V820"), printer), 1);
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);

@@ -255,7 +255,7 @@ class FindPaperIndexTest : public SheetFixture {
           std::tuple{TEXT("CR80-Extra"), 56000, 89400}})
       wt::AddForm(
           {.name = name, .width = width, .length = length, .right = width, .bottom = length});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &context_->Printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &context_->Printer, nullptr));
   }
   void TearDown() override { ClosePrinter(context_->Printer); }
 

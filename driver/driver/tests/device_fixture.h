@@ -19,7 +19,7 @@ class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({.name = printerName_, .driver = driverName_});
-    ASSERT_TRUE(OpenPrinterW(printerName_.c_str(), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
     SetPrivateDevmodeDefaults(nullptr, &private_);
     public_.dmSize = sizeof public_;
     public_.dmOrientation = DMORIENT_PORTRAIT;

@@ -838,3 +838,41 @@ WINPLAT_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 WINPLAT_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
                                 const RECT* rect);
 WINPLAT_API BOOL EndMenu();
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define AppendMenu AppendMenuW
+#define CallWindowProc CallWindowProcW
+#define CreateWindow CreateWindowW
+#define CreateWindowEx CreateWindowExW
+#define DefWindowProc DefWindowProcW
+#define DispatchMessage DispatchMessageW
+#define FindWindow FindWindowW
+#define FindWindowEx FindWindowExW
+#define GetClassInfoEx GetClassInfoExW
+#define GetClassLong GetClassLongW
+#define GetClassLongPtr GetClassLongPtrW
+#define GetClassName GetClassNameW
+#define GetMenuString GetMenuStringW
+#define GetMessage GetMessageW
+#define GetWindowLong GetWindowLongW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define GetWindowText GetWindowTextW
+#define GetWindowTextLength GetWindowTextLengthW
+#define InsertMenu InsertMenuW
+#define LoadCursor LoadCursorW
+#define PeekMessage PeekMessageW
+#define PostMessage PostMessageW
+#define PostThreadMessage PostThreadMessageW
+#define RegisterClass RegisterClassW
+#define RegisterClassEx RegisterClassExW
+#define RegisterWindowMessage RegisterWindowMessageW
+#define SendMessage SendMessageW
+#define SendMessageTimeout SendMessageTimeoutW
+#define SendNotifyMessage SendNotifyMessageW
+#define SetClassLong SetClassLongW
+#define SetClassLongPtr SetClassLongPtrW
+#define SetWindowLong SetWindowLongW
+#define SetWindowLongPtr SetWindowLongPtrW
+#define SetWindowText SetWindowTextW
+#define SystemParametersInfo SystemParametersInfoW
+#define UnregisterClass UnregisterClassW

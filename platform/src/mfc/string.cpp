@@ -157,12 +157,12 @@ CString& CString::Trim(WCHAR ch) {
 }
 
 CString& CString::MakeUpper() {
-  for (auto& c : s_) c = towupper16(c);
+  if (!s_.empty()) CharUpperW(s_.data());
   return *this;
 }
 
 CString& CString::MakeLower() {
-  for (auto& c : s_) c = towlower16(c);
+  if (!s_.empty()) CharLowerW(s_.data());
   return *this;
 }
 

@@ -74,7 +74,8 @@ HANDLE OpenPrinterToManage(const WCHAR* printerName) {
   PRINTER_DEFAULTSW defaults = {
       .pDatatype = nullptr, .pDevMode = nullptr, .DesiredAccess = PRINTER_ACCESS_ADMINISTER};
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName, &printer, &defaults)) return INVALID_HANDLE_VALUE;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults))
+    return INVALID_HANDLE_VALUE;
   return printer;
 }
 

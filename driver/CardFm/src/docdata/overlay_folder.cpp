@@ -20,7 +20,7 @@ std::vector<WideString> Components(const WideString& path) {
   };
   size_t at = 0;
   if (path.size() >= 2 && path[1] == TEXT(':')) {
-    parts.push_back({towupper16(path[0]), TEXT(':')});
+    parts.push_back({path[0], TEXT(':')});
     at = 2;
   } else {
     parts.push_back(TEXT(""));
@@ -30,9 +30,10 @@ std::vector<WideString> Components(const WideString& path) {
     if (c == TEXT('\\') || c == TEXT('/'))
       flush();
     else
-      part += towupper16(c);
+      part += c;
   }
   flush();
+  for (WideString& p : parts) CharUpperW(p.data());
   return parts;
 }
 

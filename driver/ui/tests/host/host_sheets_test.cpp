@@ -69,7 +69,7 @@ class HostSheets : public ::testing::Test {
   static HANDLE Open() {
     PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(TEXT("V820"), &printer, &defaults));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, &defaults));
     return printer;
   }
 
