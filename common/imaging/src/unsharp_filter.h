@@ -1,12 +1,12 @@
-// The unsharp mask on 24-bit rows. Internal to winplat.
+// The unsharp mask on 24-bit rows, inside the imaging kit.
 #pragma once
 
-#include <winplat/types.h>
+#include <windows.h>
 
 #include <span>
 #include <vector>
 
-namespace winplat::imaging {
+namespace imaging {
 
 // The weights of a Gaussian of standard deviation sigma, normalised to a sum of 1, from -h to
 // +h with h = ceil(3 sigma), at most maxHalfWidth. A sigma <= 0 gives the single weight 1.
@@ -27,4 +27,4 @@ void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
                       std::span<const float> kernel, float amount, int threshold,
                       VectorWidth vectors = VectorWidth::Avx512, DWORD bands = 0);
 
-}  // namespace winplat::imaging
+}  // namespace imaging

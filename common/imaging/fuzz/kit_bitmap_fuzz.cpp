@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static winplat::testing::ScopedMachine machine;
-  const WCHAR* path = u"C:\\fuzz.bmp";
+  const WCHAR* path = TEXT("C:\\fuzz.bmp");
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;

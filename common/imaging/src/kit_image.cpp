@@ -1,6 +1,6 @@
 #include <imagekit.h>
 
-#include "imaging/unsharp_filter.h"
+#include "unsharp_filter.h"
 
 #include <algorithm>
 #include <climits>
@@ -175,15 +175,15 @@ bool KitImage::UnsharpMask(float radius, float amount, int threshold) {
     // The blur never reaches further than the image is long: beyond that it only samples the
     // repeated edge, and the bound keeps an absurd radius from taking forever.
     const std::vector<float> kernel =
-        winplat::imaging::GaussianKernel(radius, std::max(width_, height_));
+        imaging::GaussianKernel(radius, std::max(width_, height_));
     if (bitsPerPixel_ == 24) {
-      winplat::imaging::UnsharpMaskRgb24(pixels_.data(), width_, height_, rowLength_, kernel,
+      imaging::UnsharpMaskRgb24(pixels_.data(), width_, height_, rowLength_, kernel,
                                          amount, threshold);
       return true;
     }
     KitImage rgb = *this;
     if (!rgb.ToRgb24()) return false;
-    winplat::imaging::UnsharpMaskRgb24(rgb.pixels_.data(), width_, height_, rgb.rowLength_, kernel,
+    imaging::UnsharpMaskRgb24(rgb.pixels_.data(), width_, height_, rgb.rowLength_, kernel,
                                        amount, threshold);
     MapToPalette(rgb.pixels_.data(), rgb.rowLength_, pixels_.data(), rowLength_, width_, height_,
                  palette_, pixels_.data());

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-class WINPLAT_API KitImage {
+class KitImage {
  public:
   KitImage() = default;
   // Leaves its pixel store to the next image made on the thread.

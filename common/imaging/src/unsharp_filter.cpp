@@ -1,6 +1,5 @@
-#include "imaging/unsharp_filter.h"
+#include "unsharp_filter.h"
 
-#include <winplat/system.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +8,10 @@
 
 #include <immintrin.h>
 
-#include "kernel/thread_pool.h"
 #include "kernel_ranges.h"
+#include "row_bands.h"
 
-namespace winplat::imaging {
+namespace imaging {
 
 std::vector<float> GaussianKernel(float sigma, DWORD maxHalfWidth) {
   if (!(sigma > 0)) return {1.0f};
@@ -388,7 +387,9 @@ void UnsharpMaskRgb24(BYTE* pixels, DWORD width, DWORD height, DWORD rowLength,
   if (bands == 1)
     filter.Sharpen(split[0]);
   else
-    winplat::RunParts(bands, [&](DWORD b) { filter.Sharpen(split[b]); });
+    ForEachRowBand(static_cast<LONG>(bands), bands, [&](LONG first, LONG end) {
+      for (LONG b = first; b < end; ++b) filter.Sharpen(split[b]);
+    });
 }
 
-}  // namespace winplat::imaging
+}  // namespace imaging

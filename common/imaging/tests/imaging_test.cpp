@@ -1,6 +1,6 @@
 #include <imagekit.h>
 
-#include "imaging/unsharp_filter.h"
+#include "unsharp_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -177,14 +177,14 @@ TEST(UnsharpFilter, EveryVectorWidthGivesTheSameBytes) {
   std::mt19937 random(11);
   std::vector<BYTE> rows(kRowLength * kHeight);
   for (BYTE& b : rows) b = static_cast<BYTE>(120 + random() % 8);
-  const std::vector<float> kernel = winplat::imaging::GaussianKernel(5.0f, kHeight);
+  const std::vector<float> kernel = imaging::GaussianKernel(5.0f, kHeight);
   std::vector<BYTE> plain = rows;
-  winplat::imaging::UnsharpMaskRgb24(plain.data(), kWidth, kHeight, kRowLength, kernel, kAmount,
-                                     0, winplat::imaging::VectorWidth::Plain);
+  imaging::UnsharpMaskRgb24(plain.data(), kWidth, kHeight, kRowLength, kernel, kAmount,
+                                     0, imaging::VectorWidth::Plain);
   for (const auto width :
-       {winplat::imaging::VectorWidth::Avx2, winplat::imaging::VectorWidth::Avx512}) {
+       {imaging::VectorWidth::Avx2, imaging::VectorWidth::Avx512}) {
     std::vector<BYTE> vectors = rows;
-    winplat::imaging::UnsharpMaskRgb24(vectors.data(), kWidth, kHeight, kRowLength, kernel,
+    imaging::UnsharpMaskRgb24(vectors.data(), kWidth, kHeight, kRowLength, kernel,
                                        kAmount, 0, width);
     const auto differing = std::mismatch(vectors.begin(), vectors.end(), plain.begin());
     EXPECT_EQ(differing.first, vectors.end())
@@ -207,14 +207,14 @@ TEST(UnsharpFilter, EveryBandSplitGivesTheSameBytes) {
     std::mt19937 random(c.width);
     std::vector<BYTE> rows(static_cast<size_t>(c.rowLength) * c.height);
     for (BYTE& b : rows) b = static_cast<BYTE>(random());
-    const std::vector<float> kernel = winplat::imaging::GaussianKernel(c.radius, c.height);
+    const std::vector<float> kernel = imaging::GaussianKernel(c.radius, c.height);
     std::vector<BYTE> whole = rows;
-    winplat::imaging::UnsharpMaskRgb24(whole.data(), c.width, c.height, c.rowLength, kernel, 3.0f,
-                                       0, winplat::imaging::VectorWidth::Avx512, 1);
+    imaging::UnsharpMaskRgb24(whole.data(), c.width, c.height, c.rowLength, kernel, 3.0f,
+                                       0, imaging::VectorWidth::Avx512, 1);
     for (const DWORD bands : {0u, 2u, 3u, 8u}) {
       std::vector<BYTE> split = rows;
-      winplat::imaging::UnsharpMaskRgb24(split.data(), c.width, c.height, c.rowLength, kernel,
-                                         3.0f, 0, winplat::imaging::VectorWidth::Avx512, bands);
+      imaging::UnsharpMaskRgb24(split.data(), c.width, c.height, c.rowLength, kernel,
+                                         3.0f, 0, imaging::VectorWidth::Avx512, bands);
       const auto differing = std::mismatch(split.begin(), split.end(), whole.begin());
       EXPECT_EQ(differing.first, split.end())
           << c.width << " x " << c.height << " in " << bands << " bands, first at byte "
