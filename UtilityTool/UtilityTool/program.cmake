@@ -9,7 +9,7 @@ add_library(utility_dialog STATIC
   src/utility_read.cpp)
 target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                            ${PROJECT_SOURCE_DIR}/driver/common/include)
-target_link_libraries(utility_dialog PUBLIC utility_core winplat_mfc PRIVATE v820_warnings)
+target_link_libraries(utility_dialog PUBLIC utility_core mfc PRIVATE v820_warnings)
 
 # Editing and writing, the mode and menu switches and the configuration files of the dialog.
 target_sources(utility_dialog PRIVATE
@@ -38,7 +38,7 @@ endfunction()
 # The program the driver's Maintenance page starts with the printer name.
 v820_add_exe(utility_tool "TLV820 UtilityTool"
   SOURCES src/utility_app.cpp
-  LIBS utility_dialog winplat_mfc_exe winplat_winmain)
+  LIBS utility_dialog mfc_exe winplat_winmain)
 utility_add_rc(utility_tool)
 
 # The main dialog in-process against the simulated printer in-process.

@@ -52,7 +52,7 @@ T* TempObject(HGDIOBJ handle) {
 
 }  // namespace
 
-void winplat::mfc::DeleteTempGdiObjects() { TempGdiObjects().Clear(); }
+void mfc::DeleteTempGdiObjects() { TempGdiObjects().Clear(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
   if (!object || m_hObject) return FALSE;

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <vector>
+#include <wide_string.h>
 
 CString::CString(LPCSTR text) {
   if (!text || !*text) return;
@@ -101,23 +102,26 @@ CString CString::Right(int count) const {
 int CString::Find(WCHAR ch, int start) const {
   if (start < 0 || start >= GetLength()) return -1;
   const size_t at = s_.find(ch, static_cast<size_t>(start));
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return at == WideString::npos ? -1 : static_cast<int>(at);
 }
 
 int CString::Find(LPCWSTR part, int start) const {
   if (!part || start < 0 || start > GetLength()) return -1;
   const size_t at = s_.find(part, static_cast<size_t>(start));
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return at == WideString::npos ? -1 : static_cast<int>(at);
 }
 
 int CString::ReverseFind(WCHAR ch) const {
   const size_t at = s_.rfind(ch);
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return at == WideString::npos ? -1 : static_cast<int>(at);
 }
 
 namespace {
 
-bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x0B || c == 0x0C; }
+bool IsBlank(WCHAR c) {
+  return c == TEXT(' ') || c == TEXT('\t') || c == TEXT('\r') || c == TEXT('\n') || c == 0x0B ||
+         c == 0x0C;
+}
 
 }  // namespace
 
@@ -136,14 +140,14 @@ CString& CString::TrimRight() {
 }
 
 CString& CString::TrimLeft(LPCWSTR chars) {
-  const size_t at = s_.find_first_not_of(chars ? chars : u"");
-  s_.erase(0, at == std::u16string::npos ? s_.size() : at);
+  const size_t at = s_.find_first_not_of(chars ? chars : TEXT(""));
+  s_.erase(0, at == WideString::npos ? s_.size() : at);
   return *this;
 }
 
 CString& CString::TrimRight(LPCWSTR chars) {
-  const size_t at = s_.find_last_not_of(chars ? chars : u"");
-  s_.resize(at == std::u16string::npos ? 0 : at + 1);
+  const size_t at = s_.find_last_not_of(chars ? chars : TEXT(""));
+  s_.resize(at == WideString::npos ? 0 : at + 1);
   return *this;
 }
 
@@ -168,10 +172,10 @@ CString& CString::MakeLower() {
 
 int CString::Replace(LPCWSTR oldText, LPCWSTR newText) {
   if (!oldText || !*oldText) return 0;
-  const std::u16string from(oldText);
-  const std::u16string to(newText ? newText : u"");
+  const WideString from(oldText);
+  const WideString to(newText ? newText : TEXT(""));
   int count = 0;
-  for (size_t at = s_.find(from); at != std::u16string::npos; at = s_.find(from, at + to.size())) {
+  for (size_t at = s_.find(from); at != WideString::npos; at = s_.find(from, at + to.size())) {
     s_.replace(at, from.size(), to);
     ++count;
   }
@@ -202,8 +206,10 @@ int CString::Delete(int index, int count) {
 }
 
 int CString::Compare(LPCWSTR other) const {
-  const int r = s_.compare(other ? other : u"");
+  const int r = s_.compare(other ? other : TEXT(""));
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-int CString::CompareNoCase(LPCWSTR other) const { return ::_wcsicmp(s_.c_str(), other ? other : u""); }
+int CString::CompareNoCase(LPCWSTR other) const {
+  return ::_wcsicmp(s_.c_str(), other ? other : TEXT(""));
+}

@@ -1,9 +1,9 @@
 // The class library of the programs and the plug-ins: runtime classes, command targets and
 // message maps, windows, threads and the application object.
 //
-// A program links winplat_mfc_exe: its one global CWinApp object is run by AfxWinMain
+// A program links mfc_exe: its one global CWinApp object is run by AfxWinMain
 // (InitInstance, then Run, or the end when InitInstance returns FALSE). A DLL links
-// winplat_mfc_dll: its DllMain runs the object's InitInstance on attach and ExitInstance on
+// mfc_dll: its DllMain runs the object's InitInstance on attach and ExitInstance on
 // detach. Each module has its own application object, window map and resources.
 #pragma once
 
@@ -153,6 +153,16 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param,
                            DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 // Deletes the calling thread's temporary window and DC objects (done when its loop is idle).
 void AfxDeleteTempMaps();
+
+// The module of the code that calls it: each module that includes this header has its own
+// copy of the function, whose address lies in that module.
+static inline HINSTANCE AfxGetResourceHandle() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&AfxGetResourceHandle), &module);
+  return module;
+}
 
 #include <afxwnd_.h>
 #include <afxgdi.h>

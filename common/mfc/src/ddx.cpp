@@ -13,12 +13,13 @@ bool ParseNumber(const CString& text, bool allowSign, long long& value) {
   t.Trim();
   int i = 0;
   bool negative = false;
-  if (allowSign && i < t.GetLength() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+  if (allowSign && i < t.GetLength() && (t[i] == TEXT('-') || t[i] == TEXT('+')))
+    negative = t[i++] == TEXT('-');
   if (i >= t.GetLength()) return false;
   long long v = 0;
   for (; i < t.GetLength(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') return false;
-    v = v * 10 + (t[i] - u'0');
+    if (t[i] < TEXT('0') || t[i] > TEXT('9')) return false;
+    v = v * 10 + (t[i] - TEXT('0'));
     if (v > 0xFFFFFFFFLL) return false;
   }
   value = negative ? -v : v;
@@ -86,13 +87,13 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     CWnd::FromHandle(control)->GetWindowText(text);
     long long v = 0;
     if (!ParseNumber(text, true, v) || v < INT32_MIN || v > INT32_MAX) {
-      AfxMessageBox(u"Enter a whole number.", MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(TEXT("Enter a whole number."), MB_OK | MB_ICONEXCLAMATION);
       dx->Fail();
     }
     value = static_cast<int>(v);
   } else {
     CString text;
-    text.Format(u"%d", value);
+    text.Format(TEXT("%d"), value);
     SetTextIfChanged(control, text);
   }
 }
@@ -104,13 +105,13 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
     CWnd::FromHandle(control)->GetWindowText(text);
     long long v = 0;
     if (!ParseNumber(text, false, v)) {
-      AfxMessageBox(u"Enter a whole number that is not negative.", MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(TEXT("Enter a whole number that is not negative."), MB_OK | MB_ICONEXCLAMATION);
       dx->Fail();
     }
     value = static_cast<UINT>(v);
   } else {
     CString text;
-    text.Format(u"%u", value);
+    text.Format(TEXT("%u"), value);
     SetTextIfChanged(control, text);
   }
 }

@@ -9,7 +9,7 @@ class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
  public:
   BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"Button", caption, style, rect, parent, id);
+    return CWnd::Create(TEXT("Button"), caption, style, rect, parent, id);
   }
   int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
   void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
@@ -27,7 +27,7 @@ class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"Edit", u"", style, rect, parent, id);
+    return CWnd::Create(TEXT("Edit"), TEXT(""), style, rect, parent, id);
   }
   void SetSel(int start, int end, BOOL noScroll = FALSE) {
     SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
@@ -59,7 +59,7 @@ class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"ComboBox", u"", style, rect, parent, id);
+    return CWnd::Create(TEXT("ComboBox"), TEXT(""), style, rect, parent, id);
   }
   int AddString(LPCWSTR text) {
     return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));

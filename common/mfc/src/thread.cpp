@@ -3,7 +3,7 @@
 
 #include "state.h"
 
-using winplat::mfc::Thread;
+using mfc::Thread;
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 

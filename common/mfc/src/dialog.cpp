@@ -6,7 +6,7 @@
 
 #include "state.h"
 
-using winplat::mfc::Thread;
+using mfc::Thread;
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CDialogEx, CDialog)

@@ -3,7 +3,7 @@
 
 #include <afxwin.h>
 
-namespace winplat::mfc {
+namespace mfc {
 
 struct ThreadState {
   CWinThread* thread = nullptr;  // the CWinThread of the thread, if it has one
@@ -14,9 +14,9 @@ struct ThreadState {
 ThreadState& Thread();
 CWinApp*& ModuleApp();
 
-}  // namespace winplat::mfc
+}  // namespace mfc
 
-namespace winplat::mfc {
+namespace mfc {
 
 // Deletes the calling thread's temporary GDI and menu objects.
 void DeleteTempGdiObjects();
@@ -24,12 +24,12 @@ void DeleteTempGdiObjects();
 // from the target window up), then translation and dispatch.
 void PumpMessage(MSG& msg);
 
-}  // namespace winplat::mfc
+}  // namespace mfc
 
-namespace winplat::mfc {
+namespace mfc {
 
 // The permanent object of the window when it is of class `cls`, else the thread's temporary
 // object of that class, made by `make`.
 CWnd* TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)());
 
-}  // namespace winplat::mfc
+}  // namespace mfc

@@ -19,7 +19,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExt, LPCWSTR fileNa
   if (defaultExt) m_ofn.lpstrDefExt = defaultExt_;
   if (filter) {
     // The pattern list of the common dialogs separates with NULs.
-    filter_.Replace(u'|', u'\0');
+    filter_.Replace(TEXT('|'), TEXT('\0'));
     m_ofn.lpstrFilter = filter_;
     m_ofn.nFilterIndex = 1;
   }
@@ -40,12 +40,12 @@ INT_PTR CFileDialog::DoModal() {
 
 CString CFileDialog::GetFileName() const {
   const CString path = GetPathName();
-  const int slash = path.ReverseFind(u'\\');
+  const int slash = path.ReverseFind(TEXT('\\'));
   return path.Mid(slash + 1);
 }
 
 CString CFileDialog::GetFileExt() const {
   const CString name = GetFileName();
-  const int dot = name.ReverseFind(u'.');
+  const int dot = name.ReverseFind(TEXT('.'));
   return dot < 0 ? CString() : name.Mid(dot + 1);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <string>
 
@@ -10,8 +11,8 @@ class CString {
   CString() = default;
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
-  CString(LPCWSTR text) : s_(text ? text : u"") {}  // NOLINT: converts as the class library's
-  CString(LPCWSTR text, int length) : s_(text ? text : u"", length > 0 ? length : 0) {}
+  CString(LPCWSTR text) : s_(text ? text : TEXT("")) {}  // NOLINT: converts as the class library's
+  CString(LPCWSTR text, int length) : s_(text ? text : TEXT(""), length > 0 ? length : 0) {}
   CString(LPCSTR text);  // NOLINT: through the ANSI code page
   explicit CString(WCHAR ch, int repeat = 1) : s_(repeat > 0 ? repeat : 0, ch) {}
   ~CString() = default;
@@ -19,7 +20,7 @@ class CString {
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;
   CString& operator=(LPCWSTR text) {
-    s_ = text ? text : u"";
+    s_ = text ? text : TEXT("");
     return *this;
   }
   CString& operator=(WCHAR ch) {
@@ -98,8 +99,8 @@ class CString {
   friend bool operator<(const CString& a, const CString& b) { return a.s_ < b.s_; }
 
  private:
-  explicit CString(std::u16string s) : s_(std::move(s)) {}
-  std::u16string s_;
+  explicit CString(WideString s) : s_(std::move(s)) {}
+  WideString s_;
 };
 
 typedef CString CStringW;

@@ -84,7 +84,7 @@ BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT code) const {
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
   if (!header) return nullptr;
-  return static_cast<CHeaderCtrl*>(winplat::mfc::TempWindowOf(
+  return static_cast<CHeaderCtrl*>(mfc::TempWindowOf(
       header, RUNTIME_CLASS(CHeaderCtrl), [] { return static_cast<CWnd*>(new CHeaderCtrl); }));
 }
 

@@ -8,7 +8,7 @@
 
 #include "state.h"
 
-using winplat::mfc::Thread;
+using mfc::Thread;
 
 namespace {
 
@@ -38,7 +38,7 @@ TempWindows& TempWnds() {
 
 }  // namespace
 
-namespace winplat::mfc {
+namespace mfc {
 
 void PumpMessage(MSG& msg) {
   CWinThread* thread = AfxGetThread();
@@ -50,9 +50,9 @@ void PumpMessage(MSG& msg) {
   }
 }
 
-}  // namespace winplat::mfc
+}  // namespace mfc
 
-CWnd* winplat::mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)()) {
+CWnd* mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*make)()) {
   if (!hwnd) return nullptr;
   if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(cls)) return wnd;
   auto& slot = TempWnds().map[hwnd];
@@ -66,7 +66,7 @@ CWnd* winplat::mfc::TempWindowOf(HWND hwnd, const CRuntimeClass* cls, CWnd* (*ma
 
 void AfxDeleteTempMaps() {
   TempWnds().Clear();
-  winplat::mfc::DeleteTempGdiObjects();
+  mfc::DeleteTempGdiObjects();
 }
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -379,7 +379,7 @@ int CWnd::RunModalLoop() {
       ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside this one
       break;
     }
-    winplat::mfc::PumpMessage(msg);
+    mfc::PumpMessage(msg);
   }
   return modalResult_;
 }

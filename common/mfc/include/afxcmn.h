@@ -21,7 +21,7 @@ class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"SysListView32", u"", style, rect, parent, id);
+    return CWnd::Create(TEXT("SysListView32"), TEXT(""), style, rect, parent, id);
   }
   DWORD SetExtendedStyle(DWORD style) {
     return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style)));
@@ -88,7 +88,7 @@ class CTreeCtrl : public CWnd {
   DECLARE_DYNAMIC(CTreeCtrl)
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CWnd::Create(u"SysTreeView32", u"", style, rect, parent, id);
+    return CWnd::Create(TEXT("SysTreeView32"), TEXT(""), style, rect, parent, id);
   }
   HTREEITEM InsertItem(const TVINSERTSTRUCTW* insert) {
     return reinterpret_cast<HTREEITEM>(

@@ -4,7 +4,7 @@
 
 #include "state.h"
 
-namespace winplat::mfc {
+namespace mfc {
 
 ThreadState& Thread() {
   thread_local ThreadState state;
@@ -16,10 +16,10 @@ CWinApp*& ModuleApp() {
   return app;
 }
 
-}  // namespace winplat::mfc
+}  // namespace mfc
 
-using winplat::mfc::ModuleApp;
-using winplat::mfc::Thread;
+using mfc::ModuleApp;
+using mfc::Thread;
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
@@ -60,9 +60,9 @@ CString TitleOf(HINSTANCE instance) {
   WCHAR path[MAX_PATH] = {};
   const DWORD n = ::GetModuleFileNameW(instance, path, MAX_PATH);
   CString name(path, static_cast<int>(n));
-  const int slash = std::max(name.ReverseFind(u'\\'), name.ReverseFind(u'/'));
+  const int slash = std::max(name.ReverseFind(TEXT('\\')), name.ReverseFind(TEXT('/')));
   name = name.Mid(slash + 1);
-  const int dot = name.ReverseFind(u'.');
+  const int dot = name.ReverseFind(TEXT('.'));
   return dot > 0 ? name.Left(dot) : name;
 }
 
@@ -71,7 +71,7 @@ CString TitleOf(HINSTANCE instance) {
 int AfxWinMain(HINSTANCE instance, HINSTANCE prev, LPWSTR cmdLine, int show) {
   CWinApp* app = AfxGetApp();
   if (!app) {
-    ::OutputDebugStringW(u"The program has no application object.\n");
+    ::OutputDebugStringW(TEXT("The program has no application object.\n"));
     std::fputs("The program has no application object.\n", stderr);
     return -1;
   }
@@ -111,7 +111,7 @@ CWnd* AfxGetMainWnd() {
 
 LPCWSTR AfxGetAppName() {
   CWinApp* app = AfxGetApp();
-  return app && app->m_pszAppName ? app->m_pszAppName : u"";
+  return app && app->m_pszAppName ? app->m_pszAppName : TEXT("");
 }
 
 HINSTANCE AfxGetInstanceHandle() {
