@@ -13,8 +13,10 @@ endif()
 
 # v820_add_dll(<target> <file name without .dll> [SOURCES ...] [LIBS ...])
 # A deliverable shared library under the file name the system loads it by (e.g. TLV820FM.dll).
+# DEF names the Windows build's export list; here the exports are the symbols of default
+# visibility.
 function(v820_add_dll target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
   target_link_libraries(${target} PRIVATE v820_warnings ${ARG_LIBS})

@@ -20,8 +20,7 @@ target_sources(utility_dialog PRIVATE
 
 # The resource script's icons are drawn at build time; each target with the script gets its
 # own copy beside its binary folder.
-add_executable(utility_icons src/icons/utility_icons.cpp)
-target_link_libraries(utility_icons PRIVATE v820_warnings v820_pictures)
+v820_add_host_tool(utility_icons SOURCES src/icons/utility_icons.cpp LIBS v820_pictures)
 set(UTILITY_RC_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/src/UtilityTool.rc)
 function(utility_add_rc target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/utility_icons)

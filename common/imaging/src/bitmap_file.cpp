@@ -2,6 +2,7 @@
 // it is used.
 #include <imagekit.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "unsharp_filter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstring>

@@ -17,7 +17,10 @@ class CPoint : public POINT {
   CPoint() : POINT{0, 0} {}
   CPoint(int x0, int y0) : POINT{x0, y0} {}
   CPoint(POINT p) : POINT(p) {}  // NOLINT
-  explicit CPoint(LPARAM lParam) : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)} {}
+  // The signed coordinates a mouse message carries (windowsx.h's crackers would bring its
+  // macros, SubclassWindow among them, into every class of the library).
+  explicit CPoint(LPARAM lParam)
+      : POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))} {}
   void Offset(int dx, int dy) {
     x += dx;
     y += dy;

@@ -11,6 +11,7 @@
 
 #include <shlobj.h>
 #include <winspool.h>
+#include <winddiui.h>
 #include <strsafe.h>
 
 namespace {

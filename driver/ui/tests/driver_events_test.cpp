@@ -7,6 +7,7 @@
 #include "winplat_testing/system.h"
 
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <gtest/gtest.h>
 

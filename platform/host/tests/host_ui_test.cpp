@@ -7,6 +7,7 @@
 #include <compstui.h>
 #include <objbase.h>
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <future>
 #include <gtest/gtest.h>

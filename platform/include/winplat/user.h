@@ -145,8 +145,10 @@ typedef struct tagNMHDR {
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELRESULT(l, h) (static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(l, h))))
-#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
-#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
+// The stand-in's own sources read the coordinates of a message as windowsx.h has them.
+#if defined(winplat_EXPORTS)
+#include <windowsx.h>
+#endif
 // Window messages.
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
