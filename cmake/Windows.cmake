@@ -17,6 +17,11 @@ include(${V820_HOST_BUILD}/host_tools.cmake)
 # Every module is linked statically against the C and C++ runtimes (the toolchain's -static),
 # so that no mingw DLL lies beside it; Unicode entry points.
 add_compile_definitions(UNICODE _UNICODE)
+# Warnings that Windows' own headers and idioms raise: GetProcAddress's FARPROC and the
+# printer core's PFN are cast to the calls' types, COM interfaces have no destructor, and
+# wingdi.h's LCS_sRGB is a multi-character constant.
+target_compile_options(v820_warnings INTERFACE -Wno-cast-function-type -Wno-non-virtual-dtor
+                       -Wno-multichar)
 # The libraries cross-built by tools/setup/ensure-windows, included as <lzo/lzo1x.h>.
 include_directories(SYSTEM ${V820_WINDOWS_DEPS}/include)
 
@@ -65,6 +70,19 @@ endfunction()
 function(v820_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+endfunction()
+
+# v820_add_wine_test(<target> SOURCES ... [LIBS ...] [INCLUDES ...]): a GoogleTest program
+# run under Wine through the toolchain's emulator, each case a CTest test as on Linux. Cases
+# are listed when ctest runs, so that the build needs no Wine.
+function(v820_add_wine_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing GTest::gtest_main
+                        GTest::gmock ${ARG_LIBS})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                       PROPERTIES TIMEOUT 300)
 endfunction()
 
 function(v820_add_bench target)
