@@ -72,17 +72,22 @@ function(v820_add_test target)
   add_executable(${target} EXCLUDE_FROM_ALL ${ARG_SOURCES})
 endfunction()
 
-# v820_add_wine_test(<target> SOURCES ... [LIBS ...] [INCLUDES ...]): a GoogleTest program
-# run under Wine through the toolchain's emulator, each case a CTest test as on Linux. Cases
-# are listed when ctest runs, so that the build needs no Wine.
+# v820_add_wine_test(<target> SOURCES ... [LIBS ...] [INCLUDES ...] [RESOURCE_LOCK <name>]): a
+# GoogleTest program run under Wine through the toolchain's emulator, each case a CTest test as
+# on Linux. Cases are listed when ctest runs, so that the build needs no Wine. RESOURCE_LOCK
+# keeps cases that share what the Wine prefix holds (a printer) from running at once.
 function(v820_add_wine_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${target} PRIVATE v820_warnings winplat_testing GTest::gtest_main
                         GTest::gmock ${ARG_LIBS})
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
 function(v820_add_bench target)

@@ -101,6 +101,8 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
   EXPECT_EQ(fm_.endDoc(), 0);
   EXPECT_EQ(fm_.endJob(), 1);
   EXPECT_EQ(fm_.getLastError(), 0);
+  // Windows' spooler hands a document to its port when the document ends.
+  ASSERT_TRUE(EndDocPrinter(printer_));
 
   sim::stream::Stream stream;
   sim::stream::Error error;
