@@ -1,5 +1,6 @@
 // The plug-in's class object, its interface's answers, what it keeps of the core, and the
 // libraries the module loads from its folder.
+#include <windows.h>
 #include <winddiui.h>
 #include <winplat_testing/built_files.h>
 
