@@ -67,7 +67,7 @@ endfunction()
 # unit at any batch is a run of the same list, the target then builds at every batch (with each
 # source compiling alone, the `single` build), not just where the cuts fall today. It cannot
 # see a function that overloads another file's with other parameters: such names are kept
-# apart by hand. The sanitizer builds have no such test (they change no name).
+# apart by hand. The sanitizer and Windows builds have no such test (they change no name).
 function(v820_join_sources target)
   if(NOT V820_JOIN_SOURCES OR V820_JOIN_BATCH EQUAL 1)
     return()
@@ -122,7 +122,7 @@ function(v820_join_sources target)
       list(APPEND units ${first})
     endforeach()
   endif()
-  if(count GREATER batch AND NOT V820_SANITIZE)
+  if(count GREATER batch AND NOT V820_SANITIZE AND NOT V820_WINDOWS)
     v820_check_joined_whole(${target} "${joined}" ${binary_dir}/${target}_sources_0.cpp)
   endif()
   list(REMOVE_DUPLICATES named_units)
@@ -221,7 +221,7 @@ function(v820_add_bench target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing benchmark::benchmark
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing wide_string benchmark::benchmark
                         ${ARG_LIBS})
 endfunction()
 

@@ -59,7 +59,7 @@ bool WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size
 // transceiver's name opens too, but has none).
 bool SpoolerHasPrinter(const WideString& printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return false;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) return false;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
