@@ -67,7 +67,9 @@ endfunction()
 # unit at any batch is a run of the same list, the target then builds at every batch (with each
 # source compiling alone, the `single` build), not just where the cuts fall today. It cannot
 # see a function that overloads another file's with other parameters: such names are kept
-# apart by hand. The sanitizer and Windows builds have no such test (they change no name).
+# apart by hand. Nor does it see the optimiser's warnings (-Wmaybe-uninitialized, -Wrestrict),
+# which change with what else a unit inlines: only a build at that batch shows them. The
+# sanitizer and Windows builds have no such test (they change no name).
 function(v820_join_sources target)
   if(NOT V820_JOIN_SOURCES OR V820_JOIN_BATCH EQUAL 1)
     return()

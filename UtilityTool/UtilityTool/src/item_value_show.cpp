@@ -269,7 +269,9 @@ int ShowCardTypeConfig(const ItemShowContext& context, const ItemRow* rows, std:
           break;
         case kHeaterOffsetRow:
           status = Format("%d", static_cast<int8_t>(block[4 * e + 3]) + kHeaterOffsetBase);
-          entry.units = TEXT("\u2103");
+          // One character by count: GCC 12 takes a one-character literal's assignment, inlined
+          // in a large unit, for an overlapping copy (-Wrestrict).
+          entry.units.assign(1, TEXT('\u2103'));
           break;
         default:
           continue;

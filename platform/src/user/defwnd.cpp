@@ -204,7 +204,7 @@ void PaintFrame(HWND hwnd) {
   HDC dc = GetWindowDC(hwnd);
   if (!dc) return;
   WindowSnapshot s;
-  RECT window;
+  RECT window{};
   std::u16string title;
   bool active = false, maximized = false, found;
   {
