@@ -1,13 +1,14 @@
-# The two set-up commands of the README.
-#   make demo   print a sample card to the simulated printer
-#   make test   build everything and run every test
+# The set-up commands of the README.
+#   make demo      print a sample card to the simulated printer
+#   make test      build everything and run every test
+#   make windows   build the Windows files (build/windows/bin) and run their tests under Wine
 PRESET ?= default
 JOBS ?= $(shell nproc)
 # Most tests wait (for the simulated printer, time-outs, other processes): more of them run at
 # once than there are processors.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
 
-.PHONY: demo test deps build
+.PHONY: demo test deps build windows
 
 deps:
 	@tools/setup/ensure-packages
@@ -21,3 +22,13 @@ test: build
 
 demo: build
 	build/$(PRESET)/bin/v820 demo
+
+# The Windows build runs the default build's build-time programs (the resource compiler and the
+# picture generators).
+windows: deps
+	@tools/setup/ensure-windows
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target v820_host_tools -j $(JOBS)
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS)

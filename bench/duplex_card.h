@@ -23,14 +23,15 @@ inline printer_core::Image Photo() {
 
 inline printer_core::Document DuplexCard() {
   using namespace printer_core;
-  Document document{.name = u"Card", .pageSize = kCard, .pages = {}};
+  Document document{.name = TEXT("Card"), .pageSize = kCard, .pages = {}};
   Page front;
   ImageObject photo;
   photo.image = Photo();
   photo.dest = {0, 0, kCard.cx, kCard.cy};
   front.objects.emplace_back(std::move(photo));
   Page back;
-  back.objects.emplace_back(TextObject{.origin = {100, 200}, .text = u"V820 CARD", .color = 0});
+  back.objects.emplace_back(
+      TextObject{.origin = {100, 200}, .text = TEXT("V820 CARD"), .color = 0});
   for (LONG x = 100; x < 700; x += 20)
     back.objects.emplace_back(RectObject{{x, 1600, x + 8, 1860}, 0});
   document.pages.push_back(std::move(front));

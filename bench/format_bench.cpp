@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <lzo/lzo1x.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include <winplat_testing/machine.h>
@@ -84,7 +85,7 @@ class Printer {
  public:
   Printer() {
     winplat::testing::AddPrinter({});
-    OpenPrinterW(u"V820", &handle_, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, nullptr);
     StartDocument();
   }
   ~Printer() {
@@ -93,8 +94,9 @@ class Printer {
   }
   // A fresh spool file, so that the runs do not fill the disk.
   void StartDocument() {
-    DOC_INFO_1W info = {
-        .pDocName = const_cast<LPWSTR>(u"Bench"), .pOutputFile = nullptr, .pDatatype = nullptr};
+    DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Bench")),
+                        .pOutputFile = nullptr,
+                        .pDatatype = nullptr};
     AbortPrinter(handle_);
     StartDocPrinterW(handle_, 1, reinterpret_cast<LPBYTE>(&info));
   }
@@ -114,7 +116,7 @@ void BM_PageOutput(benchmark::State& state) {
   winplat::testing::ScopedMachine machine;
   Printer printer;
   DocSettings doc = {};
-  std::memcpy(doc.PrinterName, u"V820", sizeof u"V820");
+  std::memcpy(doc.PrinterName, TEXT("V820"), sizeof TEXT("V820"));
   doc.Copies = 1;
   doc.Resolution = 600;
   doc.CompressData = static_cast<SHORT>(state.range(1));
@@ -153,8 +155,8 @@ void BM_FloorWriteRead(benchmark::State& state) {
   const Side& side = MakeSide(static_cast<Content>(state.range(0)));
   winplat::testing::ScopedMachine machine;
   std::vector<BYTE> back(kPlaneBytes);
-  const WCHAR* names[4] = {u"C:\\floor0.tmp", u"C:\\floor1.tmp", u"C:\\floor2.tmp",
-                           u"C:\\floor3.tmp"};
+  const WCHAR* names[4] = {TEXT("C:\\floor0.tmp"), TEXT("C:\\floor1.tmp"), TEXT("C:\\floor2.tmp"),
+                           TEXT("C:\\floor3.tmp")};
   for (auto _ : state) {
     for (int p = 0; p < 4; ++p) {
       if (side.planes[p].empty()) continue;

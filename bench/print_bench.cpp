@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ const LONG kBandHeight = JobOptions{}.bandHeight;
 
 std::unique_ptr<PrinterCore> LoadCore(benchmark::State& state) {
   std::string error;
-  auto core = PrinterCore::Load(u"TLV820.dll", &error);
+  auto core = PrinterCore::Load(TEXT("TLV820.dll"), &error);
   if (!core) state.SkipWithError(error.c_str());
   return core;
 }
@@ -121,7 +123,7 @@ void BM_PrintDuplexCard(benchmark::State& state) {
     state.PauseTiming();
     used += ProcessUsage::Now() - before;
     peak = std::max(peak, PeakMemoryMb());
-    winplat::testing::RemovePrinter(u"V820");
+    winplat::testing::RemovePrinter(TEXT("V820"));
     winplat::testing::AddPrinter({});
     state.ResumeTiming();
   }
@@ -157,7 +159,7 @@ void BM_CoreDrawing(benchmark::State& state) {
                                  {INDEX_DrvBitBlt, reinterpret_cast<PFN>(SkipBitBlt)},
                                  {INDEX_DrvTextOut, reinterpret_cast<PFN>(SkipTextOut)}};
   CoreDevice device(*core, options, kCard);
-  std::u16string name = u"Card";
+  WideString name = TEXT("Card");
   DOC_INFO_1W info = {.pDocName = name.data()};
   const DWORD job = StartDocPrinterW(device.Devobj().hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
   SURFOBJ* surface = device.Surface();
@@ -260,8 +262,8 @@ void BM_PrintStages(benchmark::State& state) {
   double collect = 0, sharpen = 0, handOver = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    OpenPrinterW(const_cast<LPWSTR>(u"V820"), &devobj.hPrinter, nullptr);
-    std::u16string name = u"Card";
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &devobj.hPrinter, nullptr);
+    WideString name = TEXT("Card");
     DOC_INFO_1W info = {.pDocName = name.data()};
     StartDocPrinterW(devobj.hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
     state.ResumeTiming();
@@ -298,7 +300,7 @@ void BM_PrintStages(benchmark::State& state) {
     state.PauseTiming();
     EndDocPrinter(devobj.hPrinter);
     ClosePrinter(devobj.hPrinter);
-    winplat::testing::RemovePrinter(u"V820");
+    winplat::testing::RemovePrinter(TEXT("V820"));
     winplat::testing::AddPrinter({});
     state.ResumeTiming();
   }

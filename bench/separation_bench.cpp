@@ -10,6 +10,7 @@
 #include "job/job_map.h"
 #include "layer_panels/layer_panels.h"
 #include "winplat_testing/machine.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -39,10 +40,10 @@ const CardPage& Page() {
   return page;
 }
 
-HANDLE OpenScratchFile(const std::u16string& name) {
+HANDLE OpenScratchFile(const WideString& name) {
   WCHAR folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
-  return CreateFileW((std::u16string(folder) + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  return CreateFileW((WideString(folder) + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
 }
 
@@ -79,7 +80,7 @@ class BenchJob {
     job_->ImageWidth = job_->LineWidth = job_->PlaneRowBytes = job_->SourceStride = kWidth;
     job_->ImageHeight = job_->LineCount = kLines;
     for (int k = 0; k < kPanelPlaneCount; ++k)
-      job_->PanelFiles[k] = OpenScratchFile(u"bench" + std::u16string(1, char16_t(u'0' + k)));
+      job_->PanelFiles[k] = OpenScratchFile(TEXT("bench") + WideString(1, WCHAR(TEXT('0') + k)));
     lines_.resize(size_t{kPanelPlaneCount} * kWidth);
     job_->LineBuffer = lines_.data();
   }
@@ -134,7 +135,7 @@ void BM_OnePassSixPlanes(benchmark::State& state) {
   HANDLE files[kPanelPlaneCount];
   for (int k = 0; k < kPanelPlaneCount; ++k) {
     planes[k].resize(n);
-    files[k] = OpenScratchFile(u"floor" + std::u16string(1, char16_t(u'0' + k)));
+    files[k] = OpenScratchFile(TEXT("floor") + WideString(1, WCHAR(TEXT('0') + k)));
   }
   for (auto _ : state) {
     state.PauseTiming();

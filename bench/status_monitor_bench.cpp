@@ -15,6 +15,7 @@
 #include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 #include <windows.h>
+#include <wide_string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,15 +35,15 @@ namespace wt = winplat::testing;
 using process_use::ResidentKb;
 using process_use::ThreadsOf;
 
-constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
+constexpr const WCHAR* kPipeName = TEXT("\\\\.\\pipe\\TLV820namedpipe");
 constexpr int kMessages = 1000;
 
-std::u16string Number(uint64_t n) {
+WideString Number(uint64_t n) {
   const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
+  return WideString(digits.begin(), digits.end());
 }
 
-void Send(const std::u16string& message, statussend::ReadReply reply) {
+void Send(const WideString& message, statussend::ReadReply reply) {
   statussend::SendResult result;
   do {
     result = statussend::SendStatusReport(message, reply, kPipeName);
@@ -58,18 +59,18 @@ class RunningMonitor {
     fs::copy_file(wt::BuiltFile("TLV820SM.exe"), system / "TLV820SM.exe",
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
-    const std::u16string value = u"C:\\Windows\\System32\\TLV820SM.exe";
-    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+    const WideString value = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
+    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
                       &key) != ERROR_SUCCESS ||
-        RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) !=
+        RegSetValueExW(key, TEXT("TLV820"), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))) !=
             ERROR_SUCCESS) {
       *error = "no Run value";
       return false;
     }
     RegCloseKey(key);
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    job_ = wt::QueueJob({.document = u"card.png"});
+    wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
+    job_ = wt::QueueJob({.document = TEXT("card.png")});
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
     if (started.size() != 1 || !started[0].process) {
       *error = "the monitor did not start";
@@ -81,8 +82,8 @@ class RunningMonitor {
       *error = "no pipe";
       return false;
     }
-    Send(u"ShowStatus/V820/" + Number(job_) + u"/SN1/1/", statussend::ReadReply::No);
-    if (!wt::WaitForWindow(u"V820 Status Monitor", 20000)) {
+    Send(TEXT("ShowStatus/V820/") + Number(job_) + TEXT("/SN1/1/"), statussend::ReadReply::No);
+    if (!wt::WaitForWindow(TEXT("V820 Status Monitor"), 20000)) {
       *error = "no window";
       return false;
     }
@@ -90,7 +91,7 @@ class RunningMonitor {
   }
   ~RunningMonitor() {
     if (!process_) return;
-    Send(u"ExitStatus", statussend::ReadReply::No);
+    Send(TEXT("ExitStatus"), statussend::ReadReply::No);
     WaitForSingleObject(process_, 20000);
     CloseHandle(process_);
   }
@@ -105,12 +106,12 @@ class RunningMonitor {
 };
 
 // Message `i` of a sender of the kind.
-std::u16string Hostile(int kind, uint64_t i) {
+WideString Hostile(int kind, uint64_t i) {
   switch (kind) {
     case 0:
-      return u"UpdateStatus/P" + Number(i) + u"/1/0x45000201/0/0/0/";
+      return TEXT("UpdateStatus/P") + Number(i) + TEXT("/1/0x45000201/0/0/0/");
     case 1:
-      return u"UpdateStatus/V820/" + Number(1000000 + i) + u"/0x45000201/0/0x57000000/0/";
+      return TEXT("UpdateStatus/V820/") + Number(1000000 + i) + TEXT("/0x45000201/0/0x57000000/0/");
     default:
       switch (i % 4) {
         case 0:
@@ -118,9 +119,9 @@ std::u16string Hostile(int kind, uint64_t i) {
         case 1:
           return Hostile(1, i);
         case 2:
-          return u"PageEnd/Q" + Number(i) + u"/1/1/";
+          return TEXT("PageEnd/Q") + Number(i) + TEXT("/1/1/");
         default:
-          return u"UnshowSM/Q" + Number(i) + u"/";
+          return TEXT("UnshowSM/Q") + Number(i) + TEXT("/");
       }
   }
 }
@@ -152,8 +153,8 @@ void BM_HostileMessages(benchmark::State& state) {
     for (int s = 0; s < senders; ++s)
       threads.emplace_back([&, s] {
         for (int i = s; i < kMessages; i += senders) {
-          const std::u16string message = Hostile(kind, base + static_cast<uint64_t>(i));
-          Send(message, message.starts_with(u"UnshowSM") ? statussend::ReadReply::Yes
+          const WideString message = Hostile(kind, base + static_cast<uint64_t>(i));
+          Send(message, message.starts_with(TEXT("UnshowSM")) ? statussend::ReadReply::Yes
                                                          : statussend::ReadReply::No);
         }
       });

@@ -1,5 +1,5 @@
 #include "format_library.h"
-#include "imaging/unsharp_filter.h"
+#include "unsharp_filter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,13 +109,13 @@ BENCHMARK(BM_UnsharpMaskImg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 void BM_UnsharpBands(benchmark::State& state) {
   const std::vector<BYTE> card = Card();
   std::vector<BYTE> rows = card;
-  const std::vector<float> kernel = winplat::imaging::GaussianKernel(kRadius, kHeight);
+  const std::vector<float> kernel = imaging::GaussianKernel(kRadius, kHeight);
   for (auto _ : state) {
     state.PauseTiming();
     rows = card;
     state.ResumeTiming();
-    winplat::imaging::UnsharpMaskRgb24(rows.data(), kWidth, kHeight, kRowLength, kernel, kAmount, 0,
-                                       winplat::imaging::VectorWidth::Avx512,
+    imaging::UnsharpMaskRgb24(rows.data(), kWidth, kHeight, kRowLength, kernel, kAmount, 0,
+                                       imaging::VectorWidth::Avx512,
                                        static_cast<DWORD>(state.range(0)));
   }
 }

@@ -13,8 +13,10 @@ endif()
 
 # v820_add_dll(<target> <file name without .dll> [SOURCES ...] [LIBS ...])
 # A deliverable shared library under the file name the system loads it by (e.g. TLV820FM.dll).
+# DEF names the Windows build's export list; here the exports are the symbols of default
+# visibility.
 function(v820_add_dll target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
   target_link_libraries(${target} PRIVATE v820_warnings ${ARG_LIBS})
@@ -36,8 +38,8 @@ function(v820_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE -Og)
-  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing GTest::gtest_main GTest::gmock
-                        ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing wide_string GTest::gtest_main
+                        GTest::gmock ${ARG_LIBS})
   # A parametrised test is named by its case's name, without the printed parameter.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   # Once the folder has added all its sources (target_sources after this call included).
@@ -67,7 +69,7 @@ endfunction()
 # see a function that overloads another file's with other parameters: such names are kept
 # apart by hand. Nor does it see the optimiser's warnings (-Wmaybe-uninitialized, -Wrestrict),
 # which change with what else a unit inlines: only a build at that batch shows them. The
-# sanitizer builds have no such test (they change no name).
+# sanitizer and Windows builds have no such test (they change no name).
 function(v820_join_sources target)
   if(NOT V820_JOIN_SOURCES OR V820_JOIN_BATCH EQUAL 1)
     return()
@@ -122,7 +124,7 @@ function(v820_join_sources target)
       list(APPEND units ${first})
     endforeach()
   endif()
-  if(count GREATER batch AND NOT V820_SANITIZE)
+  if(count GREATER batch AND NOT V820_SANITIZE AND NOT V820_WINDOWS)
     v820_check_joined_whole(${target} "${joined}" ${binary_dir}/${target}_sources_0.cpp)
   endif()
   list(REMOVE_DUPLICATES named_units)
@@ -221,7 +223,7 @@ function(v820_add_bench target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing benchmark::benchmark
+  target_link_libraries(${target} PRIVATE v820_warnings winplat_testing wide_string benchmark::benchmark
                         ${ARG_LIBS})
 endfunction()
 

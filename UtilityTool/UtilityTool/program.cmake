@@ -9,7 +9,7 @@ add_library(utility_dialog STATIC
   src/utility_read.cpp)
 target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                            ${PROJECT_SOURCE_DIR}/driver/common/include)
-target_link_libraries(utility_dialog PUBLIC utility_core winplat_mfc PRIVATE v820_warnings)
+target_link_libraries(utility_dialog PUBLIC utility_core mfc PRIVATE v820_warnings)
 
 # Editing and writing, the mode and menu switches and the configuration files of the dialog.
 target_sources(utility_dialog PRIVATE
@@ -20,8 +20,7 @@ target_sources(utility_dialog PRIVATE
 
 # The resource script's icons are drawn at build time; each target with the script gets its
 # own copy beside its binary folder.
-add_executable(utility_icons src/icons/utility_icons.cpp)
-target_link_libraries(utility_icons PRIVATE v820_warnings v820_pictures)
+v820_add_host_tool(utility_icons SOURCES src/icons/utility_icons.cpp LIBS v820_pictures)
 set(UTILITY_RC_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/src/UtilityTool.rc)
 function(utility_add_rc target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/utility_icons)
@@ -38,7 +37,7 @@ endfunction()
 # The program the driver's Maintenance page starts with the printer name.
 v820_add_exe(utility_tool "TLV820 UtilityTool"
   SOURCES src/utility_app.cpp
-  LIBS utility_dialog winplat_mfc_exe winplat_winmain)
+  LIBS utility_dialog mfc_exe winplat_winmain)
 utility_add_rc(utility_tool)
 
 # The main dialog in-process against the simulated printer in-process.

@@ -73,3 +73,6 @@ LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI
                                    LPDWORD pResult);
 
 #define ERR_CPSUI_GETLASTERROR -1
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define CommonPropertySheetUI CommonPropertySheetUIW

@@ -9,3 +9,6 @@
 // The help window's handle, or null when the file cannot be opened. The machine has no help
 // viewer: each call is recorded (winplat_testing/help.h) and the result is null.
 WINPLAT_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define HtmlHelp HtmlHelpW

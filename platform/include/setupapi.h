@@ -54,3 +54,8 @@ WINPLAT_API BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, PSP_DEVICE_INTER
 // RegCloseKey.
 WINPLAT_API HKEY SetupDiOpenClassRegKeyExW(const GUID* class_guid, REGSAM desired, DWORD flags,
                                           PCWSTR machine_name, PVOID reserved);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define SetupDiGetClassDevs SetupDiGetClassDevsW
+#define SetupDiGetDeviceInterfaceDetail SetupDiGetDeviceInterfaceDetailW
+#define SetupDiOpenClassRegKeyEx SetupDiOpenClassRegKeyExW

@@ -27,3 +27,16 @@ WINPLAT_API HRESULT StringCbCopyW(LPWSTR dest, size_t cbDest, LPCWSTR src);
 WINPLAT_API HRESULT StringCbCatW(LPWSTR dest, size_t cbDest, LPCWSTR src);
 WINPLAT_API HRESULT StringCbPrintfW(LPWSTR dest, size_t cbDest, LPCWSTR format, ...);
 WINPLAT_API HRESULT StringCbLengthW(LPCWSTR text, size_t cbMax, size_t* lengthBytes);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define StringCbCat StringCbCatW
+#define StringCbCopy StringCbCopyW
+#define StringCbLength StringCbLengthW
+#define StringCbPrintf StringCbPrintfW
+#define StringCchCat StringCchCatW
+#define StringCchCatN StringCchCatNW
+#define StringCchCopy StringCchCopyW
+#define StringCchCopyN StringCchCopyNW
+#define StringCchLength StringCchLengthW
+#define StringCchPrintf StringCchPrintfW
+#define StringCchVPrintf StringCchVPrintfW

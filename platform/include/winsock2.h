@@ -209,3 +209,6 @@ WINPLAT_API int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event,
                                      LPWSANETWORKEVENTS network_events);
 WINPLAT_API DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL wait_all,
                                            DWORD timeout, BOOL alertable);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define WSASocket WSASocketW

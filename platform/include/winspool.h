@@ -149,7 +149,7 @@ typedef struct _JOB_INFO_2W {
 #define JOB_STATUS_RETAINED 0x00002000
 
 // Printers. A handle opened without defaults has PRINTER_ACCESS_USE.
-WINPLAT_API BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+WINPLAT_API BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
 WINPLAT_API BOOL ClosePrinter(HANDLE printer);
 // Levels 1, 2, 4, 8 and 9. A buffer too small gives FALSE, ERROR_INSUFFICIENT_BUFFER and the
 // size. pDevMode is the user's default DEVMODE at level 9, the printer's at level 8 and, at
@@ -229,8 +229,8 @@ WINPLAT_API BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
 // Changes a form's size and imageable area; its name, flags and place stay. Built-in forms
 // cannot be changed or deleted (ERROR_INVALID_PARAMETER); an unknown name gives
 // ERROR_INVALID_FORM_NAME.
-WINPLAT_API BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form);
-WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
+WINPLAT_API BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form);
+WINPLAT_API BOOL DeleteFormW(HANDLE printer, LPWSTR formName);
 
 // Device capabilities, answered from what the printer driver declares for the printer.
 #define DC_FIELDS 1
@@ -348,13 +348,26 @@ WINPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceN
                                      PDEVMODEW output, PDEVMODEW input, DWORD mode);
 WINPLAT_API BOOL PrinterProperties(HWND window, HANDLE printer);
 
-// Events a printer driver's UI is told of: the driver installed on or removed from the
-// machine, a printer of the driver added or deleted.
-#define DRIVER_EVENT_INITIALIZE 0x00000001
-#define DRIVER_EVENT_DELETE 0x00000002
-#define PRINTER_EVENT_ADD_CONNECTION 1
-#define PRINTER_EVENT_DELETE_CONNECTION 2
-#define PRINTER_EVENT_INITIALIZE 3
-#define PRINTER_EVENT_DELETE 4
-#define PRINTER_EVENT_CACHE_REFRESH 5
-#define PRINTER_EVENT_CACHE_DELETE 6
+// The calls' UNICODE names, as Windows' headers define them.
+#define AddForm AddFormW
+#define AddMonitor AddMonitorW
+#define DeleteForm DeleteFormW
+#define DeletePrinterDataEx DeletePrinterDataExW
+#define DeletePrinterKey DeletePrinterKeyW
+#define DeviceCapabilities DeviceCapabilitiesW
+#define DocumentProperties DocumentPropertiesW
+#define EnumForms EnumFormsW
+#define EnumJobs EnumJobsW
+#define EnumMonitors EnumMonitorsW
+#define EnumPorts EnumPortsW
+#define GetJob GetJobW
+#define GetPrinter GetPrinterW
+#define GetPrinterDataEx GetPrinterDataExW
+#define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
+#define OpenPrinter OpenPrinterW
+#define SetForm SetFormW
+#define SetJob SetJobW
+#define SetPrinter SetPrinterW
+#define SetPrinterDataEx SetPrinterDataExW
+#define StartDocPrinter StartDocPrinterW
+#define XcvData XcvDataW

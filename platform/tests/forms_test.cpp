@@ -24,7 +24,7 @@ class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({.name = u"V820"});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
   }
   void TearDown() override { ClosePrinter(printer_); }
 
@@ -57,7 +57,7 @@ class Forms : public ::testing::Test {
                          .pName = const_cast<LPWSTR>(name),
                          .Size = {.cx = width, .cy = length},
                          .ImageableArea = {0, 0, width, length}};
-    return SetFormW(printer_, name, 1, reinterpret_cast<LPBYTE>(&info));
+    return SetFormW(printer_, const_cast<LPWSTR>(name), 1, reinterpret_cast<LPBYTE>(&info));
   }
 
   std::vector<std::u16string> Names() {
@@ -157,11 +157,11 @@ TEST_F(Forms, SetAndDeleteKeepBuiltInForms) {
 
   EXPECT_FALSE(Set(TEXT("A4"), 100000, 100000));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_FALSE(DeleteFormW(printer_, TEXT("A4")));
+  EXPECT_FALSE(DeleteFormW(printer_, const_cast<LPWSTR>(TEXT("A4"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(Set(TEXT("Missing"), 54000, 85600));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FORM_NAME));
-  EXPECT_FALSE(DeleteFormW(printer_, TEXT("Missing")));
+  EXPECT_FALSE(DeleteFormW(printer_, const_cast<LPWSTR>(TEXT("Missing"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FORM_NAME));
 
   // A changed form keeps its name and place.
@@ -173,29 +173,29 @@ TEST_F(Forms, SetAndDeleteKeepBuiltInForms) {
   EXPECT_EQ(forms[1].length, 86000);
 
   // Deleting one moves the forms after it up by one place.
-  ASSERT_TRUE(DeleteFormW(printer_, TEXT("Card")));
+  ASSERT_TRUE(DeleteFormW(printer_, const_cast<LPWSTR>(TEXT("Card"))));
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A4", u"Wide"}));
 }
 
 TEST_F(Forms, CallsWithAClosedHandleFail) {
   HANDLE closed = nullptr;
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &closed, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &closed, nullptr));
   ClosePrinter(closed);
   DWORD needed = 0;
   DWORD count = 0;
   EXPECT_FALSE(EnumFormsW(closed, 1, nullptr, 0, &needed, &count));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-  EXPECT_FALSE(DeleteFormW(closed, TEXT("Card")));
+  EXPECT_FALSE(DeleteFormW(closed, const_cast<LPWSTR>(TEXT("Card"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
-class DeviceCapabilities : public ::testing::Test {
+class DeviceCapabilitiesCalls : public ::testing::Test {
  protected:
   void SetUp() override { winplat::testing::AddPrinter({.name = u"V820"}); }
   winplat::testing::ScopedMachine machine_;
 };
 
-TEST_F(DeviceCapabilities, PaperNamesFillSlotsOf64Characters) {
+TEST_F(DeviceCapabilitiesCalls, PaperNamesFillSlotsOf64Characters) {
   const std::u16string full(64, u'F');
   const std::u16string longer(70, u'L');
   winplat::testing::SetPrinterPaperNames(u"V820", {u"CR80", full, longer});
@@ -211,7 +211,7 @@ TEST_F(DeviceCapabilities, PaperNamesFillSlotsOf64Characters) {
   EXPECT_EQ(names[192], u'#');
 }
 
-TEST_F(DeviceCapabilities, ExtentsAreDeclaredOrMinusOne) {
+TEST_F(DeviceCapabilitiesCalls, ExtentsAreDeclaredOrMinusOne) {
   EXPECT_EQ(DeviceCapabilitiesW(TEXT("V820"), nullptr, DC_MAXEXTENT, nullptr, nullptr), -1);
   EXPECT_EQ(DeviceCapabilitiesW(TEXT("V820"), nullptr, DC_PAPERNAMES, nullptr, nullptr), 0);
   winplat::testing::SetPrinterPaperExtents(u"V820", 0x032001F4, 0x03B60258);

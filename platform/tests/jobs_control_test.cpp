@@ -21,7 +21,7 @@ class JobsControl : public ::testing::Test {
   static HANDLE Open(const WCHAR* name, DEVMODEW* devMode = nullptr) {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, devMode, 0};
-    EXPECT_TRUE(OpenPrinterW(name, &printer, devMode ? &defaults : nullptr));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, devMode ? &defaults : nullptr));
     return printer;
   }
   static DWORD StartDoc(HANDLE printer, const WCHAR* name) {

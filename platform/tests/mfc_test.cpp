@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const WCHAR* kModule = TEXT("winplat_mfc_test_module.dll");
+constexpr const WCHAR* kModule = TEXT("mfc_test_module.dll");
 
 template <typename T>
 T Entry(HMODULE module, const char* name) {

@@ -47,7 +47,7 @@ class PortDelivery : public ::testing::Test {
   static DWORD PrintOn(const std::u16string& port, const std::vector<uint8_t>& bytes) {
     winplat::testing::AddPrinter({.name = u"V820", .port = port});
     HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr));
     DOC_INFO_1W info = {const_cast<LPWSTR>(u"Card"), nullptr, nullptr};
     const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
     EXPECT_NE(id, 0u);
@@ -106,7 +106,7 @@ TEST_F(PortDelivery, AJobThatCannotBeDeliveredStaysMarkedFailed) {
     EXPECT_EQ(jobs[0].data, bytes);
 
     HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr));
     std::vector<BYTE> buffer(4096);
     DWORD needed = 0;
     ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
@@ -135,7 +135,7 @@ TEST_F(PortDelivery, AJobThePrinterStoppedReadingStaysMarkedFailed) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].data, bytes);
     HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr));
     std::vector<BYTE> buffer(4096);
     DWORD needed = 0;
     ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));

@@ -56,7 +56,7 @@ TEST_F(Ports, TheMonitorsAnswerGetConfigFromThePortsEntry) {
   for (const Case& c : cases) {
     std::u16string name = std::u16string(u",XcvPort ") + c.port;
     HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.c_str(), &xcv, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &xcv, nullptr));
     std::vector<BYTE> config(c.size + 10, 0xEE);
     DWORD needed = 0, status = 0;
     ASSERT_TRUE(
@@ -84,8 +84,8 @@ TEST_F(Ports, OnlyAListedPortOfATransceivingMonitorOpens) {
                              .monitor = u"Standard TCP/IP Port",
                              .description = u"Standard TCP/IP Port"});
   HANDLE xcv = nullptr;
-  EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_2", &xcv, nullptr));
-  EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_3", &xcv, nullptr));
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u",XcvPort IP_2"), &xcv, nullptr));
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u",XcvPort IP_3"), &xcv, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
   DWORD needed = 0, status = 0;
   EXPECT_FALSE(XcvDataW(reinterpret_cast<HANDLE>(0x1234), u"GetConfig", nullptr, 0, nullptr, 0,

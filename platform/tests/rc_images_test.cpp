@@ -2,6 +2,7 @@
 #include "rc/resource.h"
 
 #include <windows.h>
+#include <afxwin.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>

@@ -1,5 +1,6 @@
 // A library without resources that depends on one with resources.
 #include <windows.h>
+#include <afxwin.h>
 
 extern "C" HMODULE ResourceModuleHandle();
 

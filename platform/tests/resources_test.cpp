@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <afxwin.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>

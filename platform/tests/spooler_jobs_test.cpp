@@ -20,7 +20,7 @@ class SpoolerJobs : public ::testing::Test {
   void SetUp() override {
     winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820 Driver"});
     winplat::testing::AddPrinter({.name = u"Other"});
-    ASSERT_TRUE(OpenPrinterW(u"V820", &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer_, nullptr));
   }
   void TearDown() override { ClosePrinter(printer_); }
 

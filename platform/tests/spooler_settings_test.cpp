@@ -148,8 +148,8 @@ class SpoolerDefaults : public ::testing::Test {
   void SetUp() override {
     winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
     PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(u"V820", &admin_, &all));
-    ASSERT_TRUE(OpenPrinterW(u"V820", &user_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &admin_, &all));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &user_, nullptr));
   }
   void TearDown() override {
     ClosePrinter(admin_);
@@ -231,7 +231,7 @@ TEST_F(SpoolerDefaults, PrinterAndUserDefaultsRoundTripAndJobsStartFromThem) {
   std::vector<BYTE> own = DevMode(7, 0);
   PRINTER_DEFAULTSW defaults = {nullptr, reinterpret_cast<DEVMODEW*>(own.data()), 0};
   HANDLE withOwn = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"V820", &withOwn, &defaults));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &withOwn, &defaults));
   EXPECT_EQ(JobCopies(withOwn), 7);
   ClosePrinter(withOwn);
 

@@ -24,7 +24,8 @@ class Spooler : public ::testing::Test {
   HANDLE Open(ACCESS_MASK access = 0) {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, access};
-    EXPECT_TRUE(OpenPrinterW(TEXT("V820"), &printer, access ? &defaults : nullptr));
+    EXPECT_TRUE(
+        OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, access ? &defaults : nullptr));
     return printer;
   }
 
@@ -43,14 +44,14 @@ class Spooler : public ::testing::Test {
 
 TEST_F(Spooler, OpensByNameWithoutRegardToCase) {
   HANDLE printer = nullptr;
-  EXPECT_TRUE(OpenPrinterW(TEXT("v820"), &printer, nullptr));
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("v820")), &printer, nullptr));
   EXPECT_TRUE(ClosePrinter(printer));
   EXPECT_FALSE(ClosePrinter(printer));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-  EXPECT_FALSE(OpenPrinterW(TEXT("Other"), &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Other")), &printer, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
   const std::u16string tooLong(300, u'P');
-  EXPECT_FALSE(OpenPrinterW(tooLong.c_str(), &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(tooLong.c_str()), &printer, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 
@@ -169,7 +170,8 @@ TEST_F(Spooler, KeyNamesCannotLeaveThePrinterData) {
   EXPECT_EQ(back, 7);
   EXPECT_EQ(DeletePrinterKeyW(admin, TEXT("..")), 0u);
   HANDLE again = nullptr;
-  EXPECT_TRUE(OpenPrinterW(TEXT("V820"), &again, nullptr));  // the printer itself is still there
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &again,
+                           nullptr));  // the printer itself is still there
   ClosePrinter(again);
   ClosePrinter(admin);
 }

@@ -6,6 +6,7 @@
 #include "gdi/surface.h"
 #include "user/window_internal.h"
 
+#include <windowsx.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 

@@ -127,7 +127,8 @@ void AddPrinterOn(Link link, const std::string& usbSocket, const std::string& ad
 // has left the queue.
 std::string UndeliveredReason(DWORD jobId) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(kPrinterName, &printer, nullptr)) return "the printer has gone";
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &printer, nullptr))
+    return "the printer has gone";
   DWORD needed = 0;
   GetJobW(printer, jobId, 1, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);

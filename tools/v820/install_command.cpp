@@ -2,6 +2,7 @@
 // install event of the UI plug-in (the status monitor's Run value and the port monitor).
 #include <windows.h>
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <cstdio>
 #include <filesystem>

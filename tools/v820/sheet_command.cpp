@@ -81,7 +81,8 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
   printer_core::InstallPrinterUi(printer_core::DriverFolderUi());
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
-  if (!OpenPrinterW(kPrinterName, &handle, &defaults)) return Fail("the printer cannot be opened");
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &handle, &defaults))
+    return Fail("the printer cannot be opened");
   const std::u16string caption = options.device ? printer_core::DeviceSheetCaption(kPrinterName)
                                                 : printer_core::DocumentSheetCaption(kPrinterName);
   auto shown = std::async(std::launch::async, [&]() -> LONG {

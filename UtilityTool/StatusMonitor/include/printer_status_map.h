@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <wide_string.h>
 
 // A machine has a handful of printers; the records of more names than this are not worth
 // keeping whatever a sender names.
@@ -20,14 +21,14 @@ class PrinterStatusMap {
  public:
   // The record of `name` (shorter than kPrinterNameChars), which becomes the most recent; a
   // new one is zero but for its printer name. `created` tells which it was.
-  _PRINT_STAUTS& FindOrCreate(std::u16string_view name, bool* created = nullptr);
+  _PRINT_STAUTS& FindOrCreate(WideStringView name, bool* created = nullptr);
   // Null when the name has no record; the order of recency is left alone.
-  const _PRINT_STAUTS* Find(std::u16string_view name) const;
+  const _PRINT_STAUTS* Find(WideStringView name) const;
   size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }
   void clear() { records_.clear(); }
 
  private:
   // Most recent first; a list, so that a record stays where it is when others come and go.
-  std::list<std::pair<std::u16string, _PRINT_STAUTS>> records_;
+  std::list<std::pair<WideString, _PRINT_STAUTS>> records_;
 };

@@ -6,6 +6,7 @@
 #include "status_record.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <functional>
 #include <optional>
@@ -35,7 +36,7 @@ enum class StatusWord {
 struct StatusMessage {
   StatusWord word;
   // The fields that were ended by their '/', at most as many as the word uses.
-  std::vector<std::u16string_view> fields;
+  std::vector<WideStringView> fields;
   // Every field the word uses was ended by its '/'.
   bool complete = false;
 };
@@ -43,7 +44,7 @@ struct StatusMessage {
 // The message in `text` (the characters received; the text ends at the first NUL). None when
 // it begins with no word, or a word other than "ExitStatus" has no '/' after it. The fields
 // point into `text`.
-std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text);
+std::optional<StatusMessage> ParseStatusMessage(WideStringView text);
 
 // The number of fields the word uses.
 size_t StatusWordFieldCount(StatusWord word);
@@ -52,7 +53,7 @@ size_t StatusWordFieldCount(StatusWord word);
 // hexadecimal, a leading 0 octal, else decimal, up to the first character that does not belong
 // to the number; 0 when there is none; 0xFFFFFFFF beyond 32 bits; a minus sign negates modulo
 // 2^32.
-DWORD StatusNumber(std::u16string_view field);
+DWORD StatusNumber(WideStringView field);
 
 // What the server shows, answers and does for one message.
 enum class StatusBox { None, RibbonMismatch, UnknownRibbon, EncodingFailed, EncodingTimeout };
@@ -62,7 +63,7 @@ struct StatusAction {
   StatusBox box = StatusBox::None;
   StatusReply reply = StatusReply::None;
   // The message's first field: the boxes' caption.
-  std::u16string printerName;
+  WideString printerName;
   // A copy of the record for a window thread, when the message starts one.
   std::optional<_PRINT_STAUTS> windowRecord;
   // "ShowStatus" with the show flag set: wait for the printer's window.
@@ -71,9 +72,9 @@ struct StatusAction {
 };
 
 // The spooler port name of a printer; empty when it cannot be read.
-using PortNameLookup = std::function<std::u16string(const std::u16string& printerName)>;
+using PortNameLookup = std::function<WideString(const WideString& printerName)>;
 // Whether the machine's spooler has a printer of that name.
-using PrinterCheck = std::function<bool(const std::u16string& printerName)>;
+using PrinterCheck = std::function<bool(const WideString& printerName)>;
 
 // Applies a parsed message to the records, field by field as they were read: a message cut
 // short keeps what it stored, starts no window and gets no answer. A printer name that does
@@ -92,4 +93,4 @@ UINT StatusBoxFlags(StatusBox box);
 // The pipe's name for the program at `programPath`: "\\.\pipe\", the file name without its
 // last 6 characters (the "SM.exe" tail) in upper case and cut to 49 characters, "namedpipe".
 // A file name of 6 characters or fewer gives an empty prefix.
-std::u16string StatusPipeNameForProgram(std::u16string_view programPath);
+WideString StatusPipeNameForProgram(WideStringView programPath);

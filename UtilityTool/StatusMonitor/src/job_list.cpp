@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
@@ -44,7 +45,7 @@ template <size_t N>
 void SetField(WCHAR (&field)[N], const WCHAR* text) {
   std::memset(field, 0, sizeof(field));
   if (!text) return;
-  const std::u16string_view view(text);
+  const WideStringView view(text);
   std::copy_n(view.begin(), std::min(view.size(), N - 1), field);
 }
 
@@ -52,7 +53,7 @@ void SetField(WCHAR (&field)[N], const WCHAR* text) {
 template <size_t N>
 void SetName(WCHAR (&field)[N], const WCHAR* text) {
   std::memset(field, 0, sizeof(field));
-  if (!text || std::u16string_view(text).size() > kLongestName) return;
+  if (!text || WideStringView(text).size() > kLongestName) return;
   SetField(field, text);
 }
 
@@ -61,15 +62,15 @@ void SetSubmitted(WCHAR (&field)[N], const SYSTEMTIME& universal) {
   SYSTEMTIME local{};
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) local = universal;
   CString text;
-  text.Format(u"%d/%02d/%02d %02d:%02d:%02d", local.wYear, local.wMonth, local.wDay, local.wHour,
-              local.wMinute, local.wSecond);
+  text.Format(TEXT("%d/%02d/%02d %02d:%02d:%02d"), local.wYear, local.wMonth, local.wDay,
+              local.wHour, local.wMinute, local.wSecond);
   SetField(field, text);
 }
 
 template <size_t N>
 void SetNumber(WCHAR (&field)[N], LONG value) {
   CString text;
-  text.Format(u"%d", value);
+  text.Format(TEXT("%d"), value);
   SetField(field, text);
 }
 

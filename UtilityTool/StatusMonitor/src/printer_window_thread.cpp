@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <utility>
+#include <wide_string.h>
 
 namespace {
 
@@ -30,15 +31,15 @@ class HeldSlot {
 
 }  // namespace
 
-std::u16string StatusWindowTitle(const WCHAR* printerName) {
-  return std::u16string(printerName) + u" Status Monitor";
+WideString StatusWindowTitle(const WCHAR* printerName) {
+  return WideString(printerName) + TEXT(" Status Monitor");
 }
 
 DWORD WINAPI PrinterWindowThread(LPVOID param) {
   std::unique_ptr<WindowThreadStart> given(static_cast<WindowThreadStart*>(param));
   HeldSlot slot(std::move(given->slots));
   _PRINT_STAUTS* const record = &given->record;
-  const std::u16string title = StatusWindowTitle(record->printerName);
+  const WideString title = StatusWindowTitle(record->printerName);
   const DWORD start = GetTickCount();
   for (;;) {
     // An open window takes its copy before SendMessageW returns.

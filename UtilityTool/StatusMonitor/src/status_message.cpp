@@ -2,43 +2,44 @@
 
 #include <algorithm>
 #include <cstring>
+#include <wide_string.h>
 
 namespace {
 
 struct WordEntry {
-  std::u16string_view text;
+  WideStringView text;
   StatusWord word;
   size_t fields;
 };
 
 constexpr WordEntry kWords[] = {
-    {u"UnshowSM", StatusWord::UnshowSM, 1},
-    {u"ShowSM", StatusWord::ShowSM, 1},
-    {u"ShowError", StatusWord::ShowError, 1},
-    {u"UnknowRbn", StatusWord::UnknowRbn, 1},
-    {u"EncodingFailed", StatusWord::EncodingFailed, 2},
-    {u"ShowStatus", StatusWord::ShowStatus, 4},
-    {u"UpdateStatus", StatusWord::UpdateStatus, 6},
-    {u"EndPrintJob", StatusWord::EndPrintJob, 2},
-    {u"PageEnd", StatusWord::PageEnd, 3},
-    {u"SetPtrInfo", StatusWord::SetPtrInfo, 8},
-    {u"UpdataBKBoxStatus", StatusWord::UpdataBKBoxStatus, 3},
-    {u"ExitStatus", StatusWord::ExitStatus, 0},
+    {TEXT("UnshowSM"), StatusWord::UnshowSM, 1},
+    {TEXT("ShowSM"), StatusWord::ShowSM, 1},
+    {TEXT("ShowError"), StatusWord::ShowError, 1},
+    {TEXT("UnknowRbn"), StatusWord::UnknowRbn, 1},
+    {TEXT("EncodingFailed"), StatusWord::EncodingFailed, 2},
+    {TEXT("ShowStatus"), StatusWord::ShowStatus, 4},
+    {TEXT("UpdateStatus"), StatusWord::UpdateStatus, 6},
+    {TEXT("EndPrintJob"), StatusWord::EndPrintJob, 2},
+    {TEXT("PageEnd"), StatusWord::PageEnd, 3},
+    {TEXT("SetPtrInfo"), StatusWord::SetPtrInfo, 8},
+    {TEXT("UpdataBKBoxStatus"), StatusWord::UpdataBKBoxStatus, 3},
+    {TEXT("ExitStatus"), StatusWord::ExitStatus, 0},
 };
 
 // Clears the field, then copies at most its size less one characters and the terminator.
 template <size_t N>
-void SetText(WCHAR (&field)[N], std::u16string_view text) {
+void SetText(WCHAR (&field)[N], WideStringView text) {
   std::memset(field, 0, sizeof(field));
   std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
 }
 
 void SetDecimal(WCHAR (&field)[kPagesTextChars], LONG value) {
   std::string digits = std::to_string(value);
-  SetText(field, std::u16string(digits.begin(), digits.end()));
+  SetText(field, WideString(digits.begin(), digits.end()));
 }
 
-void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<std::u16string_view>& fields,
+void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<WideStringView>& fields,
                     size_t first) {
   DWORD* targets[] = {&record.errorCode, &record.mainCode, &record.warningCode, &record.extraValue};
   for (size_t i = 0; i < 4 && first + i < fields.size(); ++i)
@@ -53,8 +54,8 @@ size_t StatusWordFieldCount(StatusWord word) {
   return 0;
 }
 
-std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text) {
-  text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+std::optional<StatusMessage> ParseStatusMessage(WideStringView text) {
+  text = text.substr(0, std::min(text.size(), text.find(TEXT('\0'))));
   const WordEntry* entry = nullptr;
   for (const WordEntry& candidate : kWords) {
     if (text.starts_with(candidate.text)) {
@@ -68,10 +69,10 @@ std::optional<StatusMessage> ParseStatusMessage(std::u16string_view text) {
     message.complete = true;
     return message;
   }
-  size_t slash = text.find(u'/', entry->text.size());
+  size_t slash = text.find(TEXT('/'), entry->text.size());
   if (slash == text.npos) return std::nullopt;
   while (message.fields.size() < entry->fields) {
-    size_t end = text.find(u'/', slash + 1);
+    size_t end = text.find(TEXT('/'), slash + 1);
     if (end == text.npos) return message;
     message.fields.push_back(text.substr(slash + 1, end - slash - 1));
     slash = end;
@@ -89,7 +90,7 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
   }
   if (message.fields.empty()) return action;
   const auto& fields = message.fields;
-  action.printerName = std::u16string(fields[0]);
+  action.printerName = WideString(fields[0]);
   // A cut name would name another printer.
   const bool keepsRecord = fields[0].size() < kPrinterNameChars;
 
@@ -140,7 +141,7 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
       if (count > 2) SetText(record.serialText, fields[2]);
       if (count > 3) record.deviceId = StatusNumber(fields[3]);
       if (!message.complete) return action;
-      SetText(record.portName, portName ? portName(action.printerName) : std::u16string());
+      SetText(record.portName, portName ? portName(action.printerName) : WideString());
       record.errorCode = kNoError;
       record.mainCode = 0;
       record.warningCode = 0;
@@ -162,7 +163,7 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
       if (count > 1) record.jobId = StatusNumber(fields[1]);
       if (!message.complete) return action;
       record.jobEndedFlag = 1;
-      SetText(record.pagesText, u"0");
+      SetText(record.pagesText, TEXT("0"));
       record.recordKind = RecordKindEndPrintJob;
       break;
     case StatusWord::PageEnd:
@@ -204,20 +205,20 @@ bool OpensStatusWindow(const _PRINT_STAUTS& record) {
 const WCHAR* StatusBoxText(StatusBox box) {
   switch (box) {
     case StatusBox::RibbonMismatch:
-      return u"The Ribbon Type of printer using is not the same with the driver's setting.\r\n"
-             u"  You can change the printer's ribbon, and then click the \"OK\" button to "
-             u"continue the print job. Or click \"Cancel\" button to delete the print job.";
+      return TEXT("The Ribbon Type of printer using is not the same with the driver's setting.\r\n")
+             TEXT("  You can change the printer's ribbon, and then click the \"OK\" button to ")
+             TEXT("continue the print job. Or click \"Cancel\" button to delete the print job.");
     case StatusBox::UnknownRibbon:
-      return u"The Driver does not support the type of ribbon that the printer is using. \r\n"
-             u" Please upgrade the printer driver.";
+      return TEXT("The Driver does not support the type of ribbon that the printer is using. \r\n")
+             TEXT(" Please upgrade the printer driver.");
     case StatusBox::EncodingFailed:
-      return u"Encoding failed. Check the encoder's status please.";
+      return TEXT("Encoding failed. Check the encoder's status please.");
     case StatusBox::EncodingTimeout:
-      return u"Encoding timeout. Check the encoder's status please.";
+      return TEXT("Encoding timeout. Check the encoder's status please.");
     case StatusBox::None:
       break;
   }
-  return u"";
+  return TEXT("");
 }
 
 UINT StatusBoxFlags(StatusBox box) {

@@ -5,10 +5,11 @@
 
 #include <afxsock.h>
 #include <commctrl.h>
+#include <wide_string.h>
 
 namespace {
 
-constexpr const WCHAR* kInstanceMutexName = u"TELVORINEV820SMMUTEX";
+constexpr const WCHAR* kInstanceMutexName = TEXT("TELVORINEV820SMMUTEX");
 
 CStatusMonitorApp theApp;
 
@@ -40,11 +41,11 @@ BOOL CStatusMonitorApp::InitInstance() {
     AfxMessageBox(IDS_SOCKETS_INIT_FAILED);
     return FALSE;
   }
-  OutputDebugStringW(u"Start Status Monitor");
+  OutputDebugStringW(TEXT("Start Status Monitor"));
 
   WCHAR path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::u16string pipeName = StatusPipeNameForProgram(path);
+  const WideString pipeName = StatusPipeNameForProgram(path);
 
   if (!security_.Build(debugText_, std::size(debugText_))) {
     OutputDebugStringW(debugText_);
@@ -52,7 +53,7 @@ BOOL CStatusMonitorApp::InitInstance() {
   }
   HANDLE pipe = CreateStatusPipe(pipeName.c_str(), security_.Attributes());
   if (pipe == INVALID_HANDLE_VALUE) {
-    OutputDebugStringW(u"CreatePipe failed");
+    OutputDebugStringW(TEXT("CreatePipe failed"));
     security_.Free();
     return FALSE;
   }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <wide_string.h>
 
 // wParam 0, lParam the address of a _PRINT_STAUTS that the window copies before it returns.
 inline constexpr UINT WM_PRINTER_RECORD = WM_USER + 910;
@@ -30,14 +31,14 @@ class CStatusMonitorApp : public CWinAppEx {
   void Serve();
   // `request` is the record of the pipe's requests; the client connected at `connectedAt`.
   void HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWORD connectedAt);
-  void WaitForStatusWindow(const std::u16string& printerName);
+  void WaitForStatusWindow(const WideString& printerName);
   void EmptyMap() { printerStatusMap_.clear(); }
 
   WCHAR debugText_[256] = {};
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   HANDLE exitEvent_ = INVALID_HANDLE_VALUE;
   DWORD exitFlag_ = 0;
-  std::u16string currentPrinterName_;
+  WideString currentPrinterName_;
   PrinterStatusMap printerStatusMap_;
   CRITICAL_SECTION mapLock_{};
   HANDLE instanceMutex_ = nullptr;
@@ -58,4 +59,4 @@ DWORD WINAPI StatusPipeServerThread(LPVOID app);
 DWORD WINAPI PrinterWindowThread(LPVOID start);
 
 // The title of a printer's status window.
-std::u16string StatusWindowTitle(const WCHAR* printerName);
+WideString StatusWindowTitle(const WCHAR* printerName);

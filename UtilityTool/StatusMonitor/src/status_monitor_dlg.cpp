@@ -25,12 +25,12 @@ struct Caption {
   const WCHAR* text;
 };
 constexpr Caption kCaptions[] = {
-    {.id = IDC_SERIAL_LABEL, .text = u"Device S/N:"},
-    {.id = IDC_DEVICE_ID_LABEL, .text = u"Device ID:"},
-    {.id = IDC_PORT_LABEL, .text = u"Port Name:"},
-    {.id = IDC_JOB_LIST_LABEL, .text = u"Print Job List"},
-    {.id = IDC_STATUS_LABEL, .text = u"Printer Status"},
-    {.id = IDC_CANCEL_JOB, .text = u"Cancel Job"},
+    {.id = IDC_SERIAL_LABEL, .text = TEXT("Device S/N:")},
+    {.id = IDC_DEVICE_ID_LABEL, .text = TEXT("Device ID:")},
+    {.id = IDC_PORT_LABEL, .text = TEXT("Port Name:")},
+    {.id = IDC_JOB_LIST_LABEL, .text = TEXT("Print Job List")},
+    {.id = IDC_STATUS_LABEL, .text = TEXT("Printer Status")},
+    {.id = IDC_CANCEL_JOB, .text = TEXT("Cancel Job")},
 };
 
 // Grid lines, full-row select, one-click activation, double buffering, single row, automatic
@@ -63,9 +63,9 @@ CStatusMonitorDlg::CStatusMonitorDlg(CWnd* parent, const _PRINT_STAUTS* record)
     : CDialog(IDD_STATUS_MONITOR, parent) {
   printerName_ = record->printerName;
   currentJobId_ = record->jobId;
-  deviceIdText_.Format(u"%d", record->deviceId);
-  serialText_.Format(u"%s", record->serialText);
-  portText_.Format(u"%s", record->portName);
+  deviceIdText_.Format(TEXT("%d"), record->deviceId);
+  serialText_.Format(TEXT("%s"), record->serialText);
+  portText_.Format(TEXT("%s"), record->portName);
   errorCode_ = record->errorCode;
   mainCode_ = record->mainCode;
   warningCode_ = record->warningCode;
@@ -107,7 +107,7 @@ int CStatusMonitorDlg::PushRecord(const StatusQueueEntry& entry) {
   if (closing_ == 0) {
     if (std::optional<StatusQueueEntry> dropped = queue_.Push(entry)) {
       CString line;
-      line.Format(u"Status queue full: the record of job %u dropped", dropped->jobId);
+      line.Format(TEXT("Status queue full: the record of job %u dropped"), dropped->jobId);
       OutputDebugStringW(line);
     }
     queueCount_ = static_cast<DWORD>(queue_.size());
@@ -218,9 +218,9 @@ LRESULT CStatusMonitorDlg::OnPrinterRecord(WPARAM, LPARAM lParam) {
   QueueOpeningRecord();
   const StatusQueueEntry entry = MakeStatusQueueEntry(record);
   CString serial;
-  serial.Format(u"%s", record.serialText);
+  serial.Format(TEXT("%s"), record.serialText);
   CString deviceId;
-  deviceId.Format(u"%d", record.deviceId);
+  deviceId.Format(TEXT("%d"), record.deviceId);
   // Written only when they change: every record of a printer carries them, and each write
   // repaints the edits.
   if (!serial.IsEmpty() && (serial != serialText_ || deviceId != deviceIdText_)) {
@@ -259,7 +259,7 @@ LRESULT CStatusMonitorDlg::OnTrayNotify(WPARAM iconId, LPARAM mouseMessage) {
     POINT cursor{};
     GetCursorPos(&cursor);
     CMenu menu;
-    if (menu.CreatePopupMenu() && menu.AppendMenu(MF_STRING, kExitCommand, u"Exit")) {
+    if (menu.CreatePopupMenu() && menu.AppendMenu(MF_STRING, kExitCommand, TEXT("Exit"))) {
       SetForegroundWindow();
       const UINT chosen = static_cast<UINT>(
           menu.TrackPopupMenu(TPM_CENTERALIGN | TPM_VCENTERALIGN | TPM_RETURNCMD, cursor.x,

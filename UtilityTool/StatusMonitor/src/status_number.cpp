@@ -1,31 +1,33 @@
 #include "status_message.h"
 
 #include <cstdint>
+#include <wide_string.h>
 
 namespace {
 
-bool IsSpace(char16_t c) {
-  return c == u' ' || (c >= u'\t' && c <= u'\r');
+bool IsSpace(WCHAR c) {
+  return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r'));
 }
 
-int DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+int DigitValue(WCHAR c) {
+  if (c >= TEXT('0') && c <= TEXT('9')) return c - TEXT('0');
+  if (c >= TEXT('a') && c <= TEXT('z')) return c - TEXT('a') + 10;
+  if (c >= TEXT('A') && c <= TEXT('Z')) return c - TEXT('A') + 10;
   return 99;
 }
 
 }  // namespace
 
-DWORD StatusNumber(std::u16string_view field) {
+DWORD StatusNumber(WideStringView field) {
   size_t at = 0;
   while (at < field.size() && IsSpace(field[at])) ++at;
   bool negative = false;
-  if (at < field.size() && (field[at] == u'+' || field[at] == u'-')) negative = field[at++] == u'-';
+  if (at < field.size() && (field[at] == TEXT('+') || field[at] == TEXT('-')))
+    negative = field[at++] == TEXT('-');
   int base = 10;
-  if (at < field.size() && field[at] == u'0') {
+  if (at < field.size() && field[at] == TEXT('0')) {
     base = 8;
-    if (at + 1 < field.size() && (field[at + 1] == u'x' || field[at + 1] == u'X')) {
+    if (at + 1 < field.size() && (field[at + 1] == TEXT('x') || field[at + 1] == TEXT('X'))) {
       base = 16;
       at += 2;
     }

@@ -15,11 +15,12 @@ bool StatusPipeSecurity::Build(WCHAR* debugText, size_t debugChars) {
   descriptor_ = LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
   if (!descriptor_) {
     StringCchPrintfW(debugText, debugChars,
-                     u"create security descriptor error, LocalAlloc Error %d\n", GetLastError());
+                     TEXT("create security descriptor error, LocalAlloc Error %d\n"),
+                     GetLastError());
     return false;
   }
   if (!InitializeSecurityDescriptor(descriptor_, SECURITY_DESCRIPTOR_REVISION)) {
-    StringCchPrintfW(debugText, debugChars, u"InitializeSecurityDescriptor Error %u\n",
+    StringCchPrintfW(debugText, debugChars, TEXT("InitializeSecurityDescriptor Error %u\n"),
                      GetLastError());
     Free();
     return false;
@@ -44,7 +45,7 @@ bool StatusPipeSecurity::Build(WCHAR* debugText, size_t debugChars) {
   if (system) FreeSid(system);
   if (users) FreeSid(users);
   if (!built) {
-    StringCchPrintfW(debugText, debugChars, u"SetSecurityDescriptorDacl Error %u\n", error);
+    StringCchPrintfW(debugText, debugChars, TEXT("SetSecurityDescriptorDacl Error %u\n"), error);
     Free();
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
@@ -56,9 +57,9 @@ bool WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size
 
 // A printer of the machine's spooler: one that opens and has its printer information (a
 // transceiver's name opens too, but has none).
-bool SpoolerHasPrinter(const std::u16string& printerName) {
+bool SpoolerHasPrinter(const WideString& printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return false;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) return false;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
@@ -67,10 +68,10 @@ bool SpoolerHasPrinter(const std::u16string& printerName) {
   return known;
 }
 
-std::u16string SpoolerPortName(const std::u16string& printerName) {
+WideString SpoolerPortName(const WideString& printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return {};
-  std::u16string port;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) return {};
+  WideString port;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
@@ -95,7 +96,7 @@ void CStatusMonitorApp::Serve() {
   OVERLAPPED request{};
   request.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!request.hEvent) {
-    OutputDebugStringW(u"CreateEvent failed");
+    OutputDebugStringW(TEXT("CreateEvent failed"));
     exitFlag_ = 1;
   }
   EmptyMap();
@@ -126,7 +127,7 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
       read == 0)
     return;
   std::optional<StatusMessage> message =
-      ParseStatusMessage(std::u16string_view(buffer, read / sizeof(WCHAR)));
+      ParseStatusMessage(WideStringView(buffer, read / sizeof(WCHAR)));
   if (!message) return;
   StatusAction action =
       ApplyStatusMessage(printerStatusMap_, *message, &SpoolerPortName, &SpoolerHasPrinter);
@@ -143,7 +144,7 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
                          StatusBoxFlags(action.box));
   if (action.reply != StatusReply::None) {
     const WCHAR* reply =
-        action.reply == StatusReply::BoxAnswer && answer != IDOK ? u"FAIL" : u"IDOK";
+        action.reply == StatusReply::BoxAnswer && answer != IDOK ? TEXT("FAIL") : TEXT("IDOK");
     WriteMessage(pipe_, request, reply, 4 * sizeof(WCHAR));
   }
   if (action.windowRecord) {
@@ -161,8 +162,8 @@ void CStatusMonitorApp::HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWO
   if (action.waitForWindow) WaitForStatusWindow(action.printerName);
 }
 
-void CStatusMonitorApp::WaitForStatusWindow(const std::u16string& printerName) {
-  const std::u16string title = StatusWindowTitle(printerName.c_str());
+void CStatusMonitorApp::WaitForStatusWindow(const WideString& printerName) {
+  const WideString title = StatusWindowTitle(printerName.c_str());
   const DWORD start = GetTickCount();
   while (!FindWindowW(nullptr, title.c_str()) && GetTickCount() - start < kWindowWaitMs) Sleep(1);
 }

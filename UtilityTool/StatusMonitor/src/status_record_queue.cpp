@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <wide_string.h>
 
 StatusQueueEntry MakeStatusQueueEntry(const _PRINT_STAUTS& record) {
   StatusQueueEntry entry{};
@@ -17,8 +18,8 @@ StatusQueueEntry MakeStatusQueueEntry(const _PRINT_STAUTS& record) {
   entry.showFlag = static_cast<LONG>(record.showFlag);
   entry.moduleCode = record.moduleCode;
   std::memcpy(entry.moduleText, record.moduleText, sizeof(entry.moduleText));
-  const std::u16string_view pages(record.pagesText, kPagesTextChars);
-  entry.pages = static_cast<LONG>(StatusNumber(pages.substr(0, pages.find(u'\0'))));
+  const WideStringView pages(record.pagesText, kPagesTextChars);
+  entry.pages = static_cast<LONG>(StatusNumber(pages.substr(0, pages.find(TEXT('\0')))));
   return entry;
 }
 

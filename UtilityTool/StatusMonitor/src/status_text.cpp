@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const WCHAR* kStatusTextFile = u"TLV820StatusStr.ini";
-constexpr const WCHAR* kStatusTextSection = u"English";
+constexpr const WCHAR* kStatusTextFile = TEXT("TLV820StatusStr.ini");
+constexpr const WCHAR* kStatusTextSection = TEXT("English");
 constexpr DWORD kStatusTextChars = 260;
 
 constexpr COLORREF kModuleColor = 0xEABC26;
@@ -28,12 +28,12 @@ bool CStatusMonitorDlg::GetStatusText(StatusCode code, CString* text) {
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
   if (length == 0 || length > MAX_PATH) return false;
   CString path;
-  path.Format(u"%s\\%s", directory, kStatusTextFile);
+  path.Format(TEXT("%s\\%s"), directory, kStatusTextFile);
   CString key;
-  key.Format(u"%x", code);
+  key.Format(TEXT("%x"), code);
   key.MakeUpper();
   WCHAR value[kStatusTextChars] = {};
-  GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars, path);
+  GetPrivateProfileStringW(kStatusTextSection, key, TEXT(""), value, kStatusTextChars, path);
   // Judged by the text, not the count: a value that begins with a NUL counts characters but
   // is no text.
   if (value[0] == 0) return false;
@@ -103,8 +103,8 @@ void CStatusMonitorDlg::UpdateStatusText(const StatusTexts& codes, CString& text
   const StatusCode warning = codes.warning;
   CString line;
   if (error != kNoError) {
-    if (!GetStatusText(error, &line)) line.Format(u"Erro code : 0x%04x", error);
-    text = u"Error Status:\r\n\t" + line;
+    if (!GetStatusText(error, &line)) line.Format(TEXT("Erro code : 0x%04x"), error);
+    text = TEXT("Error Status:\r\n\t") + line;
   } else if (warning != kNoWarning && warning != kAlwaysShownWarning) {
     if (codes.kind == RecordKindModuleStatus) {
       WCHAR module[kModuleTextChars + 1] = {};
@@ -112,15 +112,15 @@ void CStatusMonitorDlg::UpdateStatusText(const StatusTexts& codes, CString& text
       // The C library's "%#.4x", which writes 0 without its prefix.
       char code[16] = {};
       std::snprintf(code, sizeof(code), "%#.4x", static_cast<unsigned>(moduleCode_));
-      line.Format(u"Kivo-Link Status Code : %s -- %s", CString(code).GetString(), module);
-      text = u"Kivo-Link Status:\r\n\t" + line;
+      line.Format(TEXT("Kivo-Link Status Code : %s -- %s"), CString(code).GetString(), module);
+      text = TEXT("Kivo-Link Status:\r\n\t") + line;
     } else {
-      if (!GetStatusText(warning, &line)) line.Format(u"Warn code : 0x%04x", warning);
-      text = u"Warning Status:\r\n\t" + line;
+      if (!GetStatusText(warning, &line)) line.Format(TEXT("Warn code : 0x%04x"), warning);
+      text = TEXT("Warning Status:\r\n\t") + line;
     }
   } else if (codes.main != kEncoderFailureMain) {
-    text = u"Main Status:\r\n";
-    if (GetStatusText(codes.main, &line)) text += u"\t" + line;
+    text = TEXT("Main Status:\r\n");
+    if (GetStatusText(codes.main, &line)) text += TEXT("\t") + line;
   }
 }
 

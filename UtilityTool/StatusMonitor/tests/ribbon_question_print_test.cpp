@@ -4,6 +4,7 @@
 #include "status_pipe.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
@@ -43,7 +44,7 @@ class RibbonQuestionPrint : public ::testing::Test {
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
     winplat::testing::AddPrinter({});
     std::string error;
-    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    core_ = PrinterCore::Load(TEXT("TLV820.dll"), &error);
     ASSERT_NE(core_, nullptr) << error;
 
     fs::path system = machine_.Root() / "c" / "Windows" / "System32";
@@ -52,12 +53,12 @@ class RibbonQuestionPrint : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE,
-                            u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", &key),
+                            TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"), &key),
               ERROR_SUCCESS);
-    std::u16string value = u"C:\\Windows\\System32\\TLV820SM.exe";
+    WideString value = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
     ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
               ERROR_SUCCESS);
     RegCloseKey(key);
     std::vector<winplat::testing::LoggedOnProgram> started;
@@ -116,7 +117,7 @@ TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
       dm.Ribbon = kRibbonYmck;
     };
     Page page{.objects = {RectObject{{400, 900, 700, 1200}, 0x000000}}};
-    Document document{.name = u"Card", .pageSize = kCard, .pages = {page}};
+    Document document{.name = TEXT("Card"), .pageSize = kCard, .pages = {page}};
     return Print(*core_, document, options);
   });
   std::optional<winplat::testing::MessageBoxInfo> box =
@@ -126,7 +127,7 @@ TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
     TerminateProcess(monitor_, 1);
     FAIL() << "the monitor asked nothing";
   }
-  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_EQ(box->caption, TEXT("V820"));
   EXPECT_EQ(box->flags, 0x41011u);
   // The user changes the ribbon, then answers. (Without the new printer, Cancel ends the job.)
   StartPrinter(kRibbonYmck);

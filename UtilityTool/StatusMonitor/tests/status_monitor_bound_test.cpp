@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <wide_string.h>
 
 namespace {
 
@@ -16,12 +17,12 @@ using namespace status_window_testing;
 using process_use::ResidentKb;
 
 // The titles of the machine's status windows, visible or not.
-std::vector<std::u16string> StatusWindowTitles() {
-  const std::u16string tail = u" Status Monitor";
-  std::vector<std::u16string> titles;
+std::vector<WideString> StatusWindowTitles() {
+  const WideString tail = TEXT(" Status Monitor");
+  std::vector<WideString> titles;
   for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w;
        w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
-    const std::u16string title = wt::WindowText(w);
+    const WideString title = wt::WindowText(w);
     if (title.ends_with(tail)) titles.push_back(title);
   }
   return titles;
@@ -29,7 +30,7 @@ std::vector<std::u16string> StatusWindowTitles() {
 
 // Sends as the senders outside the package do, a busy pipe waited for again: none of the
 // monitor's answers is lost.
-statussend::SendResult SendPatiently(const std::u16string& message, ReadReply reply) {
+statussend::SendResult SendPatiently(const WideString& message, ReadReply reply) {
   statussend::SendResult result;
   do {
     result = SendStatusReport(message, reply, kPipeName);
@@ -37,7 +38,7 @@ statussend::SendResult SendPatiently(const std::u16string& message, ReadReply re
   return result;
 }
 
-std::u16string Number(uint64_t n) {
+WideString Number(uint64_t n) {
   return U16(std::to_string(n));
 }
 
@@ -103,12 +104,13 @@ class MonitorBounds : public StatusWindow {
 
   // The report of a real printer on its job, with its own error code, shown in its window.
   ::testing::AssertionResult RealReportShown(HWND window, int round) {
-    const std::u16string code = u"450006" + Number(10 + round);
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x" + code + u"/0x4D000101/0x57000000/0/");
-    const std::u16string text = u"Error Status:\r\n\tErro code : 0x" + code;
+    const WideString code = TEXT("450006") + Number(10 + round);
+    Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x") + code +
+         TEXT("/0x4D000101/0x57000000/0/"));
+    const WideString text = TEXT("Error Status:\r\n\tErro code : 0x") + code;
     if (WaitFor([&] { return ControlText(window, 1002) == text; }))
       return ::testing::AssertionSuccess();
-    const std::u16string shown = ControlText(window, 1002);
+    const WideString shown = ControlText(window, 1002);
     return ::testing::AssertionFailure() << "shown: " << std::string(shown.begin(), shown.end());
   }
 };
@@ -120,7 +122,7 @@ class MonitorBoundsInRealTime : public MonitorBounds {
 };
 
 TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
-  HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 1; }));
@@ -131,19 +133,21 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
   // Names the spooler does not have, each new: every word that makes or reads a record.
   auto madeUpNames = [] {
     for (int n = 0; n < 100; ++n) {
-      const std::u16string name = u"P" + Number(n);
+      const WideString name = TEXT("P") + Number(n);
       EXPECT_TRUE(
-          SendPatiently(u"UpdateStatus/" + name + u"/1/0x45000201/0/0/0/", ReadReply::No).sent);
-      EXPECT_TRUE(SendPatiently(u"PageEnd/" + name + u"/1/1/", ReadReply::No).sent);
-      EXPECT_EQ(SendPatiently(u"ShowSM/" + name + u"/", ReadReply::Yes).reply, u"IDOK");
+          SendPatiently(TEXT("UpdateStatus/") + name + TEXT("/1/0x45000201/0/0/0/"), ReadReply::No)
+              .sent);
+      EXPECT_TRUE(SendPatiently(TEXT("PageEnd/") + name + TEXT("/1/1/"), ReadReply::No).sent);
+      EXPECT_EQ(SendPatiently(TEXT("ShowSM/") + name + TEXT("/"), ReadReply::Yes).reply,
+                TEXT("IDOK"));
     }
   };
   // Ever new job ids of the real printer while its window is open.
   auto madeUpJobs = [] {
     for (uint64_t id = 1000000; id < 1000400; ++id)
-      EXPECT_TRUE(SendPatiently(
-                      u"UpdateStatus/V820/" + Number(id) + u"/0x45000201/0x4D000101/0x57000000/0/",
-                      ReadReply::No)
+      EXPECT_TRUE(SendPatiently(TEXT("UpdateStatus/V820/") + Number(id) +
+                                    TEXT("/0x45000201/0x4D000101/0x57000000/0/"),
+                                ReadReply::No)
                       .sent);
   };
   // Many senders at once, of all these and of the answered words, each answer awaited.
@@ -155,24 +159,27 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
     for (int s = 0; s < kSenders; ++s)
       senders.emplace_back([&, s] {
         for (int i = 0; i < kEach; ++i) {
-          const std::u16string n = Number(s * kEach + i);
+          const WideString n = Number(s * kEach + i);
           switch (i % 5) {
             case 0:
-              SendPatiently(u"UpdateStatus/Q" + n + u"/1/0x45000201/0/0/0/", ReadReply::No);
+              SendPatiently(TEXT("UpdateStatus/Q") + n + TEXT("/1/0x45000201/0/0/0/"),
+                            ReadReply::No);
               break;
             case 1:
-              SendPatiently(u"UpdateStatus/V820/" + Number(2000000 + s * kEach + i) +
-                                u"/0x45000201/0/0x57000000/0/",
+              SendPatiently(TEXT("UpdateStatus/V820/") + Number(2000000 + s * kEach + i) +
+                                TEXT("/0x45000201/0/0x57000000/0/"),
                             ReadReply::No);
               break;
             case 2:
-              SendPatiently(u"PageEnd/V820/" + Job(job_) + u"/" + n + u"/", ReadReply::No);
+              SendPatiently(TEXT("PageEnd/V820/") + Job(job_) + TEXT("/") + n + TEXT("/"),
+                            ReadReply::No);
               break;
             case 3:
-              SendPatiently(u"Hello/" + n + u"/", ReadReply::No);
+              SendPatiently(TEXT("Hello/") + n + TEXT("/"), ReadReply::No);
               break;
             default:
-              if (SendPatiently(u"UnshowSM/Q" + n + u"/", ReadReply::Yes).reply == u"IDOK")
+              if (SendPatiently(TEXT("UnshowSM/Q") + n + TEXT("/"), ReadReply::Yes).reply ==
+                  TEXT("IDOK"))
                 ++answered;
           }
         }
@@ -195,7 +202,7 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
     c.send();
     const int peak = threads.Peak();
     EXPECT_LE(peak, kThreadBound);
-    EXPECT_EQ(StatusWindowTitles(), std::vector<std::u16string>{kTitle});
+    EXPECT_EQ(StatusWindowTitles(), std::vector<WideString>{kTitle});
     if (kMemoryTells) {
       EXPECT_LE(ResidentKb(monitorId_) - before, kGrowthBoundKb);
     }
@@ -213,15 +220,15 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
 // goes on, every report is sent, and the window shows the printer's error.
 TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe) {
   // Shown printers' window threads try again while another window of theirs is opening.
-  EXPECT_EQ(SendPatiently(u"ShowSM/V820/", ReadReply::Yes).reply, u"IDOK");
-  HANDLE taken = CreateMutexW(nullptr, FALSE, u"V820");
+  EXPECT_EQ(SendPatiently(TEXT("ShowSM/V820/"), ReadReply::Yes).reply, TEXT("IDOK"));
+  HANDLE taken = CreateMutexW(nullptr, FALSE, TEXT("V820"));
   ASSERT_TRUE(taken);
   constexpr int kReports = 40;
   std::atomic<int> sent{0};
   std::thread sender([&] {
     for (int i = 0; i < kReports; ++i)
-      if (SendPatiently(u"UpdateStatus/V820/" + Job(job_) + u"/0x450006" + Number(10 + i) +
-                            u"/0x4D000101/0x57000000/0/",
+      if (SendPatiently(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x450006") +
+                            Number(10 + i) + TEXT("/0x4D000101/0x57000000/0/"),
                         ReadReply::No)
               .sent)
         ++sent;
@@ -243,7 +250,7 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
   ASSERT_TRUE(window);
   // Which of the last reports comes last is the threads' race, as for any printer's reports.
   EXPECT_TRUE(WaitFor([&] {
-    return ControlText(window, 1002).starts_with(u"Error Status:\r\n\tErro code : 0x450006");
+    return ControlText(window, 1002).starts_with(TEXT("Error Status:\r\n\tErro code : 0x450006"));
   }));
   EXPECT_EQ(WindowsTitled(kTitle).size(), 1u);
 }
@@ -251,24 +258,24 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
 // A job the spooler does not list gets no row; a window whose printer the spooler no longer
 // has closes, and reports on that name open none.
 TEST_F(MonitorBounds, AMadeUpJobGetsNoRowAndAGonePrintersWindowCloses) {
-  HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
-  Send(u"UpdateStatus/V820/999999/0x45000201/0x4D000101/0x57000000/0/");
+  Send(TEXT("UpdateStatus/V820/999999/0x45000201/0x4D000101/0x57000000/0/"));
   ASSERT_TRUE(RealReportShown(window, 0));
   auto theJobsRow = [&] {
-    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"card.png";
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == TEXT("card.png");
   };
   EXPECT_TRUE(WaitFor(theJobsRow)) << wt::ListRowCount(list) << " rows";
 
-  wt::RemovePrinter(u"V820");
+  wt::RemovePrinter(TEXT("V820"));
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
   // A printer added since opens its window on its first error; the gone one's would have
   // started before it.
-  wt::AddPrinter({.name = u"Other", .port = u"USB002"});
-  Send(u"UpdateStatus/Other/1/0x45000201/0x4D000101/0x57000000/0/");
-  EXPECT_TRUE(wt::WaitForWindow(u"Other Status Monitor", LongWaitMs()));
+  wt::AddPrinter({.name = TEXT("Other"), .port = TEXT("USB002")});
+  Send(TEXT("UpdateStatus/Other/1/0x45000201/0x4D000101/0x57000000/0/"));
+  EXPECT_TRUE(wt::WaitForWindow(TEXT("Other Status Monitor"), LongWaitMs()));
   EXPECT_TRUE(WindowsTitled(kTitle).empty());
 }
 

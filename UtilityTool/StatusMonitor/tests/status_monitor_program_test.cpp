@@ -3,6 +3,7 @@
 #include "status_pipe.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/built_files.h>
@@ -25,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using winplat::testing::MessageBoxInfo;
 
-constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
+constexpr const WCHAR* kRunKey = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+constexpr const WCHAR* kMonitorPath = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
 // How long a wait for what must come lasts: 20 s of real time at the clock's scale now, ample
 // for a process start on a loaded machine, and short of the tests' time limit.
 DWORD LongWaitMs() {
@@ -43,15 +44,15 @@ class StatusMonitorProgram : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    std::u16string value = kMonitorPath;
+    WideString value = kMonitorPath;
     ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
               ERROR_SUCCESS);
     RegCloseKey(key);
     // The monitor shows reports on the spooler's printers only.
-    winplat::testing::AddPrinter({.name = u"V820"});
-    winplat::testing::AddPrinter({.name = u"Other"});
+    winplat::testing::AddPrinter({.name = TEXT("V820")});
+    winplat::testing::AddPrinter({.name = TEXT("Other")});
   }
   void TearDown() override {
     if (monitor_) EndMonitor();
@@ -84,7 +85,7 @@ class StatusMonitorProgram : public ::testing::Test {
 
   // Sends on a thread of its own; the result once it returns.
   struct Sender {
-    explicit Sender(std::u16string message)
+    explicit Sender(WideString message)
         : thread([this, text = std::move(message)] {
             result = SendPipeMessageWithReply(text.c_str());
             done = true;
@@ -120,33 +121,33 @@ TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
   ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, LongWaitMs(), &code));
   CloseHandle(second[0].process);
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
 
-  EXPECT_EQ(SendPipeMessage(u"ExitStatusX", WantReply::No), 0);
+  EXPECT_EQ(SendPipeMessage(TEXT("ExitStatusX"), WantReply::No), 0);
   EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
   CloseHandle(monitor_);
   monitor_ = nullptr;
-  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 0);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 0);
 }
 
 TEST_F(StatusMonitorProgram, AnswersTheDriversMessages) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   struct Case {
-    std::u16string message;
+    WideString message;
     int result;
   } cases[] = {
-      {u"ShowSM/V820/", 1},
-      {u"UnshowSM/V820/", 1},
-      {u"ShowSMX/V820/", 1},
-      {u"ShowSM/V820", 0},  // cut short: not answered
-      {u"ShowError/V820", 0},
-      {u"Hello/V820/", 0},
-      {u"UpdateStatus/V820/1/0x45000000/0/0/0/", 0},
-      {u"ShowSM/" + std::u16string(200, u'n') + u"/", 1},
+      {TEXT("ShowSM/V820/"), 1},
+      {TEXT("UnshowSM/V820/"), 1},
+      {TEXT("ShowSMX/V820/"), 1},
+      {TEXT("ShowSM/V820"), 0},  // cut short: not answered
+      {TEXT("ShowError/V820"), 0},
+      {TEXT("Hello/V820/"), 0},
+      {TEXT("UpdateStatus/V820/1/0x45000000/0/0/0/"), 0},
+      {TEXT("ShowSM/") + WideString(200, TEXT('n')) + TEXT("/"), 1},
       // 4096 bytes with the NUL are read; two more are dropped.
-      {u"ShowSM/V820/" + std::u16string(2047 - 12, u'x'), 1},
-      {u"ShowSM/V820/" + std::u16string(2048 - 12, u'x'), 0},
+      {TEXT("ShowSM/V820/") + WideString(2047 - 12, TEXT('x')), 1},
+      {TEXT("ShowSM/V820/") + WideString(2048 - 12, TEXT('x')), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.message.size()) + " characters");
@@ -157,30 +158,30 @@ TEST_F(StatusMonitorProgram, AnswersTheDriversMessages) {
 TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
-  const std::u16string mismatch =
-      u"The Ribbon Type of printer using is not the same with the driver's setting.\r\n"
-      u"  You can change the printer's ribbon, and then click the \"OK\" button to continue the "
-      u"print job. Or click \"Cancel\" button to delete the print job.";
-  const std::u16string unknown =
-      u"The Driver does not support the type of ribbon that the printer is using. \r\n "
-      u"Please upgrade the printer driver.";
+  const WideString mismatch =
+      TEXT("The Ribbon Type of printer using is not the same with the driver's setting.\r\n") TEXT(
+          "  You can change the printer's ribbon, and then click the \"OK\" button to continue "
+          "the ") TEXT("print job. Or click \"Cancel\" button to delete the print job.");
+  const WideString unknown =
+      TEXT("The Driver does not support the type of ribbon that the printer is using. \r\n ")
+      TEXT("Please upgrade the printer driver.");
   struct Case {
     const char* what;
-    std::u16string message;
-    std::u16string text;
+    WideString message;
+    WideString text;
     UINT flags;
     int button;  // 0: the box is closed without a choice
     int result;
   } cases[] = {
-      {"mismatch, OK", u"ShowError/V820/", mismatch, 0x41011, IDOK, 1},
-      {"mismatch, Cancel", u"ShowError/V820/", mismatch, 0x41011, IDCANCEL, 0},
-      {"mismatch, closed", u"ShowError/V820/", mismatch, 0x41011, 0, 0},
-      {"unknown ribbon", u"UnknowRbn/V820/", unknown, 0x41010, IDOK, 1},
-      {"unknown ribbon, closed", u"UnknowRbn/V820/", unknown, 0x41010, 0, 1},
-      {"encoder failure", u"EncodingFailed/V820/0/",
-       u"Encoding failed. Check the encoder's status please.", 0x41010, IDOK, 1},
-      {"encoder time-out", u"EncodingFailed/V820/2/",
-       u"Encoding timeout. Check the encoder's status please.", 0x41010, IDOK, 1},
+      {"mismatch, OK", TEXT("ShowError/V820/"), mismatch, 0x41011, IDOK, 1},
+      {"mismatch, Cancel", TEXT("ShowError/V820/"), mismatch, 0x41011, IDCANCEL, 0},
+      {"mismatch, closed", TEXT("ShowError/V820/"), mismatch, 0x41011, 0, 0},
+      {"unknown ribbon", TEXT("UnknowRbn/V820/"), unknown, 0x41010, IDOK, 1},
+      {"unknown ribbon, closed", TEXT("UnknowRbn/V820/"), unknown, 0x41010, 0, 1},
+      {"encoder failure", TEXT("EncodingFailed/V820/0/"),
+       TEXT("Encoding failed. Check the encoder's status please."), 0x41010, IDOK, 1},
+      {"encoder time-out", TEXT("EncodingFailed/V820/2/"),
+       TEXT("Encoding timeout. Check the encoder's status please."), 0x41010, IDOK, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,7 +189,7 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
     std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, c.text);
-    EXPECT_EQ(box->caption, u"V820");
+    EXPECT_EQ(box->caption, TEXT("V820"));
     EXPECT_EQ(box->flags, c.flags);
     EXPECT_EQ(box->owner, GetDesktopWindow());
     EXPECT_FALSE(sender.done);
@@ -203,7 +204,7 @@ TEST_F(StatusMonitorProgram, RibbonQuestionsWaitForTheUsersAnswer) {
 TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
-  Sender question(u"ShowError/V820/");
+  Sender question(TEXT("ShowError/V820/"));
   std::optional<MessageBoxInfo> box = winplat::testing::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   // The one instance of the pipe is held while the box is open: a second client cannot
@@ -216,7 +217,7 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   std::atomic<bool> answered{false};
   std::atomic<bool> servedAfterTheAnswer{false};
   std::thread second([&] {
-    EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+    EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
     servedAfterTheAnswer = answered.load();
   });
   answered = true;
@@ -243,35 +244,36 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   // A printer first seen here is shown: the server waits for its window for 10 s, and
   // answers nothing. Here the window cannot open: something else holds the mutex named as
   // the printer, which each of its windows takes.
-  HANDLE taken = CreateMutexW(nullptr, FALSE, u"V820");
+  HANDLE taken = CreateMutexW(nullptr, FALSE, TEXT("V820"));
   ASSERT_TRUE(taken);
   int result = -1;
   DWORD elapsed =
-      Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); });
+      Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowStatus/V820/7/SN123/0x10/")); });
   EXPECT_EQ(result, 0);
   EXPECT_GE(elapsed, 10000u);
   EXPECT_LT(elapsed, 60000u);
   // The monitor serves on: once the mutex is free, the next report opens the window.
-  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
   CloseHandle(taken);
-  EXPECT_EQ(SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"), 0);
-  EXPECT_TRUE(winplat::testing::WaitForWindow(u"V820 Status Monitor", LongWaitMs()));
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowStatus/V820/8/SN123/0x10/")), 0);
+  EXPECT_TRUE(winplat::testing::WaitForWindow(TEXT("V820 Status Monitor"), LongWaitMs()));
   ASSERT_TRUE(EndMonitor());
 
   winplat::testing::ScopedClockScale slowClock(2);
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   // The printer's window opens and the report's connection ends as soon as it exists.
-  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/V820/8/SN123/0x10/"); });
+  elapsed =
+      Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowStatus/V820/8/SN123/0x10/")); });
   EXPECT_EQ(result, 0);
   EXPECT_LT(elapsed, 10000u);
   // Hidden, the printer's report opens no window and is not waited for.
-  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/Other/"), 1);
-  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(u"ShowStatus/Other/7/SN1/0/"); });
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("UnshowSM/Other/")), 1);
+  elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowStatus/Other/7/SN1/0/")); });
   EXPECT_EQ(result, 0);
   EXPECT_LT(elapsed, 10000u);
   // The monitor serves on.
-  EXPECT_EQ(SendPipeMessageWithReply(u"ShowSM/V820/"), 1);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
 }
 
 constexpr UINT kPrinterRecordMessage = WM_USER + 910;
@@ -293,14 +295,14 @@ LRESULT CALLBACK RecordWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // A top-level window titled as a printer's status window, on a thread that serves it.
 class PrinterWindow {
  public:
-  explicit PrinterWindow(std::u16string title)
+  explicit PrinterWindow(WideString title)
       : thread_([this, title] {
           WNDCLASSW windowClass{};
           windowClass.lpfnWndProc = &RecordWindowProc;
-          windowClass.lpszClassName = u"RecordWindow";
+          windowClass.lpszClassName = TEXT("RecordWindow");
           RegisterClassW(&windowClass);
-          hwnd_ = CreateWindowExW(0, u"RecordWindow", title.c_str(), WS_OVERLAPPED, 0, 0, 100, 100,
-                                  nullptr, nullptr, nullptr, nullptr);
+          hwnd_ = CreateWindowExW(0, TEXT("RecordWindow"), title.c_str(), WS_OVERLAPPED, 0, 0, 100,
+                                  100, nullptr, nullptr, nullptr, nullptr);
           created_ = true;
           MSG msg;
           while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
@@ -329,20 +331,21 @@ TEST_F(StatusMonitorProgram, RecordsReachThePrintersOpenWindowWhateverItsFlag) {
   monitor_ = LogOnAndWaitForPipe();
   ASSERT_TRUE(monitor_);
   recordsReceived = 0;
-  PrinterWindow window(u"V820 Status Monitor");
+  PrinterWindow window(TEXT("V820 Status Monitor"));
   ASSERT_TRUE(window.Handle());
   // The window exists: the report's connection ends at once.
-  EXPECT_LT(Elapsed([] { SendPipeMessageWithReply(u"ShowStatus/V820/7/SN123/0x10/"); }), 10000u);
+  EXPECT_LT(Elapsed([] { SendPipeMessageWithReply(TEXT("ShowStatus/V820/7/SN123/0x10/")); }),
+            10000u);
   EXPECT_TRUE(WaitForRecords(1));
-  EXPECT_EQ(SendPipeMessageWithReply(u"UnshowSM/V820/"), 1);
-  SendPipeMessage(u"UpdateStatus/V820/7/0x45000000/0/0/0/", WantReply::No);
-  SendPipeMessage(u"SetPtrInfo/V820/7/SN9/8/0x45000000/0/0/0/", WantReply::No);
+  EXPECT_EQ(SendPipeMessageWithReply(TEXT("UnshowSM/V820/")), 1);
+  SendPipeMessage(TEXT("UpdateStatus/V820/7/0x45000000/0/0/0/"), WantReply::No);
+  SendPipeMessage(TEXT("SetPtrInfo/V820/7/SN9/8/0x45000000/0/0/0/"), WantReply::No);
   EXPECT_TRUE(WaitForRecords(3));
   // Another printer's records do not reach it; flags and cut messages start no window.
-  SendPipeMessage(u"PageEnd/Other/1/1/", WantReply::No);
-  SendPipeMessage(u"ShowSM/V820/", WantReply::No);
-  SendPipeMessage(u"PageEnd/V820/1/1", WantReply::No);
-  SendPipeMessage(u"EndPrintJob/V820/1/", WantReply::No);
+  SendPipeMessage(TEXT("PageEnd/Other/1/1/"), WantReply::No);
+  SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No);
+  SendPipeMessage(TEXT("PageEnd/V820/1/1"), WantReply::No);
+  SendPipeMessage(TEXT("EndPrintJob/V820/1/"), WantReply::No);
   EXPECT_TRUE(WaitForRecords(4));
   EXPECT_EQ(recordsReceived, 4);
 }

@@ -1,35 +1,36 @@
 #include "status_message.h"
 
 #include <gtest/gtest.h>
+#include <wide_string.h>
 
 namespace {
 
 TEST(StatusNumber, ConvertsAsThirtyTwoBitWcstoulInBaseZero) {
   struct Case {
-    std::u16string_view field;
+    WideStringView field;
     DWORD value;
   } cases[] = {
-      {u"16", 16},
-      {u"0x10", 16},
-      {u"0X1f", 31},
-      {u"010", 8},
-      {u"08", 0},  // octal stops at 8
-      {u"0", 0},
-      {u"", 0},
-      {u"abc", 0},
-      {u"0x", 0},
-      {u"  \t42", 42},
-      {u"+7", 7},
-      {u"12ab", 12},
-      {u"4294967295", 0xFFFFFFFF},
-      {u"4294967296", 0xFFFFFFFF},
-      {u"99999999999999999999999", 0xFFFFFFFF},
-      {u"0x100000000", 0xFFFFFFFF},
-      {u"-1", 0xFFFFFFFF},
-      {u"-16", 0xFFFFFFF0},
-      {u"-4294967296", 0xFFFFFFFF},
-      {u"0x45000000", 0x45000000},
-      {u"- 1", 0},
+      {TEXT("16"), 16},
+      {TEXT("0x10"), 16},
+      {TEXT("0X1f"), 31},
+      {TEXT("010"), 8},
+      {TEXT("08"), 0},  // octal stops at 8
+      {TEXT("0"), 0},
+      {TEXT(""), 0},
+      {TEXT("abc"), 0},
+      {TEXT("0x"), 0},
+      {TEXT("  \t42"), 42},
+      {TEXT("+7"), 7},
+      {TEXT("12ab"), 12},
+      {TEXT("4294967295"), 0xFFFFFFFF},
+      {TEXT("4294967296"), 0xFFFFFFFF},
+      {TEXT("99999999999999999999999"), 0xFFFFFFFF},
+      {TEXT("0x100000000"), 0xFFFFFFFF},
+      {TEXT("-1"), 0xFFFFFFFF},
+      {TEXT("-16"), 0xFFFFFFF0},
+      {TEXT("-4294967296"), 0xFFFFFFFF},
+      {TEXT("0x45000000"), 0x45000000},
+      {TEXT("- 1"), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field.begin(), c.field.end()));
@@ -39,17 +40,17 @@ TEST(StatusNumber, ConvertsAsThirtyTwoBitWcstoulInBaseZero) {
 
 TEST(StatusPipeName, ComesFromTheProgramFileName) {
   struct Case {
-    std::u16string path;
-    std::u16string name;
+    WideString path;
+    WideString name;
   } cases[] = {
-      {u"C:\\Windows\\System32\\TLV820SM.exe", u"\\\\.\\pipe\\TLV820namedpipe"},
-      {u"C:\\Windows\\System32\\tlv820sm.exe", u"\\\\.\\pipe\\TLV820namedpipe"},
-      {u"TLV820SM.exe", u"\\\\.\\pipe\\TLV820namedpipe"},
-      {u"C:\\a\\SM.exe", u"\\\\.\\pipe\\namedpipe"},
-      {u"C:\\a\\M.exe", u"\\\\.\\pipe\\namedpipe"},
-      {u"C:\\a\\", u"\\\\.\\pipe\\namedpipe"},
-      {u"C:\\a\\" + std::u16string(60, u'x') + u"SM.exe",
-       u"\\\\.\\pipe\\" + std::u16string(49, u'X') + u"namedpipe"},
+      {TEXT("C:\\Windows\\System32\\TLV820SM.exe"), TEXT("\\\\.\\pipe\\TLV820namedpipe")},
+      {TEXT("C:\\Windows\\System32\\tlv820sm.exe"), TEXT("\\\\.\\pipe\\TLV820namedpipe")},
+      {TEXT("TLV820SM.exe"), TEXT("\\\\.\\pipe\\TLV820namedpipe")},
+      {TEXT("C:\\a\\SM.exe"), TEXT("\\\\.\\pipe\\namedpipe")},
+      {TEXT("C:\\a\\M.exe"), TEXT("\\\\.\\pipe\\namedpipe")},
+      {TEXT("C:\\a\\"), TEXT("\\\\.\\pipe\\namedpipe")},
+      {TEXT("C:\\a\\") + WideString(60, TEXT('x')) + TEXT("SM.exe"),
+       TEXT("\\\\.\\pipe\\") + WideString(49, TEXT('X')) + TEXT("namedpipe")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));

@@ -46,9 +46,9 @@ TEST_F(StatusPipeBound, ASilentClientIsLetGoWithoutReplyAndTheWaitingOnesAreAnsw
       // again; a wait that runs out ends the tries.
       statussend::SendResult result;
       do {
-        result = SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName, kBusyWaitMs);
+        result = SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kPipeName, kBusyWaitMs);
       } while (!result.sent && result.error == ERROR_PIPE_BUSY);
-      if (result.replied && result.reply == u"IDOK") {
+      if (result.replied && result.reply == TEXT("IDOK")) {
         answeredAt[i] = GetTickCount();
         ++answered;
       }
@@ -72,7 +72,8 @@ TEST_F(StatusPipeBound, AMessageThatCameInTimeWaitsForItsBoxAsLongAsTheUserTakes
   };
   auto outcome = std::make_shared<Outcome>();
   std::thread sender([outcome] {
-    outcome->result = SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName, kBusyWaitMs);
+    outcome->result =
+        SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kPipeName, kBusyWaitMs);
     outcome->done = true;
   });
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
@@ -87,7 +88,7 @@ TEST_F(StatusPipeBound, AMessageThatCameInTimeWaitsForItsBoxAsLongAsTheUserTakes
   EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   sender.join();
   EXPECT_TRUE(outcome->result.replied);
-  EXPECT_EQ(outcome->result.reply, u"IDOK");
+  EXPECT_EQ(outcome->result.reply, TEXT("IDOK"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/security.h>
+#include <wide_string.h>
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(StatusPipeSecurity, ThePipeAllowsTheSystemAndAuthenticatedUsers) {
   ASSERT_TRUE(security.Build(debugText, std::size(debugText)));
   ASSERT_TRUE(security.Attributes());
   EXPECT_FALSE(security.Attributes()->bInheritHandle);
-  const std::u16string name = StatusPipeNameForProgram(u"C:\\Windows\\System32\\TLV820SM.exe");
+  const WideString name = StatusPipeNameForProgram(TEXT("C:\\Windows\\System32\\TLV820SM.exe"));
   HANDLE first = CreateStatusPipe(name.c_str(), security.Attributes());
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
   const std::vector<AllowedAccess> expected = {{"S-1-5-18", GENERIC_READ | GENERIC_WRITE},

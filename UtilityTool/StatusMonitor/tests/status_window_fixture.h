@@ -6,6 +6,7 @@
 #include "status_sender.h"
 
 #include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <png.h>
@@ -41,10 +42,10 @@ using process_use::ThreadsOf;
 using statussend::ReadReply;
 using statussend::SendStatusReport;
 
-constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char16_t* kMonitorPath = u"C:\\Windows\\System32\\TLV820SM.exe";
-constexpr const char16_t* kPipeName = u"\\\\.\\pipe\\TLV820namedpipe";
-constexpr const char16_t* kTitle = u"V820 Status Monitor";
+constexpr const WCHAR* kRunKey = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+constexpr const WCHAR* kMonitorPath = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
+constexpr const WCHAR* kPipeName = TEXT("\\\\.\\pipe\\TLV820namedpipe");
+constexpr const WCHAR* kTitle = TEXT("V820 Status Monitor");
 #if defined(__SANITIZE_THREAD__)
 constexpr double kMonitorClockScale = 5;
 #else
@@ -66,7 +67,7 @@ inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = Lo
 }
 
 // The machine's top-level windows titled `title`, visible or not.
-inline std::vector<HWND> WindowsTitled(const std::u16string& title) {
+inline std::vector<HWND> WindowsTitled(const WideString& title) {
   std::vector<HWND> found;
   for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title.c_str()); w;
        w = FindWindowExW(nullptr, w, nullptr, title.c_str()))
@@ -74,7 +75,7 @@ inline std::vector<HWND> WindowsTitled(const std::u16string& title) {
   return found;
 }
 
-inline std::u16string ControlText(HWND window, int id) {
+inline WideString ControlText(HWND window, int id) {
   return wt::WindowText(wt::FindControl(window, id));
 }
 
@@ -85,18 +86,18 @@ inline fs::path PicturePath(const std::string& name) {
 // The status edit's background while an error is shown.
 constexpr COLORREF kOrange = 0x009AFF;
 
-inline std::u16string U16(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
+inline WideString U16(const std::string& text) {
+  return WideString(text.begin(), text.end());
 }
 
 // A job's id as the status reports write it.
-inline std::u16string Job(uint32_t id) {
+inline WideString Job(uint32_t id) {
   return U16(std::to_string(id));
 }
 
 inline bool RemoveSpooledJob(DWORD jobId) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return false;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr)) return false;
   const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
   ClosePrinter(printer);
   return removed;
@@ -149,15 +150,16 @@ class StatusWindow : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    const std::u16string value = kMonitorPath;
-    ASSERT_EQ(RegSetValueExW(key, u"TLV820", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
-              ERROR_SUCCESS);
+    const WideString value = kMonitorPath;
+    ASSERT_EQ(
+        RegSetValueExW(key, TEXT("TLV820"), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
+        ERROR_SUCCESS);
     RegCloseKey(key);
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
+    wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
     // A job of the printer, which keeps its window open.
     GetLocalTime(&beforeJob_);
-    job_ = wt::QueueJob({.document = u"card.png"});
+    job_ = wt::QueueJob({.document = TEXT("card.png")});
 
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
     ASSERT_EQ(started.size(), 1u);
@@ -168,17 +170,17 @@ class StatusWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (!monitor_) return;
-    Send(u"ExitStatus");
+    Send(TEXT("ExitStatus"));
     EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs()));
     CloseHandle(monitor_);
   }
 
-  static void Send(const std::u16string& message) {
+  static void Send(const WideString& message) {
     EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kPipeName).sent) << "message sent";
   }
 
   // Opens the printer's window with a first report and waits until a user sees it.
-  static HWND OpenWindow(const std::u16string& report) {
+  static HWND OpenWindow(const WideString& report) {
     Send(report);
     HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
     if (window) wt::WaitIdle(window, LongWaitMs());

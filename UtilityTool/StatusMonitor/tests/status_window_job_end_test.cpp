@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include <optional>
+#include <wide_string.h>
 
 namespace {
 
@@ -19,20 +20,20 @@ class JobEnd : public StatusWindow {
  protected:
   wt::ScopedClockScale scale_{4};
 
-  static ::testing::AssertionResult WaitForText(HWND window, const std::u16string& text) {
+  static ::testing::AssertionResult WaitForText(HWND window, const WideString& text) {
     if (WaitFor([&] { return ControlText(window, 1002) == text; }, kShownWithinMs))
       return ::testing::AssertionSuccess();
-    const std::u16string shown = ControlText(window, 1002);
+    const WideString shown = ControlText(window, 1002);
     return ::testing::AssertionFailure() << "shown: " << std::string(shown.begin(), shown.end());
   }
 };
 
 TEST_F(JobEnd, AnErrorShownWhenItsJobEndedIsClearedAndALaterRecordShowsItsOwn) {
-  const uint32_t second = wt::QueueJob({.document = u"second.png"});
-  HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  const uint32_t second = wt::QueueJob({.document = TEXT("second.png")});
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
-  ASSERT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x45000201"));
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
+  ASSERT_TRUE(WaitForText(window, TEXT("Error Status:\r\n\tErro code : 0x45000201")));
   ASSERT_TRUE(WaitFor([&] { return StatusBackground(window) == kOrange; }, kShownWithinMs));
   // The colour between the orange phases is the one the edit returns to.
   COLORREF normal = 0;
@@ -44,8 +45,8 @@ TEST_F(JobEnd, AnErrorShownWhenItsJobEndedIsClearedAndALaterRecordShowsItsOwn) {
   }, kShownWithinMs));
 
   ASSERT_TRUE(RemoveSpooledJob(job_));
-  Send(u"EndPrintJob/V820/" + Job(job_) + u"/");
-  ASSERT_TRUE(WaitForText(window, u""));
+  Send(TEXT("EndPrintJob/V820/") + Job(job_) + TEXT("/"));
+  ASSERT_TRUE(WaitForText(window, TEXT("")));
   // The blinking stops within a phase: from a second after, the edit keeps its normal colour
   // for three more phases.
   const DWORD cleared = GetTickCount();
@@ -59,8 +60,8 @@ TEST_F(JobEnd, AnErrorShownWhenItsJobEndedIsClearedAndALaterRecordShowsItsOwn) {
   EXPECT_TRUE(wt::SaveWindowPng(window, wt::TestPicturePath("status_job_end_cleared.png").string()));
   // The other job keeps the window open; its next report shows its own codes.
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
-  Send(u"UpdateStatus/V820/" + Job(second) + u"/0x45000000/0x4D000101/0x57000101/0/");
-  EXPECT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
+  Send(TEXT("UpdateStatus/V820/") + Job(second) + TEXT("/0x45000000/0x4D000101/0x57000101/0/"));
+  EXPECT_TRUE(WaitForText(window, TEXT("Warning Status:\r\n\tWarn code : 0x57000101")));
 }
 
 }  // namespace

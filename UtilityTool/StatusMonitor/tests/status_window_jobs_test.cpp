@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <wide_string.h>
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace status_window_testing;
 std::vector<DWORD> SpooledJobIds() {
   std::vector<DWORD> ids;
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr)) return ids;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr)) return ids;
   DWORD needed = 0, count = 0;
   EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
@@ -39,7 +40,7 @@ std::vector<DWORD> SpooledJobIds() {
 // Answers the select-a-job box a click on Cancel Job opened; true when there was one.
 bool AnswerSelectBox() {
   for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes()) {
-    if (box.text != u"Select a print job please !") continue;
+    if (box.text != TEXT("Select a print job please !")) continue;
     wt::AnswerMessageBox(box.hwnd, IDOK);
     return true;
   }
@@ -68,7 +69,7 @@ class HangingUpEndpoint {
 
 class JobList : public StatusWindow {
  protected:
-  HWND Open() { return OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/"); }
+  HWND Open() { return OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/")); }
   static bool Closed() { return WindowsTitled(kTitle).empty(); }
   // Selects the row and clicks Cancel Job until the job is gone from the spooler. Every
   // rebuild of the list drops the selection; a click after one finds none selected.
@@ -92,7 +93,7 @@ class JobList : public StatusWindow {
 };
 
 TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
-  const uint32_t other = wt::QueueJob({.document = u"second.png"});
+  const uint32_t other = wt::QueueJob({.document = TEXT("second.png")});
   HWND window = Open();
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
@@ -102,9 +103,9 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   wt::Click(wt::FindControl(window, 1003));
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->text, u"Select a print job please !");
+  EXPECT_EQ(box->text, TEXT("Select a print job please !"));
   EXPECT_EQ(box->owner, window);
-  EXPECT_EQ(box->caption, u"TLV820SM");  // the program's name
+  EXPECT_EQ(box->caption, TEXT("TLV820SM"));  // the program's name
   EXPECT_EQ(box->flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
   ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   EXPECT_EQ(SpooledJobIds().size(), 2u);
@@ -112,7 +113,7 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   ASSERT_TRUE(CancelRow(window, 0, job_));
   ASSERT_TRUE(WaitFor([&] { return SpooledJobIds() == std::vector<DWORD>{other}; }));
   ASSERT_TRUE(WaitFor([&] {
-    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"second.png";
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == TEXT("second.png");
   }));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 
@@ -123,20 +124,20 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
 }
 
 TEST_F(JobList, TheLastJobEndingClosesTheWindow) {
-  const uint32_t other = wt::QueueJob({.document = u"second.png"});
+  const uint32_t other = wt::QueueJob({.document = TEXT("second.png")});
   HWND window = Open();
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
   // Each job leaves the spooler as it is printed, then the driver reports its end.
   ASSERT_TRUE(RemoveSpooledJob(job_));
-  Send(u"EndPrintJob/V820/" + Job(job_) + u"/");
+  Send(TEXT("EndPrintJob/V820/") + Job(job_) + TEXT("/"));
   ASSERT_TRUE(WaitFor([&] {
-    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == u"second.png";
+    return wt::ListRowCount(list) == 1 && wt::ListCellText(list, 0, 0) == TEXT("second.png");
   }));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
   ASSERT_TRUE(RemoveSpooledJob(other));
-  Send(u"EndPrintJob/V820/" + Job(other) + u"/");
+  Send(TEXT("EndPrintJob/V820/") + Job(other) + TEXT("/"));
   EXPECT_TRUE(WaitFor(Closed));
 }
 
@@ -150,19 +151,19 @@ class JobListOnASlowClock : public StatusWindow {
 // A report that reaches the window before the window has queued the one that opened it is
 // handled after that older one, which would otherwise undo the job's error.
 TEST_F(JobListOnASlowClock, AReportBeforeTheOpeningOneIsHandledAfterIt) {
-  Send(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+  Send(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(window);
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
   // The job's status as the rebuilds of the list show it, until it has shown two.
   HWND list = wt::FindControl(window, 1001);
-  std::vector<std::u16string> shown;
+  std::vector<WideString> shown;
   ASSERT_TRUE(WaitFor([&] {
-    const std::u16string status = wt::ListCellText(list, 0, 1);
+    const WideString status = wt::ListCellText(list, 0, 1);
     if (!status.empty() && (shown.empty() || shown.back() != status)) shown.push_back(status);
     return shown.size() == 2;
   }));
-  EXPECT_EQ(shown, (std::vector<std::u16string>{u"Waiting...", u"Error"}));
+  EXPECT_EQ(shown, (std::vector<WideString>{TEXT("Waiting..."), TEXT("Error")}));
 }
 
 TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
@@ -170,16 +171,16 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   HWND window = Open();
   ASSERT_TRUE(window);
   // The printer is not attached: its USB port reaches no device.
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x450001/0/0x57000000/0/");
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x450001/0/0x57000000/0/"));
   HWND list = wt::FindControl(window, 1001);
   ASSERT_TRUE(WaitFor([&] {
-    return ControlText(window, 1002) == u"Error Status:\r\n\tErro code : 0x450001" &&
-           wt::ListCellText(list, 0, 1) == u"Error";
+    return ControlText(window, 1002) == TEXT("Error Status:\r\n\tErro code : 0x450001") &&
+           wt::ListCellText(list, 0, 1) == TEXT("Error");
   }));
   // Several tries later the window still reports the error.
   const DWORD start = GetTickCount();
   ASSERT_TRUE(WaitFor([&] { return GetTickCount() - start >= 6000; }));
-  EXPECT_EQ(ControlText(window, 1002), u"Error Status:\r\n\tErro code : 0x450001");
+  EXPECT_EQ(ControlText(window, 1002), TEXT("Error Status:\r\n\tErro code : 0x450001"));
 
   v820sim::PrinterConfig config;
   config.address = wt::FreeLoopbackAddress();
@@ -188,7 +189,7 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   ASSERT_TRUE(printer->Start());
   wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
   // The error gives way to the main status (0, which has no text).
-  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002) == u"Main Status:\r\n"; }));
+  EXPECT_TRUE(WaitFor([&] { return ControlText(window, 1002) == TEXT("Main Status:\r\n"); }));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
@@ -200,7 +201,8 @@ TEST_F(JobList, OneReconnectTriesEveryTwoSeconds) {
       {.name = "usb", .socket = (machine_.Root() / "usb.sock").string(), .port_number = 1});
   HWND window = Open();
   ASSERT_TRUE(window);
-  const std::u16string lost = u"UpdateStatus/V820/" + Job(job_) + u"/0x450001/0/0x57000000/0/";
+  const WideString lost =
+      TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x450001/0/0x57000000/0/");
   Send(lost);
   ASSERT_TRUE(WaitFor([&] { return !endpoint.Links().empty(); }));
   // Reports of the lost link while the reconnect runs start no second one.
@@ -212,7 +214,7 @@ TEST_F(JobList, OneReconnectTriesEveryTwoSeconds) {
   // Nine pauses of 2000 ms lie between the ten tries of one thread (18000 ms); two threads
   // would take about half that. The first link may be noted late, by at most the margin.
   EXPECT_GE(links[kTries - 1] - links[0], 13000u);
-  EXPECT_EQ(ControlText(window, 1002), u"Error Status:\r\n\tErro code : 0x450001");
+  EXPECT_EQ(ControlText(window, 1002), TEXT("Error Status:\r\n\tErro code : 0x450001"));
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor(Closed));
 }
@@ -220,23 +222,23 @@ TEST_F(JobList, OneReconnectTriesEveryTwoSeconds) {
 TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {
   struct Case {
     const char* what;
-    std::u16string report;
+    WideString report;
     bool cancel;
   } cases[] = {
-      {"blinking", u"/0x45000201/0/0x57000000/0/", false},
-      {"reconnecting", u"/0x450001/0/0x57000000/0/", false},
-      {"cancelling", u"", true},
-      {"rebuilding", u"/0x45000000/0/0x57000101/0/", false},
+      {"blinking", TEXT("/0x45000201/0/0x57000000/0/"), false},
+      {"reconnecting", TEXT("/0x450001/0/0x57000000/0/"), false},
+      {"cancelling", TEXT(""), true},
+      {"rebuilding", TEXT("/0x45000000/0/0x57000101/0/"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    job_ = wt::QueueJob({.document = u"card.png"});
+    job_ = wt::QueueJob({.document = TEXT("card.png")});
     HWND window = Open();
     ASSERT_TRUE(window);
     HWND list = wt::FindControl(window, 1001);
     ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) >= 1; }));
     if (!c.report.empty()) {
-      Send(u"UpdateStatus/V820/" + Job(job_) + c.report);
+      Send(TEXT("UpdateStatus/V820/") + Job(job_) + c.report);
       ASSERT_TRUE(WaitFor([&] { return !ControlText(window, 1002).empty(); }));
     }
     if (c.cancel) {
@@ -258,7 +260,7 @@ TEST_F(JobList, FiftyWindowsOpenedAndClosedLeaveNoThread) {
   auto openAndClose = [&] {
     HWND window = Open();
     ASSERT_TRUE(window);
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0/0x57000000/0/");
+    Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0/0x57000000/0/"));
     // Closed once the report has reached it (a later one would open a new window).
     ASSERT_TRUE(WaitFor([&] { return !ControlText(window, 1002).empty(); }));
     PostMessageW(window, WM_CLOSE, 0, 0);

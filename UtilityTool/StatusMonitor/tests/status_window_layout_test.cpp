@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
@@ -23,11 +24,11 @@ TEST_F(StatusWindow, TheJobListShowsEveryColumnBesideItsScrollBar) {
   // With the fixture's job, more jobs than the list has rows: the list shows its vertical bar.
   for (int i = 2; i <= 8; ++i) {
     const std::string name = "card-" + std::to_string(i) + ".png";
-    wt::QueueJob({.document = std::u16string(name.begin(), name.end())});
+    wt::QueueJob({.document = WideString(name.begin(), name.end())});
   }
   const std::string jobId = std::to_string(job_);
-  HWND window = OpenWindow(u"ShowStatus/V820/" + std::u16string(jobId.begin(), jobId.end()) +
-                           u"/SN123/16/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/") + WideString(jobId.begin(), jobId.end()) +
+                           TEXT("/SN123/16/"));
   ASSERT_TRUE(window);
   HWND list = wt::FindControl(window, 1001);
   const std::optional<RECT> listRect = wt::WindowRectOf(list);

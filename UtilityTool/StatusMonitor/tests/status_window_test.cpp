@@ -3,6 +3,7 @@
 #include "status_window_fixture.h"
 
 #include <future>
+#include <wide_string.h>
 
 namespace {
 
@@ -11,7 +12,7 @@ using namespace status_window_testing;
 TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   const DWORD start = GetTickCount();
   const statussend::SendResult sent =
-      SendStatusReport(u"ShowStatus/V820/7/SN123/0x10/", ReadReply::Yes, kPipeName);
+      SendStatusReport(TEXT("ShowStatus/V820/7/SN123/0x10/"), ReadReply::Yes, kPipeName);
   EXPECT_TRUE(sent.sent);
   EXPECT_FALSE(sent.replied);  // unanswered
   // The connection ends once the window exists, well before the server's 10 s. (The
@@ -27,18 +28,18 @@ TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCor
   HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(window);
   ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
-  EXPECT_EQ(ControlText(window, 1000), u"SN123");
-  EXPECT_EQ(ControlText(window, 1006), u"16");
-  EXPECT_EQ(ControlText(window, 1007), u"USB001");
-  EXPECT_EQ(ControlText(window, 1008), u"Device S/N:");
-  EXPECT_EQ(ControlText(window, 1009), u"Device ID:");
-  EXPECT_EQ(ControlText(window, 1010), u"Port Name:");
-  EXPECT_EQ(ControlText(window, 1005), u"Print Job List");
-  EXPECT_EQ(ControlText(window, 1004), u"Printer Status");
-  EXPECT_EQ(ControlText(window, 1003), u"Cancel Job");
+  EXPECT_EQ(ControlText(window, 1000), TEXT("SN123"));
+  EXPECT_EQ(ControlText(window, 1006), TEXT("16"));
+  EXPECT_EQ(ControlText(window, 1007), TEXT("USB001"));
+  EXPECT_EQ(ControlText(window, 1008), TEXT("Device S/N:"));
+  EXPECT_EQ(ControlText(window, 1009), TEXT("Device ID:"));
+  EXPECT_EQ(ControlText(window, 1010), TEXT("Port Name:"));
+  EXPECT_EQ(ControlText(window, 1005), TEXT("Print Job List"));
+  EXPECT_EQ(ControlText(window, 1004), TEXT("Printer Status"));
+  EXPECT_EQ(ControlText(window, 1003), TEXT("Cancel Job"));
   EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, 1001)),
-            (std::vector<std::u16string>{u"Document Name", u"Status", u"Owner", u"Pages",
-                                         u"Submitted"}));
+            (std::vector<WideString>{TEXT("Document Name"), TEXT("Status"), TEXT("Owner"),
+                                     TEXT("Pages"), TEXT("Submitted")}));
 
   RECT workArea{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0));
@@ -53,55 +54,55 @@ TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCor
 
 TEST_F(StatusWindow, DeviceIdFieldsConvertAsNumbers) {
   struct Case {
-    std::u16string printer;
-    std::u16string field;
-    std::u16string shown;
+    WideString printer;
+    WideString field;
+    WideString shown;
   } cases[] = {
-      {u"Octal", u"010", u"8"},
-      {u"Letters", u"abc", u"0"},
-      {u"Hex", u"0x10", u"16"},
+      {TEXT("Octal"), TEXT("010"), TEXT("8")},
+      {TEXT("Letters"), TEXT("abc"), TEXT("0")},
+      {TEXT("Hex"), TEXT("0x10"), TEXT("16")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field.begin(), c.field.end()));
-    wt::AddPrinter({.name = c.printer, .port = u""});
-    Send(u"ShowStatus/" + c.printer + u"/1/SN1/" + c.field + u"/");
-    HWND window = wt::WaitForWindow(c.printer + u" Status Monitor", LongWaitMs());
+    wt::AddPrinter({.name = c.printer, .port = TEXT("")});
+    Send(TEXT("ShowStatus/") + c.printer + TEXT("/1/SN1/") + c.field + TEXT("/"));
+    HWND window = wt::WaitForWindow(c.printer + TEXT(" Status Monitor"), LongWaitMs());
     ASSERT_TRUE(window);
     ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
     EXPECT_EQ(ControlText(window, 1006), c.shown);
     // A printer without a port shows none.
-    EXPECT_EQ(ControlText(window, 1007), u"");
+    EXPECT_EQ(ControlText(window, 1007), TEXT(""));
   }
 }
 
 TEST_F(StatusWindow, RecordsReachTheOpenWindow) {
-  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(window);
   // The window writes the serial number, then the device id: both are waited for.
-  auto shows = [window](const std::u16string& serial, const std::u16string& id) {
+  auto shows = [window](const WideString& serial, const WideString& id) {
     return WaitFor(
         [&] { return ControlText(window, 1000) == serial && ControlText(window, 1006) == id; });
   };
-  Send(u"SetPtrInfo/V820/7/SN9/0x20/0x45000000/0/0/0/");
-  EXPECT_TRUE(shows(u"SN9", u"32"));
+  Send(TEXT("SetPtrInfo/V820/7/SN9/0x20/0x45000000/0/0/0/"));
+  EXPECT_TRUE(shows(TEXT("SN9"), TEXT("32")));
   // A record without a serial number leaves both as they are.
-  Send(u"SetPtrInfo/V820/7//64/0x45000000/0/0/0/");
-  Send(u"SetPtrInfo/V820/7/SN10/65/0x45000000/0/0/0/");
-  EXPECT_TRUE(shows(u"SN10", u"65"));
+  Send(TEXT("SetPtrInfo/V820/7//64/0x45000000/0/0/0/"));
+  Send(TEXT("SetPtrInfo/V820/7/SN10/65/0x45000000/0/0/0/"));
+  EXPECT_TRUE(shows(TEXT("SN10"), TEXT("65")));
   EXPECT_EQ(WindowsTitled(kTitle), std::vector<HWND>{window});
 }
 
 TEST_F(StatusWindowInRealTime, TwoQuickRecordsOpenOneWindow) {
-  Send(u"ShowSM/V820/");
+  Send(TEXT("ShowSM/V820/"));
   // The second may find no window yet and open its own, which the first one's refuses: the
   // record then reaches the first.
-  Send(u"PageEnd/V820/1/1/");
-  Send(u"SetPtrInfo/V820/1/SN2/2/0x45000000/0/0/0/");
+  Send(TEXT("PageEnd/V820/1/1/"));
+  Send(TEXT("SetPtrInfo/V820/1/SN2/2/0x45000000/0/0/0/"));
   HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(window);
   EXPECT_TRUE(WaitFor([&] {
     for (HWND w : WindowsTitled(kTitle))
-      if (ControlText(w, 1000) == u"SN2") return true;
+      if (ControlText(w, 1000) == TEXT("SN2")) return true;
     return false;
   }));
   ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
@@ -109,7 +110,7 @@ TEST_F(StatusWindowInRealTime, TwoQuickRecordsOpenOneWindow) {
 }
 
 TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
-  HWND first = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  HWND first = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(first);
   // The close box, at the right end of the caption.
   const std::optional<RECT> rect = wt::WindowRectOf(first);
@@ -123,17 +124,17 @@ TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
   wt::ReleaseAt(closeBox);
   ASSERT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
 
-  Send(u"PageEnd/V820/7/1/");
+  Send(TEXT("PageEnd/V820/7/1/"));
   HWND second = wt::WaitForWindow(kTitle, LongWaitMs());
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
   ASSERT_TRUE(wt::WaitIdle(second, LongWaitMs()));
   // Built from the printer's record, which keeps what the earlier report set.
-  EXPECT_EQ(ControlText(second, 1000), u"SN123");
+  EXPECT_EQ(ControlText(second, 1000), TEXT("SN123"));
 }
 
 TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
-  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(window);
   wt::Click(wt::FindControl(window, 1000));
   wt::SendKey(VK_ESCAPE);
@@ -143,7 +144,7 @@ TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
 }
 
 TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
-  for (const std::u16string word : {u"ExitStatus", u"ExitStatusX"}) {
+  for (const WideString word : {TEXT("ExitStatus"), TEXT("ExitStatusX")}) {
     SCOPED_TRACE(std::string(word.begin(), word.end()));
     if (!monitor_) {
       // The next logon starts the next monitor.
@@ -153,11 +154,11 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
       ASSERT_TRUE(monitor_);
       ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
     }
-    ASSERT_TRUE(OpenWindow(u"ShowStatus/V820/7/SN123/0x10/"));
-    wt::AddPrinter({.name = u"Other"});
-    Send(u"ShowSM/Other/");
-    Send(u"PageEnd/Other/1/1/");
-    ASSERT_TRUE(wt::WaitForWindow(u"Other Status Monitor", LongWaitMs()));
+    ASSERT_TRUE(OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/")));
+    wt::AddPrinter({.name = TEXT("Other")});
+    Send(TEXT("ShowSM/Other/"));
+    Send(TEXT("PageEnd/Other/1/1/"));
+    ASSERT_TRUE(wt::WaitForWindow(TEXT("Other Status Monitor"), LongWaitMs()));
     Send(word);
     DWORD code = 99;
     ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
@@ -165,10 +166,10 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
     CloseHandle(monitor_);
     monitor_ = nullptr;
     EXPECT_TRUE(WaitFor([] {
-      return WindowsTitled(kTitle).empty() && WindowsTitled(u"Other Status Monitor").empty();
+      return WindowsTitled(kTitle).empty() && WindowsTitled(TEXT("Other Status Monitor")).empty();
     }));
     const statussend::SendResult unserved =
-        SendStatusReport(u"ShowSM/V820/", ReadReply::Yes, kPipeName);
+        SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kPipeName);
     EXPECT_FALSE(unserved.sent);
     EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   }
@@ -177,43 +178,44 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
 TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
   struct Case {
     const char* what;
-    std::u16string printer;
-    std::u16string flag;
-    std::u16string report;
+    WideString printer;
+    WideString flag;
+    WideString report;
   } cases[] = {
-      {"a first page end has error 0", u"New", u"", u"PageEnd/New/1/1/"},
-      {"shown, no error", u"Shown", u"ShowSM/Shown/", u"UpdateStatus/Shown/1/0x45000000/0/0/0/"},
-      {"hidden, an error", u"Hidden", u"UnshowSM/Hidden/",
-       u"UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/"},
-      {"hidden, the always-shown warning", u"Warned", u"UnshowSM/Warned/",
-       u"UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/"},
-      {"hidden, an encoder failure", u"Encoder", u"UnshowSM/Encoder/",
-       u"EncodingFailed/Encoder/0/"},
+      {"a first page end has error 0", TEXT("New"), TEXT(""), TEXT("PageEnd/New/1/1/")},
+      {"shown, no error", TEXT("Shown"), TEXT("ShowSM/Shown/"),
+       TEXT("UpdateStatus/Shown/1/0x45000000/0/0/0/")},
+      {"hidden, an error", TEXT("Hidden"), TEXT("UnshowSM/Hidden/"),
+       TEXT("UpdateStatus/Hidden/1/0x45000201/0/0x57000000/0/")},
+      {"hidden, the always-shown warning", TEXT("Warned"), TEXT("UnshowSM/Warned/"),
+       TEXT("UpdateStatus/Warned/1/0x45000000/0/0x57000405/0/")},
+      {"hidden, an encoder failure", TEXT("Encoder"), TEXT("UnshowSM/Encoder/"),
+       TEXT("EncodingFailed/Encoder/0/")},
       // Without the flag this report opens nothing: the prefixed word set it.
-      {"shown by a prefixed word", u"Prefixed", u"ShowSMX/Prefixed/",
-       u"UpdateStatus/Prefixed/1/0x45000000/0/0x57000000/0/"},
+      {"shown by a prefixed word", TEXT("Prefixed"), TEXT("ShowSMX/Prefixed/"),
+       TEXT("UpdateStatus/Prefixed/1/0x45000000/0/0x57000000/0/")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     wt::AddPrinter({.name = c.printer});
     if (!c.flag.empty()) Send(c.flag);
-    if (c.report.rfind(u"EncodingFailed", 0) == 0) {
+    if (c.report.rfind(TEXT("EncodingFailed"), 0) == 0) {
       auto notice = std::async(std::launch::async, [&c] {
         return SendStatusReport(c.report, ReadReply::Yes, kPipeName);
       });
       std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
       ASSERT_TRUE(box);
       ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
-      EXPECT_EQ(notice.get().reply, u"IDOK");
+      EXPECT_EQ(notice.get().reply, TEXT("IDOK"));
     } else {
       Send(c.report);
     }
-    EXPECT_TRUE(wt::WaitForWindow(c.printer + u" Status Monitor", LongWaitMs()));
+    EXPECT_TRUE(wt::WaitForWindow(c.printer + TEXT(" Status Monitor"), LongWaitMs()));
   }
 }
 
 TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
-  HWND window = OpenWindow(u"ShowStatus/V820/7/SN123/0x10/");
+  HWND window = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(window);
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(WaitFor([&] { return wt::WindowIconic(window); }));
@@ -224,22 +226,22 @@ TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
   EXPECT_TRUE(wt::SaveWindowPng(window, PicturePath("status_window_restored.png").string()));
 
   PostMessageW(window, WM_USER + 909, 128, WM_RBUTTONUP);
-  ASSERT_TRUE(wt::ChooseMenuItem(u"Exit", LongWaitMs()));
+  ASSERT_TRUE(wt::ChooseMenuItem(TEXT("Exit"), LongWaitMs()));
   EXPECT_TRUE(WaitFor([] { return WindowsTitled(kTitle).empty(); }));
 }
 
 TEST_F(StatusWindow, TheRibbonQuestionBoxAsTheUserSeesIt) {
   auto answer = std::async(std::launch::async, [] {
-    return SendStatusReport(u"ShowError/V820/", ReadReply::Yes, kPipeName);
+    return SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kPipeName);
   });
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_EQ(box->caption, TEXT("V820"));
   EXPECT_TRUE(wt::SaveWindowPng(box->hwnd, PicturePath("status_ribbon_question.png").string()));
   ASSERT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   const statussend::SendResult result = answer.get();
   EXPECT_TRUE(result.replied);
-  EXPECT_EQ(result.reply, u"IDOK");
+  EXPECT_EQ(result.reply, TEXT("IDOK"));
 }
 
 }  // namespace

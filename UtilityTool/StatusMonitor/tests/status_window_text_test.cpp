@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <wide_string.h>
 
 namespace {
 
@@ -36,13 +37,13 @@ class StatusText : public StatusWindow {
   }
   // The window of the printer opened for job J.
   HWND Open() {
-    HWND window = OpenWindow(u"ShowStatus/V820/" + Job(job_) + u"/SN1/1/");
+    HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
     return window;
   }
-  std::u16string StatusTextOf(HWND window) { return ControlText(window, 1002); }
-  ::testing::AssertionResult WaitForText(HWND window, const std::u16string& text) {
+  WideString StatusTextOf(HWND window) { return ControlText(window, 1002); }
+  ::testing::AssertionResult WaitForText(HWND window, const WideString& text) {
     if (WaitFor([&] { return StatusTextOf(window) == text; })) return ::testing::AssertionSuccess();
-    const std::u16string shown = StatusTextOf(window);
+    const WideString shown = StatusTextOf(window);
     return ::testing::AssertionFailure() << "shown: " << std::string(shown.begin(), shown.end());
   }
 };
@@ -50,10 +51,10 @@ class StatusText : public StatusWindow {
 TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   HWND window = Open();
   ASSERT_TRUE(window);
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
-  ASSERT_TRUE(WaitForText(window, u"Error Status:\r\n\tThe card is jammed."));
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
+  ASSERT_TRUE(WaitForText(window, TEXT("Error Status:\r\n\tThe card is jammed.")));
   HWND list = wt::FindControl(window, 1001);
-  EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == u"Error"; }));
+  EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == TEXT("Error"); }));
 
   ASSERT_TRUE(WaitForBackground(
       window, [](COLORREF c) { return c == kOrange; }, LongWaitMs(), "status_error_orange.png"));
@@ -66,9 +67,10 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   EXPECT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
 
   // No key, or a value that is no text: the code itself.
-  for (const std::u16string code : {u"45000301", u"45000401", u"45000501"}) {
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x" + code + u"/0x4D000101/0x57000000/0/");
-    EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x" + code));
+  for (const WideString code : {TEXT("45000301"), TEXT("45000401"), TEXT("45000501")}) {
+    Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x") + code +
+         TEXT("/0x4D000101/0x57000000/0/"));
+    EXPECT_TRUE(WaitForText(window, TEXT("Error Status:\r\n\tErro code : 0x") + code));
   }
 }
 
@@ -93,7 +95,7 @@ class StatusTextSlowerClock : public StatusText {
 TEST_F(StatusTextSlowerClock, OrangeComesBackEveryTwoSeconds) {
   HWND window = Open();
   ASSERT_TRUE(window);
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0x4D000101/0x57000000/0/");
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
   // Pictures one after the other until orange has come on three times: the first time the
   // blinking starts, then after each whole cycle.
   std::vector<Sample> samples;
@@ -120,27 +122,29 @@ TEST_F(StatusTextSlowerClock, OrangeComesBackEveryTwoSeconds) {
 TEST_F(StatusText, WarningsAndModuleReportsHaveTheirColours) {
   HWND window = Open();
   ASSERT_TRUE(window);
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000101/0/");
-  ASSERT_TRUE(WaitForText(window, u"Warning Status:\r\n\tWarn code : 0x57000101"));
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000000/0/0x57000101/0/"));
+  ASSERT_TRUE(WaitForText(window, TEXT("Warning Status:\r\n\tWarn code : 0x57000101")));
   EXPECT_TRUE(WaitForBackground(
       window, [](COLORREF c) { return c == kYellow; }, LongWaitMs(), "status_warning.png"));
 
-  Send(u"UpdataBKBoxStatus/V820/18/Encoder ready/");
-  ASSERT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready"));
+  Send(TEXT("UpdataBKBoxStatus/V820/18/Encoder ready/"));
+  ASSERT_TRUE(WaitForText(
+      window, TEXT("Kivo-Link Status:\r\n\tKivo-Link Status Code : 0x0012 -- Encoder ready")));
   EXPECT_TRUE(WaitForBackground(
       window, [](COLORREF c) { return c == kLightBlue; }, LongWaitMs(), "status_module.png"));
-  Send(u"UpdataBKBoxStatus/V820/0/Idle/");
-  EXPECT_TRUE(WaitForText(window, u"Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle"));
+  Send(TEXT("UpdataBKBoxStatus/V820/0/Idle/"));
+  EXPECT_TRUE(
+      WaitForText(window, TEXT("Kivo-Link Status:\r\n\tKivo-Link Status Code : 0000 -- Idle")));
 }
 
 TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
   HWND window = Open();
   ASSERT_TRUE(window);
   // Main status 0x4D000101 under its lower-case key.
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000101/0x57000000/0/");
-  EXPECT_TRUE(WaitForText(window, u"Main Status:\r\n\tPrinting."));
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x00450004/0/0x57000000/0/");
-  EXPECT_TRUE(WaitForText(window, u"Error Status:\r\n\tErro code : 0x450004"));
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000000/0x4D000101/0x57000000/0/"));
+  EXPECT_TRUE(WaitForText(window, TEXT("Main Status:\r\n\tPrinting.")));
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x00450004/0/0x57000000/0/"));
+  EXPECT_TRUE(WaitForText(window, TEXT("Error Status:\r\n\tErro code : 0x450004")));
 }
 
 // On the slower clock: the blinking stops within 2 s, which a loaded machine can outlast when
@@ -148,11 +152,11 @@ TEST_F(StatusText, KeysIgnoreCaseButNotLeadingZeros) {
 TEST_F(StatusTextSlowerClock, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "show flag set" : "show flag clear");
-    Send(u"ShowSM/V820/");
+    Send(TEXT("ShowSM/V820/"));
     HWND window = Open();
     ASSERT_TRUE(window);
-    if (!shown) Send(u"UnshowSM/V820/");
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000201/0/0x57000000/0/");
+    if (!shown) Send(TEXT("UnshowSM/V820/"));
+    Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0/0x57000000/0/"));
     ASSERT_TRUE(WaitForBackground(window, [](COLORREF c) { return c == kOrange; }));
     // The colour between the orange phases is the one blinking returns to.
     COLORREF between = 0;
@@ -162,8 +166,8 @@ TEST_F(StatusTextSlowerClock, ClearedReportsEmptyTheTextAndCloseByTheShowFlag) {
     }));
     // Main status 0x4D000201 adds no text of its own.
     const DWORD sent = GetTickCount();
-    Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0x4D000201/0x57000000/0/");
-    ASSERT_TRUE(WaitForText(window, u""));
+    Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000000/0x4D000201/0x57000000/0/"));
+    ASSERT_TRUE(WaitForText(window, TEXT("")));
     const DWORD cleared = GetTickCount();
     if (shown) {
       // Blinking stops within two seconds of the text's clearing and the normal colour returns.
@@ -190,23 +194,23 @@ TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
   struct Case {
     const char* what;
     uint32_t status;
-    std::u16string text;
+    WideString text;
   } cases[] = {
-      {"no bit", 0, u"Waiting..."},
-      {"error", JOB_STATUS_ERROR, u"Error"},
-      {"error and paper out", JOB_STATUS_ERROR | JOB_STATUS_PAPEROUT, u"Card out"},
-      {"printing", JOB_STATUS_PRINTING, u"Printing..."},
-      {"printed", JOB_STATUS_PRINTED, u"Print over"},
-      {"offline", JOB_STATUS_OFFLINE, u"Outline"},
-      {"deleting", JOB_STATUS_DELETING, u"Deleting job..."},
-      {"deleted", JOB_STATUS_DELETED, u"Job deleted"},
-      {"paused while printing", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, u"Print pause"},
-      {"spooling only", JOB_STATUS_SPOOLING, u""},
+      {"no bit", 0, TEXT("Waiting...")},
+      {"error", JOB_STATUS_ERROR, TEXT("Error")},
+      {"error and paper out", JOB_STATUS_ERROR | JOB_STATUS_PAPEROUT, TEXT("Card out")},
+      {"printing", JOB_STATUS_PRINTING, TEXT("Printing...")},
+      {"printed", JOB_STATUS_PRINTED, TEXT("Print over")},
+      {"offline", JOB_STATUS_OFFLINE, TEXT("Outline")},
+      {"deleting", JOB_STATUS_DELETING, TEXT("Deleting job...")},
+      {"deleted", JOB_STATUS_DELETED, TEXT("Job deleted")},
+      {"paused while printing", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, TEXT("Print pause")},
+      {"spooling only", JOB_STATUS_SPOOLING, TEXT("")},
   };
   for (const Case& c : cases)
     wt::QueueJob({.document = U16(c.what), .status = c.status, .pagesPrinted = 2});
-  const std::u16string longName(130, u'n');
-  wt::QueueJob({.document = longName, .user = std::u16string(70, u'u')});
+  const WideString longName(130, TEXT('n'));
+  wt::QueueJob({.document = longName, .user = WideString(70, TEXT('u'))});
   SYSTEMTIME after{};
   GetLocalTime(&after);
 
@@ -218,8 +222,8 @@ TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
   // reset the pages.
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) > 0; }));
   // Job J is current: it shows the reported pages, not the spooler's.
-  Send(u"UpdateStatus/V820/" + Job(job_) + u"/0x45000000/0/0x57000000/0/");
-  Send(u"PageEnd/V820/" + Job(job_) + u"/3/");
+  Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000000/0/0x57000000/0/"));
+  Send(TEXT("PageEnd/V820/") + Job(job_) + TEXT("/3/"));
   // Local time as the rows show it; its fixed-width fields compare as texts.
   auto shownTime = [](const SYSTEMTIME& t) {
     char text[64];
@@ -228,12 +232,12 @@ TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
     return U16(text);
   };
   // Every job was submitted between J's queueing and now.
-  const std::u16string earliest = shownTime(beforeJob_);
-  const std::u16string latest = shownTime(after);
-  using Row = std::vector<std::u16string>;
-  std::vector<Row> expected{{u"card.png", u"Waiting...", u"user", u"3"}};
-  for (const Case& c : cases) expected.push_back({U16(c.what), c.text, u"user", u"2"});
-  expected.push_back({u"", u"Waiting...", std::u16string(63, u'u'), u"0"});
+  const WideString earliest = shownTime(beforeJob_);
+  const WideString latest = shownTime(after);
+  using Row = std::vector<WideString>;
+  std::vector<Row> expected{{TEXT("card.png"), TEXT("Waiting..."), TEXT("user"), TEXT("3")}};
+  for (const Case& c : cases) expected.push_back({U16(c.what), c.text, TEXT("user"), TEXT("2")});
+  expected.push_back({TEXT(""), TEXT("Waiting..."), WideString(63, TEXT('u')), TEXT("0")});
   // Each row as the user reads it once a rebuild has written it. A rebuild that comes between
   // the reads of a row's cells shows it half written: the row is read again.
   const DWORD deadline = GetTickCount() + 120000;
@@ -245,7 +249,7 @@ TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
       << wt::ListRowCount(list) << " rows";
   for (size_t row = 0; row < expected.size(); ++row) {
     Row shown;
-    std::u16string submitted;
+    WideString submitted;
     const bool matched = WaitFor(
         [&] {
           shown.clear();

@@ -10,6 +10,7 @@
 
 #include "item_catalogue.h"
 #include "parameter_model.h"
+#include <wide_string.h>
 
 enum class ConfigFileKind {
   User,     // ".ccfg", 753 bytes, type 'C'
@@ -22,14 +23,14 @@ inline constexpr std::size_t kServiceConfigFileSize = 721;
 inline constexpr std::size_t kConfigReadLimit = 2048;
 
 // The messages of import and export (OK button) and their caption, the program's name.
-inline constexpr char16_t kConfigFileCaption[] = u"TLV820 UtilityTool";
-inline constexpr char16_t kConfigFileRefused[] = u"Please import correctd config file.";
-inline constexpr char16_t kConfigExportFailed[] = u"Export Failed";
+inline constexpr WCHAR kConfigFileCaption[] = TEXT("TLV820 UtilityTool");
+inline constexpr WCHAR kConfigFileRefused[] = TEXT("Please import correctd config file.");
+inline constexpr WCHAR kConfigExportFailed[] = TEXT("Export Failed");
 
 std::size_t ConfigFileSize(ConfigFileKind kind);
 // "ccfg" or "scfg", and the file dialogs' filter of the kind.
-const char16_t* ConfigFileExtension(ConfigFileKind kind);
-const char16_t* ConfigFileFilter(ConfigFileKind kind);
+const WCHAR* ConfigFileExtension(ConfigFileKind kind);
+const WCHAR* ConfigFileFilter(ConfigFileKind kind);
 
 // The file's bytes from the model's current blocks.
 std::vector<uint8_t> BuildConfigImage(ConfigFileKind kind, const ParameterModel& model);
@@ -61,7 +62,7 @@ struct ConfigFileRead {
   std::vector<uint8_t> bytes;  // at most kConfigReadLimit
 };
 // Opens an existing file for reading (others may read too) and reads it in one read.
-ConfigFileRead ReadConfigFile(const std::u16string& path);
+ConfigFileRead ReadConfigFile(const WideString& path);
 
 enum class ConfigFileImport {
   NotRead,   // not opened: no message is due
@@ -69,12 +70,12 @@ enum class ConfigFileImport {
   Accepted,  // image holds the file's bytes
 };
 // Reads and checks a file of the kind; image is replaced only when it is accepted.
-ConfigFileImport ImportConfigFile(ConfigFileKind kind, const std::u16string& path,
+ConfigFileImport ImportConfigFile(ConfigFileKind kind, const WideString& path,
                                   std::vector<uint8_t>& image);
 
 enum class ConfigFileWrite { NotCreated, WriteFailed, Written };
 // Creates (or replaces) the file and writes the bytes in one write.
-ConfigFileWrite WriteConfigFile(const std::u16string& path, const std::vector<uint8_t>& bytes);
+ConfigFileWrite WriteConfigFile(const WideString& path, const std::vector<uint8_t>& bytes);
 // Writes the model's image of the kind.
-ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const std::u16string& path,
+ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const WideString& path,
                                  const ParameterModel& model);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 enum ItemAttribute : int64_t {
   ReadOnly = 0,
@@ -22,14 +23,14 @@ struct ItemRow {
 // One list line: item name, status (the value text), units and attribute text. An entry whose
 // name is empty stands for a row that is not shown.
 struct ItemDisplayEntry {
-  std::u16string name;
-  std::u16string status;
-  std::u16string units;
-  std::u16string attribute;
+  WideString name;
+  WideString status;
+  WideString units;
+  WideString attribute;
 };
 
 // The lines of one main item.
 using ItemDisplayCache = std::vector<ItemDisplayEntry>;
 
 // "R" for a read-only row, "R&W" for an editable one.
-std::u16string AttributeText(int64_t attribute);
+WideString AttributeText(int64_t attribute);

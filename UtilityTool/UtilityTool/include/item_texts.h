@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <wide_string.h>
 
 // Names of main items and rows, their introductions, a few column, option and state words and
 // the texts of nine status codes. Filled once on the dialog thread, then only read (by the
@@ -16,11 +17,11 @@ class ItemTextTable {
   void Clear() { texts_.clear(); }
 
   // The text of an id, or null when the table holds none for it.
-  const std::u16string* Find(int32_t id) const;
+  const WideString* Find(int32_t id) const;
   // The text of an id, or an empty text when the table holds none for it.
-  std::u16string Text(int64_t id) const;
+  WideString Text(int64_t id) const;
   std::size_t size() const { return texts_.size(); }
 
  private:
-  std::map<int32_t, std::u16string> texts_;
+  std::map<int32_t, WideString> texts_;
 };

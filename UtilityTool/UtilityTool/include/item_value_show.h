@@ -19,7 +19,7 @@ struct ItemShowContext {
 
 // Names of the RibbonType codes 0 to 28.
 inline constexpr std::size_t kRibbonNameCount = 29;
-extern const char16_t* const RibbonNameTable[kRibbonNameCount];
+extern const WCHAR* const RibbonNameTable[kRibbonNameCount];
 
 // Sets the status and units of one entry from the value of the item named textId. An id with
 // no conversion leaves the entry as it is. Returns 1.

@@ -11,6 +11,7 @@
 #include "item_model.h"
 #include "item_texts.h"
 #include "parameter_model.h"
+#include <wide_string.h>
 
 class CListCtrl;
 
@@ -19,29 +20,29 @@ class CListCtrl;
 struct ItemTakeContext {
   ParameterModel& model;
   const ItemTextTable& texts;
-  const std::vector<std::u16string>& statusTexts;
-  std::function<void(const std::u16string& message)> refuse;
+  const std::vector<WideString>& statusTexts;
+  std::function<void(const WideString& message)> refuse;
 };
 
 // The two refusal messages, naming the item.
-std::u16string OutOfRangeMessage(const std::u16string& itemName);
-std::u16string InvalidFormatMessage(const std::u16string& itemName);
+WideString OutOfRangeMessage(const WideString& itemName);
+WideString InvalidFormatMessage(const WideString& itemName);
 
 // A typed whole number as a 32-bit signed value: blanks skipped, optional sign, base from the
 // text (0x hexadecimal, 0 octal, else decimal), reading stops at the first character that does
 // not fit; an overflow gives the nearest limit. A text without digits reads as 0.
-int32_t ReadTypedInteger(const std::u16string& text);
+int32_t ReadTypedInteger(const WideString& text);
 // A typed decimal number (point as separator, exponent allowed), trailing text ignored; 0 when
 // the text starts with no number.
-double ReadTypedDecimal(const std::u16string& text);
+double ReadTypedDecimal(const WideString& text);
 
 // "a.b.c.d", each part 0 to 255; text after the fourth number is ignored. 1 and the bytes
 // stored, or 0 and nothing stored.
-int ParseDottedAddress(const std::u16string& text, uint8_t& a, uint8_t& b, uint8_t& c,
+int ParseDottedAddress(const WideString& text, uint8_t& a, uint8_t& b, uint8_t& c,
                        uint8_t& d);
 // "hh-hh-hh-hh-hh-hh" in hexadecimal, any case; the last pair must not be 0. 1 and the bytes
 // stored, or 0 and nothing stored.
-int ParseMacAddress(const std::u16string& text, uint8_t& b1, uint8_t& b2, uint8_t& b3,
+int ParseMacAddress(const WideString& text, uint8_t& b1, uint8_t& b2, uint8_t& b3,
                     uint8_t& b4, uint8_t& b5, uint8_t& b6);
 
 // Takes back the value of the item named textId from line `line`. A refused text shows its
@@ -64,4 +65,4 @@ int TakeCardTypeConfig(const ItemTakeContext& context, const ItemRow* rows, std:
                        bool hasCache);
 
 // The text of column 1 of every line of a list.
-std::vector<std::u16string> StatusColumnTexts(CListCtrl& list);
+std::vector<WideString> StatusColumnTexts(CListCtrl& list);

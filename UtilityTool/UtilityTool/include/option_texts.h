@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "parameter_model.h"
+#include <wide_string.h>
 
 class CEditAbleListCtrl;
 
 // The item's options in their fixed order; none for an item without a list. Card Count offers
 // "0" and the count the model holds now.
-std::optional<std::vector<std::u16string>> OptionTextsOf(int64_t textId,
+std::optional<std::vector<WideString>> OptionTextsOf(int64_t textId,
                                                          const ParameterModel& model);
 
 // Hands the item's options to the list with editor kind 1. An item without a list changes

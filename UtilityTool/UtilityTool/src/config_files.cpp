@@ -1,6 +1,7 @@
 #include "config_files.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,13 +143,13 @@ std::size_t ConfigFileSize(ConfigFileKind kind) {
   return kind == ConfigFileKind::User ? kUserConfigFileSize : kServiceConfigFileSize;
 }
 
-const char16_t* ConfigFileExtension(ConfigFileKind kind) {
-  return kind == ConfigFileKind::User ? u"ccfg" : u"scfg";
+const WCHAR* ConfigFileExtension(ConfigFileKind kind) {
+  return kind == ConfigFileKind::User ? TEXT("ccfg") : TEXT("scfg");
 }
 
-const char16_t* ConfigFileFilter(ConfigFileKind kind) {
-  return kind == ConfigFileKind::User ? u"Config File (*.ccfg)|*.ccfg||"
-                                      : u"Config File (*.scfg)|*.scfg||";
+const WCHAR* ConfigFileFilter(ConfigFileKind kind) {
+  return kind == ConfigFileKind::User ? TEXT("Config File (*.ccfg)|*.ccfg||")
+                                      : TEXT("Config File (*.scfg)|*.scfg||");
 }
 
 std::vector<uint8_t> BuildConfigImage(ConfigFileKind kind, const ParameterModel& model) {
@@ -219,7 +220,7 @@ uint64_t ApplyConfigImage(ConfigFileKind kind, const uint8_t* image,
   return importMask;
 }
 
-ConfigFileRead ReadConfigFile(const std::u16string& path) {
+ConfigFileRead ReadConfigFile(const WideString& path) {
   ConfigFileRead read;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -235,7 +236,7 @@ ConfigFileRead ReadConfigFile(const std::u16string& path) {
   return read;
 }
 
-ConfigFileWrite WriteConfigFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+ConfigFileWrite WriteConfigFile(const WideString& path, const std::vector<uint8_t>& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ConfigFileWrite::NotCreated;
@@ -245,7 +246,7 @@ ConfigFileWrite WriteConfigFile(const std::u16string& path, const std::vector<ui
   return ok && written == bytes.size() ? ConfigFileWrite::Written : ConfigFileWrite::WriteFailed;
 }
 
-ConfigFileImport ImportConfigFile(ConfigFileKind kind, const std::u16string& path,
+ConfigFileImport ImportConfigFile(ConfigFileKind kind, const WideString& path,
                                   std::vector<uint8_t>& image) {
   if (path.empty()) return ConfigFileImport::NotRead;
   ConfigFileRead read = ReadConfigFile(path);
@@ -256,7 +257,7 @@ ConfigFileImport ImportConfigFile(ConfigFileKind kind, const std::u16string& pat
   return ConfigFileImport::Accepted;
 }
 
-ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const std::u16string& path,
+ConfigFileWrite ExportConfigFile(ConfigFileKind kind, const WideString& path,
                                  const ParameterModel& model) {
   return WriteConfigFile(path, BuildConfigImage(kind, model));
 }

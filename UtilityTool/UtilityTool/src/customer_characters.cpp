@@ -10,6 +10,7 @@
 #include "printercomm/command_builder.h"
 #include "printercomm/printer_port.h"
 #include "resource.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -88,7 +89,7 @@ void ShowConnectionLost(const UtilityDialogState& s) {
 
 }  // namespace
 
-std::string ToAnsi(const std::u16string& text) {
+std::string ToAnsi(const WideString& text) {
   if (text.empty()) return {};
   const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -100,11 +101,11 @@ std::string ToAnsi(const std::u16string& text) {
 }
 
 CustomerCharactersRecord BuildCustomerCharactersRecord(int visibility, int placement,
-                                                       const std::u16string& text) {
+                                                       const WideString& text) {
   CustomerCharactersRecord record{};
   record[0] = static_cast<uint8_t>(std::max(visibility, 0));
   record[1] = static_cast<uint8_t>(std::max(placement, 0));
-  std::u16string kept = text;
+  WideString kept = text;
   std::string ansi = ToAnsi(kept);
   while (ansi.size() > kCustomerCharactersLimit - 1) {
     // Drops the last character, both halves of a surrogate pair together.
@@ -116,13 +117,13 @@ CustomerCharactersRecord BuildCustomerCharactersRecord(int visibility, int place
   return record;
 }
 
-std::u16string CustomerCharactersText(const CustomerCharactersRecord& record) {
+WideString CustomerCharactersText(const CustomerCharactersRecord& record) {
   const auto* text = reinterpret_cast<const char*>(record.data() + kRecordTextOffset);
   const size_t length = strnlen(text, record.size() - kRecordTextOffset);
   if (length == 0) return {};
   const int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
   if (size <= 0) return {};
-  std::u16string wide(static_cast<size_t>(size), u'\0');
+  WideString wide(static_cast<size_t>(size), TEXT('\0'));
   MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), size);
   return wide;
 }

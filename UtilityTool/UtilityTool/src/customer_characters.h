@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <cstdint>
 #include <string>
@@ -11,20 +12,20 @@
 
 // The longest text the record takes, in bytes of the ANSI code page.
 inline constexpr size_t kCustomerCharactersLimit = 26;
-inline constexpr const WCHAR* kProgramTitle = u"TLV820 UtilityTool";
+inline constexpr const WCHAR* kProgramTitle = TEXT("TLV820 UtilityTool");
 inline constexpr const WCHAR* kCustomerCharactersTooLong =
-    u"Length of customer characters can not more than 26";
+    TEXT("Length of customer characters can not more than 26");
 
 // The text in the ANSI code page.
-std::string ToAnsi(const std::u16string& text);
+std::string ToAnsi(const WideString& text);
 
 // A zeroed record with the combo selections (a missing selection as 0) and the text. A text
 // the 26-byte field cannot hold with its terminator keeps its first whole characters that fit
 // in 25 bytes.
 CustomerCharactersRecord BuildCustomerCharactersRecord(int visibility, int placement,
-                                                       const std::u16string& text);
+                                                       const WideString& text);
 // The record's text, up to its first zero byte.
-std::u16string CustomerCharactersText(const CustomerCharactersRecord& record);
+WideString CustomerCharactersText(const CustomerCharactersRecord& record);
 
 // The controls of the modify state: the save and cancel buttons shown instead of "Modify",
 // the combos enabled, the edit writable; and back. Callable from any thread.

@@ -1,6 +1,7 @@
 #include "item_value_show.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,24 +9,25 @@
 
 #include "item_value_tables.h"
 
-const char16_t* const RibbonNameTable[kRibbonNameCount] = {
-    u"YMCK",   u"YMCKK",   u"YMCK-Half", u"YMCKK-Half", u"YMCKO",   u"YMCKH",      u"YMCFK",
-    u"YMCKI",  u"YMCKIKI", u"YMCKU",     u"K-Only",     u"YMCKT",   u"YMCKOK",     u"YMCKO-HALF",
-    u"YMCKO-T", u"YMCKOP", u"Unknow",    u"Unknow",     u"Unknow",  u"Unknow",     u"Unknow",
-    u"Unknow", u"Unknow",  u"Unknow",    u"YMCS",       u"YMCSK",   u"YMCKS",      u"White",
-    u"YMCKSI",
+const WCHAR* const RibbonNameTable[kRibbonNameCount] = {
+    TEXT("YMCK"),   TEXT("YMCKK"),  TEXT("YMCK-Half"), TEXT("YMCKK-Half"), TEXT("YMCKO"),
+    TEXT("YMCKH"),  TEXT("YMCFK"),  TEXT("YMCKI"),     TEXT("YMCKIKI"),    TEXT("YMCKU"),
+    TEXT("K-Only"), TEXT("YMCKT"),  TEXT("YMCKOK"),    TEXT("YMCKO-HALF"), TEXT("YMCKO-T"),
+    TEXT("YMCKOP"), TEXT("Unknow"), TEXT("Unknow"),    TEXT("Unknow"),     TEXT("Unknow"),
+    TEXT("Unknow"), TEXT("Unknow"), TEXT("Unknow"),    TEXT("Unknow"),     TEXT("YMCS"),
+    TEXT("YMCSK"),  TEXT("YMCKS"),  TEXT("White"),     TEXT("YMCKSI"),
 };
 
-std::u16string AttributeText(int64_t attribute) {
-  return attribute == ReadOnly ? u"R" : u"R&W";
+WideString AttributeText(int64_t attribute) {
+  return attribute == ReadOnly ? TEXT("R") : TEXT("R&W");
 }
 
 namespace {
 
-constexpr const char16_t* kConnectText = u"Connect";
-constexpr const char16_t* kDisconnectText = u"Disconnect";
-constexpr const char16_t* kNoModelId = u"**.***.****";
-constexpr const char16_t* kCurrentRecord = u"(current)";
+constexpr const WCHAR* kConnectText = TEXT("Connect");
+constexpr const WCHAR* kDisconnectText = TEXT("Disconnect");
+constexpr const WCHAR* kNoModelId = TEXT("**.***.****");
+constexpr const WCHAR* kCurrentRecord = TEXT("(current)");
 
 constexpr int32_t kCardTypeRow = 247;
 constexpr int32_t kCleanRecordRow = 444;
@@ -33,10 +35,10 @@ constexpr int32_t kCleanCountsRow = 447;
 constexpr int32_t kMaxPrintCountsRow = 449;
 constexpr uint32_t kCleanRecordsKept = 10;
 
-std::u16string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+WideString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The formats used here give ASCII only.
-std::u16string Format(const char* format, ...) {
+WideString Format(const char* format, ...) {
   char text[64];
   va_list args;
   va_start(args, format);
@@ -44,16 +46,16 @@ std::u16string Format(const char* format, ...) {
   va_end(args);
   if (length < 0) return {};
   length = std::min<int>(length, sizeof text - 1);
-  return std::u16string(text, text + length);
+  return WideString(text, text + length);
 }
 
-std::u16string FromAnsi(const uint8_t* bytes, std::size_t maxLength) {
+WideString FromAnsi(const uint8_t* bytes, std::size_t maxLength) {
   std::size_t length = std::find(bytes, bytes + maxLength, 0) - bytes;
   if (length == 0) return {};
   const auto* text = reinterpret_cast<const char*>(bytes);
   int wide = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
   if (wide <= 0) return {};
-  std::u16string result(static_cast<std::size_t>(wide), u'\0');
+  WideString result(static_cast<std::size_t>(wide), TEXT('\0'));
   MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), result.data(), wide);
   return result;
 }
@@ -69,50 +71,50 @@ int32_t ReadNumber(const uint8_t* bytes, int width, bool isSigned) {
   return static_cast<int32_t>(value);
 }
 
-std::u16string OptionTextOf(const OptionItem& item, int code) {
+WideString OptionTextOf(const OptionItem& item, int code) {
   for (const OptionText& option : item.options)
     if (option.code == code) return option.text;
-  return item.otherCodes ? item.otherCodes : u"";
+  return item.otherCodes ? item.otherCodes : TEXT("");
 }
 
-std::u16string VersionBytes(const ParameterGroupBlock& block, int first) {
+WideString VersionBytes(const ParameterGroupBlock& block, int first) {
   return Format("%02x.%02x.%02x.%02x", block[first], block[first + 1], block[first + 2],
                 block[first + 3]);
 }
 
-std::u16string MainVersion(const std::string& text) {
-  std::u16string wide =
+WideString MainVersion(const std::string& text) {
+  WideString wide =
       FromAnsi(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  std::size_t first = wide.find(u';');
-  if (first == std::u16string::npos) return {};
-  std::size_t second = wide.find(u';', first + 1);
-  if (second == std::u16string::npos) return {};
+  std::size_t first = wide.find(TEXT(';'));
+  if (first == WideString::npos) return {};
+  std::size_t second = wide.find(TEXT(';'), first + 1);
+  if (second == WideString::npos) return {};
   return wide.substr(first + 1, second - first - 1);
 }
 
-std::u16string IpAddress(const ParameterGroupBlock& block, int first) {
+WideString IpAddress(const ParameterGroupBlock& block, int first) {
   return Format("%d. %d. %d. %d", block[first + 3], block[first + 2], block[first + 1],
                 block[first]);
 }
 
-std::u16string MacAddress(const ParameterGroupBlock& block) {
+WideString MacAddress(const ParameterGroupBlock& block) {
   return Format("%02X-%02X-%02X-%02X-%02X-%02X", block[6], block[5], block[4], block[3],
                 block[2], block[1]);
 }
 
 // The values that are not in the option and number tables; false for an id with no conversion.
-bool ShowOtherValue(const ParameterModel& model, int64_t textId, std::u16string& status,
-                    std::u16string& units) {
+bool ShowOtherValue(const ParameterModel& model, int64_t textId, WideString& status,
+                    WideString& units) {
   const ParameterGroupBlock& info = model.Group(0x4900);
   const ParameterGroupBlock& boot = model.Group(0x4902);
   const auto& block4F00 = model.InfoBlock4F00;
-  auto connected = [](bool on) { return std::u16string(on ? kConnectText : kDisconnectText); };
+  auto connected = [](bool on) { return WideString(on ? kConnectText : kDisconnectText); };
   switch (textId) {
     case 211: {
       int code = static_cast<int8_t>(model.Group(0x5200)[2]);
       status = code >= 0 && code < static_cast<int>(kRibbonNameCount) ? RibbonNameTable[code]
-                                                                      : u"";
-      units = u"";
+                                                                      : TEXT("");
+      units = TEXT("");
       return true;
     }
     case 356:
@@ -120,15 +122,15 @@ bool ShowOtherValue(const ParameterModel& model, int64_t textId, std::u16string&
     case 360:
     case 362:
       status = connected(block4F00[(textId - 356) / 2] == 1);
-      units = u"";
+      units = TEXT("");
       return true;
     case 535:
       status = connected(model.LaminatorConfig == 1 || model.LaminatorConfig == 3);
-      units = u"";
+      units = TEXT("");
       return true;
     case 537:
       status = connected(model.LaminatorConfig == 2 || model.LaminatorConfig == 3);
-      units = u"";
+      units = TEXT("");
       return true;
     case 296:
     case 298:
@@ -136,61 +138,61 @@ bool ShowOtherValue(const ParameterModel& model, int64_t textId, std::u16string&
       int offset = textId == 296 ? 2 : textId == 298 ? 6 : 10;
       int count = ReadNumber(&model.Group(0x4D02)[offset], 2, true);
       status = Format("%.2f", count / 100.0);
-      units = u"mm";
+      units = TEXT("mm");
       return true;
     }
     case 322:
     case 324:
     case 326:
       status = IpAddress(model.Group(0x4500), textId == 322 ? 5 : textId == 324 ? 10 : 15);
-      units = u"";
+      units = TEXT("");
       return true;
     case 328:
       status = MacAddress(model.Group(0x4501));
-      units = u"";
+      units = TEXT("");
       return true;
     case 105:
     case 106:
       status = Format("%d", ReadNumber(&info[textId == 105 ? 1 : 5], 3, false));
-      units = u"pic";
+      units = TEXT("pic");
       return true;
     case 131:
     case 132:
       status = Format("%d", block4F00[textId == 131 ? 17 : 19]);
-      units = u"%";
+      units = TEXT("%");
       return true;
     case 107:
       status = MainVersion(model.MainVersionText);
-      units = u"";
+      units = TEXT("");
       return true;
     case 108:
       status = VersionBytes(info, 12);
-      units = u"";
+      units = TEXT("");
       return true;
     case 110:
       status = Format("%02d.%02d.%02d", info[19], info[18], info[17]);
-      units = u"";
+      units = TEXT("");
       return true;
     case 370:
     case 374:
     case 410:
       status = VersionBytes(boot, textId == 370 ? 4 : textId == 374 ? 12 : 20);
-      units = u"";
+      units = TEXT("");
       return true;
     case 109:
       status = FromAnsi(model.PrinterSerialRecord.data(), model.PrinterSerialRecord.size());
-      units = u"";
+      units = TEXT("");
       return true;
     case 423:
       status = model.ModelIdText
                    ? FromAnsi(reinterpret_cast<const uint8_t*>(model.ModelIdText->data()),
                               model.ModelIdText->size())
                    : kNoModelId;
-      units = u"";
+      units = TEXT("");
       return true;
     case 268:
       status = FromAnsi(model.HeadSerialRecord.data(), model.HeadSerialRecord.size());
-      units = u"";
+      units = TEXT("");
       return true;
     default:
       return false;
@@ -201,8 +203,8 @@ bool ShowOtherValue(const ParameterModel& model, int64_t textId, std::u16string&
 
 int ShowItemValue(const ItemShowContext& context, int64_t textId, ItemDisplayEntry& entry) {
   const ParameterModel& model = context.model;
-  std::u16string status;
-  std::u16string units;
+  WideString status;
+  WideString units;
   bool known = false;
   for (const OptionItem& item : OptionItems()) {
     if (item.id != textId) continue;
@@ -221,7 +223,7 @@ int ShowItemValue(const ItemShowContext& context, int64_t textId, ItemDisplayEnt
   }
   if (!known) known = ShowOtherValue(model, textId, status, units);
   if (!known) return 1;
-  entry.status = context.ParametersValid ? std::move(status) : std::u16string();
+  entry.status = context.ParametersValid ? std::move(status) : WideString();
   entry.units = std::move(units);
   return 1;
 }
@@ -241,8 +243,8 @@ int ShowItemRows(const ItemShowContext& context, const ItemRow* rows, std::size_
 
 int ShowCardTypeConfig(const ItemShowContext& context, const ItemRow* rows, std::size_t count,
                        ItemDisplayCache& cache) {
-  static constexpr const char16_t* kCardTypeNames[] = {u"PVC",    u"PET",    u"PET-G",
-                                                       u"Card 1", u"Card 2", u"Card 3"};
+  static constexpr const WCHAR* kCardTypeNames[] = {TEXT("PVC"),    TEXT("PET"),    TEXT("PET-G"),
+                                                    TEXT("Card 1"), TEXT("Card 2"), TEXT("Card 3")};
   const ParameterGroupBlock& block = context.model.Group(0x4800);
   if (cache.size() != kCardTypeEntries * count)
     cache.assign(kCardTypeEntries * count, ItemDisplayEntry{});
@@ -251,30 +253,30 @@ int ShowCardTypeConfig(const ItemShowContext& context, const ItemRow* rows, std:
       const ItemRow& row = rows[k];
       ItemDisplayEntry& entry = cache[e * count + k];
       entry.name = context.texts.Text(row.NameTextId);
-      entry.attribute = e >= 3 && row.Attribute != ReadOnly ? u"R&W" : u"R";
-      std::u16string status;
+      entry.attribute = e >= 3 && row.Attribute != ReadOnly ? TEXT("R&W") : TEXT("R");
+      WideString status;
       switch (row.NameTextId) {
         case kCardTypeRow: {
           uint8_t code = block[4 * e + 1];
-          status = code < std::size(kCardTypeNames) ? std::u16string(kCardTypeNames[code])
+          status = code < std::size(kCardTypeNames) ? WideString(kCardTypeNames[code])
                                                     : Format("%d", code);
-          entry.units = u"";
+          entry.units = TEXT("");
           break;
         }
         case kHeaterSpeedRow:
           status = Format("%d", static_cast<int8_t>(block[4 * e + 2]));
-          entry.units = u"mm/sec";
+          entry.units = TEXT("mm/sec");
           break;
         case kHeaterOffsetRow:
           status = Format("%d", static_cast<int8_t>(block[4 * e + 3]) + kHeaterOffsetBase);
           // One character by count: GCC 12 takes a one-character literal's assignment, inlined
           // in a large unit, for an overlapping copy (-Wrestrict).
-          entry.units.assign(1, u'\u2103');
+          entry.units.assign(1, TEXT('\u2103'));
           break;
         default:
           continue;
       }
-      entry.status = context.ParametersValid ? std::move(status) : std::u16string();
+      entry.status = context.ParametersValid ? std::move(status) : WideString();
     }
   }
   return 1;
@@ -295,10 +297,10 @@ int FillCleanRecordEntries(const ItemShowContext& context, const ItemRow* rows, 
       const ItemRow& row = rows[j];
       if (row.GroupMask & hiddenGroupMask) continue;
       // The row texts are ASCII; their "%d" takes the record number, counted from 0.
-      std::u16string name = context.texts.Text(row.NameTextId);
-      std::size_t mark = name.find(u"%d");
-      if (mark != std::u16string::npos) name.replace(mark, 2, Format("%u", i));
-      entry.name = (i == current ? std::u16string(kCurrentRecord) : u"") + name;
+      WideString name = context.texts.Text(row.NameTextId);
+      std::size_t mark = name.find(TEXT("%d"));
+      if (mark != WideString::npos) name.replace(mark, 2, Format("%u", i));
+      entry.name = (i == current ? WideString(kCurrentRecord) : TEXT("")) + name;
       entry.attribute = AttributeText(row.Attribute);
       if (row.NameTextId == kCleanRecordRow)
         entry.status = Format("%u", GetU32Le(&record[32 + 4 * i]));

@@ -8,7 +8,7 @@
 enum class ValueSource { Group, PerformanceRecord };
 
 struct OptionText {
-  const char16_t* text;
+  const WCHAR* text;
   int code;
 };
 
@@ -19,8 +19,8 @@ struct OptionItem {
   uint16_t group;
   uint8_t offset;
   std::span<const OptionText> options;
-  const char16_t* otherCodes;  // shown for a code with no text; null shows an empty value
-  const char16_t* units;
+  const WCHAR* otherCodes;  // shown for a code with no text; null shows an empty value
+  const WCHAR* units;
 };
 
 // A whole number of 1 to 4 little-endian bytes shown with "%d".
@@ -30,7 +30,7 @@ struct NumberItem {
   uint8_t offset;
   uint8_t width;
   bool isSigned;
-  const char16_t* units;
+  const WCHAR* units;
 };
 
 // The card-type family: kCardTypeEntries entries of four bytes in group 0x4800, among them the

@@ -1,6 +1,7 @@
 #include "item_value_take.h"
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <afxcmn.h>
 
@@ -24,12 +25,12 @@ constexpr int32_t kHeadSerial = 268;
 constexpr std::size_t kFirstEditableEntry = 3;
 constexpr std::size_t kHeadSerialLimit = 17;
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsBlank(WCHAR c) { return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r')); }
 
-int DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+int DigitValue(WCHAR c) {
+  if (c >= TEXT('0') && c <= TEXT('9')) return c - TEXT('0');
+  if (c >= TEXT('a') && c <= TEXT('z')) return c - TEXT('a') + 10;
+  if (c >= TEXT('A') && c <= TEXT('Z')) return c - TEXT('A') + 10;
   return 99;
 }
 
@@ -37,14 +38,14 @@ void StoreLe(uint8_t* bytes, int width, uint32_t value) {
   for (int i = 0; i < width; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::u16string Replace(const char16_t* pattern, const std::u16string& name) {
-  std::u16string text = pattern;
-  std::size_t mark = text.find(u"%s");
-  if (mark != std::u16string::npos) text.replace(mark, 2, name);
+WideString Replace(const WCHAR* pattern, const WideString& name) {
+  WideString text = pattern;
+  std::size_t mark = text.find(TEXT("%s"));
+  if (mark != WideString::npos) text.replace(mark, 2, name);
   return text;
 }
 
-std::u16string NameOf(const ItemTakeContext& context, int64_t textId) {
+WideString NameOf(const ItemTakeContext& context, int64_t textId) {
   return context.texts.Text(textId);
 }
 
@@ -59,15 +60,15 @@ int RefuseFormat(const ItemTakeContext& context, int64_t textId) {
 }
 
 // The first option equal to the text, whole and case-sensitive; -1 when none is.
-int CodeOfText(std::span<const OptionText> options, const std::u16string& text) {
+int CodeOfText(std::span<const OptionText> options, const WideString& text) {
   for (const OptionText& option : options)
     if (text == option.text) return option.code;
   return -1;
 }
 
 int TakeOption(const ItemTakeContext& context, const OptionItem& item,
-               const std::u16string& text) {
-  static constexpr OptionText kBmpTakeBack[] = {{u"600*600", 0}, {u"300*600", 1}};
+               const WideString& text) {
+  static constexpr OptionText kBmpTakeBack[] = {{TEXT("600*600"), 0}, {TEXT("300*600"), 1}};
   const int code = CodeOfText(
       item.id == kBmpResolutionRow ? std::span<const OptionText>(kBmpTakeBack) : item.options,
       text);
@@ -78,7 +79,7 @@ int TakeOption(const ItemTakeContext& context, const OptionItem& item,
   return 1;
 }
 
-int TakeRibbonType(const ItemTakeContext& context, const std::u16string& text) {
+int TakeRibbonType(const ItemTakeContext& context, const WideString& text) {
   // Several codes share "Unknow": the highest equal name wins.
   for (int code = static_cast<int>(kRibbonNameCount) - 1; code >= 0; --code) {
     if (text == RibbonNameTable[code]) {
@@ -89,7 +90,7 @@ int TakeRibbonType(const ItemTakeContext& context, const std::u16string& text) {
   return 1;
 }
 
-int TakeAddress(const ItemTakeContext& context, int64_t textId, const std::u16string& text) {
+int TakeAddress(const ItemTakeContext& context, int64_t textId, const WideString& text) {
   ParameterGroupBlock& block = context.model.Group(0x4500);
   const int first = textId == kIpAddress ? 5 : textId == kGateway ? 10 : 15;
   uint8_t a, b, c, d;
@@ -101,7 +102,7 @@ int TakeAddress(const ItemTakeContext& context, int64_t textId, const std::u16st
   return 1;
 }
 
-int TakeMacAddress(const ItemTakeContext& context, const std::u16string& text) {
+int TakeMacAddress(const ItemTakeContext& context, const WideString& text) {
   uint8_t b[6];
   if (!ParseMacAddress(text, b[0], b[1], b[2], b[3], b[4], b[5]))
     return RefuseFormat(context, kMacAddress);
@@ -110,7 +111,7 @@ int TakeMacAddress(const ItemTakeContext& context, const std::u16string& text) {
   return 1;
 }
 
-int TakeHeadSerial(const ItemTakeContext& context, const std::u16string& text) {
+int TakeHeadSerial(const ItemTakeContext& context, const WideString& text) {
   std::string bytes;
   if (!text.empty()) {
     const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
@@ -138,24 +139,25 @@ int TakeHeadSerial(const ItemTakeContext& context, const std::u16string& text) {
 
 }  // namespace
 
-std::u16string OutOfRangeMessage(const std::u16string& itemName) {
-  return Replace(u"Param \"%s\" out of the range. Input again please!", itemName);
+WideString OutOfRangeMessage(const WideString& itemName) {
+  return Replace(TEXT("Param \"%s\" out of the range. Input again please!"), itemName);
 }
 
-std::u16string InvalidFormatMessage(const std::u16string& itemName) {
-  return Replace(u"Param \"%s\" : invalid input value or wrong format. Input again please!",
+WideString InvalidFormatMessage(const WideString& itemName) {
+  return Replace(TEXT("Param \"%s\" : invalid input value or wrong format. Input again please!"),
                  itemName);
 }
 
-int32_t ReadTypedInteger(const std::u16string& text) {
+int32_t ReadTypedInteger(const WideString& text) {
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  if (i < text.size() && (text[i] == TEXT('+') || text[i] == TEXT('-')))
+    negative = text[i++] == TEXT('-');
   int base = 10;
-  if (i < text.size() && text[i] == u'0') {
+  if (i < text.size() && text[i] == TEXT('0')) {
     base = 8;
-    if (i + 2 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
+    if (i + 2 < text.size() && (text[i + 1] == TEXT('x') || text[i + 1] == TEXT('X')) &&
         DigitValue(text[i + 2]) < 16) {
       base = 16;
       i += 2;
@@ -179,23 +181,23 @@ int32_t ReadTypedInteger(const std::u16string& text) {
                   : static_cast<int32_t>(value);
 }
 
-double ReadTypedDecimal(const std::u16string& text) {
+double ReadTypedDecimal(const WideString& text) {
   // The characters a number can hold are ASCII; the first other one ends it.
   std::string ascii;
-  for (char16_t c : text) {
+  for (WCHAR c : text) {
     if (c == 0 || c > 0x7F) break;
     ascii.push_back(static_cast<char>(c));
   }
   return std::strtod(ascii.c_str(), nullptr);
 }
 
-int ParseDottedAddress(const std::u16string& text, uint8_t& a, uint8_t& b, uint8_t& c,
+int ParseDottedAddress(const WideString& text, uint8_t& a, uint8_t& b, uint8_t& c,
                        uint8_t& d) {
   int32_t parts[4];
   std::size_t position = 0;
   for (int i = 0; i < 3; ++i) {
-    const std::size_t dot = text.find(u'.', position);
-    if (dot == std::u16string::npos) return 0;
+    const std::size_t dot = text.find(TEXT('.'), position);
+    if (dot == WideString::npos) return 0;
     parts[i] = ReadTypedInteger(text.substr(position, dot - position));
     if (parts[i] < 0 || parts[i] > 255) return 0;
     position = dot + 1;
@@ -213,7 +215,7 @@ namespace {
 
 // The first two characters of a part as hexadecimal digits; other characters and positions
 // past the end leave the value as it is.
-uint8_t HexPair(const std::u16string& part) {
+uint8_t HexPair(const WideString& part) {
   unsigned value = 0;
   for (std::size_t i = 0; i < 2 && i < part.size(); ++i) {
     const int digit = DigitValue(part[i]);
@@ -224,13 +226,13 @@ uint8_t HexPair(const std::u16string& part) {
 
 }  // namespace
 
-int ParseMacAddress(const std::u16string& text, uint8_t& b1, uint8_t& b2, uint8_t& b3,
+int ParseMacAddress(const WideString& text, uint8_t& b1, uint8_t& b2, uint8_t& b3,
                     uint8_t& b4, uint8_t& b5, uint8_t& b6) {
   uint8_t values[6];
   std::size_t position = 0;
   for (int i = 0; i < 5; ++i) {
-    const std::size_t dash = text.find(u'-', position);
-    if (dash == std::u16string::npos || dash - position > 2) return 0;
+    const std::size_t dash = text.find(TEXT('-'), position);
+    if (dash == WideString::npos || dash - position > 2) return 0;
     values[i] = HexPair(text.substr(position, dash - position));
     position = dash + 1;
   }
@@ -247,8 +249,8 @@ int ParseMacAddress(const std::u16string& text, uint8_t& b1, uint8_t& b2, uint8_
 
 int TakeItemValue(const ItemTakeContext& context, int64_t textId, std::size_t line,
                   int64_t attribute) {
-  const std::u16string empty;
-  const std::u16string& text =
+  const WideString empty;
+  const WideString& text =
       line < context.statusTexts.size() ? context.statusTexts[line] : empty;
   for (const OptionItem& item : OptionItems())
     if (item.id == textId) return TakeOption(context, item, text);
@@ -309,7 +311,7 @@ int TakeCardTypeConfig(const ItemTakeContext& context, const ItemRow* rows, std:
     for (std::size_t k = 0; k < count; ++k) {
       const ItemRow& row = rows[k];
       if (row.Attribute == ReadOnly) continue;
-      const std::u16string& text = context.statusTexts[e * count + k];
+      const WideString& text = context.statusTexts[e * count + k];
       if (row.NameTextId == kHeaterSpeedRow) {
         // Its editor offers only the listed speeds.
         block[4 * e + 2] = static_cast<uint8_t>(ReadTypedInteger(text));
@@ -324,12 +326,12 @@ int TakeCardTypeConfig(const ItemTakeContext& context, const ItemRow* rows, std:
   return 1;
 }
 
-std::vector<std::u16string> StatusColumnTexts(CListCtrl& list) {
-  std::vector<std::u16string> texts;
+std::vector<WideString> StatusColumnTexts(CListCtrl& list) {
+  std::vector<WideString> texts;
   const int lines = list.GetItemCount();
   for (int i = 0; i < lines; ++i) {
     const CString text = list.GetItemText(i, 1);
-    texts.emplace_back(static_cast<const char16_t*>(text), static_cast<std::size_t>(text.GetLength()));
+    texts.emplace_back(static_cast<const WCHAR*>(text), static_cast<std::size_t>(text.GetLength()));
   }
   return texts;
 }

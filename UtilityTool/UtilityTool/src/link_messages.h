@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-inline constexpr const WCHAR* kErrorCaption = u"Error";
+inline constexpr const WCHAR* kErrorCaption = TEXT("Error");
 inline constexpr const WCHAR* kConnectionText =
-    u"The connection is interrupted. Check the cable and printer, then try again later. ";
-inline constexpr const WCHAR* kBusyText = u"The printer's interface is busy.";
+    TEXT("The connection is interrupted. Check the cable and printer, then try again later. ");
+inline constexpr const WCHAR* kBusyText = TEXT("The printer's interface is busy.");

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const WCHAR* kNotBackText =
-    u"The printer's interface config is changed or the printer is power down. Retry again after "
-    u"reconfigure the interface or power on the printer.";
+constexpr const WCHAR* kNotBackText = TEXT(
+    "The printer's interface config is changed or the printer is power down. Retry again after ")
+    TEXT("reconfigure the interface or power on the printer.");
 
 BOOL SendFramePacket(UtilityDialogState& s, int n) {
   HANDLE link = nullptr;
@@ -79,7 +79,7 @@ DWORD RunMaintenance(UtilityDialogState& s, DWORD commandId, bool restoresGroups
       ReadParametersThread(s);
       return 0;
     }
-    MessageBoxW(dialog, kNotBackText, u"Error", MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, kNotBackText, TEXT("Error"), MB_OK | MB_ICONERROR);
     s.ParametersValid = 0;
   }
   const BOOL valid = s.ParametersValid != 0;

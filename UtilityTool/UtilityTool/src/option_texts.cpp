@@ -4,10 +4,11 @@
 #include <string>
 
 #include "editable_list_ctrl.h"
+#include <wide_string.h>
 
 namespace {
 
-using Texts = std::vector<std::u16string>;
+using Texts = std::vector<WideString>;
 
 Texts Numbers(std::initializer_list<int> values) {
   Texts texts;
@@ -20,7 +21,7 @@ Texts Numbers(std::initializer_list<int> values) {
 
 }  // namespace
 
-std::optional<std::vector<std::u16string>> OptionTextsOf(int64_t textId,
+std::optional<std::vector<WideString>> OptionTextsOf(int64_t textId,
                                                          const ParameterModel& model) {
   switch (textId) {
     case 185:  // Buzzer
@@ -28,38 +29,40 @@ std::optional<std::vector<std::u16string>> OptionTextsOf(int64_t textId,
     case 408:  // Feeder Check
     case 380:  // LCD Light
     case 385:  // USB ID
-      return Texts{u"OFF", u"ON"};
+      return Texts{TEXT("OFF"), TEXT("ON")};
     case 376:
-      return Texts{u"Chinese", u"Japanese", u"English"};
+      return Texts{TEXT("Chinese"), TEXT("Japanese"), TEXT("English")};
     case 383:
-      return Texts{u"Dark", u"Middle", u"Light", u"User"};
+      return Texts{TEXT("Dark"), TEXT("Middle"), TEXT("Light"), TEXT("User")};
     case 387:
-      return Texts{u"No", u"Yes"};
+      return Texts{TEXT("No"), TEXT("Yes")};
     case 391:
-      return Texts{u"Front", u"Back"};
+      return Texts{TEXT("Front"), TEXT("Back")};
     case 403:
-      return Texts{u"THICK", u"THIN"};
+      return Texts{TEXT("THICK"), TEXT("THIN")};
     case 412:
-      return Texts{u"Performance", u"Quality"};
+      return Texts{TEXT("Performance"), TEXT("Quality")};
     case 230:
-      return Texts{u"PVC", u"PET", u"PET-G", u"Card 1", u"Card 2", u"Card 3"};
+      return Texts{TEXT("PVC"),    TEXT("PET"),    TEXT("PET-G"),
+                   TEXT("Card 1"), TEXT("Card 2"), TEXT("Card 3")};
     case 236:
-      return Texts{u"Left", u"Right", u"Right Hrz", u"Card Box"};
+      return Texts{TEXT("Left"), TEXT("Right"), TEXT("Right Hrz"), TEXT("Card Box")};
     case 238:  // the card box is not offered for error cards
-      return Texts{u"Left", u"Right", u"Right Hrz"};
+      return Texts{TEXT("Left"), TEXT("Right"), TEXT("Right Hrz")};
     case 240:
-      return Texts{u"Card cassette", u"Right(Auto)", u"Right(Manual)", u"Left(Auto)"};
+      return Texts{TEXT("Card cassette"), TEXT("Right(Auto)"), TEXT("Right(Manual)"),
+                   TEXT("Left(Auto)")};
     case 244:
-      return Texts{u"Auto", u"Back Up", u"Front Up"};
+      return Texts{TEXT("Auto"), TEXT("Back Up"), TEXT("Front Up")};
     case 213:
-      return Texts{u"Film", u"Laser Coating Film"};
+      return Texts{TEXT("Film"), TEXT("Laser Coating Film")};
     case 320:
-      return Texts{u"Dynamic", u"Static"};
+      return Texts{TEXT("Dynamic"), TEXT("Static")};
     case 429:
     case 431:
     case 433:
     case 435:
-      return Texts{u"Disconnect", u"Connect"};
+      return Texts{TEXT("Disconnect"), TEXT("Connect")};
     case 318:  // Printer ID
       return Numbers({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     case 249:  // Heater Speed
@@ -78,7 +81,7 @@ int SetItemOptionTexts(CEditAbleListCtrl& list, int64_t textId, const ParameterM
   if (!texts) return 1;
   std::vector<const WCHAR*> pointers;
   pointers.reserve(texts->size());
-  for (const std::u16string& text : *texts) pointers.push_back(text.c_str());
+  for (const WideString& text : *texts) pointers.push_back(text.c_str());
   list.SetEditOptions(CEditAbleListCtrl::ComboBoxEditor, pointers.data(),
                       static_cast<UINT>(pointers.size()));
   return 1;

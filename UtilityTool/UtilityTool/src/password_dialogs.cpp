@@ -9,6 +9,7 @@
 #include "link_messages.h"
 #include "printercomm/command_builder.h"
 #include "printercomm/printer_port.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -17,13 +18,13 @@ constexpr WORD kPasswordRead = 0x82;
 constexpr WORD kPasswordWrite = 0x0D;
 constexpr DWORD kReplyDataStart = 5;
 
-constexpr const WCHAR* kEmptyPassword = u"Input a empty password. Input again please !";
-constexpr const WCHAR* kWrongPassword = u"Input a wrong password. Input again please !";
+constexpr const WCHAR* kEmptyPassword = TEXT("Input a empty password. Input again please !");
+constexpr const WCHAR* kWrongPassword = TEXT("Input a wrong password. Input again please !");
 constexpr const WCHAR* kWrongOldPassword =
-    u"The old password inputed is wrong. Input again please.";
-constexpr const WCHAR* kSixBytes = u"Input a 6 byte length password please";
+    TEXT("The old password inputed is wrong. Input again please.");
+constexpr const WCHAR* kSixBytes = TEXT("Input a 6 byte length password please");
 constexpr const WCHAR* kDifferent =
-    u"The two new passwords inputed are different. Input again please. ";
+    TEXT("The two new passwords inputed are different. Input again please. ");
 
 // Clears memory that held a password in a way the compiler keeps.
 void Wipe(void* data, std::size_t size) {
@@ -36,8 +37,8 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-void Wipe(std::u16string& text) {
-  Wipe(text.data(), text.size() * sizeof(char16_t));
+void Wipe(WideString& text) {
+  Wipe(text.data(), text.size() * sizeof(WCHAR));
   text.clear();
 }
 
@@ -95,7 +96,7 @@ int ComparePrinterPassword(CWnd& owner, const CString& printerName, const CStrin
         std::min<DWORD>(stated, static_cast<DWORD>(replyBytes.size() - kReplyDataStart));
     const BYTE* data = replyBytes.data() + kReplyDataStart;
     const DWORD textLength = static_cast<DWORD>(std::find(data, data + length, 0) - data);
-    std::u16string printerText;
+    WideString printerText;
     if (textLength > 0) {
       const auto* narrow = reinterpret_cast<const char*>(data);
       const int wide = MultiByteToWideChar(CP_ACP, 0, narrow, static_cast<int>(textLength),
@@ -106,7 +107,7 @@ int ComparePrinterPassword(CWnd& owner, const CString& printerName, const CStrin
                             wide);
       }
     }
-    const std::u16string typedText(static_cast<LPCWSTR>(typed),
+    const WideString typedText(static_cast<LPCWSTR>(typed),
                                    static_cast<std::size_t>(typed.GetLength()));
     if (!printerText.empty() && printerText == typedText) {
       result = 1;
@@ -145,13 +146,13 @@ void CDlgPasswordVerify::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPasswordVerify::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(u"Password Verify");
-  SetDlgItemText(kPasswordLabelId, u"Password:");
+  SetWindowText(TEXT("Password Verify"));
+  SetDlgItemText(kPasswordLabelId, TEXT("Password:"));
   passwordEdit_.SetCueBanner(kSixBytes);
   passwordEdit_.SetLimitText(kPasswordLength);
-  SetDlgItemText(kChangeLinkId, u"<a>Change Password</a>");
-  SetDlgItemText(IDOK, u"OK");
-  SetDlgItemText(IDCANCEL, u"Cancel");
+  SetDlgItemText(kChangeLinkId, TEXT("<a>Change Password</a>"));
+  SetDlgItemText(IDOK, TEXT("OK"));
+  SetDlgItemText(IDCANCEL, TEXT("Cancel"));
   return TRUE;
 }
 
@@ -219,16 +220,16 @@ void CChangePasswordDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CChangePasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(u"Change Password");
-  SetDlgItemText(kOldLabelId, u"Old Password:");
-  SetDlgItemText(kNewLabelId, u"New Password:");
-  SetDlgItemText(kConfirmLabelId, u"Confirm New Password:");
-  oldEdit_.SetCueBanner(u"Input the old password");
-  newEdit_.SetCueBanner(u"Input the new password(6 byte lenght)");
-  confirmEdit_.SetCueBanner(u"Input the new password again(6 byte lenght)");
+  SetWindowText(TEXT("Change Password"));
+  SetDlgItemText(kOldLabelId, TEXT("Old Password:"));
+  SetDlgItemText(kNewLabelId, TEXT("New Password:"));
+  SetDlgItemText(kConfirmLabelId, TEXT("Confirm New Password:"));
+  oldEdit_.SetCueBanner(TEXT("Input the old password"));
+  newEdit_.SetCueBanner(TEXT("Input the new password(6 byte lenght)"));
+  confirmEdit_.SetCueBanner(TEXT("Input the new password again(6 byte lenght)"));
   for (CEdit* edit : {&oldEdit_, &newEdit_, &confirmEdit_}) edit->SetLimitText(kPasswordLength);
-  SetDlgItemText(IDOK, u"OK");
-  SetDlgItemText(IDCANCEL, u"Cancel");
+  SetDlgItemText(IDOK, TEXT("OK"));
+  SetDlgItemText(IDCANCEL, TEXT("Cancel"));
   return TRUE;
 }
 

@@ -4,20 +4,21 @@
 #include <string_view>
 
 #include "printercomm/printer_port.h"
+#include <wide_string.h>
 
 namespace {
 
-constexpr std::u16string_view kTcpIpMonitor = u"TELVORINE V820 TCP/IP Port Monitor";
-constexpr std::u16string_view kTcpIpDescription = u"TELVORINE V820 TCP/IP Port";
+constexpr WideStringView kTcpIpMonitor = TEXT("TELVORINE V820 TCP/IP Port Monitor");
+constexpr WideStringView kTcpIpDescription = TEXT("TELVORINE V820 TCP/IP Port");
 
 struct PrinterCloser {
   void operator()(HANDLE printer) const { ClosePrinter(printer); }
 };
 using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
 
-PrinterHandle OpenPrinter(const WCHAR* printerName) {
+PrinterHandle OpenNamedPrinter(const WCHAR* printerName) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName, &printer, nullptr)) return nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return nullptr;
   return PrinterHandle(printer);
 }
 
@@ -31,8 +32,8 @@ bool ReadPrinterInfo(HANDLE printer, std::vector<BYTE>& buffer) {
   return GetPrinterW(printer, 2, buffer.data(), needed, &needed);
 }
 
-bool Equal(const WCHAR* text, std::u16string_view expected) {
-  return text && std::u16string_view(text) == expected;
+bool Equal(const WCHAR* text, WideStringView expected) {
+  return text && WideStringView(text) == expected;
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ BOOL GetQueuedJobs(HANDLE printer, QueuedJobs& queued) {
 }
 
 BOOL HasQueuedJobs(const WCHAR* printerName) {
-  PrinterHandle printer = OpenPrinter(printerName);
+  PrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return FALSE;
   QueuedJobs queued;
   if (!GetQueuedJobs(printer.get(), queued)) return FALSE;
@@ -73,16 +74,16 @@ BOOL HasQueuedJobs(const WCHAR* printerName) {
 
 int GetPrinterPortKind(const WCHAR* printerName) {
   if (!printerName || !*printerName) return -1;
-  PrinterHandle printer = OpenPrinter(printerName);
+  PrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return -1;
   std::vector<BYTE> buffer;
   if (!ReadPrinterInfo(printer.get(), buffer)) return -1;
   const WCHAR* portName = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
   if (!portName) return -1;
-  std::u16string_view prefix = std::u16string_view(portName).substr(0, 3);
-  if (prefix == u"USB") return printercomm::PortKindUsb;
-  if (prefix == u"LPT") return printercomm::PortKindLpt;
-  if (prefix == u"COM") return printercomm::PortKindCom;
+  WideStringView prefix = WideStringView(portName).substr(0, 3);
+  if (prefix == TEXT("USB")) return printercomm::PortKindUsb;
+  if (prefix == TEXT("LPT")) return printercomm::PortKindLpt;
+  if (prefix == TEXT("COM")) return printercomm::PortKindCom;
   printercomm::PrinterPort port;
   PORT_INFO_2W info{};
   if (!port.FindPort(portName, &info)) return 0;

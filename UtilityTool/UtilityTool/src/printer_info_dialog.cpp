@@ -5,6 +5,7 @@
 #include "status_poll.h"
 #include "utility_dialog.h"
 #include "utility_pipe_server.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -98,10 +99,10 @@ void CV820UtilityToolDlg::OnBnClickedCancelModify() {
 void CV820UtilityToolDlg::OnBnClickedSaveCustomerCharacters() {
   CString text;
   customerCharactersEdit_.GetWindowText(text);
-  const std::u16string wide(static_cast<const WCHAR*>(text), static_cast<size_t>(text.GetLength()));
+  const WideString wide(static_cast<const WCHAR*>(text), static_cast<size_t>(text.GetLength()));
   // The whole text counts, not only what a conversion buffer would hold.
   if (ToAnsi(wide).size() > kCustomerCharactersLimit) {
-    MessageBoxW(m_hWnd, kCustomerCharactersTooLong, kProgramTitle, MB_OK);
+    ::MessageBoxW(m_hWnd, kCustomerCharactersTooLong, kProgramTitle, MB_OK);
     return;
   }
   const CustomerCharactersRecord record =

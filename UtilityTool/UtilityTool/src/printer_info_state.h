@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <array>
 #include <atomic>
@@ -17,10 +18,10 @@
 
 // The texts of edits 1025, 1027, 1029 and 1030.
 struct StatusTexts {
-  std::u16string HeadTemperatureText;
-  std::u16string HeaterTemperatureText;
-  std::u16string MainStatusText;
-  std::u16string ErrorWarningText;
+  WideString HeadTemperatureText;
+  WideString HeaterTemperatureText;
+  WideString MainStatusText;
+  WideString ErrorWarningText;
 };
 
 // Visibility (0 hide, 1 show), placement (0 left, 1 center, 2 scroll) and 26 bytes of ANSI
@@ -69,7 +70,7 @@ class PrinterInfoState {
   // thread stores UtilityPipeName before the handle, so whoever sees a valid handle may read
   // the name.
   std::atomic<HANDLE> UtilityPipeHandle{INVALID_HANDLE_VALUE};
-  std::u16string UtilityPipeName;
+  WideString UtilityPipeName;
 
  private:
   mutable std::mutex textsLock_;

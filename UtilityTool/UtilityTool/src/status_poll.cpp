@@ -7,13 +7,14 @@
 #include "printercomm/printer_port.h"
 #include "resource.h"
 #include "utility_dialog.h"
+#include <wide_string.h>
 
 namespace {
 
-constexpr const WCHAR* kStatusTextFile = u"TLV820StatusStr.ini";
-constexpr const WCHAR* kStatusTextSection = u"English";
+constexpr const WCHAR* kStatusTextFile = TEXT("TLV820StatusStr.ini");
+constexpr const WCHAR* kStatusTextSection = TEXT("English");
 constexpr DWORD kStatusTextChars = 260;
-constexpr const WCHAR* kNoPrinter = u"No Printer";
+constexpr const WCHAR* kNoPrinter = TEXT("No Printer");
 
 constexpr DWORD kPollPeriodMs = 3000;
 constexpr DWORD kBusyPauseMs = 1000;
@@ -29,10 +30,10 @@ uint32_t BigEndianAt(const PrinterStatusBytes& block, size_t at) {
          static_cast<uint32_t>(block[at + 2]) << 8 | block[at + 3];
 }
 
-std::u16string Degrees(const PrinterStatusBytes& block, size_t at) {
+WideString Degrees(const PrinterStatusBytes& block, size_t at) {
   const auto hundredths = static_cast<int16_t>(block[at] | block[at + 1] << 8);
   WCHAR text[32] = {};
-  swprintf_s(text, u"%.2f", hundredths / 100.0);
+  swprintf_s(text, TEXT("%.2f"), hundredths / 100.0);
   return text;
 }
 
@@ -41,17 +42,18 @@ enum class PollOutcome { Kept, Read, Cleared, Busy, Lost };
 
 }  // namespace
 
-BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text) {
+BOOL GetStatusTextFromIni(uint32_t code, WideString* text) {
   WCHAR directory[MAX_PATH + 1] = {};
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
   if (length == 0 || length > MAX_PATH) return FALSE;
-  std::u16string path = directory;
-  path += u"\\";
+  WideString path = directory;
+  path += TEXT("\\");
   path += kStatusTextFile;
   WCHAR key[16] = {};
-  swprintf_s(key, u"%X", code);
+  swprintf_s(key, TEXT("%X"), code);
   WCHAR value[kStatusTextChars] = {};
-  GetPrivateProfileStringW(kStatusTextSection, key, u"", value, kStatusTextChars, path.c_str());
+  GetPrivateProfileStringW(kStatusTextSection, key, TEXT(""), value, kStatusTextChars,
+                           path.c_str());
   // Judged by the text, not the count: a value that begins with a NUL counts characters but
   // is no text.
   if (value[0] == 0) return FALSE;
@@ -59,8 +61,8 @@ BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text) {
   return TRUE;
 }
 
-std::u16string StatusCodeText(uint32_t code) {
-  std::u16string text;
+WideString StatusCodeText(uint32_t code) {
+  WideString text;
   GetStatusTextFromIni(code, &text);
   return text;
 }

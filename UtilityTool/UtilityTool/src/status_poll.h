@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <array>
 #include <cstdint>
@@ -21,13 +22,13 @@ inline constexpr uint32_t kBusyStatusReadBack = 0x03005700;
 // TRUE and the text when the status-text file in the system folder holds a non-empty value
 // for the code (section "English", key the code in upper-case hexadecimal); FALSE with the
 // text untouched otherwise.
-BOOL GetStatusTextFromIni(uint32_t code, std::u16string* text);
+BOOL GetStatusTextFromIni(uint32_t code, WideString* text);
 
 // The error field of a printer without an error, whose warning field then holds the code shown.
 inline constexpr uint32_t kNoErrorStatus = 0x45000000;
 
 // The status-text file's text for the code; empty when it has none.
-std::u16string StatusCodeText(uint32_t code);
+WideString StatusCodeText(uint32_t code);
 
 // The four texts of a status block: temperatures in degrees with two decimals, "No Printer"
 // for a code whose class byte is 0, the error's text, or the warning's when there is no error,

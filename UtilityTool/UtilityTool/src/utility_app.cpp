@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "utility_dialog.h"
 #include "utility_services.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -36,7 +37,7 @@ BOOL CV820UtilityToolApp::InitInstance() {
   // The whole command line after the program path is the printer name; nothing gives the
   // empty name. A name the 260-character buffer cannot hold is refused rather than cut, so
   // that no other printer is worked on.
-  const std::u16string printerName = m_lpCmdLine ? m_lpCmdLine : TEXT("");
+  const WideString printerName = m_lpCmdLine ? m_lpCmdLine : TEXT("");
   if (printerName.size() > static_cast<size_t>(kUtilityMaxPrinterName)) return FALSE;
 
   CV820UtilityToolDlg dialog(printerName.c_str());

@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "status_poll.h"
 #include "utility_services.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -149,7 +150,7 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   cancelModify_.SetIcon(cancelIcon_);
   saveCustomerCharacters_.SetIcon(saveIcon_);
 
-  std::u16string title = s.PrinterName;
+  WideString title = s.PrinterName;
   title += s.PrinterName.empty() ? kUtilityTitleAlone : kUtilityTitleSuffix;
   SetWindowText(title.c_str());
 

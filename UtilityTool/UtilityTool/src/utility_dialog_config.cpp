@@ -5,13 +5,14 @@
 
 #include "resource.h"
 #include "utility_dialog.h"
+#include <wide_string.h>
 
 namespace {
 
 constexpr DWORD kFileDialogFlags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
-std::u16string ToText(const CString& text) {
-  return std::u16string(static_cast<const char16_t*>(text),
+WideString ToText(const CString& text) {
+  return WideString(static_cast<const WCHAR*>(text),
                         static_cast<size_t>(text.GetLength()));
 }
 
@@ -55,13 +56,13 @@ int CV820UtilityToolDlg::ExportServiceConfig() {
 }
 
 int CV820UtilityToolDlg::ImportConfig(ConfigFileKind kind) {
-  const std::u16string extension = ConfigFileExtension(kind);
-  const std::u16string initialName = state_->PrinterName + u"." + extension;
+  const WideString extension = ConfigFileExtension(kind);
+  const WideString initialName = state_->PrinterName + TEXT(".") + extension;
   CFileDialog dialog(TRUE, extension.c_str(), initialName.c_str(), kFileDialogFlags,
                      ConfigFileFilter(kind), nullptr);
   if (dialog.DoModal() != IDOK) return 0;
   importedFilePath = dialog.GetPathName();
-  const std::u16string path = ToText(importedFilePath);
+  const WideString path = ToText(importedFilePath);
   if (path.empty()) return 0;
   std::vector<uint8_t>& image =
       kind == ConfigFileKind::User ? userConfigImage : serviceConfigImage;
@@ -69,7 +70,7 @@ int CV820UtilityToolDlg::ImportConfig(ConfigFileKind kind) {
     case ConfigFileImport::NotRead:
       return 0;
     case ConfigFileImport::Refused:
-      MessageBoxW(m_hWnd, kConfigFileRefused, kConfigFileCaption, MB_OK);
+      ::MessageBoxW(m_hWnd, kConfigFileRefused, kConfigFileCaption, MB_OK);
       return 0;
     case ConfigFileImport::Accepted:
       break;
@@ -82,15 +83,15 @@ int CV820UtilityToolDlg::ImportConfig(ConfigFileKind kind) {
 }
 
 int CV820UtilityToolDlg::ExportConfig(ConfigFileKind kind) {
-  const std::u16string extension = ConfigFileExtension(kind);
-  const std::u16string initialName = state_->PrinterName + u"." + extension;
+  const WideString extension = ConfigFileExtension(kind);
+  const WideString initialName = state_->PrinterName + TEXT(".") + extension;
   CFileDialog dialog(FALSE, extension.c_str(), initialName.c_str(), kFileDialogFlags,
                      ConfigFileFilter(kind), nullptr);
   if (dialog.DoModal() != IDOK) return 0;
   const ConfigFileWrite written =
       ExportConfigFile(kind, ToText(dialog.GetPathName()), state_->model);
   if (written == ConfigFileWrite::Written) return 1;
-  MessageBoxW(m_hWnd, kConfigExportFailed, kConfigFileCaption, MB_OK);
+  ::MessageBoxW(m_hWnd, kConfigExportFailed, kConfigFileCaption, MB_OK);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "utility_dialog.h"
 #include "utility_write.h"
+#include <wide_string.h>
 
 int CV820UtilityToolDlg::BuildOptionTextTable(int64_t textId) {
   return SetItemOptionTexts(*list_, textId, state_->model);
@@ -26,11 +27,10 @@ int CV820UtilityToolDlg::StoreEditedValues(int index) {
   auto table = s.catalogue.MainItemRows.find(index);
   if (table == s.catalogue.MainItemRows.end()) return 0;
   const std::vector<ItemRow>& rows = table->second;
-  const std::vector<std::u16string> statusTexts = StatusColumnTexts(*list_);
-  const ItemTakeContext context{s.model, s.texts, statusTexts,
-                                [this](const std::u16string& message) {
-                                  MessageBoxW(m_hWnd, message.c_str(), TEXT("Error"),
-                                              MB_OK | MB_ICONERROR);
+  const std::vector<WideString> statusTexts = StatusColumnTexts(*list_);
+  const ItemTakeContext context{s.model, s.texts, statusTexts, [this](const WideString& message) {
+                                  ::MessageBoxW(m_hWnd, message.c_str(), TEXT("Error"),
+                                                MB_OK | MB_ICONERROR);
                                 }};
   auto cache = s.caches.find(index);
   const bool hasCache = cache != s.caches.end() && !cache->second.empty();

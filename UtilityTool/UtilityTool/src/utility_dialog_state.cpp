@@ -4,6 +4,7 @@
 
 #include "link_messages.h"
 #include "resource.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -27,7 +28,7 @@ DWORD WINAPI WorkerThread(LPVOID param) {
 
 }  // namespace
 
-UtilityDialogState::UtilityDialogState(std::u16string printerName)
+UtilityDialogState::UtilityDialogState(WideString printerName)
     : PrinterName(std::move(printerName)) {
   InitializeCriticalSection(&TransactionLock);
 }

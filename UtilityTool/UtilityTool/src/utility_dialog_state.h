@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -35,7 +36,7 @@ enum SettingMenuChoice : int {
 };
 
 struct UtilityDialogState {
-  explicit UtilityDialogState(std::u16string printerName);
+  explicit UtilityDialogState(WideString printerName);
   ~UtilityDialogState();
   UtilityDialogState(const UtilityDialogState&) = delete;
   UtilityDialogState& operator=(const UtilityDialogState&) = delete;
@@ -54,7 +55,7 @@ struct UtilityDialogState {
   // How many workers have ended since the state was made.
   int EndedWorkers();
 
-  const std::u16string PrinterName;
+  const WideString PrinterName;
   printercomm::PrinterPort CommandPort;
   // Re-entrant; lives as long as the last holder of the state.
   CRITICAL_SECTION TransactionLock;

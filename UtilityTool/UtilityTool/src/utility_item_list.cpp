@@ -5,20 +5,21 @@
 #include "resource.h"
 #include "utility_dialog.h"
 #include "utility_read.h"
+#include <wide_string.h>
 
 namespace {
 
 constexpr int kCardTypeTemplateRows = 3;
 
-void ReplaceAll(std::u16string& text, const std::u16string& token, const std::u16string& with) {
-  for (size_t at = text.find(token); at != std::u16string::npos;
+void ReplaceAll(WideString& text, const WideString& token, const WideString& with) {
+  for (size_t at = text.find(token); at != WideString::npos;
        at = text.find(token, at + with.size()))
     text.replace(at, token.size(), with);
 }
 
-std::u16string Decimal(int value) {
+WideString Decimal(int value) {
   std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  return WideString(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void CV820UtilityToolDlg::FillMainItemTree(bool serviceModeLayout) {
   const std::vector<int64_t>& mainItems = s.catalogue.MainItems;
   treeItems_.assign(mainItems.size(), nullptr);
   for (size_t i = 0; i < mainItems.size(); ++i) {
-    const std::u16string* text = s.texts.Find(static_cast<int32_t>(mainItems[i]));
+    const WideString* text = s.texts.Find(static_cast<int32_t>(mainItems[i]));
     if (!text) continue;
     HTREEITEM parent = TVI_ROOT;
     if (mainItems[i] == kCardTypeConfig && i >= 1) parent = treeItems_[i - 1];
@@ -185,7 +186,7 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
   }
   const std::vector<ItemRow>& rows = table->second;
   const int n = change->iItem;
-  std::u16string name, intro;
+  WideString name, intro;
   switch (s.catalogue.MainItems[static_cast<size_t>(index)]) {
     case kCardTypeConfig: {
       const ItemRow& row = rows[static_cast<size_t>(n % kCardTypeTemplateRows) % rows.size()];
@@ -193,7 +194,7 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
       name = s.texts.Text(row.NameTextId);
       intro = s.texts.Text(row.IntroTextId);
       const CString cardTypeName = list_->GetItemText(kCardTypeTemplateRows * cardType, 1);
-      ReplaceAll(intro, u"%s", std::u16string(static_cast<const WCHAR*>(cardTypeName)));
+      ReplaceAll(intro, TEXT("%s"), WideString(static_cast<const WCHAR*>(cardTypeName)));
       if (n > 8) PrepareEditor(row);
       break;
     }
@@ -201,8 +202,8 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
       const ItemRow& row = rows[static_cast<size_t>(n) % rows.size()];
       name = s.texts.Text(row.NameTextId);
       intro = s.texts.Text(row.IntroTextId);
-      ReplaceAll(name, u"%d", Decimal(n));
-      ReplaceAll(intro, u"%d", Decimal(n));
+      ReplaceAll(name, TEXT("%d"), Decimal(n));
+      ReplaceAll(intro, TEXT("%d"), Decimal(n));
       break;
     }
     default: {
@@ -218,6 +219,6 @@ void CV820UtilityToolDlg::OnLvnItemchangedSubItemList(NMHDR* header, LRESULT* re
       break;
     }
   }
-  const std::u16string text = name + u":\r\n\r\n  " + intro;
+  const WideString text = name + TEXT(":\r\n\r\n  ") + intro;
   SetDlgItemText(IDC_INTRODUCTION, text.c_str());
 }

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "status_poll.h"
+#include <wide_string.h>
 
 namespace {
 
-constexpr const WCHAR* kPipePrefix = u"\\\\.\\pipe\\";
-constexpr const WCHAR* kPipeSuffix = u"UTnamedpipe";
+constexpr const WCHAR* kPipePrefix = TEXT("\\\\.\\pipe\\");
+constexpr const WCHAR* kPipeSuffix = TEXT("UTnamedpipe");
 constexpr DWORD kPipeBufferBytes = 4096;
 constexpr DWORD kClientTimeOutMs = 10000;
 constexpr DWORD kConnectRetryMs = 200;
@@ -20,26 +21,26 @@ constexpr DWORD kBusyPipeSliceMs = 100;
 constexpr DWORD kMessageWaitMs = 5000;
 constexpr size_t kUpdateStatusFields = 7;
 
-constexpr std::u16string_view kUpdateStatus = u"UpdateStatus";
-constexpr std::u16string_view kEndPrintJob = u"EndPrintJob";
-constexpr std::u16string_view kStartPrintJob = u"StartPrintJob";
-constexpr std::u16string_view kExit = u"Exit";
-constexpr WCHAR kExitMessage[] = {u'E', u'x', u'i', u't', u'/'};
+constexpr WideStringView kUpdateStatus = TEXT("UpdateStatus");
+constexpr WideStringView kEndPrintJob = TEXT("EndPrintJob");
+constexpr WideStringView kStartPrintJob = TEXT("StartPrintJob");
+constexpr WideStringView kExit = TEXT("Exit");
+constexpr WCHAR kExitMessage[] = {TEXT('E'), TEXT('x'), TEXT('i'), TEXT('t'), TEXT('/')};
 
 bool IsBlank(WCHAR c) {
-  return c == u' ' || (c >= u'\t' && c <= u'\r');
+  return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r'));
 }
 
 int DigitValue(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+  if (c >= TEXT('0') && c <= TEXT('9')) return c - TEXT('0');
+  if (c >= TEXT('a') && c <= TEXT('z')) return c - TEXT('a') + 10;
+  if (c >= TEXT('A') && c <= TEXT('Z')) return c - TEXT('A') + 10;
   return 99;
 }
 
-std::u16string DegreesText(uint32_t hundredths) {
+WideString DegreesText(uint32_t hundredths) {
   WCHAR text[32] = {};
-  swprintf_s(text, u"%.2f", hundredths / 100.0);
+  swprintf_s(text, TEXT("%.2f"), hundredths / 100.0);
   return text;
 }
 
@@ -98,19 +99,20 @@ void SendEnableControls(const UtilityDialogState& s) {
 
 }  // namespace
 
-std::u16string UtilityPipeNameOf(const std::u16string& printerName) {
+WideString UtilityPipeNameOf(const WideString& printerName) {
   return kPipePrefix + printerName + kPipeSuffix;
 }
 
-uint32_t ReadUnsigned32(std::u16string_view text) {
+uint32_t ReadUnsigned32(WideStringView text) {
   size_t at = 0;
   while (at < text.size() && IsBlank(text[at])) ++at;
   bool negative = false;
-  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+  if (at < text.size() && (text[at] == TEXT('+') || text[at] == TEXT('-')))
+    negative = text[at++] == TEXT('-');
   unsigned base = 10;
-  if (at < text.size() && text[at] == u'0') {
+  if (at < text.size() && text[at] == TEXT('0')) {
     base = 8;
-    if (at + 2 < text.size() && (text[at + 1] == u'x' || text[at + 1] == u'X') &&
+    if (at + 2 < text.size() && (text[at + 1] == TEXT('x') || text[at + 1] == TEXT('X')) &&
         DigitValue(text[at + 2]) < 16) {
       base = 16;
       at += 2;
@@ -132,15 +134,15 @@ uint32_t ReadUnsigned32(std::u16string_view text) {
   return negative ? static_cast<uint32_t>(0u - result) : result;
 }
 
-void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
+void ApplyUpdateStatus(PrinterInfoState& info, WideStringView fields) {
   // The texts are looked up first and handed over together.
-  std::optional<std::u16string> main, errorWarning, head, heater;
+  std::optional<WideString> main, errorWarning, head, heater;
   uint32_t error = kNoErrorStatus;
   size_t at = 0;
   for (size_t field = 1; field <= kUpdateStatusFields; ++field) {
-    const size_t slash = fields.find(u'/', at);
-    if (slash == std::u16string_view::npos) break;
-    const std::u16string_view value = fields.substr(at, slash - at);
+    const size_t slash = fields.find(TEXT('/'), at);
+    if (slash == WideStringView::npos) break;
+    const WideStringView value = fields.substr(at, slash - at);
     at = slash + 1;
     switch (field) {
       case 1:
@@ -174,8 +176,8 @@ void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields) {
 DWORD UtilityPipeServerThread(PrinterInfoState& info) {
   UtilityDialogState& s = info.State();
   if (s.PrinterName.empty()) return 0;
-  const std::u16string name = UtilityPipeNameOf(s.PrinterName);
-  std::u16string upper = name;
+  const WideString name = UtilityPipeNameOf(s.PrinterName);
+  WideString upper = name;
   CharUpperW(upper.data());
   info.UtilityPipeName = upper;
 
@@ -215,7 +217,7 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
     const bool enteredPrintJob = !s.DialogClosing && s.DialogReady;
     if (enteredPrintJob) SendMessageW(s.dialog, WM_DISABLE_CONTROLS, 0, 0);
 
-    std::fill(buffer.begin(), buffer.end(), u'\0');
+    std::fill(buffer.begin(), buffer.end(), TEXT('\0'));
     DWORD read = 0;
     // A client whose message has not come within 5 s of its connection is let go like one
     // whose read failed, so that the "Exit/" of a closing dialog gets through.
@@ -226,8 +228,8 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
       SendEnableControls(s);
       continue;
     }
-    std::u16string_view text(buffer.data(), read / sizeof(WCHAR));
-    text = text.substr(0, text.find(u'\0'));
+    WideStringView text(buffer.data(), read / sizeof(WCHAR));
+    text = text.substr(0, text.find(TEXT('\0')));
 
     if (text.starts_with(kUpdateStatus)) {
       // The word, one separator, then the fields.
@@ -260,7 +262,7 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
 
 BOOL StopUtilityPipeServer(PrinterInfoState& info) {
   const UtilityDialogState& s = info.State();
-  const std::u16string& name = info.UtilityPipeName;
+  const WideString& name = info.UtilityPipeName;
   const bool dialogThread = s.OnDialogThread();
   HANDLE client = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 2; ++attempt) {

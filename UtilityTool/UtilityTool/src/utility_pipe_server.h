@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <cstdint>
 #include <string>
@@ -15,16 +16,16 @@
 inline constexpr DWORD kUtilityPipeMessageBytes = 2048;
 
 // The pipe's name for a printer.
-std::u16string UtilityPipeNameOf(const std::u16string& printerName);
+WideString UtilityPipeNameOf(const WideString& printerName);
 
 // A number field as an unsigned 32-bit value: blanks skipped, optional sign, base from the
 // text (0x hexadecimal, a leading 0 octal, else decimal); a negative number wraps, a number
 // too large gives 0xFFFFFFFF, a field without digits 0.
-uint32_t ReadUnsigned32(std::u16string_view text);
+uint32_t ReadUnsigned32(WideStringView text);
 
 // Applies the fields of an "UpdateStatus" message (the text after the word and its separator)
 // to the status texts, up to the first field without its "/".
-void ApplyUpdateStatus(PrinterInfoState& info, std::u16string_view fields);
+void ApplyUpdateStatus(PrinterInfoState& info, WideStringView fields);
 
 // Serves the pipe until "Exit"; started once when the dialog opens. Returns 0.
 DWORD UtilityPipeServerThread(PrinterInfoState& info);

@@ -185,38 +185,39 @@ TEST(ConfigApplyTest, ValuesOutsideTheirRangeAreNotApplied) {
 TEST(ConfigFileIoTest, WritesAndReadsWholeFiles) {
   winplat::testing::ScopedMachine machine;
   const std::vector<uint8_t> image = BuildConfigImage(ConfigFileKind::User, Patterned(5));
-  EXPECT_EQ(WriteConfigFile(u"C:\\printer.ccfg", image), ConfigFileWrite::Written);
-  ConfigFileRead read = ReadConfigFile(u"C:\\printer.ccfg");
+  EXPECT_EQ(WriteConfigFile(TEXT("C:\\printer.ccfg"), image), ConfigFileWrite::Written);
+  ConfigFileRead read = ReadConfigFile(TEXT("C:\\printer.ccfg"));
   EXPECT_TRUE(read.opened);
   EXPECT_TRUE(read.readOk);
   EXPECT_EQ(read.bytes, image);
   // A file longer than the read limit reads as its first 2048 bytes: never a file of a kind.
   std::vector<uint8_t> longer = image;
   longer.resize(4000, 0);
-  EXPECT_EQ(WriteConfigFile(u"C:\\printer.ccfg", longer), ConfigFileWrite::Written);
-  read = ReadConfigFile(u"C:\\printer.ccfg");
+  EXPECT_EQ(WriteConfigFile(TEXT("C:\\printer.ccfg"), longer), ConfigFileWrite::Written);
+  read = ReadConfigFile(TEXT("C:\\printer.ccfg"));
   EXPECT_EQ(read.bytes.size(), kConfigReadLimit);
   EXPECT_FALSE(IsConfigImage(ConfigFileKind::User, read.bytes.data(), read.bytes.size()));
-  EXPECT_FALSE(ReadConfigFile(u"C:\\missing.ccfg").opened);
-  EXPECT_EQ(WriteConfigFile(u"C:\\no such folder\\x.ccfg", image), ConfigFileWrite::NotCreated);
+  EXPECT_FALSE(ReadConfigFile(TEXT("C:\\missing.ccfg")).opened);
+  EXPECT_EQ(WriteConfigFile(TEXT("C:\\no such folder\\x.ccfg"), image),
+            ConfigFileWrite::NotCreated);
 }
 
 TEST(ConfigFileIoTest, ImportKeepsTheImageOfAcceptedFilesOnly) {
   winplat::testing::ScopedMachine machine;
   ParameterModel model = Patterned(7);
-  ASSERT_EQ(ExportConfigFile(ConfigFileKind::Service, u"C:\\a.scfg", model),
+  ASSERT_EQ(ExportConfigFile(ConfigFileKind::Service, TEXT("C:\\a.scfg"), model),
             ConfigFileWrite::Written);
   std::vector<uint8_t> image{1, 2, 3};
   // In User mode a service file is refused and the earlier image stays.
-  EXPECT_EQ(ImportConfigFile(ConfigFileKind::User, u"C:\\a.scfg", image),
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::User, TEXT("C:\\a.scfg"), image),
             ConfigFileImport::Refused);
   EXPECT_EQ(image, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"C:\\a.scfg", image),
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, TEXT("C:\\a.scfg"), image),
             ConfigFileImport::Accepted);
   EXPECT_EQ(image, BuildConfigImage(ConfigFileKind::Service, model));
-  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"C:\\none.scfg", image),
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, TEXT("C:\\none.scfg"), image),
             ConfigFileImport::NotRead);
-  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, u"", image), ConfigFileImport::NotRead);
+  EXPECT_EQ(ImportConfigFile(ConfigFileKind::Service, TEXT(""), image), ConfigFileImport::NotRead);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "maintenance_operations.h"
 #include "printer_info_fixture.h"
 #include "printercomm/printer_port.h"
+#include <wide_string.h>
 
 namespace printer_info_test {
 namespace {
@@ -15,16 +16,16 @@ Bytes GroupRead(uint16_t code) {
 
 class MaintenanceTest : public PrinterInfoTest {
  protected:
-  bool Select(HWND dialog, const char16_t* mainItem) {
+  bool Select(HWND dialog, const WCHAR* mainItem) {
     ResetEvent(dialog_->State().ReadDoneEvent);
     if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem)) return false;
     return WaitForRead(dialog);
   }
-  static std::u16string CellOf(HWND dialog, const std::u16string& item) {
+  static WideString CellOf(HWND dialog, const WideString& item) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     for (int row = 0; row < wt::ListRowCount(list); ++row)
       if (wt::ListCellText(list, row, 0) == item) return wt::ListCellText(list, row, 1);
-    return u"<no row " + item + u">";
+    return TEXT("<no row ") + item + TEXT(">");
   }
   // Changes bytes of a group on the printer over a link of the test's own, as another
   // program would, between the dialog's transactions.
@@ -42,7 +43,7 @@ class MaintenanceTest : public PrinterInfoTest {
     printercomm::PrinterPort port;
     HANDLE link = nullptr;
     printercomm::PortKind kind{};
-    if (!port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate))
+    if (!port.OpenByPrinterName(TEXT("V820 TCP"), &link, &kind, 0, printercomm::kNetworkLocate))
       return ::testing::AssertionFailure() << "no link to read the group";
     const Bytes read = GroupRead(code);
     BYTE reply[64] = {};
@@ -55,7 +56,7 @@ class MaintenanceTest : public PrinterInfoTest {
                    32, 0, 0, 0};
     write.insert(write.end(), reply + 8, reply + 40);
     for (auto [at, value] : bytes) write[8 + at] = value;
-    if (!port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate))
+    if (!port.OpenByPrinterName(TEXT("V820 TCP"), &link, &kind, 0, printercomm::kNetworkLocate))
       return ::testing::AssertionFailure() << "no link to write the group";
     replyBuffer = reply;
     replyLength = sizeof reply;
@@ -68,9 +69,9 @@ class MaintenanceTest : public PrinterInfoTest {
 
 TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), u"V820 ID CARDS");
+  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), TEXT("V820 ID CARDS"));
   const wt::ControlState placement = wt::ReadControl(wt::FindControl(dialog, IDC_ALIGNMENT));
   EXPECT_EQ(placement.selection, 0) << "Left";
   EXPECT_FALSE(placement.enabled);
@@ -86,9 +87,9 @@ TEST_F(PrinterInfoTest, CustomerCharactersAtStartShowThePrinterRecord) {
 
 TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheRestart) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_MODIFY); }));
 
   wt::Click(wt::FindControl(dialog, IDC_MODIFY));
@@ -101,11 +102,11 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   HWND edit = wt::FindControl(dialog, IDC_CUSTOMER_CHARS);
   wt::Click(edit);
   wt::SendKeys({VK_END});
-  for (size_t i = 0; i < std::u16string(u"V820 ID CARDS").size(); ++i) wt::SendKey(VK_BACK);
-  wt::TypeText(u"HELLO");
+  for (size_t i = 0; i < WideString(TEXT("V820 ID CARDS")).size(); ++i) wt::SendKey(VK_BACK);
+  wt::TypeText(TEXT("HELLO"));
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  ASSERT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), u"HELLO");
-  ASSERT_TRUE(wt::ChooseComboEntry(wt::FindControl(dialog, IDC_ALIGNMENT), u"Center"));
+  ASSERT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), TEXT("HELLO"));
+  ASSERT_TRUE(wt::ChooseComboEntry(wt::FindControl(dialog, IDC_ALIGNMENT), TEXT("Center")));
   SavePicture(dialog, "customer-characters-modify");
 
   const size_t before = printer_->Commands().size();
@@ -150,27 +151,28 @@ TEST_F(PrinterInfoTest, ServiceModeSavesTheCustomerCharactersAndWaitsForTheResta
   wt::Click(wt::FindControl(dialog, IDC_REFRESH_CUSTOMER_CHARS));
   ASSERT_TRUE(WaitUntil([&] {
     return dialog_->State().CustomerCharactersRunning == 0 &&
-           dialog_->Info().Record() == BuildCustomerCharactersRecord(1, 1, u"HELLO");
+           dialog_->Info().Record() == BuildCustomerCharactersRecord(1, 1, TEXT("HELLO"));
   }));
   SavePicture(dialog, "customer-characters-saved");
 }
 
 TEST_F(PrinterInfoTest, CustomerCharactersOverTwentySixBytesAreRefusedBeforeSending) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_MODIFY); }));
   wt::Click(wt::FindControl(dialog, IDC_MODIFY));
   wt::Click(wt::FindControl(dialog, IDC_CUSTOMER_CHARS));
   wt::SendKeys({VK_END});
-  wt::TypeText(u"-0123456789ABC");  // 13 + 14 = 27 bytes
+  wt::TypeText(TEXT("-0123456789ABC"));  // 13 + 14 = 27 bytes
   ASSERT_TRUE(wt::WaitIdle(dialog));
   ASSERT_EQ(Text(dialog, IDC_CUSTOMER_CHARS).size(), 27u);
 
   const size_t before = printer_->Commands().size();
   wt::Click(wt::FindControl(dialog, IDC_SAVE_CUSTOMER_CHARS));
-  EXPECT_EQ(AnswerBox(), u"TLV820 UtilityTool: Length of customer characters can not more than 26");
+  EXPECT_EQ(AnswerBox(),
+            TEXT("TLV820 UtilityTool: Length of customer characters can not more than 26"));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(Visible(dialog, IDC_SAVE_CUSTOMER_CHARS)) << "still modifying";
   EXPECT_TRUE(PositionsOf(printer_->Commands(), {0x1D, 0x57, 0x74}, before).empty());
@@ -194,7 +196,7 @@ TEST_F(PrinterInfoTest, CustomerCharactersOverTwentySixBytesAreRefusedBeforeSend
 
 TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   const Bytes read = {0x1D, 0x52, 0x74};
 
@@ -206,7 +208,7 @@ TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
   wt::Click(wt::FindControl(dialog, IDC_REFRESH_CUSTOMER_CHARS));
   ASSERT_TRUE(WaitUntil([&] {
     return dialog_->State().CustomerCharactersRunning == 0 &&
-           Text(dialog, IDC_CUSTOMER_CHARS) == u"NEW TEXT";
+           Text(dialog, IDC_CUSTOMER_CHARS) == TEXT("NEW TEXT");
   }));
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_ALIGNMENT)).selection, -1);
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_SHOW_CHARS)).selection, 0);
@@ -218,47 +220,47 @@ TEST_F(PrinterInfoTest, RefreshShowsAChangedRecordAndLeavesABusyOnesControls) {
     return dialog_->State().CustomerCharactersRunning == 0 &&
            dialog_->Info().Record() == CustomerCharactersRecord{};
   }));
-  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), u"NEW TEXT") << "the controls stay";
+  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), TEXT("NEW TEXT")) << "the controls stay";
   EXPECT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_READ); }));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
 }
 
 TEST_F(PrinterInfoTest, UnreachablePrinterLeavesTheInitialCustomerCharacters) {
   ASSERT_TRUE(Attach());
-  wt::AddPrinter({.name = u"V820 Gone", .port = u"USB009"});
-  HWND dialog = Open(u"V820 Gone");
+  wt::AddPrinter({.name = TEXT("V820 Gone"), .port = TEXT("USB009")});
+  HWND dialog = Open(TEXT("V820 Gone"));
   ASSERT_NE(dialog, nullptr);
   // Only the parameter read tells of the lost connection.
   ASSERT_TRUE(WaitUntil([&] {
     if (auto box = wt::WaitForMessageBox(100)) {
-      EXPECT_EQ(box->caption, u"Error");
+      EXPECT_EQ(box->caption, TEXT("Error"));
       wt::AnswerMessageBox(box->hwnd, IDOK);
     }
     return dialog_->State().CustomerCharactersRunning == 0 &&
            WaitForSingleObject(dialog_->State().ReadDoneEvent, 0) == WAIT_OBJECT_0;
   }));
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), u"");
+  EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), TEXT(""));
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_ALIGNMENT)).selection, 0);
   EXPECT_EQ(wt::ReadControl(wt::FindControl(dialog, IDC_SHOW_CHARS)).selection, 1);
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
-  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"No Printer"));
+  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, TEXT("No Printer")));
   SavePicture(dialog, "printer-info-unreachable");
 }
 
 TEST(CustomerCharactersRecordTest, TextTakesAtMostTwentyFiveBytesOfWholeCharacters) {
   struct Case {
-    const char16_t* text;
+    const WCHAR* text;
     const char* stored;
   };
   const Case cases[] = {
-      {u"HELLO", "HELLO"},
-      {u"", ""},
-      {u"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
-      {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+      {TEXT("HELLO"), "HELLO"},
+      {TEXT(""), ""},
+      {TEXT("ABCDEFGHIJKLMNOPQRSTUVWXY"), "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+      {TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOPQRSTUVWXY"},
       // 24 letters and a character of two bytes: the character does not fit whole.
-      {u"ABCDEFGHIJKLMNOPQRSTUVWX\u00E9", "ABCDEFGHIJKLMNOPQRSTUVWX"},
-      {u"ABCDEFGHIJKLMNOPQRSTUVW\u00E9", "ABCDEFGHIJKLMNOPQRSTUVW\xC3\xA9"},
+      {TEXT("ABCDEFGHIJKLMNOPQRSTUVWX\u00E9"), "ABCDEFGHIJKLMNOPQRSTUVWX"},
+      {TEXT("ABCDEFGHIJKLMNOPQRSTUVW\u00E9"), "ABCDEFGHIJKLMNOPQRSTUVW\xC3\xA9"},
   };
   for (const Case& c : cases) {
     const CustomerCharactersRecord record = BuildCustomerCharactersRecord(1, 2, c.text);
@@ -266,27 +268,28 @@ TEST(CustomerCharactersRecordTest, TextTakesAtMostTwentyFiveBytesOfWholeCharacte
     EXPECT_EQ(record[1], 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 2)), c.stored);
     EXPECT_EQ(record[27], 0);
-    EXPECT_EQ(CustomerCharactersText(record), std::u16string(c.text).substr(0, CustomerCharactersText(record).size()));
+    EXPECT_EQ(CustomerCharactersText(record),
+              WideString(c.text).substr(0, CustomerCharactersText(record).size()));
   }
-  EXPECT_EQ(BuildCustomerCharactersRecord(-1, -1, u"X")[0], 0) << "no selection goes out as 0";
-  EXPECT_EQ(BuildCustomerCharactersRecord(-1, -1, u"X")[1], 0);
-  EXPECT_EQ(ToAnsi(u"\u00E9"), "\xC3\xA9");
+  EXPECT_EQ(BuildCustomerCharactersRecord(-1, -1, TEXT("X"))[0], 0) << "no selection goes out as 0";
+  EXPECT_EQ(BuildCustomerCharactersRecord(-1, -1, TEXT("X"))[1], 0);
+  EXPECT_EQ(ToAnsi(TEXT("\u00E9")), "\xC3\xA9");
 }
 
 TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEveryGroup) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
-  ASSERT_EQ(CellOf(dialog, u"Buzzer"), u"ON");
-  ASSERT_EQ(CellOf(dialog, u"Delay Power Down"), u"30");
+  ASSERT_TRUE(Select(dialog, TEXT("Printer Setup")));
+  ASSERT_EQ(CellOf(dialog, TEXT("Buzzer")), TEXT("ON"));
+  ASSERT_EQ(CellOf(dialog, TEXT("Delay Power Down")), TEXT("30"));
 
   ASSERT_TRUE(ChangeGroup(0x5000, {{1, 0}, {3, 60}}));
   ResetEvent(dialog_->State().ReadDoneEvent);
   wt::Click(wt::FindControl(dialog, IDC_READ));
   ASSERT_TRUE(WaitForRead(dialog));
-  ASSERT_EQ(CellOf(dialog, u"Buzzer"), u"OFF");
-  ASSERT_EQ(CellOf(dialog, u"Delay Power Down"), u"60");
+  ASSERT_EQ(CellOf(dialog, TEXT("Buzzer")), TEXT("OFF"));
+  ASSERT_EQ(CellOf(dialog, TEXT("Delay Power Down")), TEXT("60"));
 
   const size_t before = printer_->Commands().size();
   ResetEvent(dialog_->State().ReadDoneEvent);
@@ -294,8 +297,8 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
   ASSERT_TRUE(FastThroughRestart());
   ASSERT_TRUE(WaitForRead(dialog, kRestartWaitMs));
   EXPECT_EQ(printer_->Restarts(), 1);
-  EXPECT_EQ(CellOf(dialog, u"Buzzer"), u"ON");
-  EXPECT_EQ(CellOf(dialog, u"Delay Power Down"), u"30");
+  EXPECT_EQ(CellOf(dialog, TEXT("Buzzer")), TEXT("ON"));
+  EXPECT_EQ(CellOf(dialog, TEXT("Delay Power Down")), TEXT("30"));
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
   EXPECT_TRUE(Enabled(dialog, IDCANCEL));
   EXPECT_TRUE(Enabled(dialog, IDC_RESTORE_ALL));
@@ -317,7 +320,7 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
 
 TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   const size_t before = printer_->Commands().size();
   ResetEvent(dialog_->State().ReadDoneEvent);
@@ -338,12 +341,12 @@ TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
 
 TEST_F(MaintenanceTest, BusyRestoreIsReportedAndStillEndsTheFrame) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   printer_->SetOverride({.prefix = kRestoreUser, .kind = v820sim::OverrideKind::Busy});
   const size_t before = printer_->Commands().size();
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
-  EXPECT_EQ(AnswerBox(), u"Error: The printer's interface is busy.");
+  EXPECT_EQ(AnswerBox(), TEXT("Error: The printer's interface is busy."));
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_RESTORE_ALL); }));
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
@@ -357,7 +360,7 @@ TEST_F(MaintenanceTest, BusyRestoreIsReportedAndStillEndsTheFrame) {
 
 TEST_F(MaintenanceTest, PrinterThatNeverComesBackIsReported) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   printer_->SetRestartMs(v820sim::kRestartNever);
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
@@ -367,8 +370,8 @@ TEST_F(MaintenanceTest, PrinterThatNeverComesBackIsReported) {
   constexpr double kSilentScale = 50;
   SetClockScale(kSilentScale);
   EXPECT_EQ(AnswerBox(AtScale(kSilentScale, kRestartWaitMs)),
-            u"Error: The printer's interface config is changed or the printer is power down. "
-            u"Retry again after reconfigure the interface or power on the printer.");
+            TEXT("Error: The printer's interface config is changed or the printer is power down. ")
+            TEXT("Retry again after reconfigure the interface or power on the printer."));
   SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_RESTORE_ALL); }));
   EXPECT_EQ(dialog_->State().ParametersValid, 0);

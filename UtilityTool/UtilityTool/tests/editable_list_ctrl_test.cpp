@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "winplat_testing/machine.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -38,16 +39,16 @@ class EditableListTest : public ::testing::Test {
   void SetUp() override {
     WNDCLASSW wc{};
     wc.lpfnWndProc = &DefWindowProcW;
-    wc.lpszClassName = u"EditableListHost";
+    wc.lpszClassName = TEXT("EditableListHost");
     ASSERT_NE(RegisterClassW(&wc), 0);
-    ASSERT_TRUE(host_.CreateEx(0, u"EditableListHost", u"Host", WS_POPUP, 0, 0, 420, 300, nullptr,
-                               nullptr));
+    ASSERT_TRUE(host_.CreateEx(0, TEXT("EditableListHost"), TEXT("Host"), WS_POPUP, 0, 0, 420, 300,
+                               nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(NewList());
   }
   void TearDown() override {
     DropList();
     host_.DestroyWindow();
-    UnregisterClassW(u"EditableListHost", nullptr);
+    UnregisterClassW(TEXT("EditableListHost"), nullptr);
   }
 
   void DropList() {
@@ -62,11 +63,11 @@ class EditableListTest : public ::testing::Test {
   }
 
   void Fill(int columns, int rows) {
-    const WCHAR* headings[] = {u"Item", u"Status", u"Units", u"Attribute"};
+    const WCHAR* headings[] = {TEXT("Item"), TEXT("Status"), TEXT("Units"), TEXT("Attribute")};
     for (int c = 0; c < columns; ++c) list_->InsertColumn(c, headings[c], LVCFMT_CENTER, 80);
     for (int r = 0; r < rows; ++r) {
-      list_->InsertItem(r, u"row");
-      list_->SetItemText(r, 1, u"On");
+      list_->InsertItem(r, TEXT("row"));
+      list_->SetItemText(r, 1, TEXT("On"));
     }
   }
 
@@ -97,7 +98,7 @@ struct FlagCase {
 };
 
 TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
-  const WCHAR* onOff[] = {u"On", u"Off"};
+  const WCHAR* onOff[] = {TEXT("On"), TEXT("Off")};
   const FlagCase cases[] = {
       {"a fresh list has no flags", [](auto&, auto fill) { fill(4, 3); }, {}, {}, 0, 0},
       {"marking rows makes the flags for the rows and columns there are; column 1 only",
@@ -124,7 +125,7 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
        [](auto& l, auto fill) {
          fill(4, 2);
          l.SetItemEditable(0, 1);
-         l.InsertItem(2, u"late");
+         l.InsertItem(2, TEXT("late"));
          l.SetItemEditable(2, 1);
          l.SetItemEditable(-1, 1);
          l.SetItemEditable(99, 1);
@@ -158,7 +159,7 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
          fill(4, 3);
          l.SetItemEditable(0, 1);
          l.DeleteAllItems();
-         l.InsertItem(0, u"new");
+         l.InsertItem(0, TEXT("new"));
          l.SetItemEditable(0, 1);
        },
        {1},
@@ -203,19 +204,19 @@ TEST_F(EditableListTest, FlagsAndOptionsFollowTheOwnersCalls) {
 }
 
 TEST_F(EditableListTest, OptionTextsAreTheControlsOwnCopy) {
-  std::u16string first = u"Left", second = u"Right";
+  WideString first = TEXT("Left"), second = TEXT("Right");
   const WCHAR* texts[] = {first.c_str(), second.c_str()};
   list_->SetEditOptions(1, texts, 2);
-  first = u"changed";
+  first = TEXT("changed");
   second.clear();
   ASSERT_EQ(list_->GetOptionCount(), 2u);
-  EXPECT_EQ(list_->GetOptionText(0), u"Left");
-  EXPECT_EQ(list_->GetOptionText(1), u"Right");
+  EXPECT_EQ(list_->GetOptionText(0), TEXT("Left"));
+  EXPECT_EQ(list_->GetOptionText(1), TEXT("Right"));
   // A new set replaces the old one whole.
-  const WCHAR* one[] = {u"Only"};
+  const WCHAR* one[] = {TEXT("Only")};
   list_->SetEditOptions(1, one, 1);
   ASSERT_EQ(list_->GetOptionCount(), 1u);
-  EXPECT_EQ(list_->GetOptionText(0), u"Only");
+  EXPECT_EQ(list_->GetOptionText(0), TEXT("Only"));
 }
 
 TEST_F(EditableListTest, DeletingAllItemsStillReportsEachItem) {
@@ -228,7 +229,7 @@ TEST_F(EditableListTest, DeletingAllItemsStillReportsEachItem) {
 }
 
 TEST_F(EditableListTest, DestroyWindowFreesTheStateAndTheWindow) {
-  const WCHAR* onOff[] = {u"On", u"Off"};
+  const WCHAR* onOff[] = {TEXT("On"), TEXT("Off")};
   Fill(4, 2);
   list_->SetEditOptions(1, onOff, 2);
   list_->SetItemEditable(1, 1);

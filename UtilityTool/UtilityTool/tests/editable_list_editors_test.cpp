@@ -16,6 +16,7 @@
 #include "winplat_testing/pictures.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -51,7 +52,7 @@ class ListEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui_ = std::thread([this] { UiThread(); });
-    host_hwnd_ = wt::WaitForWindow(u"Editors");
+    host_hwnd_ = wt::WaitForWindow(TEXT("Editors"));
     ASSERT_NE(host_hwnd_, nullptr);
     list_hwnd_ = wt::FindControl(host_hwnd_, kListId);
     ASSERT_NE(list_hwnd_, nullptr);
@@ -75,19 +76,20 @@ class ListEditorsTest : public ::testing::Test {
     ui_thread_id_ = GetCurrentThreadId();
     WNDCLASSW wc{};
     wc.lpfnWndProc = &DefWindowProcW;
-    wc.lpszClassName = u"EditorsHost";
+    wc.lpszClassName = TEXT("EditorsHost");
     RegisterClassW(&wc);
-    host_.CreateEx(0, u"EditorsHost", u"Editors", WS_POPUP, 0, 0, 420, 200, nullptr,
+    host_.CreateEx(0, TEXT("EditorsHost"), TEXT("Editors"), WS_POPUP, 0, 0, 420, 200, nullptr,
                    nullptr);
     list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 400, 180),
                   &host_, kListId);
-    const WCHAR* headings[] = {u"Item", u"Status", u"Units", u"Attribute"};
+    const WCHAR* headings[] = {TEXT("Item"), TEXT("Status"), TEXT("Units"), TEXT("Attribute")};
     for (int c = 0; c < 4; ++c) list_->InsertColumn(c, headings[c], LVCFMT_CENTER, 95);
     for (int r = 0; r < 30; ++r) {
-      list_->InsertItem(r, (u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + r % 26))).c_str());
-      list_->SetItemText(r, 1, r == 2 ? u"On" : u"5");
-      list_->SetItemText(r, 2, u"min");
-      list_->SetItemText(r, 3, u"R&W");
+      list_->InsertItem(
+          r, (TEXT("Item ") + WideString(1, static_cast<WCHAR>(TEXT('A') + r % 26))).c_str());
+      list_->SetItemText(r, 1, r == 2 ? TEXT("On") : TEXT("5"));
+      list_->SetItemText(r, 2, TEXT("min"));
+      list_->SetItemText(r, 3, TEXT("R&W"));
     }
     for (int r = 0; r < 30; ++r) list_->SetItemEditable(r, r == 1 ? 0 : 1);
     host_.ShowWindow(SW_SHOW);  // found by the test once it is whole
@@ -96,14 +98,14 @@ class ListEditorsTest : public ::testing::Test {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    UnregisterClassW(u"EditorsHost", nullptr);
+    UnregisterClassW(TEXT("EditorsHost"), nullptr);
   }
 
   void Run(std::function<void()> job) {
     SendMessageW(host_hwnd_, WM_RUN, 0, reinterpret_cast<LPARAM>(&job));
   }
   HWND Editor(UINT id) { return wt::FindControl(list_hwnd_, static_cast<int>(id)); }
-  std::u16string Cell(int row) { return wt::ListCellText(list_hwnd_, row, 1); }
+  WideString Cell(int row) { return wt::ListCellText(list_hwnd_, row, 1); }
   ::testing::AssertionResult Click(int row, int column, int times = 1) {
     if (!wt::ClickListCell(list_hwnd_, row, column, times))
       return ::testing::AssertionFailure() << "no cell " << row << ", " << column;
@@ -155,29 +157,29 @@ TEST_F(ListEditorsTest, SecondClickOpensTheEditBoxAndFocusCommits) {
   ASSERT_TRUE(ClickInCell(3, 170));
   HWND edit = Editor(CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(wt::WindowText(edit), u"5");
+  EXPECT_EQ(wt::WindowText(edit), TEXT("5"));
   HWND focus = nullptr;
   Run([&] { focus = ::GetFocus(); });
   EXPECT_EQ(focus, edit);
   // The whole text is selected: typing replaces it; only digits go in.
-  wt::TypeText(u"1a2-b0");
+  wt::TypeText(TEXT("1a2-b0"));
   ASSERT_TRUE(wt::WaitIdle(edit));
-  EXPECT_EQ(wt::WindowText(edit), u"120");
+  EXPECT_EQ(wt::WindowText(edit), TEXT("120"));
   // Enter and Escape neither commit nor cancel.
   wt::SendKeys({VK_RETURN, VK_ESCAPE});
   ASSERT_TRUE(wt::WaitIdle(edit));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), edit);
-  EXPECT_EQ(Cell(3), u"5");
+  EXPECT_EQ(Cell(3), TEXT("5"));
   // A click on a column that is not editable gives the list the focus: the edit is committed.
   ASSERT_TRUE(Click(0, 0));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
-  EXPECT_EQ(Cell(3), u"120");
+  EXPECT_EQ(Cell(3), TEXT("120"));
   // The edited row stays: one click on it opens the editor again.
   ASSERT_TRUE(Click(3, 1));
   EXPECT_NE(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
   Run([this] { list_->EndEdit(); });
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
-  EXPECT_EQ(Cell(3), u"120");
+  EXPECT_EQ(Cell(3), TEXT("120"));
 }
 
 TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
@@ -198,15 +200,15 @@ TEST_F(ListEditorsTest, ClicksOutsideTheEditableCellsOpenNothing) {
   // Deleting all items drops the flags: the new rows are not editable until marked.
   Run([this] {
     list_->DeleteAllItems();
-    list_->InsertItem(0, u"new");
-    list_->SetItemText(0, 1, u"7");
+    list_->InsertItem(0, TEXT("new"));
+    list_->SetItemText(0, 1, TEXT("7"));
   });
   ASSERT_TRUE(Click(0, 1, 2));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kEditBoxId), nullptr);
 }
 
 TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
-  SetOptions({u"OFF", u"ON"});
+  SetOptions({TEXT("OFF"), TEXT("ON")});
   ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
@@ -221,16 +223,16 @@ TEST_F(ListEditorsTest, ComboBoxOffersTheOptionsWithTheCellsTextChosen) {
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
   ASSERT_TRUE(Click(0, 0));
   EXPECT_EQ(Editor(CEditAbleListCtrl::kComboBoxId), nullptr);
-  EXPECT_EQ(Cell(2), u"OFF");
+  EXPECT_EQ(Cell(2), TEXT("OFF"));
 
   // A cell whose text is no option: nothing is chosen, and committing changes nothing.
   ASSERT_TRUE(Click(5, 1, 2));
   combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
-  wt::TypeText(u"ON");  // typed, not chosen: dropped
+  wt::TypeText(TEXT("ON"));  // typed, not chosen: dropped
   Run([this] { list_->EndEdit(); });
-  EXPECT_EQ(Cell(5), u"5");
+  EXPECT_EQ(Cell(5), TEXT("5"));
 
   // Kind 1 without options opens no editor.
   SetOptions({});
@@ -264,7 +266,7 @@ TEST_F(ListEditorsTest, AnOpenEditorFollowsItsRowWhenTheListScrolls) {
 }
 
 TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
-  SetOptions({u"OFF", u"ON"});
+  SetOptions({TEXT("OFF"), TEXT("ON")});
   ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
@@ -279,11 +281,11 @@ TEST_F(ListEditorsTest, AClickOnTheComboArrowOpensItsList) {
   // A choice in the open list, then the list gets the focus: the choice is the cell's.
   ASSERT_TRUE(wt::ChooseComboEntry(combo, 0));
   ASSERT_TRUE(Click(0, 0));
-  EXPECT_EQ(Cell(2), u"OFF");
+  EXPECT_EQ(Cell(2), TEXT("OFF"));
 }
 
 TEST_F(ListEditorsTest, TheDialogClosesWithTheComboEditorOpen) {
-  SetOptions({u"OFF", u"ON"});
+  SetOptions({TEXT("OFF"), TEXT("ON")});
   ASSERT_TRUE(Click(2, 1, 2));
   HWND combo = Editor(CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <wide_string.h>
 
 namespace {
 
@@ -26,46 +27,51 @@ TEST_F(ItemTextTableTest, HoldsEveryTextOnceAndNoUnusedId) {
     EXPECT_EQ(table.Find(id) == nullptr, unused.count(id) == 1) << id;
   EXPECT_EQ(table.Find(103), nullptr);
   EXPECT_EQ(table.Find(541), nullptr);
-  EXPECT_EQ(table.Text(139), u"");
+  EXPECT_EQ(table.Text(139), TEXT(""));
 }
 
 TEST_F(ItemTextTableTest, TextsStandAsWritten) {
   struct Case {
     int32_t id;
-    const char16_t* text;
+    const WCHAR* text;
   };
   const Case cases[] = {
-      {104, u"Printer Info"},
-      {130, u"Option%d"},
-      {230, u"Card Type"},
-      {247, u"Card Type"},
-      {356, u"3 In 1 Card Reader"},
-      {429, u"3 In 1 Card Reader"},
-      {444, u"No.%d's Print Counts"},
-      {352, u"SPI Error Code\u3002"},
-      {267, u"The connection is interrupted. Check the cable and printer, then try again later. "},
-      {252, u"Set the heater's temperature of card type \"%s\"(152 ~ 212)."},
-      {342, u"Adjust printer's YMC color's density(\u00B164)."},
-      {271, u"Adjust the offset of the front side's yellow color's transfer print position. The "
-            u"direction of adjustment is parallel to the card's moving direction.(-127 ~ 127)"},
-      {521, u"Adjust the offset of the back side's black 2 color's transfer print position. The "
-            u"direction of adjustment is perpendicular to the card's moving direction.(-10 ~ 10)"},
-      {532, u"Adjust the offset of the front side's S Layer's transfer print position. The "
-            u"direction of adjustment is perpendicular to the card's moving direction.(-10 ~ 10)"},
-      {503, u"Set Black 2 color's balance setting(\u00B164)."},
-      {508, u"Set S Layer's balance setting(\u00B164)."},
-      {430, u"The connection status of 3 In 1 Card Reader."},
-      {538, u"The connection status of Laminator(right)."},
-      {0x00570003, u"The printer's interface is busy."},
-      {0x00450002, u"No support printer present."},
-      {static_cast<int32_t>(0x4500A001u), u"RFID module failure"},
+      {104, TEXT("Printer Info")},
+      {130, TEXT("Option%d")},
+      {230, TEXT("Card Type")},
+      {247, TEXT("Card Type")},
+      {356, TEXT("3 In 1 Card Reader")},
+      {429, TEXT("3 In 1 Card Reader")},
+      {444, TEXT("No.%d's Print Counts")},
+      {352, TEXT("SPI Error Code\u3002")},
+      {267,
+       TEXT("The connection is interrupted. Check the cable and printer, then try again later. ")},
+      {252, TEXT("Set the heater's temperature of card type \"%s\"(152 ~ 212).")},
+      {342, TEXT("Adjust printer's YMC color's density(\u00B164).")},
+      {271,
+       TEXT("Adjust the offset of the front side's yellow color's transfer print position. The ")
+           TEXT("direction of adjustment is parallel to the card's moving direction.(-127 ~ 127)")},
+      {521,
+       TEXT("Adjust the offset of the back side's black 2 color's transfer print position. The ")
+           TEXT("direction of adjustment is perpendicular to the card's moving direction.(-10 ~ "
+                "10)")},
+      {532,
+       TEXT("Adjust the offset of the front side's S Layer's transfer print position. The ") TEXT(
+           "direction of adjustment is perpendicular to the card's moving direction.(-10 ~ 10)")},
+      {503, TEXT("Set Black 2 color's balance setting(\u00B164).")},
+      {508, TEXT("Set S Layer's balance setting(\u00B164).")},
+      {430, TEXT("The connection status of 3 In 1 Card Reader.")},
+      {538, TEXT("The connection status of Laminator(right).")},
+      {0x00570003, TEXT("The printer's interface is busy.")},
+      {0x00450002, TEXT("No support printer present.")},
+      {static_cast<int32_t>(0x4500A001u), TEXT("RFID module failure")},
   };
   for (const Case& c : cases) {
-    const std::u16string* text = table.Find(c.id);
+    const WideString* text = table.Find(c.id);
     ASSERT_NE(text, nullptr) << c.id;
     EXPECT_EQ(*text, c.text) << c.id;
   }
-  EXPECT_EQ(table.Text(388).front(), u'"');
+  EXPECT_EQ(table.Text(388).front(), TEXT('"'));
 }
 
 }  // namespace

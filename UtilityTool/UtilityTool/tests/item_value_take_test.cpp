@@ -8,6 +8,7 @@
 
 #include "item_catalogue.h"
 #include "item_value_show.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -21,54 +22,66 @@ class ItemTakeTest : public ::testing::Test {
   void SetUp() override { texts.Build(); }
 
   // Takes back one item from a one-line list holding `text`.
-  int Take(int64_t textId, const std::u16string& text, int64_t attribute = EditBox) {
+  int Take(int64_t textId, const WideString& text, int64_t attribute = EditBox) {
     lines = {text};
     return TakeItemValue(Context(), textId, 0, attribute);
   }
   ItemTakeContext Context() {
-    return {model, texts, lines, [this](const std::u16string& m) { messages.push_back(m); }};
+    return {model, texts, lines, [this](const WideString& m) { messages.push_back(m); }};
   }
 
   ItemTextTable texts;
   ParameterModel model;
-  std::vector<std::u16string> lines;
-  std::vector<std::u16string> messages;
+  std::vector<WideString> lines;
+  std::vector<WideString> messages;
 };
 
 TEST(TypedNumberTest, ReadsAsTheRuntimeWould) {
   struct Case {
-    const char16_t* text;
+    const WCHAR* text;
     int32_t value;
   } cases[] = {
-      {u"0", 0},          {u"5", 5},          {u"010", 8},       {u"08", 0},
-      {u"0x10", 16},      {u"0X1f", 31},      {u"12abc", 12},    {u"", 0},
-      {u"abc", 0},        {u"  -7", -7},      {u"+9", 9},        {u"-0x10", -16},
-      {u"0x", 0},         {u"2147483647", INT32_MAX},            {u"2147483648", INT32_MAX},
-      {u"-2147483648", INT32_MIN},            {u"-99999999999", INT32_MIN},
+      {TEXT("0"), 0},
+      {TEXT("5"), 5},
+      {TEXT("010"), 8},
+      {TEXT("08"), 0},
+      {TEXT("0x10"), 16},
+      {TEXT("0X1f"), 31},
+      {TEXT("12abc"), 12},
+      {TEXT(""), 0},
+      {TEXT("abc"), 0},
+      {TEXT("  -7"), -7},
+      {TEXT("+9"), 9},
+      {TEXT("-0x10"), -16},
+      {TEXT("0x"), 0},
+      {TEXT("2147483647"), INT32_MAX},
+      {TEXT("2147483648"), INT32_MAX},
+      {TEXT("-2147483648"), INT32_MIN},
+      {TEXT("-99999999999"), INT32_MIN},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)));
     EXPECT_EQ(ReadTypedInteger(c.text), c.value);
   }
-  EXPECT_DOUBLE_EQ(ReadTypedDecimal(u"5.05"), 5.05);
-  EXPECT_DOUBLE_EQ(ReadTypedDecimal(u"-1e-2mm"), -0.01);
-  EXPECT_DOUBLE_EQ(ReadTypedDecimal(u"x"), 0.0);
+  EXPECT_DOUBLE_EQ(ReadTypedDecimal(TEXT("5.05")), 5.05);
+  EXPECT_DOUBLE_EQ(ReadTypedDecimal(TEXT("-1e-2mm")), -0.01);
+  EXPECT_DOUBLE_EQ(ReadTypedDecimal(TEXT("x")), 0.0);
 }
 
 TEST(AddressParseTest, DottedAddresses) {
   struct Case {
-    const char16_t* text;
+    const WCHAR* text;
     bool accepted;
     std::vector<int> bytes;
   } cases[] = {
-      {u"192.168.0.1", true, {192, 168, 0, 1}},
-      {u"10. 0. 0. 1", true, {10, 0, 0, 1}},
-      {u"1.2.3.4.5", true, {1, 2, 3, 4}},
-      {u"..3.", true, {0, 0, 3, 0}},
-      {u"192.168.0.300", false, {}},
-      {u"192.168.1", false, {}},
-      {u"-1.2.3.4", false, {}},
-      {u"1.2.3.-4", false, {}},
+      {TEXT("192.168.0.1"), true, {192, 168, 0, 1}},
+      {TEXT("10. 0. 0. 1"), true, {10, 0, 0, 1}},
+      {TEXT("1.2.3.4.5"), true, {1, 2, 3, 4}},
+      {TEXT("..3."), true, {0, 0, 3, 0}},
+      {TEXT("192.168.0.300"), false, {}},
+      {TEXT("192.168.1"), false, {}},
+      {TEXT("-1.2.3.4"), false, {}},
+      {TEXT("1.2.3.-4"), false, {}},
   };
   for (const Case& c : cases) {
     uint8_t b[4] = {7, 7, 7, 7};
@@ -80,16 +93,16 @@ TEST(AddressParseTest, DottedAddresses) {
 
 TEST(AddressParseTest, MacAddresses) {
   struct Case {
-    const char16_t* text;
+    const WCHAR* text;
     bool accepted;
     std::vector<int> bytes;
   } cases[] = {
-      {u"00-1a-2b-3c-4d-5e", true, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
-      {u"0-1-2-3-4-5", true, {0, 1, 2, 3, 4, 5}},
-      {u"G1-1A-2B-3C-4D-5Efoo", true, {1, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
-      {u"001-1A-2B-3C-4D-5E", false, {}},
-      {u"00-1A-2B-3C-4D-00", false, {}},
-      {u"00-1A-2B-3C-4D", false, {}},
+      {TEXT("00-1a-2b-3c-4d-5e"), true, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+      {TEXT("0-1-2-3-4-5"), true, {0, 1, 2, 3, 4, 5}},
+      {TEXT("G1-1A-2B-3C-4D-5Efoo"), true, {1, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+      {TEXT("001-1A-2B-3C-4D-5E"), false, {}},
+      {TEXT("00-1A-2B-3C-4D-00"), false, {}},
+      {TEXT("00-1A-2B-3C-4D"), false, {}},
   };
   for (const Case& c : cases) {
     uint8_t b[6] = {7, 7, 7, 7, 7, 7};
@@ -101,7 +114,7 @@ TEST(AddressParseTest, MacAddresses) {
 
 struct TakeCase {
   int64_t textId;
-  const char16_t* text;
+  const WCHAR* text;
   uint16_t group;
   int offset;
   std::vector<uint8_t> stored;  // empty: refused, nothing changes
@@ -109,43 +122,44 @@ struct TakeCase {
 
 TEST_F(ItemTakeTest, TypedTextsStoreTheirBytesOrAreRefused) {
   const TakeCase cases[] = {
-      {185, u"OFF", 0x5000, 1, {0}},
-      {185, u"ON", 0x5000, 1, {1}},
-      {240, u"Right(Auto)", 0x4300, 22, {2}},
-      {320, u"Static", 0x4500, 3, {0x80}},
-      {353, u"0", 0x5000, 6, {0, 0}},
-      {353, u"5", 0x5000, 6, {5, 0}},
-      {353, u"010", 0x5000, 6, {8, 0}},
-      {353, u"0x10", 0x5000, 6, {16, 0}},
-      {353, u"12abc", 0x5000, 6, {12, 0}},
-      {353, u"4", 0x5000, 6, {}},
-      {353, u"121", 0x5000, 6, {}},
-      {187, u"3", 0x5000, 3, {}},
-      {187, u"120", 0x5000, 3, {120}},
-      {389, u"-10", 0x5002, 20, {0xF6}},
-      {389, u"11", 0x5002, 20, {}},
-      {427, u"60", 0x4D04, 8, {60, 0}},
-      {294, u"2727", 0x4D01, 10, {}},
-      {294, u"3472", 0x4D01, 10, {0x90, 0x0D}},
-      {256, u"16777217", 0x4D01, 5, {1, 0, 0}},
-      {256, u"-1", 0x4D01, 5, {}},
-      {330, u"240", 0x4501, 15, {240, 0, 0, 0}},
-      {304, u"-10", 0x4D02, 18, {0xF6, 0xFF}},
-      {296, u"5.05", 0x4D02, 2, {0xF9, 0x01}},
-      {296, u"-5.05", 0x4D02, 2, {0x07, 0xFE}},
-      {296, u"0.29", 0x4D02, 2, {29, 0}},
-      {296, u"5.06", 0x4D02, 2, {}},
-      {298, u"5.01", 0x4D02, 6, {}},
-      {298, u"nan", 0x4D02, 6, {}},
-      {270, u"-128", 0x5000, 10, {}},
-      {485, u"-128", 0x5003, 6, {}},
-      {497, u"11", 0x5004, 6, {}},
-      {322, u"10. 0. 0. 1", 0x4500, 5, {1, 0, 0, 10}},
-      {328, u"00-1a-2b-3c-4d-5e", 0x4501, 1, {0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00}},
+      {185, TEXT("OFF"), 0x5000, 1, {0}},
+      {185, TEXT("ON"), 0x5000, 1, {1}},
+      {240, TEXT("Right(Auto)"), 0x4300, 22, {2}},
+      {320, TEXT("Static"), 0x4500, 3, {0x80}},
+      {353, TEXT("0"), 0x5000, 6, {0, 0}},
+      {353, TEXT("5"), 0x5000, 6, {5, 0}},
+      {353, TEXT("010"), 0x5000, 6, {8, 0}},
+      {353, TEXT("0x10"), 0x5000, 6, {16, 0}},
+      {353, TEXT("12abc"), 0x5000, 6, {12, 0}},
+      {353, TEXT("4"), 0x5000, 6, {}},
+      {353, TEXT("121"), 0x5000, 6, {}},
+      {187, TEXT("3"), 0x5000, 3, {}},
+      {187, TEXT("120"), 0x5000, 3, {120}},
+      {389, TEXT("-10"), 0x5002, 20, {0xF6}},
+      {389, TEXT("11"), 0x5002, 20, {}},
+      {427, TEXT("60"), 0x4D04, 8, {60, 0}},
+      {294, TEXT("2727"), 0x4D01, 10, {}},
+      {294, TEXT("3472"), 0x4D01, 10, {0x90, 0x0D}},
+      {256, TEXT("16777217"), 0x4D01, 5, {1, 0, 0}},
+      {256, TEXT("-1"), 0x4D01, 5, {}},
+      {330, TEXT("240"), 0x4501, 15, {240, 0, 0, 0}},
+      {304, TEXT("-10"), 0x4D02, 18, {0xF6, 0xFF}},
+      {296, TEXT("5.05"), 0x4D02, 2, {0xF9, 0x01}},
+      {296, TEXT("-5.05"), 0x4D02, 2, {0x07, 0xFE}},
+      {296, TEXT("0.29"), 0x4D02, 2, {29, 0}},
+      {296, TEXT("5.06"), 0x4D02, 2, {}},
+      {298, TEXT("5.01"), 0x4D02, 6, {}},
+      {298, TEXT("nan"), 0x4D02, 6, {}},
+      {270, TEXT("-128"), 0x5000, 10, {}},
+      {485, TEXT("-128"), 0x5003, 6, {}},
+      {497, TEXT("11"), 0x5004, 6, {}},
+      {322, TEXT("10. 0. 0. 1"), 0x4500, 5, {1, 0, 0, 10}},
+      {328, TEXT("00-1a-2b-3c-4d-5e"), 0x4501, 1, {0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00}},
   };
   for (const TakeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.textId << " "
-                                    << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    SCOPED_TRACE(testing::Message()
+                 << c.textId << " "
+                 << std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)));
     model = ParameterModel();
     model.Group(c.group).fill(0x55);
     messages.clear();
@@ -163,47 +177,47 @@ TEST_F(ItemTakeTest, TypedTextsStoreTheirBytesOrAreRefused) {
 }
 
 TEST_F(ItemTakeTest, RefusalMessagesNameTheItem) {
-  EXPECT_EQ(Take(353, u"121"), 0);
-  EXPECT_EQ(Take(322, u"192.168.1"), 0);
+  EXPECT_EQ(Take(353, TEXT("121")), 0);
+  EXPECT_EQ(Take(322, TEXT("192.168.1")), 0);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], u"Param \"Sleep Mode\" out of the range. Input again please!");
+  EXPECT_EQ(messages[0], TEXT("Param \"Sleep Mode\" out of the range. Input again please!"));
   EXPECT_EQ(messages[1],
-            u"Param \"" + texts.Text(322) +
-                u"\" : invalid input value or wrong format. Input again please!");
+            TEXT("Param \"") + texts.Text(322) +
+                TEXT("\" : invalid input value or wrong format. Input again please!"));
 }
 
 TEST_F(ItemTakeTest, OptionsMirrorsAndSpecialTexts) {
   // An option text that matches nothing, or matches only in another case, keeps the value.
   model.Group(0x5000)[1] = 1;
-  EXPECT_EQ(Take(185, u"off"), 1);
+  EXPECT_EQ(Take(185, TEXT("off")), 1);
   EXPECT_EQ(model.Group(0x5000)[1], 1);
   // Bmp Resolution: the shown text changes nothing, its own take-back texts do.
   model.PerformanceRecord[2] = 0;
-  EXPECT_EQ(Take(419, u"300x600"), 1);
+  EXPECT_EQ(Take(419, TEXT("300x600")), 1);
   EXPECT_EQ(model.PerformanceRecord[2], 0);
-  EXPECT_EQ(Take(419, u"300*600"), 1);
+  EXPECT_EQ(Take(419, TEXT("300*600")), 1);
   EXPECT_EQ(model.PerformanceRecord[2], 1);
   // "Unknow" names codes 16 to 23: the highest is stored.
-  EXPECT_EQ(Take(211, u"Unknow"), 1);
+  EXPECT_EQ(Take(211, TEXT("Unknow")), 1);
   EXPECT_EQ(model.Group(0x5200)[2], 23);
   // The mirrored values land in both places; the two black balance rows are one value.
-  EXPECT_EQ(Take(270, u"-127"), 1);
+  EXPECT_EQ(Take(270, TEXT("-127")), 1);
   EXPECT_EQ(model.Group(0x5000)[10], 0x81);
   EXPECT_EQ(model.Group(0x5003)[2], 0x81);
-  EXPECT_EQ(Take(339, u"12"), 1);
+  EXPECT_EQ(Take(339, TEXT("12")), 1);
   EXPECT_EQ(model.Group(0x4700)[14], 12);
   EXPECT_EQ(model.Group(0x4701)[5], 12);
   ItemDisplayEntry entry;
   ShowItemValue({model, texts, true}, 371, entry);
-  EXPECT_EQ(entry.status, u"12");
+  EXPECT_EQ(entry.status, TEXT("12"));
   // A read-only MAC row is not read back.
   model.Group(0x4501).fill(0);
-  EXPECT_EQ(Take(328, u"nonsense", ReadOnly), 1);
+  EXPECT_EQ(Take(328, TEXT("nonsense"), ReadOnly), 1);
   EXPECT_TRUE(messages.empty());
   // Shown-only items change nothing.
   const ParameterModel before = model;
-  EXPECT_EQ(Take(105, u"123"), 1);
-  EXPECT_EQ(Take(356, u"Connect"), 1);
+  EXPECT_EQ(Take(105, TEXT("123")), 1);
+  EXPECT_EQ(Take(356, TEXT("Connect")), 1);
   EXPECT_EQ(model.groups, before.groups);
   EXPECT_EQ(model.InfoBlock4F00, before.InfoBlock4F00);
 }
@@ -237,19 +251,19 @@ TEST_F(ItemTakeTest, HeadSerialLimitIsTheFieldsBytes) {
   std::copy(serial.begin(), serial.end(), model.HeadSerialRecord.begin());
   // Retyping the shown text sets no pending write.
   model.HeadSerialEdited = true;
-  EXPECT_EQ(Take(268, u"HS-0001"), 1);
+  EXPECT_EQ(Take(268, TEXT("HS-0001")), 1);
   EXPECT_FALSE(model.HeadSerialEdited);
   // A shorter new text leaves zeros after it.
-  EXPECT_EQ(Take(268, u"AB"), 1);
+  EXPECT_EQ(Take(268, TEXT("AB")), 1);
   EXPECT_TRUE(model.HeadSerialEdited);
   EXPECT_EQ(std::string(model.HeadSerialRecord.begin(), model.HeadSerialRecord.end()),
             std::string("AB") + std::string(15, '\0'));
-  EXPECT_EQ(Take(268, u"12345678901234567"), 1);
+  EXPECT_EQ(Take(268, TEXT("12345678901234567")), 1);
   EXPECT_EQ(model.HeadSerialRecord.back(), '7');
   // 18 characters, and 9 characters of two bytes each, overflow the 17-byte field.
   const auto kept = model.HeadSerialRecord;
-  EXPECT_EQ(Take(268, u"123456789012345678"), 0);
-  EXPECT_EQ(Take(268, u"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"), 0);
+  EXPECT_EQ(Take(268, TEXT("123456789012345678")), 0);
+  EXPECT_EQ(Take(268, TEXT("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")), 0);
   EXPECT_EQ(model.HeadSerialRecord, kept);
   EXPECT_EQ(messages.size(), 2u);
 }
@@ -263,16 +277,16 @@ TEST_F(ItemTakeTest, RowsSkipHiddenAndReadOnlyOnes) {
       {105, 0, ReadOnly, 0x2},      // shown "R": its bad text is not read
       {353, 354, EditBox, 0x2},
   });
-  lines = {u"30", u"not a number", u"60"};
+  lines = {TEXT("30"), TEXT("not a number"), TEXT("60")};
   EXPECT_EQ(TakeItemRows(Context(), rows.data(), rows.size(), 0x8, true), 1);
   EXPECT_EQ(model.Group(0x5000)[3], 30);
   EXPECT_EQ(model.Group(0x5000)[6], 60);
   // No cache, or fewer lines than rows, writes nothing.
   EXPECT_EQ(TakeItemRows(Context(), rows.data(), rows.size(), 0x8, false), 0);
-  lines = {u"40", u"x"};
+  lines = {TEXT("40"), TEXT("x")};
   EXPECT_EQ(TakeItemRows(Context(), rows.data(), rows.size(), 0x8, true), 0);
   // The first refused row stops the take-back; later rows keep their bytes.
-  lines = {u"121", u"x", u"90"};
+  lines = {TEXT("121"), TEXT("x"), TEXT("90")};
   EXPECT_EQ(TakeItemRows(Context(), rows.data(), rows.size(), 0x8, true), 0);
   EXPECT_EQ(model.Group(0x5000)[6], 60);
   EXPECT_EQ(messages.size(), 1u);
@@ -283,10 +297,10 @@ TEST_F(ItemTakeTest, CardTypeConfigTakesTheEditableEntries) {
                           {249, 250, EditBox, 0x100},
                           {251, 252, EditBox, 0x100}});
   // Entries 0 to 2 are shown "R": their texts, even out of range, are not read.
-  lines.assign(18, u"999");
+  lines.assign(18, TEXT("999"));
   for (int e = 3; e < 6; ++e) {
-    lines[3 * e + 1] = u"45";
-    lines[3 * e + 2] = e == 5 ? u"152" : u"202";
+    lines[3 * e + 1] = TEXT("45");
+    lines[3 * e + 2] = e == 5 ? TEXT("152") : TEXT("202");
   }
   EXPECT_EQ(TakeCardTypeConfig(Context(), rows.data(), rows.size(), true), 1);
   const ParameterGroupBlock& block = model.Group(0x4800);
@@ -294,7 +308,7 @@ TEST_F(ItemTakeTest, CardTypeConfigTakesTheEditableEntries) {
   EXPECT_EQ(block[4 * 3 + 2], 45);
   EXPECT_EQ(block[4 * 3 + 3], 0);
   EXPECT_EQ(static_cast<int8_t>(block[4 * 5 + 3]), -50);
-  lines[3 * 4 + 2] = u"223";
+  lines[3 * 4 + 2] = TEXT("223");
   EXPECT_EQ(TakeCardTypeConfig(Context(), rows.data(), rows.size(), true), 0);
   EXPECT_EQ(messages.size(), 1u);
   lines.resize(17);

@@ -16,14 +16,15 @@
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/waits.h"
+#include <wide_string.h>
 
 namespace {
 
 namespace wt = winplat::testing;
 using printercomm::PortKind;
 
-constexpr char16_t kUsbPrinter[] = u"V820 USB";
-constexpr char16_t kTcpPrinter[] = u"V820 TCP";
+constexpr WCHAR kUsbPrinter[] = TEXT("V820 USB");
+constexpr WCHAR kTcpPrinter[] = TEXT("V820 TCP");
 
 class ModePacketsTest : public ::testing::Test {
  protected:
@@ -36,21 +37,21 @@ class ModePacketsTest : public ::testing::Test {
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
+    wt::AddPrinter({.name = kUsbPrinter, .port = TEXT("USB001")});
+    const WideString tcpPort = TEXT("IP_") + WideString(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
     wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
   }
 
   // Sends on a thread of its own, as the workers do, so that a message box can be answered.
-  BOOL Send(int n, const char16_t* printer, HANDLE* link, PortKind* kind,
-            std::u16string* message) {
+  BOOL Send(int n, const WCHAR* printer, HANDLE* link, PortKind* kind,
+            WideString* message) {
     auto sent = std::async(std::launch::async, [&] {
       return SendModePacket(n, commandPort_, printer, nullptr, link, kind);
     });
     while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       if (auto box = wt::WaitForMessageBox(200)) {
-        EXPECT_EQ(box->caption, u"Error");
+        EXPECT_EQ(box->caption, TEXT("Error"));
         *message = box->text;
         wt::AnswerMessageBox(box->hwnd, IDOK);
       }
@@ -80,13 +81,13 @@ class ModePacketsTest : public ::testing::Test {
 };
 
 TEST_F(ModePacketsTest, EachPacketReachesThePrinterOnItsOwnLink) {
-  for (const char16_t* printer : {kUsbPrinter, kTcpPrinter}) {
+  for (const WCHAR* printer : {kUsbPrinter, kTcpPrinter}) {
     for (int n : {1, 0, 2}) {
       HANDLE link = nullptr;
       PortKind kind = printercomm::PortKindNone;
-      std::u16string message;
+      WideString message;
       EXPECT_TRUE(Send(n, printer, &link, &kind, &message)) << n;
-      EXPECT_EQ(message, u"");
+      EXPECT_EQ(message, TEXT(""));
       EXPECT_EQ(link, nullptr) << "the call's own link is closed";
       EXPECT_TRUE(LastCommandIs(Packet(n))) << n;
     }
@@ -97,10 +98,10 @@ TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
   HANDLE link = INVALID_HANDLE_VALUE;
   PortKind kind = printercomm::PortKindNone;
   ASSERT_EQ(commandPort_.OpenByPrinterName(kTcpPrinter, &link, &kind, 0, 0), 1);
-  std::u16string message;
+  WideString message;
   EXPECT_TRUE(Send(0, kTcpPrinter, &link, &kind, &message));
   EXPECT_TRUE(Send(2, kTcpPrinter, &link, &kind, &message));
-  EXPECT_EQ(message, u"");
+  EXPECT_EQ(message, TEXT(""));
   EXPECT_NE(link, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(LastCommandIs(Packet(2)));
   commandPort_.Close(&link, kind, 0);
@@ -109,22 +110,23 @@ TEST_F(ModePacketsTest, AnOpenLinkStaysOpen) {
 TEST_F(ModePacketsTest, FailuresShowTheirMessage) {
   HANDLE link = nullptr;
   PortKind kind = printercomm::PortKindNone;
-  std::u16string message;
-  EXPECT_FALSE(Send(1, u"No Such Printer", &link, &kind, &message));
-  EXPECT_EQ(message,
-            u"The connection is interrupted. Check the cable and printer, then try again later. ");
+  WideString message;
+  EXPECT_FALSE(Send(1, TEXT("No Such Printer"), &link, &kind, &message));
+  EXPECT_EQ(
+      message,
+      TEXT("The connection is interrupted. Check the cable and printer, then try again later. "));
 
   printer_->SetFault(v820sim::Fault::Busy);
   message.clear();
   EXPECT_FALSE(Send(0, kUsbPrinter, &link, &kind, &message));
-  EXPECT_EQ(message, u"The printer's interface is busy.");
+  EXPECT_EQ(message, TEXT("The printer's interface is busy."));
 
   // A read that fails or times out still counts as sent.
   printer_->SetFault(v820sim::Fault::Silent);
   message.clear();
   link = nullptr;
   EXPECT_TRUE(Send(0, kUsbPrinter, &link, &kind, &message));
-  EXPECT_EQ(message, u"");
+  EXPECT_EQ(message, TEXT(""));
 }
 
 }  // namespace

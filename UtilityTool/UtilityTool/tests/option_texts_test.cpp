@@ -9,10 +9,11 @@
 #include "editable_list_ctrl.h"
 #include "item_value_take.h"
 #include "winplat_testing/machine.h"
+#include <wide_string.h>
 
 namespace {
 
-using Texts = std::vector<std::u16string>;
+using Texts = std::vector<WideString>;
 
 TEST(OptionTextsTest, ListsInTheirFixedOrder) {
   ParameterModel model;
@@ -20,14 +21,15 @@ TEST(OptionTextsTest, ListsInTheirFixedOrder) {
     int64_t id;
     Texts texts;
   } cases[] = {
-      {185, {u"OFF", u"ON"}},
-      {238, {u"Left", u"Right", u"Right Hrz"}},
-      {240, {u"Card cassette", u"Right(Auto)", u"Right(Manual)", u"Left(Auto)"}},
-      {244, {u"Auto", u"Back Up", u"Front Up"}},
-      {320, {u"Dynamic", u"Static"}},
-      {435, {u"Disconnect", u"Connect"}},
-      {249, {u"20", u"25", u"30", u"35", u"40", u"45", u"50"}},
-      {256, {u"0", u"0"}},
+      {185, {TEXT("OFF"), TEXT("ON")}},
+      {238, {TEXT("Left"), TEXT("Right"), TEXT("Right Hrz")}},
+      {240,
+       {TEXT("Card cassette"), TEXT("Right(Auto)"), TEXT("Right(Manual)"), TEXT("Left(Auto)")}},
+      {244, {TEXT("Auto"), TEXT("Back Up"), TEXT("Front Up")}},
+      {320, {TEXT("Dynamic"), TEXT("Static")}},
+      {435, {TEXT("Disconnect"), TEXT("Connect")}},
+      {249, {TEXT("20"), TEXT("25"), TEXT("30"), TEXT("35"), TEXT("40"), TEXT("45"), TEXT("50")}},
+      {256, {TEXT("0"), TEXT("0")}},
   };
   for (const Case& c : cases) {
     const auto texts = OptionTextsOf(c.id, model);
@@ -37,8 +39,8 @@ TEST(OptionTextsTest, ListsInTheirFixedOrder) {
   const auto ids = OptionTextsOf(318, model);
   ASSERT_TRUE(ids);
   ASSERT_EQ(ids->size(), 16u);
-  EXPECT_EQ(ids->front(), u"0");
-  EXPECT_EQ(ids->back(), u"15");
+  EXPECT_EQ(ids->front(), TEXT("0"));
+  EXPECT_EQ(ids->back(), TEXT("15"));
   EXPECT_FALSE(OptionTextsOf(353, model));
   EXPECT_FALSE(OptionTextsOf(211, model));
 }
@@ -48,7 +50,7 @@ TEST(OptionTextsTest, CardCountOffersTheCountHeldNow) {
   model.Group(0x4D01)[5] = 0x40;
   model.Group(0x4D01)[6] = 0xE2;
   model.Group(0x4D01)[7] = 0x01;
-  EXPECT_EQ(*OptionTextsOf(256, model), (Texts{u"0", u"123456"}));
+  EXPECT_EQ(*OptionTextsOf(256, model), (Texts{TEXT("0"), TEXT("123456")}));
 }
 
 // Every offered text takes back to a code the item shows with that same text.
@@ -72,7 +74,7 @@ TEST(OptionTextsTest, EveryOfferedTextTakesBack) {
     const Texts texts = *OptionTextsOf(c.id, model);
     ASSERT_EQ(texts.size(), c.codes.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      std::vector<std::u16string> lines{texts[i]};
+      std::vector<WideString> lines{texts[i]};
       model.Group(c.group)[c.offset] = 0x77;
       EXPECT_EQ(TakeItemValue({model, names, lines, nullptr}, c.id, 0), 1);
       EXPECT_EQ(model.Group(c.group)[c.offset], c.codes[i]) << c.id << " " << i;
@@ -87,7 +89,7 @@ TEST(OptionTextsTest, HandsTheListToTheControlAsComboBoxOptions) {
   EXPECT_EQ(SetItemOptionTexts(list, 387, model), 1);
   EXPECT_EQ(list.GetEditorKind(), CEditAbleListCtrl::ComboBoxEditor);
   ASSERT_EQ(list.GetOptionCount(), 2u);
-  EXPECT_EQ(list.GetOptionText(1), u"Yes");
+  EXPECT_EQ(list.GetOptionText(1), TEXT("Yes"));
   // An item without a list leaves the kind and options as they were.
   list.SetEditOptions(CEditAbleListCtrl::EditBoxEditor, nullptr, 0);
   EXPECT_EQ(SetItemOptionTexts(list, 353, model), 1);

@@ -25,14 +25,15 @@
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/waits.h"
+#include <wide_string.h>
 
 namespace {
 
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
-constexpr char16_t kUsbPrinter[] = u"V820";
-constexpr char16_t kTcpPrinter[] = u"V820 TCP";
+constexpr WCHAR kUsbPrinter[] = TEXT("V820");
+constexpr WCHAR kTcpPrinter[] = TEXT("V820 TCP");
 
 // Every step bit: bits 0 to 36 but 14, 15, 16 and 31.
 constexpr uint64_t kAllSteps = ((uint64_t{1} << 37) - 1) & ~uint64_t{0x8001C000};
@@ -89,8 +90,8 @@ class ParameterEngineTest : public ::testing::Test {
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
+    wt::AddPrinter({.name = kUsbPrinter, .port = TEXT("USB001")});
+    const WideString tcpPort = TEXT("IP_") + WideString(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
     wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
     wt::SetBroadcastAddress(address);
@@ -104,7 +105,7 @@ class ParameterEngineTest : public ::testing::Test {
 
   // Runs the transfer on a worker of its own, as the utility's threads do, and answers the
   // message boxes the mode packets show, keeping their texts.
-  int Transfer(int mode, uint64_t mask, const char16_t* printer = kUsbPrinter) {
+  int Transfer(int mode, uint64_t mask, const WCHAR* printer = kUsbPrinter) {
     auto done = std::async(std::launch::async, [&] {
       const TransferContext context{port_, model_, state_, nullptr};
       return TransferParameterGroups(context, mode, mask, printer, mode == TransferRead ? 0 : 500);
@@ -147,7 +148,7 @@ class ParameterEngineTest : public ::testing::Test {
   printercomm::PrinterPort port_;
   ParameterModel model_;
   TransferState state_;
-  std::vector<std::u16string> messages_;
+  std::vector<WideString> messages_;
   size_t seen_ = 0;
 };
 
@@ -164,7 +165,7 @@ const std::vector<std::string> kReadOrder = {
 // The printer by the link it is reached over.
 struct Link {
   const char* name;
-  const char16_t* printer;
+  const WCHAR* printer;
 };
 
 void PrintTo(const Link& link, std::ostream* os) {
@@ -537,8 +538,8 @@ TEST_F(ParameterEngineTest, ATcpIpLinkIsOpenedAgainAfterAFailedStep) {
 }
 
 TEST_F(ParameterEngineTest, APrinterThatCannotBeOpenedGivesMinusOne) {
-  EXPECT_EQ(Transfer(TransferRead, kAllSteps, u"No Such Printer"), -1);
-  EXPECT_EQ(Transfer(TransferWrite, 0, u""), -1);
+  EXPECT_EQ(Transfer(TransferRead, kAllSteps, TEXT("No Such Printer")), -1);
+  EXPECT_EQ(Transfer(TransferWrite, 0, TEXT("")), -1);
   EXPECT_TRUE(NewCommands().empty());
   EXPECT_EQ(state_.HiddenGroupMask, 0u);
 }

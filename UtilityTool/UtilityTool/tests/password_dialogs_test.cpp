@@ -19,13 +19,14 @@
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
+#include <wide_string.h>
 
 namespace {
 
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
-constexpr char16_t kPrinter[] = u"V820";
+constexpr WCHAR kPrinter[] = TEXT("V820");
 
 class PasswordDialogsTest : public ::testing::Test {
  protected:
@@ -39,8 +40,8 @@ class PasswordDialogsTest : public ::testing::Test {
     ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     ASSERT_TRUE(printer_->SetPassword("123456"));
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = kPrinter, .port = u"USB001"});
-    wt::AddPrinter({.name = u"Gone", .port = u"USB009"});
+    wt::AddPrinter({.name = kPrinter, .port = TEXT("USB001")});
+    wt::AddPrinter({.name = TEXT("Gone"), .port = TEXT("USB009")});
   }
   // A dialog a failed test left open is cancelled.
   void TearDown() override {
@@ -50,14 +51,14 @@ class PasswordDialogsTest : public ::testing::Test {
   }
 
   // Runs the verify dialog modally on a thread of its own, as the dialog thread would.
-  HWND StartVerify(const char16_t* printer = kPrinter) {
+  HWND StartVerify(const WCHAR* printer = kPrinter) {
     run_ = std::thread([this, printer] {
       CDlgPasswordVerify dialog;
       dialog.printerName = printer;
       result_ = static_cast<int>(dialog.DoModal());
       done_ = true;
     });
-    return wt::WaitForWindow(u"Password Verify");
+    return wt::WaitForWindow(TEXT("Password Verify"));
   }
   // The verify dialog's result once it has closed; -1 when it was still open after the wait
   // (it is cancelled then).
@@ -73,12 +74,12 @@ class PasswordDialogsTest : public ::testing::Test {
     for (int tries = 0; tries < 10 && !done_; ++tries) {
       for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
         wt::AnswerMessageBox(box.hwnd, IDOK);
-      for (const char16_t* title : {u"Change Password", u"Password Verify"})
+      for (const WCHAR* title : {TEXT("Change Password"), TEXT("Password Verify")})
         if (HWND window = wt::FindTopWindow(title)) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
       wt::WaitUntil([this] { return done_.load(); }, 1000);
     }
   }
-  ::testing::AssertionResult Type(HWND dialog, int id, const std::u16string& text) {
+  ::testing::AssertionResult Type(HWND dialog, int id, const WideString& text) {
     HWND edit = wt::FindControl(dialog, id);
     if (!edit) return ::testing::AssertionFailure() << "no control " << id;
     wt::Click(edit);
@@ -88,10 +89,10 @@ class PasswordDialogsTest : public ::testing::Test {
   }
   // The next message box's text, answered with OK; empty when none opened. The wait is long:
   // a USB exchange may take its full wait on a loaded machine.
-  std::u16string NextMessage() {
+  WideString NextMessage() {
     auto box = wt::WaitForMessageBox();
     if (!box) return {};
-    EXPECT_EQ(box->caption, u"Error");
+    EXPECT_EQ(box->caption, TEXT("Error"));
     EXPECT_TRUE(box->flags & MB_ICONERROR);
     wt::AnswerMessageBox(box->hwnd, IDOK);
     return box->text;
@@ -115,14 +116,14 @@ TEST_F(PasswordDialogsTest, TheTextsAndTheMaskedDigitEdits) {
   ASSERT_NE(dialog, nullptr);
   HWND edit = wt::FindControl(dialog, CDlgPasswordVerify::kPasswordEditId);
   EXPECT_EQ(wt::WindowText(wt::FindControl(dialog, CDlgPasswordVerify::kPasswordLabelId)),
-            u"Password:");
+            TEXT("Password:"));
   EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 6);
   const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
   EXPECT_TRUE(style & ES_PASSWORD);
   EXPECT_TRUE(style & ES_NUMBER);
   // Only six digits go in.
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12ab34567"));
-  EXPECT_EQ(wt::WindowText(edit), u"123456");
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("12ab34567")));
+  EXPECT_EQ(wt::WindowText(edit), TEXT("123456"));
   EXPECT_TRUE(
       wt::SaveWindowPng(dialog, wt::TestPicturePath("password_verify_dialog.png").string()));
   wt::SendKey(VK_ESCAPE);  // leaves the utility in User mode
@@ -135,16 +136,16 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
   ASSERT_NE(dialog, nullptr);
   // Empty: nothing is sent.
   wt::Click(wt::FindControl(dialog, IDOK));
-  ASSERT_EQ(NextMessage(), u"Input a empty password. Input again please !");
+  ASSERT_EQ(NextMessage(), TEXT("Input a empty password. Input again please !"));
   EXPECT_EQ(PasswordReads(), 0);
   // Shorter than the printer's, then wrong: the dialog stays.
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"12345"));
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("12345")));
   wt::SendKey(VK_RETURN);
-  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"6"));
+  ASSERT_EQ(NextMessage(), TEXT("Input a wrong password. Input again please !"));
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("6")));
   printer_->SetFault(v820sim::Fault::Busy);
   wt::Click(wt::FindControl(dialog, IDOK));
-  ASSERT_EQ(NextMessage(), u"The printer's interface is busy.");
+  ASSERT_EQ(NextMessage(), TEXT("The printer's interface is busy."));
   // No reply: no message, the dialog stays.
   printer_->SetFault(v820sim::Fault::Silent);
   wt::SendKey(VK_RETURN);
@@ -158,12 +159,13 @@ TEST_F(PasswordDialogsTest, VerifiesAgainstThePrintersPassword) {
 }
 
 TEST_F(PasswordDialogsTest, APrinterThatCannotBeOpenedIsReported) {
-  HWND dialog = StartVerify(u"Gone");
+  HWND dialog = StartVerify(TEXT("Gone"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("123456")));
   wt::SendKey(VK_RETURN);
-  ASSERT_EQ(NextMessage(),
-            u"The connection is interrupted. Check the cable and printer, then try again later. ");
+  ASSERT_EQ(
+      NextMessage(),
+      TEXT("The connection is interrupted. Check the cable and printer, then try again later. "));
   wt::Click(wt::FindControl(dialog, IDCANCEL));
   EXPECT_EQ(Finish(), IDCANCEL);
 }
@@ -172,27 +174,29 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   HWND dialog = StartVerify();
   ASSERT_NE(dialog, nullptr);
   wt::ClickAt(wt::FindControl(dialog, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
-  HWND change = wt::WaitForWindow(u"Change Password");
+  HWND change = wt::WaitForWindow(TEXT("Change Password"));
   ASSERT_NE(change, nullptr);
   EXPECT_EQ(wt::WindowText(wt::FindControl(change, CChangePasswordDlg::kConfirmLabelId)),
-            u"Confirm New Password:");
+            TEXT("Confirm New Password:"));
   EXPECT_TRUE(
       wt::SaveWindowPng(change, wt::TestPicturePath("change_password_dialog.png").string()));
   struct Refusal {
-    const char16_t* old;
-    const char16_t* fresh;
-    const char16_t* confirm;
-    const char16_t* message;
+    const WCHAR* old;
+    const WCHAR* fresh;
+    const WCHAR* confirm;
+    const WCHAR* message;
   } refusals[] = {
-      {u"123456", u"", u"", u"Input a empty password. Input again please !"},
-      {u"123456", u"65432", u"65432", u"Input a 6 byte length password please"},
-      {u"123456", u"654321", u"654320", u"The two new passwords inputed are different. Input again please. "},
-      {u"111111", u"654321", u"654321", u"The old password inputed is wrong. Input again please."},
+      {TEXT("123456"), TEXT(""), TEXT(""), TEXT("Input a empty password. Input again please !")},
+      {TEXT("123456"), TEXT("65432"), TEXT("65432"), TEXT("Input a 6 byte length password please")},
+      {TEXT("123456"), TEXT("654321"), TEXT("654320"),
+       TEXT("The two new passwords inputed are different. Input again please. ")},
+      {TEXT("111111"), TEXT("654321"), TEXT("654321"),
+       TEXT("The old password inputed is wrong. Input again please.")},
   };
   for (const Refusal& r : refusals) {
     for (int id : {CChangePasswordDlg::kOldEditId, CChangePasswordDlg::kNewEditId,
                    CChangePasswordDlg::kConfirmEditId})
-      SetDlgItemTextW(change, id, u"");
+      SetDlgItemTextW(change, id, TEXT(""));
     ASSERT_TRUE(Type(change, CChangePasswordDlg::kOldEditId, r.old));
     ASSERT_TRUE(Type(change, CChangePasswordDlg::kNewEditId, r.fresh));
     ASSERT_TRUE(Type(change, CChangePasswordDlg::kConfirmEditId, r.confirm));
@@ -202,8 +206,8 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
   }
   for (const Bytes& c : printer_->Commands()) EXPECT_NE(c.size() >= 2 ? c[1] : 0, 0x57);
   // The right old password and two equal new ones: written, and the change dialog closes.
-  SetDlgItemTextW(change, CChangePasswordDlg::kOldEditId, u"");
-  ASSERT_TRUE(Type(change, CChangePasswordDlg::kOldEditId, u"123456"));
+  SetDlgItemTextW(change, CChangePasswordDlg::kOldEditId, TEXT(""));
+  ASSERT_TRUE(Type(change, CChangePasswordDlg::kOldEditId, TEXT("123456")));
   wt::SendKey(VK_RETURN);
   ASSERT_TRUE(wt::WaitIdle(dialog));
   Bytes write;
@@ -218,11 +222,11 @@ TEST_F(PasswordDialogsTest, ChangesThePasswordFromTheLink) {
                           static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)}));
   EXPECT_FALSE(IsWindow(change));
   // The new password must still be typed here; the old one no longer verifies.
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"123456"));
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("123456")));
   wt::SendKey(VK_RETURN);
-  ASSERT_EQ(NextMessage(), u"Input a wrong password. Input again please !");
-  SetDlgItemTextW(dialog, CDlgPasswordVerify::kPasswordEditId, u"");
-  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, u"654321"));
+  ASSERT_EQ(NextMessage(), TEXT("Input a wrong password. Input again please !"));
+  SetDlgItemTextW(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT(""));
+  ASSERT_TRUE(Type(dialog, CDlgPasswordVerify::kPasswordEditId, TEXT("654321")));
   wt::SendKey(VK_RETURN);
   EXPECT_EQ(Finish(), IDOK);
 }

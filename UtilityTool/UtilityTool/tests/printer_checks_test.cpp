@@ -5,6 +5,7 @@
 #include "winplat_testing/machine.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -16,55 +17,56 @@ class PrinterChecksTest : public ::testing::Test {
 };
 
 TEST_F(PrinterChecksTest, PortKindFollowsThePortNameAndItsMonitor) {
-  wt::AddTcpIpPort(u"IP_10.0.0.5", "10.0.0.5");
-  wt::AddHidPort(u"HID1", 0x2867, 0x00AB);
-  wt::AddPort({.name = u"NETX", .monitor = u"telvorine v820 tcp/ip port monitor",
-               .description = u"TELVORINE V820 TCP/IP Port"});
-  wt::AddPort({.name = u"NETY", .monitor = u"telvorine v820 tcp/ip port monitor",
-               .description = u"Other Port"});
-  wt::AddPort({.name = u"FILE:", .monitor = u"Local Port", .description = u"Local Port"});
+  wt::AddTcpIpPort(TEXT("IP_10.0.0.5"), "10.0.0.5");
+  wt::AddHidPort(TEXT("HID1"), 0x2867, 0x00AB);
+  wt::AddPort({.name = TEXT("NETX"), .monitor = TEXT("telvorine v820 tcp/ip port monitor"),
+               .description = TEXT("TELVORINE V820 TCP/IP Port")});
+  wt::AddPort({.name = TEXT("NETY"), .monitor = TEXT("telvorine v820 tcp/ip port monitor"),
+               .description = TEXT("Other Port")});
+  wt::AddPort(
+      {.name = TEXT("FILE:"), .monitor = TEXT("Local Port"), .description = TEXT("Local Port")});
   struct Case {
-    const char16_t* port;
+    const WCHAR* port;
     int kind;
   };
   const Case cases[] = {
-      {u"USB001", 1},       // by name, not in the port list
-      {u"LPT1:", 2},        {u"COM1:", 3},
-      {u"IP_10.0.0.5", 4},  {u"NETX", 4},   // the description alone matches
-      {u"NETY", -1},        // the monitor name differs in letter case only
-      {u"HID1", -1},        {u"FILE:", -1},
-      {u"usb001", 0},       // not in the port list
+      {TEXT("USB001"), 1},       // by name, not in the port list
+      {TEXT("LPT1:"), 2},        {TEXT("COM1:"), 3},
+      {TEXT("IP_10.0.0.5"), 4},  {TEXT("NETX"), 4},   // the description alone matches
+      {TEXT("NETY"), -1},        // the monitor name differs in letter case only
+      {TEXT("HID1"), -1},        {TEXT("FILE:"), -1},
+      {TEXT("usb001"), 0},       // not in the port list
   };
   for (const Case& c : cases) {
-    std::u16string name = std::u16string(u"V820 on ") + c.port;
+    WideString name = WideString(TEXT("V820 on ")) + c.port;
     wt::AddPrinter({.name = name, .port = c.port});
     EXPECT_EQ(GetPrinterPortKind(name.c_str()), c.kind) << name.size();
   }
-  EXPECT_EQ(GetPrinterPortKind(u""), -1);
+  EXPECT_EQ(GetPrinterPortKind(TEXT("")), -1);
   EXPECT_EQ(GetPrinterPortKind(nullptr), -1);
-  EXPECT_EQ(GetPrinterPortKind(u"No Such Printer"), -1);
+  EXPECT_EQ(GetPrinterPortKind(TEXT("No Such Printer")), -1);
 }
 
 TEST_F(PrinterChecksTest, AQueuedJobCountsOnlyWhilePrinting) {
-  wt::AddPrinter({.name = u"V820"});
-  EXPECT_FALSE(HasQueuedJobs(u"V820")) << "empty queue";
+  wt::AddPrinter({.name = TEXT("V820")});
+  EXPECT_FALSE(HasQueuedJobs(TEXT("V820"))) << "empty queue";
   QueuedJobs queued;
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
   EXPECT_TRUE(GetQueuedJobs(printer, queued));
   EXPECT_EQ(queued.jobCount, 0u);
   EXPECT_TRUE(queued.jobs.empty());
 
-  wt::QueueJob({.document = u"first"});
-  uint32_t second = wt::QueueJob({.document = u"second"});
-  EXPECT_FALSE(HasQueuedJobs(u"V820")) << "jobs, none printing";
+  wt::QueueJob({.document = TEXT("first")});
+  uint32_t second = wt::QueueJob({.document = TEXT("second")});
+  EXPECT_FALSE(HasQueuedJobs(TEXT("V820"))) << "jobs, none printing";
   wt::MarkJobPrinting(second);
-  EXPECT_TRUE(HasQueuedJobs(u"V820")) << "the printing job is not the first";
+  EXPECT_TRUE(HasQueuedJobs(TEXT("V820"))) << "the printing job is not the first";
   ASSERT_TRUE(GetQueuedJobs(printer, queued));
   EXPECT_EQ(queued.jobCount, 2u);
   EXPECT_EQ(queued.Printer()->cJobs, 2u);
   ClosePrinter(printer);
-  EXPECT_FALSE(HasQueuedJobs(u"No Such Printer"));
+  EXPECT_FALSE(HasQueuedJobs(TEXT("No Such Printer")));
 }
 
 }  // namespace

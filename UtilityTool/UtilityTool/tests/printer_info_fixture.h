@@ -37,6 +37,7 @@
 #include "winplat_testing/trees.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
+#include <wide_string.h>
 
 namespace printer_info_test {
 
@@ -44,7 +45,7 @@ namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 
 // The utility's own pipe, which a print job's sender writes to.
-inline constexpr const char16_t* kPipe = u"\\\\.\\pipe\\V820UTnamedpipe";
+inline constexpr const WCHAR* kPipe = TEXT("\\\\.\\pipe\\V820UTnamedpipe");
 
 // The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer. At twice the
 // speed that keeps half a second of real time for the printer's answer on a loaded machine; the
@@ -72,9 +73,9 @@ constexpr DWORD AtScale(double scale, DWORD ms) {
 }
 
 // A text for a test's failure message; characters beyond ASCII as '?'.
-inline std::string Utf8(const std::u16string& text) {
+inline std::string Utf8(const WideString& text) {
   std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (WCHAR c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
 }
 
@@ -106,7 +107,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
 class ModalDialog {
  public:
-  explicit ModalDialog(const char16_t* printer)
+  explicit ModalDialog(const WCHAR* printer)
       : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
         state_(dialog_->State()),
         info_(dialog_->Info()),
@@ -184,7 +185,7 @@ class PipeClient {
   }
 
   // Opens the pipe, waiting for the server (bounded); false when it never could.
-  bool Open(const std::u16string& name) {
+  bool Open(const WideString& name) {
     HANDLE pipe = INVALID_HANDLE_VALUE;
     const bool opened = WaitUntil(
         [&] {
@@ -200,9 +201,9 @@ class PipeClient {
     DWORD mode = PIPE_READMODE_MESSAGE;
     return SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   }
-  bool Send(const std::u16string& message) {
+  bool Send(const WideString& message) {
     DWORD written = 0;
-    const auto bytes = static_cast<DWORD>(message.size() * sizeof(char16_t));
+    const auto bytes = static_cast<DWORD>(message.size() * sizeof(WCHAR));
     return WriteFile(connection_->pipe, message.data(), bytes, &written, nullptr) &&
            written == bytes;
   }
@@ -284,11 +285,11 @@ class PrinterInfoTest : public ::testing::Test {
       return ::testing::AssertionFailure()
              << "the simulated printer did not start at " << address_ << " (see its message)";
     usbDevice_ = wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address_.begin(), address_.end());
+    wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
+    const WideString tcpPort = TEXT("IP_") + WideString(address_.begin(), address_.end());
     wt::AddTcpIpPort(tcpPort, address_);
     wt::SetBroadcastAddress(address_);
-    wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+    wt::AddPrinter({.name = TEXT("V820 TCP"), .port = tcpPort});
     return ::testing::AssertionSuccess();
   }
 
@@ -330,9 +331,9 @@ class PrinterInfoTest : public ::testing::Test {
   }
 
   // The dialog on a thread of its own; null (a failure) when its window did not come.
-  HWND Open(const char16_t* printer) {
+  HWND Open(const WCHAR* printer) {
     dialog_ = std::make_unique<ModalDialog>(printer);
-    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", kWaitMs);
+    HWND hwnd = wt::WaitForWindow(WideString(printer) + TEXT("_UtilityTool"), kWaitMs);
     if (!hwnd) ADD_FAILURE() << "no window of the dialog for " << Utf8(printer);
     return hwnd;
   }
@@ -345,7 +346,7 @@ class PrinterInfoTest : public ::testing::Test {
     if (WaitForSingleObject(s.ReadDoneEvent, kWaitMs) != WAIT_OBJECT_0) return false;
     return WaitUntil([&] {
              return !s.ParameterReadRunning && !s.CustomerCharactersRunning &&
-                    Text(dialog, IDC_HEAD_TEMP) != u"" && Enabled(dialog, IDC_READ);
+                    Text(dialog, IDC_HEAD_TEMP) != TEXT("") && Enabled(dialog, IDC_READ);
            }) &&
            wt::WaitIdle(dialog);
   }
@@ -359,10 +360,10 @@ class PrinterInfoTest : public ::testing::Test {
 
   // Service mode through the verify dialog with the printer's password; true once the
   // first read of Service mode has ended.
-  bool EnterServiceMode(HWND dialog, const std::u16string& password) {
+  bool EnterServiceMode(HWND dialog, const WideString& password) {
     ResetEvent(dialog_->State().ReadDoneEvent);
     wt::Click(wt::FindControl(dialog, IDC_SERVICE_MODE));
-    HWND verify = wt::WaitForWindow(u"Password Verify", kWaitMs);
+    HWND verify = wt::WaitForWindow(TEXT("Password Verify"), kWaitMs);
     if (!verify) return false;
     wt::Click(wt::FindControl(verify, 1015));
     wt::TypeText(password);
@@ -371,7 +372,7 @@ class PrinterInfoTest : public ::testing::Test {
     return WaitForRead(dialog);
   }
 
-  static std::u16string Text(HWND dialog, int id) {
+  static WideString Text(HWND dialog, int id) {
     return wt::WindowText(wt::FindControl(dialog, id));
   }
   static bool Enabled(HWND dialog, int id) {
@@ -380,16 +381,16 @@ class PrinterInfoTest : public ::testing::Test {
   static bool Visible(HWND dialog, int id) {
     return wt::ReadControl(wt::FindControl(dialog, id)).visible;
   }
-  static bool WaitForText(HWND dialog, int id, const std::u16string& text) {
+  static bool WaitForText(HWND dialog, int id, const WideString& text) {
     return WaitUntil([&] { return Text(dialog, id) == text; });
   }
 
   // "caption: text" of the next message box, answered with OK.
-  static std::u16string AnswerBox(DWORD timeoutMs = kWaitMs) {
+  static WideString AnswerBox(DWORD timeoutMs = kWaitMs) {
     std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(timeoutMs);
-    if (!box) return u"<no box>";
+    if (!box) return TEXT("<no box>");
     wt::AnswerMessageBox(box->hwnd, IDOK);
-    return box->caption + u": " + box->text;
+    return box->caption + TEXT(": ") + box->text;
   }
 
   static void SavePicture(HWND dialog, const std::string& name) {

@@ -3,6 +3,7 @@
 #include "printercomm/printer_port.h"
 #include "status_poll.h"
 #include "utility_pipe_server.h"
+#include <wide_string.h>
 
 namespace printer_info_test {
 namespace {
@@ -22,12 +23,12 @@ TEST_F(PrinterInfoTest, StatusFieldsShowTheStatusBlock) {
                        .warning_status = 0x57000000,
                        .head_temp = -1234,
                        .heater_roller_temp = 17000});
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printer ready");
-  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), u"No warning");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"-12.34") << "bytes 2E FB";
-  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"170.00");
+  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("Printer ready"));
+  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), TEXT("No warning"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("-12.34")) << "bytes 2E FB";
+  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), TEXT("170.00"));
   SavePicture(dialog, "printer-info-ready");
 
   // An error is shown over a warning; the next poll shows it without a wake.
@@ -36,28 +37,28 @@ TEST_F(PrinterInfoTest, StatusFieldsShowTheStatusBlock) {
                        .warning_status = 0x57010000,
                        .head_temp = 0,
                        .heater_roller_temp = 16550});
-  ASSERT_TRUE(WaitForText(dialog, IDC_ERROR_WARNING, u"Card jam"));
+  ASSERT_TRUE(WaitForText(dialog, IDC_ERROR_WARNING, TEXT("Card jam")));
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printing");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
-  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"165.50");
+  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("Printing"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("0.00"));
+  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), TEXT("165.50"));
   SavePicture(dialog, "printer-info-error");
 }
 
 TEST_F(PrinterInfoTest, PrinterThatCannotBeOpenedShowsNoPrinterAndLeavesWrite) {
   ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(Enabled(dialog, IDC_WRITE));
-  ASSERT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printer ready");
+  ASSERT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("Printer ready"));
 
-  wt::RemovePrinter(u"V820");
-  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"No Printer"));
+  wt::RemovePrinter(TEXT("V820"));
+  ASSERT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, TEXT("No Printer")));
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), u"No Printer");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
-  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"0.00");
+  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), TEXT("No Printer"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("0.00"));
+  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), TEXT("0.00"));
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
   EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_EQ(dialog_->State().ParametersValid, 1);
@@ -67,7 +68,7 @@ TEST_F(PrinterInfoTest, PrinterThatCannotBeOpenedShowsNoPrinterAndLeavesWrite) {
 TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
   ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
-  HWND dialog = Open(u"V820 TCP");
+  HWND dialog = Open(TEXT("V820 TCP"));
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(Enabled(dialog, IDC_WRITE));
 
@@ -77,7 +78,8 @@ TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
     printercomm::PrinterPort port;
     HANDLE link = nullptr;
     printercomm::PortKind kind{};
-    ASSERT_TRUE(port.OpenByPrinterName(u"V820 TCP", &link, &kind, 0, printercomm::kNetworkLocate));
+    ASSERT_TRUE(
+        port.OpenByPrinterName(TEXT("V820 TCP"), &link, &kind, 0, printercomm::kNetworkLocate));
     Bytes frame = ModePacket(1);
     for (const Bytes& part : {Bytes{0x1D, 0x01, 0x30}, ModePacket(2)})
       frame.insert(frame.end(), part.begin(), part.end());
@@ -90,13 +92,13 @@ TEST_F(PrinterInfoTest, LinkLostInThePollDisablesWriteAndExport) {
   // the poll has found the link lost.
   ASSERT_TRUE(WaitUntil([&] { return printer_->Restarting(); }));
   SetClockScale(kRestartScale);
-  ASSERT_TRUE(WaitUntil([&] { return Text(dialog, IDC_MAIN_STATUS) == u"No Printer"; },
+  ASSERT_TRUE(WaitUntil([&] { return Text(dialog, IDC_MAIN_STATUS) == TEXT("No Printer"); },
                         AtScale(kRestartScale, kWaitMs)));
   SetClockScale(kUsbScale);
   ASSERT_TRUE(WaitUntil([&] { return !Enabled(dialog, IDC_WRITE); }));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_READ)) << "the controls are back on";
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("0.00"));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
 }
 
@@ -104,12 +106,12 @@ TEST_F(PrinterInfoTest, BusyPrinterShowsTheBusyText) {
   ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
   printer_->SetOverride({.prefix = kStatusRead, .kind = v820sim::OverrideKind::Busy});
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), u"The printer's interface is busy.");
-  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"No Printer");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
-  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"0.00");
+  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), TEXT("The printer's interface is busy."));
+  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("No Printer"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("0.00"));
+  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), TEXT("0.00"));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   SavePicture(dialog, "printer-info-busy");
 }
@@ -120,10 +122,10 @@ TEST_F(PrinterInfoTest, ShortEchoingReplyIsRefusedLikeOneThatDoesNotEcho) {
   Bytes shortReply(kStatusRead.begin(), kStatusRead.begin() + 3);
   shortReply.resize(39, 0x4D);
   printer_->SetOverride({.prefix = kStatusRead, .reply = shortReply});
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"No Printer");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"0.00");
+  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("No Printer"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("0.00"));
 }
 
 TEST(StatusTextsTest, BlockBytesGiveTheFieldTexts) {
@@ -138,16 +140,21 @@ TEST(StatusTextsTest, BlockBytesGiveTheFieldTexts) {
   struct Case {
     const char* what;
     std::vector<std::pair<size_t, uint8_t>> bytes;
-    const char16_t* main;
-    const char16_t* errorWarning;
+    const WCHAR* main;
+    const WCHAR* errorWarning;
   };
   const Case cases[] = {
-      {"all zero", {}, u"No Printer", u"No Printer"},
-      {"ready, warning without text", {{12, 'M'}, {20, 'E'}, {24, 'W'}}, u"Ready", u""},
-      {"error over warning", {{12, 'M'}, {20, 'E'}, {21, 3}, {24, 'W'}, {25, 1}}, u"Ready",
-       u"Head hot"},
-      {"no error, warning class 0", {{12, 'M'}, {13, 1}, {20, 'E'}}, u"", u"No Printer"},
-      {"busy marker", {{20, 0x03}, {22, 0x57}}, u"No Printer", u"The printer's interface is busy."},
+      {"all zero", {}, TEXT("No Printer"), TEXT("No Printer")},
+      {"ready, warning without text", {{12, 'M'}, {20, 'E'}, {24, 'W'}}, TEXT("Ready"), TEXT("")},
+      {"error over warning",
+       {{12, 'M'}, {20, 'E'}, {21, 3}, {24, 'W'}, {25, 1}},
+       TEXT("Ready"),
+       TEXT("Head hot")},
+      {"no error, warning class 0", {{12, 'M'}, {13, 1}, {20, 'E'}}, TEXT(""), TEXT("No Printer")},
+      {"busy marker",
+       {{20, 0x03}, {22, 0x57}},
+       TEXT("No Printer"),
+       TEXT("The printer's interface is busy.")},
   };
   for (const Case& c : cases) {
     PrinterStatusBytes block{};
@@ -157,14 +164,14 @@ TEST(StatusTextsTest, BlockBytesGiveTheFieldTexts) {
     const StatusTexts shown = BuildStatusTexts(block, texts);
     EXPECT_EQ(shown.MainStatusText, c.main) << c.what;
     EXPECT_EQ(shown.ErrorWarningText, c.errorWarning) << c.what;
-    EXPECT_EQ(shown.HeadTemperatureText, u"-12.34") << c.what;
-    EXPECT_EQ(shown.HeaterTemperatureText, u"0.00") << c.what;
+    EXPECT_EQ(shown.HeadTemperatureText, TEXT("-12.34")) << c.what;
+    EXPECT_EQ(shown.HeaterTemperatureText, TEXT("0.00")) << c.what;
   }
 
   std::filesystem::remove(system / "TLV820StatusStr.ini");
-  std::u16string text = u"kept";
+  WideString text = TEXT("kept");
   EXPECT_FALSE(GetStatusTextFromIni(0x4D000000, &text)) << "no status-text file";
-  EXPECT_EQ(text, u"kept");
+  EXPECT_EQ(text, TEXT("kept"));
 }
 
 // An empty value, however the file spells it, is no text: the caller's fallback shows.
@@ -187,27 +194,27 @@ TEST(StatusTextsTest, AnEmptyValueIsNoText) {
   for (const Case& c : cases) {
     std::ofstream(system / "TLV820StatusStr.ini", std::ios::binary)
         << "[English]\r\n" << c.line << "\r\n";
-    std::u16string text = u"kept";
+    WideString text = TEXT("kept");
     EXPECT_EQ(GetStatusTextFromIni(0x4D000000, &text), c.found) << c.what;
-    EXPECT_EQ(text, c.found ? u"Ready" : u"kept") << c.what;
+    EXPECT_EQ(text, c.found ? TEXT("Ready") : TEXT("kept")) << c.what;
   }
 }
 
 TEST(UtilityPipeFieldsTest, NumbersReadAsUnsigned32Bits) {
   struct Case {
-    const char16_t* text;
+    const WCHAR* text;
     uint32_t value;
   };
   const Case cases[] = {
-      {u"2550", 2550},          {u"0x9F6", 2550},       {u"0X9f6", 2550},
-      {u"010", 8},              {u"0", 0},              {u"", 0},
-      {u"abc", 0},              {u"  17000", 17000},    {u"+5", 5},
-      {u"-1", 0xFFFFFFFF},      {u"-2", 0xFFFFFFFE},    {u"4294967295", 0xFFFFFFFF},
-      {u"4294967296", 0xFFFFFFFF}, {u"0x4D000000", 0x4D000000}, {u"12ab", 12},
-      {u"0x", 0},               {u"09", 0},
+      {TEXT("2550"), 2550},          {TEXT("0x9F6"), 2550},       {TEXT("0X9f6"), 2550},
+      {TEXT("010"), 8},              {TEXT("0"), 0},              {TEXT(""), 0},
+      {TEXT("abc"), 0},              {TEXT("  17000"), 17000},    {TEXT("+5"), 5},
+      {TEXT("-1"), 0xFFFFFFFF},      {TEXT("-2"), 0xFFFFFFFE},    {TEXT("4294967295"), 0xFFFFFFFF},
+      {TEXT("4294967296"), 0xFFFFFFFF}, {TEXT("0x4D000000"), 0x4D000000}, {TEXT("12ab"), 12},
+      {TEXT("0x"), 0},               {TEXT("09"), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadUnsigned32(c.text), c.value) << std::string(
-      c.text, c.text + std::char_traits<char16_t>::length(c.text));
+      c.text, c.text + std::char_traits<WCHAR>::length(c.text));
 }
 
 TEST(UtilityPipeFieldsTest, UpdateStatusAppliesTheFieldsBeforeTheFirstMissingSlash) {
@@ -216,29 +223,30 @@ TEST(UtilityPipeFieldsTest, UpdateStatusAppliesTheFieldsBeforeTheFirstMissingSla
   std::filesystem::create_directories(system);
   std::ofstream(system / "TLV820StatusStr.ini")
       << "[English]\r\n4D000000=Ready\r\n57000000=No warning\r\n45020000=Card jam\r\n0=Zero\r\n";
-  PrinterInfoState info(std::make_shared<UtilityDialogState>(u"V820"));
-  const StatusTexts before{u"1.00", u"2.00", u"main", u"error"};
+  PrinterInfoState info(std::make_shared<UtilityDialogState>(TEXT("V820")));
+  const StatusTexts before{TEXT("1.00"), TEXT("2.00"), TEXT("main"), TEXT("error")};
 
   struct Case {
-    const char16_t* fields;
+    const WCHAR* fields;
     StatusTexts shown;
   };
   const Case cases[] = {
-      {u"0x4D000000/0x45000000/0x57000000/0/2550/17000/0/",
-       {u"25.50", u"170.00", u"Ready", u"No warning"}},
-      {u"1291845632/1157627904/1459617792/0/2550/17000/0/",
-       {u"25.50", u"170.00", u"Ready", u"No warning"}},
-      {u"0x4D000000/0x45020000/0x57000000/0/2550/17000/0/",
-       {u"25.50", u"170.00", u"Ready", u"Card jam"}},
-      {u"0/0x45000000/7/", {u"1.00", u"2.00", u"Zero", u""}},
-      {u"0x4D000000/0x45000000/0x57000000/0/2550", {u"1.00", u"2.00", u"Ready", u"No warning"}},
-      {u"0x4D000000", before},
+      {TEXT("0x4D000000/0x45000000/0x57000000/0/2550/17000/0/"),
+       {TEXT("25.50"), TEXT("170.00"), TEXT("Ready"), TEXT("No warning")}},
+      {TEXT("1291845632/1157627904/1459617792/0/2550/17000/0/"),
+       {TEXT("25.50"), TEXT("170.00"), TEXT("Ready"), TEXT("No warning")}},
+      {TEXT("0x4D000000/0x45020000/0x57000000/0/2550/17000/0/"),
+       {TEXT("25.50"), TEXT("170.00"), TEXT("Ready"), TEXT("Card jam")}},
+      {TEXT("0/0x45000000/7/"), {TEXT("1.00"), TEXT("2.00"), TEXT("Zero"), TEXT("")}},
+      {TEXT("0x4D000000/0x45000000/0x57000000/0/2550"),
+       {TEXT("1.00"), TEXT("2.00"), TEXT("Ready"), TEXT("No warning")}},
+      {TEXT("0x4D000000"), before},
   };
   for (const Case& c : cases) {
     info.SetTexts(before);
     ApplyUpdateStatus(info, c.fields);
     const StatusTexts shown = info.Texts();
-    const std::string what(c.fields, c.fields + std::char_traits<char16_t>::length(c.fields));
+    const std::string what(c.fields, c.fields + std::char_traits<WCHAR>::length(c.fields));
     EXPECT_EQ(shown.HeadTemperatureText, c.shown.HeadTemperatureText) << what;
     EXPECT_EQ(shown.HeaterTemperatureText, c.shown.HeaterTemperatureText) << what;
     EXPECT_EQ(shown.MainStatusText, c.shown.MainStatusText) << what;
@@ -249,10 +257,10 @@ TEST(UtilityPipeFieldsTest, UpdateStatusAppliesTheFieldsBeforeTheFirstMissingSla
 TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
   ASSERT_TRUE(Attach());
   WriteStatusTexts(kStatusTexts);
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
 
-  const std::u16string start = u"StartPrintJob/V820/";
+  const WideString start = TEXT("StartPrintJob/V820/");
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
@@ -277,20 +285,20 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
-    ASSERT_TRUE(client.Send(u"UpdateStatus/0x4D010000/0x45000000/0x57010000/0/2550/17000/0/"));
+    ASSERT_TRUE(client.Send(TEXT("UpdateStatus/0x4D010000/0x45000000/0x57010000/0/2550/17000/0/")));
     ASSERT_TRUE(client.WaitServed());
   }
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
-    ASSERT_TRUE(client.Send(u"PageEnd/"));
+    ASSERT_TRUE(client.Send(TEXT("PageEnd/")));
     ASSERT_TRUE(client.WaitServed());
   }
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), u"Printing");
-  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), u"Ribbon near end");
-  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), u"25.50");
-  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), u"170.00");
+  EXPECT_EQ(Text(dialog, IDC_MAIN_STATUS), TEXT("Printing"));
+  EXPECT_EQ(Text(dialog, IDC_ERROR_WARNING), TEXT("Ribbon near end"));
+  EXPECT_EQ(Text(dialog, IDC_HEAD_TEMP), TEXT("25.50"));
+  EXPECT_EQ(Text(dialog, IDC_HEATER_TEMP), TEXT("170.00"));
   SavePicture(dialog, "printer-info-print-job");
 
   // Three poll periods pass without a status read.
@@ -301,7 +309,7 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
-    ASSERT_TRUE(client.Send(u"EndPrintJob/V820/"));
+    ASSERT_TRUE(client.Send(TEXT("EndPrintJob/V820/")));
     ASSERT_TRUE(client.WaitServed());
   }
   EXPECT_EQ(dialog_->State().PrintJobActive, 0);
@@ -309,17 +317,17 @@ TEST_F(PrinterInfoTest, PrintJobOnThePipeKeepsTheStatusPollOffThePrinter) {
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE)) << "the values may have changed during the job";
   EXPECT_TRUE(WaitUntil(
       [&] { return !PositionsOf(printer_->Commands(), kStatusRead, before).empty(); }));
-  EXPECT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, u"Printer ready"));
+  EXPECT_TRUE(WaitForText(dialog, IDC_MAIN_STATUS, TEXT("Printer ready")));
 }
 
 TEST_F(PrinterInfoTest, EmptyMessageEndsThePrintJobState) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   {
     PipeClient client;
     ASSERT_TRUE(client.Open(kPipe));
-    ASSERT_TRUE(client.Send(u"Hello/"));
+    ASSERT_TRUE(client.Send(TEXT("Hello/")));
     EXPECT_TRUE(client.WaitServed());
   }
   EXPECT_EQ(dialog_->State().PrintJobActive, 1);
@@ -335,12 +343,12 @@ TEST_F(PrinterInfoTest, EmptyMessageEndsThePrintJobState) {
 
 TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   ASSERT_TRUE(WaitUntil([&] {
     return dialog_->Info().UtilityPipeHandle.load() != INVALID_HANDLE_VALUE;
   }));
-  EXPECT_EQ(dialog_->Info().UtilityPipeName, u"\\\\.\\PIPE\\V820UTNAMEDPIPE");
+  EXPECT_EQ(dialog_->Info().UtilityPipeName, TEXT("\\\\.\\PIPE\\V820UTNAMEDPIPE"));
 
   wt::Click(wt::FindControl(dialog, IDCANCEL));
   ASSERT_TRUE(WaitUntil([&] { return dialog_->Done(); }));
@@ -355,7 +363,7 @@ TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
 
 TEST_F(PrinterInfoTest, ClosingWhileAClientHoldsThePipeWaitsForIt) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   auto client = std::make_unique<PipeClient>();
   ASSERT_TRUE(client->Open(kPipe));

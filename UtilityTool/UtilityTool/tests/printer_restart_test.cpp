@@ -16,6 +16,7 @@
 #include "winplat_testing/net.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -40,10 +41,10 @@ class PrinterRestartTest : public ::testing::Test {
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start()) << "no printer at " << address;
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
+    wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
+    const WideString tcpPort = TEXT("IP_") + WideString(address.begin(), address.end());
     wt::AddTcpIpPort(tcpPort, address);
-    wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+    wt::AddPrinter({.name = TEXT("V820 TCP"), .port = tcpPort});
     wt::SetBroadcastAddress(address);
   }
   void TearDown() override { DeleteCriticalSection(&lock_); }
@@ -63,7 +64,7 @@ class PrinterRestartTest : public ::testing::Test {
 TEST_F(PrinterRestartTest, AnAnsweringPrinterEndsTheWaitAtOnce) {
   ClockAt(kAnsweringScale);
   ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(WaitForPrinterRestart(u"V820", lock_), 1);
+  EXPECT_EQ(WaitForPrinterRestart(TEXT("V820"), lock_), 1);
   EXPECT_GE(GetTickCount64() - start, 5000u);
 }
 
@@ -72,7 +73,7 @@ TEST_F(PrinterRestartTest, ASilentPrinterIsAskedElevenTimesUnderTheLock) {
   ClockAt(kSilentScale);
   EnterCriticalSection(&lock_);  // the lock is re-entrant for the caller
   ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(WaitForPrinterRestart(u"V820", lock_), 0);
+  EXPECT_EQ(WaitForPrinterRestart(TEXT("V820"), lock_), 0);
   EXPECT_GE(GetTickCount64() - start, 25000u);
   LeaveCriticalSection(&lock_);
 }
@@ -80,20 +81,20 @@ TEST_F(PrinterRestartTest, ASilentPrinterIsAskedElevenTimesUnderTheLock) {
 // The printer is found on the network but does not answer its query: that is no answer.
 TEST_F(PrinterRestartTest, AFoundButSilentNetworkPrinterIsNoAnswer) {
   ClockAt(kAnsweringScale);
-  EXPECT_EQ(WaitForPrinterRestart(u"V820 TCP", lock_), 1) << "answering over TCP/IP";
+  EXPECT_EQ(WaitForPrinterRestart(TEXT("V820 TCP"), lock_), 1) << "answering over TCP/IP";
   // Found by the echo of its address, whose wait is on the wall clock.
   printer_->SetFault(v820sim::Fault::Silent);
   ClockAt(kSilentScale);
   printercomm::PrinterPort port;
   BYTE block[40];
   DWORD length = 0;
-  ASSERT_EQ(port.ReadIdentityBlock(u"V820 TCP", block, sizeof block, &length), -1);
-  EXPECT_EQ(WaitForPrinterRestart(u"V820 TCP", lock_), 0);
+  ASSERT_EQ(port.ReadIdentityBlock(TEXT("V820 TCP"), block, sizeof block, &length), -1);
+  EXPECT_EQ(WaitForPrinterRestart(TEXT("V820 TCP"), lock_), 0);
 }
 
 TEST_F(PrinterRestartTest, NoPrinterGivesNoAnswer) {
   ClockAt(kSilentScale);
-  EXPECT_EQ(WaitForPrinterRestart(u"No Such Printer", lock_), 0);
+  EXPECT_EQ(WaitForPrinterRestart(TEXT("No Such Printer"), lock_), 0);
 }
 
 }  // namespace

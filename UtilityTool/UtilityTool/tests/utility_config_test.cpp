@@ -11,7 +11,7 @@ using namespace utility_test;
 
 constexpr uint16_t kUserFileGroups[] = {0x5002, 0x5000, 0x4700, 0x5200, 0x4300, 0x4800, 0x4D04};
 
-Bytes ReadWholeFile(const char16_t* path) {
+Bytes ReadWholeFile(const WCHAR* path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
@@ -23,7 +23,7 @@ Bytes ReadWholeFile(const char16_t* path) {
   return bytes;
 }
 
-bool WriteWholeFile(const char16_t* path, const Bytes& bytes) {
+bool WriteWholeFile(const WCHAR* path, const Bytes& bytes) {
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -45,27 +45,27 @@ std::vector<uint16_t> WrittenGroups(const std::vector<Bytes>& commands) {
 class ConfigFilesDialogTest : public UtilityDialogTest {
  protected:
   // Clicks the button and answers its file dialog with the path.
-  bool ChooseFile(HWND dialog, int button, const char16_t* path, bool save) {
+  bool ChooseFile(HWND dialog, int button, const WCHAR* path, bool save) {
     wt::Click(wt::FindControl(dialog, button));
     auto file = wt::WaitForFileDialog(WaitMs());
     if (!file) return false;
     EXPECT_EQ(file->save, save);
-    EXPECT_EQ(file->initialName, u"V820.ccfg");
+    EXPECT_EQ(file->initialName, TEXT("V820.ccfg"));
     EXPECT_EQ(file->filters,
-              (std::vector<wt::FileFilter>{{u"Config File (*.ccfg)", u"*.ccfg"}}));
+              (std::vector<wt::FileFilter>{{TEXT("Config File (*.ccfg)"), TEXT("*.ccfg")}}));
     return wt::AnswerFileDialog(file->hwnd, path) && WaitGone(file->hwnd, dialog);
   }
 };
 
 TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGroups) {
   ASSERT_TRUE(Attach(0));
-  ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
-  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Configs"), nullptr));
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   UtilityDialogState& s = dialog_->State();
 
-  ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, u"C:\\Configs\\printer.ccfg", true));
-  const Bytes exported = ReadWholeFile(u"C:\\Configs\\printer.ccfg");
+  ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, TEXT("C:\\Configs\\printer.ccfg"), true));
+  const Bytes exported = ReadWholeFile(TEXT("C:\\Configs\\printer.ccfg"));
   ASSERT_EQ(exported.size(), 753u);
   EXPECT_EQ(exported[0], 'C');
   EXPECT_EQ(std::memcmp(&exported[1], "PELNOR V820", 12), 0) << "with its terminator";
@@ -81,39 +81,41 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   Bytes edited = exported;
   edited[17 + 32 + 1] = 0;   // Buzzer OFF
   edited[17 + 32 + 6] = 15;  // Sleep Mode 15 min
-  ASSERT_TRUE(WriteWholeFile(u"C:\\Configs\\edited.ccfg", edited));
-  ASSERT_TRUE(WriteWholeFile(u"C:\\Configs\\short.ccfg", Bytes(edited.begin(), edited.end() - 1)));
+  ASSERT_TRUE(WriteWholeFile(TEXT("C:\\Configs\\edited.ccfg"), edited));
+  ASSERT_TRUE(
+      WriteWholeFile(TEXT("C:\\Configs\\short.ccfg"), Bytes(edited.begin(), edited.end() - 1)));
   Bytes service(721, 0);
   service[0] = 'S';
   std::memcpy(&service[1], "PELNOR V820", 12);
-  ASSERT_TRUE(WriteWholeFile(u"C:\\Configs\\service.scfg", service));
-  for (const char16_t* refused : {u"C:\\Configs\\short.ccfg", u"C:\\Configs\\service.scfg"}) {
+  ASSERT_TRUE(WriteWholeFile(TEXT("C:\\Configs\\service.scfg"), service));
+  for (const WCHAR* refused :
+       {TEXT("C:\\Configs\\short.ccfg"), TEXT("C:\\Configs\\service.scfg")}) {
     wt::Click(wt::FindControl(dialog, IDC_IMPORT_CONFIG));
     auto file = wt::WaitForFileDialog(WaitMs());
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(wt::AnswerFileDialog(file->hwnd, refused));
     auto box = wt::WaitForMessageBox(WaitMs());
     ASSERT_TRUE(box.has_value()) << "refused";
-    EXPECT_EQ(box->caption, u"TLV820 UtilityTool");
-    EXPECT_EQ(box->text, u"Please import correctd config file.");
+    EXPECT_EQ(box->caption, TEXT("TLV820 UtilityTool"));
+    EXPECT_EQ(box->text, TEXT("Please import correctd config file."));
     wt::AnswerMessageBox(box->hwnd, IDOK);
     ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
     EXPECT_EQ(s.configImported, 0);
     EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
   }
 
-  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\edited.ccfg", false));
+  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, TEXT("C:\\Configs\\edited.ccfg"), false));
   EXPECT_EQ(s.configImported, 1);
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE_PRESENT_CONFIG));
   EXPECT_EQ(s.importMask, 0x2u | 0x80000 | 0x20000000 | 0x20 | 0x40 | 0x100 | 0x80);
   // With a file imported a selection only lists the rows: the imported values show.
   const size_t beforeSelection = printer_->Commands().size();
-  ASSERT_TRUE(
-      wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), u"Printer Setup", WaitMs()));
+  ASSERT_TRUE(wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), TEXT("Printer Setup"),
+                                 WaitMs()));
   ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
-  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF");
-  EXPECT_EQ(CellOf(dialog, u"Sleep Mode", 1), u"15");
+  EXPECT_EQ(CellOf(dialog, TEXT("Buzzer"), 1), TEXT("OFF"));
+  EXPECT_EQ(CellOf(dialog, TEXT("Sleep Mode"), 1), TEXT("15"));
   EXPECT_TRUE(CommandsSince(beforeSelection).empty()) << "no read";
   SavePicture(dialog, "usb-imported-config");
 
@@ -130,11 +132,11 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   EXPECT_EQ(s.configImported, 0) << "a write forgets the import";
   EXPECT_EQ(s.importMask, 0u);
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
-  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"OFF") << "read back from the printer";
+  EXPECT_EQ(CellOf(dialog, TEXT("Buzzer"), 1), TEXT("OFF")) << "read back from the printer";
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 
   // A cancelled export writes nothing but has forgotten the import already.
-  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\printer.ccfg", false));
+  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, TEXT("C:\\Configs\\printer.ccfg"), false));
   ASSERT_EQ(s.configImported, 1);
   wt::Click(wt::FindControl(dialog, IDC_EXPORT_CONFIG));
   auto file = wt::WaitForFileDialog(WaitMs());
@@ -143,21 +145,21 @@ TEST_F(ConfigFilesDialogTest, ExportedFileImportsBackAndWriteAllConfigSendsItsGr
   ASSERT_TRUE(WaitGone(file->hwnd, dialog));
   EXPECT_EQ(s.configImported, 0);
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE_ALL_CONFIG));
-  EXPECT_EQ(ReadWholeFile(u"C:\\Configs\\printer.ccfg"), exported);
+  EXPECT_EQ(ReadWholeFile(TEXT("C:\\Configs\\printer.ccfg")), exported);
 }
 
 // Groups the printer does not serve hold no printer values: "Write all config" leaves them out.
 TEST_F(ConfigFilesDialogTest, WriteAllConfigLeavesOutGroupsThePrinterDoesNotServe) {
   ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = GroupRead(0x4D04), .reply = Bytes(40, 0)});
-  ASSERT_TRUE(CreateDirectoryW(u"C:\\Configs", nullptr));
-  HWND dialog = OpenAndRead(u"V820");
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Configs"), nullptr));
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   UtilityDialogState& s = dialog_->State();
   ASSERT_TRUE(s.transfer.HiddenGroupMask & 0x20000000);
 
-  ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, u"C:\\Configs\\printer.ccfg", true));
-  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, u"C:\\Configs\\printer.ccfg", false));
+  ASSERT_TRUE(ChooseFile(dialog, IDC_EXPORT_CONFIG, TEXT("C:\\Configs\\printer.ccfg"), true));
+  ASSERT_TRUE(ChooseFile(dialog, IDC_IMPORT_CONFIG, TEXT("C:\\Configs\\printer.ccfg"), false));
   ASSERT_EQ(s.configImported, 1);
   EXPECT_TRUE(s.importMask & 0x20000000) << "First Transfer Wait is applied";
   const size_t before = printer_->Commands().size();

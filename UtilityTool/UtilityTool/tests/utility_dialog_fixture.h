@@ -34,13 +34,14 @@
 #include "winplat_testing/trees.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/windows.h"
+#include <wide_string.h>
 
 namespace utility_test {
 
 namespace wt = winplat::testing;
 using Bytes = std::vector<uint8_t>;
 // The message boxes a step answered, "caption: text" each.
-using Boxes = std::vector<std::u16string>;
+using Boxes = std::vector<WideString>;
 
 // The tests' clock: the link's waits that must not run out, the 1000 ms wait for a USB reply
 // and for the network search's answer, keep half a second of real time. Under the thread
@@ -68,7 +69,7 @@ inline DWORD WaitMs() {
 // The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
 class ModalDialog {
  public:
-  explicit ModalDialog(const char16_t* printer)
+  explicit ModalDialog(const WCHAR* printer)
       : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
         state_(dialog_->State()),
         thread_([this] {
@@ -188,27 +189,27 @@ class UtilityDialogTest : public ::testing::Test {
       return false;
     }
     wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-    wt::AddPrinter({.name = u"V820", .port = u"USB001"});
-    const std::u16string tcpPort = u"IP_" + std::u16string(address_.begin(), address_.end());
+    wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
+    const WideString tcpPort = TEXT("IP_") + WideString(address_.begin(), address_.end());
     wt::AddTcpIpPort(tcpPort, address_);
     // The search for the printer's network interface is a broadcast.
     wt::SetBroadcastAddress(address_);
-    wt::AddPrinter({.name = u"V820 TCP", .port = tcpPort});
+    wt::AddPrinter({.name = TEXT("V820 TCP"), .port = tcpPort});
     return true;
   }
 
   // The dialog as the program opens it; null when it did not show. It shows after its
   // identity read, which may wait for the printer's time-outs.
-  [[nodiscard]] HWND Open(const char16_t* printer) {
+  [[nodiscard]] HWND Open(const WCHAR* printer) {
     dialog_ = std::make_unique<ModalDialog>(printer);
-    HWND hwnd = wt::WaitForWindow(std::u16string(printer) + u"_UtilityTool", WaitMs());
+    HWND hwnd = wt::WaitForWindow(WideString(printer) + TEXT("_UtilityTool"), WaitMs());
     if (!hwnd) ADD_FAILURE() << "the dialog did not show";
     return hwnd;
   }
 
   // The dialog once the reads it starts have ended: the first focus's read of every group and
   // the customer characters' read beside it. Null when it did not show or a read did not end.
-  [[nodiscard]] HWND OpenAndRead(const char16_t* printer) {
+  [[nodiscard]] HWND OpenAndRead(const WCHAR* printer) {
     HWND hwnd = Open(printer);
     if (!hwnd) return nullptr;
     UtilityDialogState& s = dialog_->State();
@@ -239,25 +240,25 @@ class UtilityDialogTest : public ::testing::Test {
            wt::WaitIdle(dialog, WaitMs());
   }
 
-  [[nodiscard]] bool Select(HWND dialog, const char16_t* mainItem) {
+  [[nodiscard]] bool Select(HWND dialog, const WCHAR* mainItem) {
     if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem, WaitMs()))
       return false;
     return WaitForRead(dialog);
   }
 
-  static std::vector<std::u16string> Column(HWND dialog, int column) {
+  static std::vector<WideString> Column(HWND dialog, int column) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
-    std::vector<std::u16string> cells;
+    std::vector<WideString> cells;
     for (int row = 0; row < wt::ListRowCount(list); ++row)
       cells.push_back(wt::ListCellText(list, row, column));
     return cells;
   }
 
-  static std::u16string CellOf(HWND dialog, const std::u16string& item, int column) {
+  static WideString CellOf(HWND dialog, const WideString& item, int column) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     for (int row = 0; row < wt::ListRowCount(list); ++row)
       if (wt::ListCellText(list, row, 0) == item) return wt::ListCellText(list, row, column);
-    return u"<no row " + item + u">";
+    return TEXT("<no row ") + item + TEXT(">");
   }
 
   static bool Enabled(HWND dialog, int id) {
@@ -273,7 +274,7 @@ class UtilityDialogTest : public ::testing::Test {
     while (!ended()) {
       if (GetTickCount() - start >= bound) return std::nullopt;
       if (auto box = wt::WaitForMessageBox(100)) {
-        boxes.push_back(box->caption + u": " + box->text);
+        boxes.push_back(box->caption + TEXT(": ") + box->text);
         wt::AnswerMessageBox(box->hwnd, IDOK);
       }
     }
@@ -294,7 +295,7 @@ class UtilityDialogTest : public ::testing::Test {
   }
 
   // The list row of the item, or -1.
-  static int RowOf(HWND dialog, const std::u16string& item) {
+  static int RowOf(HWND dialog, const WideString& item) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     for (int row = 0; row < wt::ListRowCount(list); ++row)
       if (wt::ListCellText(list, row, 0) == item) return row;
@@ -303,7 +304,7 @@ class UtilityDialogTest : public ::testing::Test {
 
   // Opens the editor (CEditAbleListCtrl::kEditBoxId or kComboBoxId) of the item's Status
   // cell as a user does: one click selects the row, a second opens the editor.
-  [[nodiscard]] static HWND OpenEditor(HWND dialog, const std::u16string& item, int editorId) {
+  [[nodiscard]] static HWND OpenEditor(HWND dialog, const WideString& item, int editorId) {
     HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
     const int row = RowOf(dialog, item);
     if (row < 0 || !wt::ClickListCell(list, row, 1, 2) || !wt::WaitIdle(list, WaitMs()))
@@ -320,7 +321,7 @@ class UtilityDialogTest : public ::testing::Test {
 
   // Chooses the entry of an open combo box editor. (A click on the arrow of the list's combo
   // box editor does not open its list here, so the test API's ChooseComboEntry cannot be used.)
-  [[nodiscard]] static bool ChooseOption(HWND combo, const std::u16string& text) {
+  [[nodiscard]] static bool ChooseOption(HWND combo, const WideString& text) {
     const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(text.c_str()));
     return at >= 0 && SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0) == at &&
@@ -366,12 +367,12 @@ class UtilityDialogTest : public ::testing::Test {
   // The verify dialog that a click on "Service Mode" opens; null when none opened.
   [[nodiscard]] static HWND ClickServiceMode(HWND dialog) {
     wt::Click(wt::FindControl(dialog, IDC_SERVICE_MODE));
-    return wt::WaitForWindow(u"Password Verify", WaitMs());
+    return wt::WaitForWindow(TEXT("Password Verify"), WaitMs());
   }
 
   // Types into a control of a dialog after clicking it; false when it did not take the text
   // in time.
-  [[nodiscard]] static bool TypeInto(HWND dialog, int id, const std::u16string& text) {
+  [[nodiscard]] static bool TypeInto(HWND dialog, int id, const WideString& text) {
     HWND edit = wt::FindControl(dialog, id);
     wt::Click(edit);
     wt::TypeText(text);
@@ -386,7 +387,7 @@ class UtilityDialogTest : public ::testing::Test {
 
   // Service mode through the verify dialog with the printer's password; true once the
   // first read of Service mode has ended.
-  [[nodiscard]] bool EnterServiceMode(HWND dialog, const std::u16string& password) {
+  [[nodiscard]] bool EnterServiceMode(HWND dialog, const WideString& password) {
     HWND verify = ClickServiceMode(dialog);
     if (!verify || !TypeInto(verify, 1015, password)) return false;
     wt::Click(wt::FindControl(verify, IDOK));

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "utility_dialog_fixture.h"
+#include <wide_string.h>
 
 namespace {
 
 using namespace utility_test;
 
-constexpr const char16_t* kUserMainItems[] = {u"Printer Info",        u"Head Info",
-                                              u"Version Info",        u"Printer Setup",
-                                              u"Card Setup",          u"Card Type Config",
-                                              u"Ribbon / Film Setup", u"Image Setting",
-                                              u"Interface Setup",     u"Option"};
+constexpr const WCHAR* kUserMainItems[] = {TEXT("Printer Info"),        TEXT("Head Info"),
+                                              TEXT("Version Info"),        TEXT("Printer Setup"),
+                                              TEXT("Card Setup"),          TEXT("Card Type Config"),
+                                              TEXT("Ribbon / Film Setup"), TEXT("Image Setting"),
+                                              TEXT("Interface Setup"),     TEXT("Option")};
 
 // The read commands of the groups and records that rows of either mode carry, in the order
 // the engine takes their bits.
@@ -30,7 +31,7 @@ const Bytes kReadOrder[] = {
 
 TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFocus) {
   ASSERT_TRUE(Attach(28));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
 
   const std::vector<wt::TreeItemInfo> tree =
@@ -38,7 +39,7 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
   ASSERT_EQ(tree.size(), std::size(kUserMainItems));
   for (size_t i = 0; i < tree.size(); ++i) {
     EXPECT_EQ(tree[i].text, kUserMainItems[i]);
-    EXPECT_EQ(tree[i].parent, tree[i].text == u"Card Type Config" ? 4 : -1) << i;
+    EXPECT_EQ(tree[i].parent, tree[i].text == TEXT("Card Type Config") ? 4 : -1) << i;
   }
   EXPECT_TRUE(tree[0].selected) << "the first focus selects Printer Info";
   // The menu choice and Clear Clean Info are never shown; "Write all config" starts checked.
@@ -66,33 +67,35 @@ TEST_F(UtilityDialogTest, UsbPrinterWithYmcksiRibbonReadsEveryGroupOnTheFirstFoc
   EXPECT_EQ(commands[static_cast<size_t>(version) + 1], ModePacket(2));
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 
-  EXPECT_EQ(Column(dialog, 0),
-            (std::vector<std::u16string>{u"Card Count", u"Total Count", u"Ribbon Remainder",
-                                         u"Film Remainder", u"Printer S/N", u"Model ID"}));
+  EXPECT_EQ(
+      Column(dialog, 0),
+      (std::vector<WideString>{TEXT("Card Count"), TEXT("Total Count"), TEXT("Ribbon Remainder"),
+                               TEXT("Film Remainder"), TEXT("Printer S/N"), TEXT("Model ID")}));
   EXPECT_TRUE(Enabled(dialog, IDC_WRITE));
   EXPECT_TRUE(Enabled(dialog, IDC_EXPORT_CONFIG));
   SavePicture(dialog, "usb-printer-info");
 
-  ASSERT_TRUE(Select(dialog, u"Image Setting"));
+  ASSERT_TRUE(Select(dialog, TEXT("Image Setting")));
   EXPECT_EQ(Column(dialog, 0),
-            (std::vector<std::u16string>{u"Yellow Balance", u"Magenta Balance", u"Cyan Balance",
-                                         u"Black Balance Setting", u"I Balance Setting",
-                                         u"S Balance Setting", u"Color Brightness"}));
+            (std::vector<WideString>{TEXT("Yellow Balance"), TEXT("Magenta Balance"),
+                                     TEXT("Cyan Balance"), TEXT("Black Balance Setting"),
+                                     TEXT("I Balance Setting"), TEXT("S Balance Setting"),
+                                     TEXT("Color Brightness")}));
 
-  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
-  for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
-  EXPECT_EQ(CellOf(dialog, u"Buzzer", 1), u"ON");
-  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 1), u"30");
-  EXPECT_EQ(CellOf(dialog, u"Delay Power Down", 2), u"min");
-  EXPECT_EQ(CellOf(dialog, u"Language", 1), u"English");
-  EXPECT_EQ(Column(dialog, 3), std::vector<std::u16string>(8, u"R&W"));
+  ASSERT_TRUE(Select(dialog, TEXT("Printer Setup")));
+  for (const WideString& status : Column(dialog, 1)) EXPECT_NE(status, TEXT(""));
+  EXPECT_EQ(CellOf(dialog, TEXT("Buzzer"), 1), TEXT("ON"));
+  EXPECT_EQ(CellOf(dialog, TEXT("Delay Power Down"), 1), TEXT("30"));
+  EXPECT_EQ(CellOf(dialog, TEXT("Delay Power Down"), 2), TEXT("min"));
+  EXPECT_EQ(CellOf(dialog, TEXT("Language"), 1), TEXT("English"));
+  EXPECT_EQ(Column(dialog, 3), std::vector<WideString>(8, TEXT("R&W")));
 
-  for (const char16_t* item : kUserMainItems) {
+  for (const WCHAR* item : kUserMainItems) {
     ASSERT_TRUE(Select(dialog, item));
     EXPECT_GT(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0)
         << "a healthy printer serves every row";
     std::string file = "usb-";
-    for (const char16_t* c = item; *c; ++c)
+    for (const WCHAR* c = item; *c; ++c)
       file += *c < 0x80 && std::isalnum(*c) ? static_cast<char>(std::tolower(*c)) : '-';
     SavePicture(dialog, file);
   }
@@ -113,33 +116,34 @@ const Bytes kRowCommands[] = {
 
 TEST_F(UtilityDialogTest, TcpIpPrinterReadsEveryGroupAndKeepsItsAddressReadOnly) {
   ASSERT_TRUE(Attach(28));
-  HWND dialog = OpenAndRead(u"V820 TCP");
+  HWND dialog = OpenAndRead(TEXT("V820 TCP"));
   ASSERT_NE(dialog, nullptr);
   const std::vector<Bytes> commands = printer_->Commands();
   for (const Bytes& command : kRowCommands)
     EXPECT_GE(IndexOf(commands, command), 0) << int(command[2]) << " " << int(command[3]);
 
-  ASSERT_TRUE(Select(dialog, u"Interface Setup"));
-  for (const char16_t* item : {u"IP Type", u"IP Address", u"Default Gateway", u"Subnet Mask"})
-    EXPECT_EQ(CellOf(dialog, item, 3), u"R");
-  std::u16string shown;
-  for (char c : address_) shown += c == '.' ? std::u16string(u". ") : std::u16string(1, c);
-  EXPECT_EQ(CellOf(dialog, u"IP Address", 1), shown);
-  EXPECT_EQ(CellOf(dialog, u"Printer ID", 3), u"R&W");
+  ASSERT_TRUE(Select(dialog, TEXT("Interface Setup")));
+  for (const WCHAR* item :
+       {TEXT("IP Type"), TEXT("IP Address"), TEXT("Default Gateway"), TEXT("Subnet Mask")})
+    EXPECT_EQ(CellOf(dialog, item, 3), TEXT("R"));
+  WideString shown;
+  for (char c : address_) shown += c == '.' ? WideString(TEXT(". ")) : WideString(1, c);
+  EXPECT_EQ(CellOf(dialog, TEXT("IP Address"), 1), shown);
+  EXPECT_EQ(CellOf(dialog, TEXT("Printer ID"), 3), TEXT("R&W"));
   SavePicture(dialog, "tcp-interface-setup");
 }
 
 TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) {
   ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = GroupRead(0x5000), .reply = Bytes(40, 0)});
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog_->State().transfer.HiddenGroupMask & 0x2);
 
-  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  ASSERT_TRUE(Select(dialog, TEXT("Printer Setup")));
   EXPECT_EQ(Column(dialog, 0),
-            (std::vector<std::u16string>{u"Language", u"LCD Contrast", u"LCD Light",
-                                         u"Feeder Check", u"First Transfer Wait"}));
+            (std::vector<WideString>{TEXT("Language"), TEXT("LCD Contrast"), TEXT("LCD Light"),
+                                         TEXT("Feeder Check"), TEXT("First Transfer Wait")}));
 
   // Read asks for the groups of the listed rows only.
   const size_t before = printer_->Commands().size();
@@ -157,9 +161,9 @@ TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) 
 TEST_F(UtilityDialogTest, BusyPrinterIsReportedAndLeavesWriteDisabled) {
   ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{u"Error: The printer's interface is busy."});
+  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{TEXT("Error: The printer's interface is busy.")});
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
   EXPECT_TRUE(Enabled(dialog, IDC_READ));
@@ -170,16 +174,16 @@ TEST_F(UtilityDialogTest, SilentPrinterOverTcpIpLosesTheConnection) {
   ASSERT_TRUE(Attach(0));
   printer_->SetFault(v820sim::Fault::Silent);
   SetClock(kSilentClockScale);
-  HWND dialog = Open(u"V820 TCP");
+  HWND dialog = Open(TEXT("V820 TCP"));
   ASSERT_NE(dialog, nullptr);
   // The mode packet before the main-version read says so first, then the read.
   const std::optional<Boxes> boxes = AnswerBoxesUntilRead(dialog);
   ASSERT_TRUE(boxes.has_value()) << "the read ended";
   ASSERT_FALSE(boxes->empty());
-  for (const std::u16string& box : *boxes)
+  for (const WideString& box : *boxes)
     EXPECT_EQ(box,
-              u"Error: The connection is interrupted. Check the cable and printer, then "
-              u"try again later. ");
+              TEXT("Error: The connection is interrupted. Check the cable and printer, then ")
+              TEXT("try again later. "));
   EXPECT_FALSE(Enabled(dialog, IDC_WRITE));
   EXPECT_FALSE(Enabled(dialog, IDC_EXPORT_CONFIG));
 }
@@ -188,24 +192,24 @@ TEST_F(UtilityDialogTest, SilentPrinterOverUsbEmptiesTheListWithoutAMessage) {
   ASSERT_TRUE(Attach(0));
   printer_->SetFault(v820sim::Fault::Silent);
   SetClock(kSilentClockScale);
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
-  ASSERT_TRUE(Select(dialog, u"Printer Setup"));
+  ASSERT_TRUE(Select(dialog, TEXT("Printer Setup")));
   EXPECT_EQ(wt::ListRowCount(wt::FindControl(dialog, IDC_SUB_ITEM_LIST)), 0);
   for (size_t i = 0; i < std::size(kUserMainItems); ++i) {
     ASSERT_TRUE(Select(dialog, kUserMainItems[i]));
-    EXPECT_EQ(Column(dialog, 0), std::vector<std::u16string>{}) << "main item " << i;
+    EXPECT_EQ(Column(dialog, 0), std::vector<WideString>{}) << "main item " << i;
   }
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
 }
 
 TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) {
   ASSERT_TRUE(Attach(0));
-  wt::QueueJob({.printer = u"V820", .document = u"card", .status = 0});
-  wt::QueueJob({.printer = u"V820", .document = u"card", .status = JOB_STATUS_PRINTING});
-  HWND dialog = Open(u"V820");
+  wt::QueueJob({.printer = TEXT("V820"), .document = TEXT("card"), .status = 0});
+  wt::QueueJob({.printer = TEXT("V820"), .document = TEXT("card"), .status = JOB_STATUS_PRINTING});
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(wt::WaitIdle(dialog, WaitMs()));
   for (int id :
@@ -225,26 +229,26 @@ TEST_F(UtilityDialogTest, JobPrintingAtStartDisablesTheControlsAndStartsNoRead) 
 
 TEST_F(UtilityDialogTest, SelectedRowShowsItsIntroduction) {
   ASSERT_TRUE(Attach(0));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
   HWND intro = wt::FindControl(dialog, IDC_INTRODUCTION);
 
   ASSERT_TRUE(wt::ClickListCell(list, 1, 0));
-  EXPECT_TRUE(wt::WindowText(intro).starts_with(u"Total Count:\r\n\r\n  "));
+  EXPECT_TRUE(wt::WindowText(intro).starts_with(TEXT("Total Count:\r\n\r\n  ")));
 
   EXPECT_EQ(dialog_->EditableRows(), std::vector<int>{0}) << "only Card Count of Printer Info";
 
-  ASSERT_TRUE(Select(dialog, u"Card Type Config"));
+  ASSERT_TRUE(Select(dialog, TEXT("Card Type Config")));
   ASSERT_EQ(wt::ListRowCount(list), 18);
   // Card types 3 to 5 only, without their Card Type rows.
   EXPECT_EQ(dialog_->EditableRows(), (std::vector<int>{10, 11, 13, 14, 16, 17}));
   ASSERT_TRUE(wt::ClickListCell(list, 10, 0));
-  const std::u16string text = wt::WindowText(intro);
-  EXPECT_TRUE(text.starts_with(u"Heater Speed:\r\n\r\n  "));
-  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), std::u16string::npos)
+  const WideString text = wt::WindowText(intro);
+  EXPECT_TRUE(text.starts_with(TEXT("Heater Speed:\r\n\r\n  ")));
+  EXPECT_NE(text.find(wt::ListCellText(list, 9, 1)), WideString::npos)
       << "the card type's name";
-  EXPECT_EQ(text.find(u"%s"), std::u16string::npos);
+  EXPECT_EQ(text.find(TEXT("%s")), WideString::npos);
   SavePicture(dialog, "usb-card-type-config-row-10");
 }
 
@@ -257,7 +261,7 @@ TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
   printer_->SetFault(v820sim::Fault::Silent);
   // The identity read waits for its time-outs.
   SetClock(kSilentClockScale);
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   std::shared_ptr<UtilityDialogState> state = dialog_->SharedState();
   // On the tests' clock the silent printer's read of every group, a USB wait per group,
@@ -277,7 +281,7 @@ TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
 
 TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
   ASSERT_TRUE(Attach(0));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
   HWND tree = wt::FindControl(dialog, IDC_MAIN_ITEM_TREE);
   ASSERT_EQ(wt::FocusOf(dialog), tree);
@@ -293,14 +297,14 @@ TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
 // The dialog thread waits for the lock while a worker that holds it sends to the dialog.
 TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) {
   wt::ScopedMachine machine;
-  UtilityDialogState state(u"V820");
+  UtilityDialogState state(TEXT("V820"));
   std::atomic<HWND> window{nullptr};
   std::atomic<bool> workerHolds{false}, sentHandled{false}, dialogGotLock{false};
 
   std::thread dialogThread([&] {
     state.dialogThread = GetCurrentThreadId();
-    HWND hwnd = CreateWindowExW(0, u"Static", u"lock test", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, TEXT("Static"), TEXT("lock test"), WS_POPUP, 0, 0, 10, 10,
+                                nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sentHandled));
     window = hwnd;
     EXPECT_TRUE(wt::WaitUntil([&] { return workerHolds.load(); }));
@@ -317,7 +321,7 @@ TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) 
     // with nothing to handle, it waits for the lock.
     EXPECT_TRUE(wt::WaitThreadIdle(state.dialogThread));
     EXPECT_FALSE(dialogGotLock);
-    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"sent"));
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("sent")));
     sentHandled = true;
     state.LeaveTransactionLock();
   });

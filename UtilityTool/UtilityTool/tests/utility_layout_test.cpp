@@ -1,6 +1,8 @@
 // The main dialog as a user sees it: every main item's columns whole in its parameter list, in
 // User and in Service mode, with room for the list's vertical scroll bar; the title bar's
 // minimise box, and the dialog minimised and restored.
+#include <windows.h>
+#include <wide_string.h>
 #include <commctrl.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/window_reads.h>
@@ -17,7 +19,7 @@ namespace {
 using namespace utility_test;
 
 // The width of the text in the list's font.
-int TextWidth(HWND list, const std::u16string& text) {
+int TextWidth(HWND list, const WideString& text) {
   HDC dc = GetDC(list);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
   SIZE size = {};
@@ -30,7 +32,7 @@ int TextWidth(HWND list, const std::u16string& text) {
 // Checks the list of the main item shown: the columns side by side fit the list's client
 // width beside a vertical scroll bar, so no horizontal one is needed, and each heading and
 // cell fits its column (the list keeps 6 pixels either side of a text).
-void ExpectColumnsWhole(HWND dialog, const std::u16string& item) {
+void ExpectColumnsWhole(HWND dialog, const WideString& item) {
   SCOPED_TRACE(testing::Message() << "main item " << std::string(item.begin(), item.end()));
   HWND list = wt::FindControl(dialog, IDC_SUB_ITEM_LIST);
   ASSERT_TRUE(wt::WaitIdle(list, WaitMs()));
@@ -42,13 +44,13 @@ void ExpectColumnsWhole(HWND dialog, const std::u16string& item) {
   EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
   EXPECT_LE(std::accumulate(widths.begin(), widths.end(), 0) + GetSystemMetrics(SM_CXVSCROLL),
             room);
-  const std::vector<std::u16string> headings = wt::ListHeadings(list);
+  const std::vector<WideString> headings = wt::ListHeadings(list);
   ASSERT_EQ(headings.size(), widths.size());
   for (size_t column = 0; column < widths.size(); ++column) {
     EXPECT_LE(TextWidth(list, headings[column]) + 12, widths[column])
         << "heading " << std::string(headings[column].begin(), headings[column].end());
     for (int row = 0; row < wt::ListRowCount(list); ++row) {
-      const std::u16string cell = wt::ListCellText(list, row, static_cast<int>(column));
+      const WideString cell = wt::ListCellText(list, row, static_cast<int>(column));
       EXPECT_LE(TextWidth(list, cell) + 12, widths[column])
           << "row " << row << " column " << column;
     }
@@ -66,7 +68,7 @@ class UtilityLayout : public UtilityDialogTest {
     for (const wt::TreeItemInfo& item : items) {
       ASSERT_TRUE(Select(dialog, item.text.c_str()));
       ExpectColumnsWhole(dialog, item.text);
-      if (item.text == u"Option" || item.text == u"Card Type Config") {
+      if (item.text == TEXT("Option") || item.text == TEXT("Card Type Config")) {
         std::string name = "utility-" + mode + "-" + std::string(item.text.begin(), item.text.end());
         std::replace(name.begin(), name.end(), ' ', '-');
         EXPECT_TRUE(wt::SaveWindowPng(dialog, wt::TestPicturePath(name + ".png").string()));
@@ -77,16 +79,16 @@ class UtilityLayout : public UtilityDialogTest {
 
 TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInUserMode) {
   ASSERT_TRUE(Attach(28));
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "user"));
 }
 
 TEST_F(UtilityLayout, EveryMainItemShowsItsColumnsWholeInServiceMode) {
   ASSERT_TRUE(Attach(28));
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForRead(dialog));
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
   ASSERT_NO_FATAL_FAILURE(ShowEveryMainItem(dialog, "service"));
 }
 
@@ -115,7 +117,7 @@ void ClickAt(HWND dialog, POINT p) {
 
 TEST_F(UtilityLayout, TheMinimiseBoxMinimisesTheDialogAndItsBarRestoresIt) {
   ASSERT_TRUE(Attach(28));
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForRead(dialog));
   RECT before;
   GetWindowRect(dialog, &before);

@@ -3,6 +3,7 @@
 // served however late the server gets to it.
 #include "printer_info_fixture.h"
 #include "utility_pipe_server.h"
+#include <wide_string.h>
 
 namespace printer_info_test {
 namespace {
@@ -12,7 +13,7 @@ constexpr DWORD kCloseWithinMs = 10000;
 
 TEST_F(PrinterInfoTest, ASilentClientIsLetGoAndTheDialogClosesWithinTenSeconds) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   // The print-job state the connection brings holds every transaction off: only the bound,
   // the stop's 20 s wait for the busy pipe and the closing's own work run on the clock.
@@ -41,9 +42,9 @@ TEST_F(PrinterInfoTest, ASilentClientIsLetGoAndTheDialogClosesWithinTenSeconds) 
 
 TEST_F(PrinterInfoTest, AStartPrintJobThatCameInTimeIsAnsweredAfterALongTransaction) {
   ASSERT_TRUE(Attach());
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
-  const std::u16string start = u"StartPrintJob/V820/";
+  const WideString start = TEXT("StartPrintJob/V820/");
   PipeClient client;
   // A transaction that runs longer than the bound: the server's switch to the print-job state
   // waits for it, and reads the message only after it.

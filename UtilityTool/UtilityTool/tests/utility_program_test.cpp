@@ -1,6 +1,7 @@
 // "TLV820 UtilityTool.exe" as the Maintenance page starts it: its quoted path, a blank and the
 // printer name, found afterwards by its window title.
 #include <windows.h>
+#include <wide_string.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/addresses.h>
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace wt = winplat::testing;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
 // The tests' clock: the HID link's 5000 ms reply wait keeps over a second and a half of real
 // time.
 constexpr double kClockScale = 3;
@@ -52,10 +53,13 @@ class UtilityProgramTest : public ::testing::Test {
   }
 
   // Starts the program with `arguments` after its quoted path; false when it did not start.
-  [[nodiscard]] bool Start(const std::u16string& arguments) {
-    std::u16string commandLine(1, u'"');
-    commandLine.append(kDriverFolder).append(u"\\").append(kUtilityProgram).append(1, u'"');
-    if (!arguments.empty()) commandLine.append(1, u' ').append(arguments);
+  [[nodiscard]] bool Start(const WideString& arguments) {
+    WideString commandLine(1, TEXT('"'));
+    commandLine.append(kDriverFolder)
+        .append(TEXT("\\"))
+        .append(kUtilityProgram)
+        .append(1, TEXT('"'));
+    if (!arguments.empty()) commandLine.append(1, TEXT(' ')).append(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -69,7 +73,7 @@ class UtilityProgramTest : public ::testing::Test {
 
   // Waits for the top-level window of exactly this title; null when the program ended
   // first or none came.
-  HWND WaitForTitle(const std::u16string& title) {
+  HWND WaitForTitle(const WideString& title) {
     title_ = title;
     HWND window = nullptr;
     wt::WaitUntil(
@@ -83,7 +87,7 @@ class UtilityProgramTest : public ::testing::Test {
 
   // The first read of a printer the machine does not have fails: its box's text, answered
   // with OK; empty when no box came.
-  static std::u16string AnswerFirstBox() {
+  static WideString AnswerFirstBox() {
     auto box = wt::WaitForMessageBox(kLongWaitMs);
     if (!box) return {};
     wt::AnswerMessageBox(box->hwnd, IDOK);
@@ -99,7 +103,7 @@ class UtilityProgramTest : public ::testing::Test {
   wt::ScopedMachine machine_;
   wt::ScopedClockScale fast_{kClockScale};
   HANDLE process_ = nullptr;
-  std::u16string title_;
+  WideString title_;
 };
 
 TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) {
@@ -110,30 +114,30 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
   ASSERT_TRUE(printer.Start());
   wt::AddHidDevice(
       {.name = "hid", .socket = config.hid_socket, .vendor_id = 0x2867, .product_id = 0x00AB});
-  wt::AddHidPort(u"HID1", 0x2867, 0x00AB);
-  wt::AddPrinter({.name = u"V820 HID", .port = u"HID1"});
+  wt::AddHidPort(TEXT("HID1"), 0x2867, 0x00AB);
+  wt::AddPrinter({.name = TEXT("V820 HID"), .port = TEXT("HID1")});
 
-  ASSERT_TRUE(Start(u"V820 HID"));
-  HWND window = WaitForTitle(u"V820 HID_UtilityTool");
+  ASSERT_TRUE(Start(TEXT("V820 HID")));
+  HWND window = WaitForTitle(TEXT("V820 HID_UtilityTool"));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), u"Main Item List:");
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1014)), u"Client Mode");
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), TEXT("Main Item List:"));
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1014)), TEXT("Client Mode"));
   EXPECT_TRUE(EndsOnClose(window));
 }
 
 TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
   const struct {
     const char* what;
-    std::u16string name, title;
+    WideString name, title;
   } opening[] = {
       // Nothing after the path: the empty name, and a dialog that still opens.
-      {"empty", u"", u"UtilityTool"},
+      {"empty", TEXT(""), TEXT("UtilityTool")},
       // Quotes and blanks are part of the name as they stand.
-      {"quoted", u"\"V820\"  on  desk ",
-       u"\"V820\"  on  desk " + std::u16string(kUtilityTitleSuffix)},
+      {"quoted", TEXT("\"V820\"  on  desk "),
+       TEXT("\"V820\"  on  desk ") + WideString(kUtilityTitleSuffix)},
       // A name of 259 characters, as long as one can be, is used whole.
-      {"longest", std::u16string(static_cast<size_t>(kUtilityMaxPrinterName), u'y'),
-       std::u16string(static_cast<size_t>(kUtilityMaxPrinterName), u'y') + kUtilityTitleSuffix},
+      {"longest", WideString(static_cast<size_t>(kUtilityMaxPrinterName), TEXT('y')),
+       WideString(static_cast<size_t>(kUtilityMaxPrinterName), TEXT('y')) + kUtilityTitleSuffix},
   };
   for (const auto& c : opening) {
     SCOPED_TRACE(c.what);
@@ -142,7 +146,7 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(
         AnswerFirstBox(),
-        u"The connection is interrupted. Check the cable and printer, then try again later. ");
+        TEXT("The connection is interrupted. Check the cable and printer, then try again later. "));
     // A program that did not end is ended by TearDown.
     ASSERT_TRUE(EndsOnClose(window));
     CloseHandle(process_);
@@ -150,7 +154,7 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
   }
 
   // A name longer than 259 characters is refused: the program ends without a window.
-  std::u16string tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, u'x');
+  WideString tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, TEXT('x'));
   ASSERT_TRUE(Start(tooLong));
   EXPECT_TRUE(wt::WaitForProcessEnd(process_, kLongWaitMs));
   EXPECT_EQ(FindWindowW(nullptr, (tooLong + kUtilityTitleSuffix).c_str()), nullptr);

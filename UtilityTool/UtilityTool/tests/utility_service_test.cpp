@@ -2,15 +2,22 @@
 #include "utility_dialog_fixture.h"
 
 #include "password_dialogs.h"
+#include <wide_string.h>
 
 namespace {
 
 using namespace utility_test;
 
-constexpr const char16_t* kServiceMainItems[] = {
-    u"Print Pos Set", u"Front Side Print Pos Set", u"Back Side Print Pos Set", u"Density Setup",
-    u"System Setup",  u"Head Info",                u"Option",                  u"Dev Performance",
-    u"Clean Record",  u"Clean Period"};
+constexpr const WCHAR* kServiceMainItems[] = {TEXT("Print Pos Set"),
+                                              TEXT("Front Side Print Pos Set"),
+                                              TEXT("Back Side Print Pos Set"),
+                                              TEXT("Density Setup"),
+                                              TEXT("System Setup"),
+                                              TEXT("Head Info"),
+                                              TEXT("Option"),
+                                              TEXT("Dev Performance"),
+                                              TEXT("Clean Record"),
+                                              TEXT("Clean Period")};
 
 const Bytes kPasswordRead = {0x1D, 0x52, 0x82};
 const Bytes kPostWrite = {0x1D, 0x01, 0x30};
@@ -21,26 +28,26 @@ UINT CheckOf(HWND dialog, int id) {
 }
 
 // The next message box's text, answered with OK; empty when none opened.
-std::u16string AnswerNextBox() {
+WideString AnswerNextBox() {
   auto box = wt::WaitForMessageBox(WaitMs());
   if (!box) return {};
   wt::AnswerMessageBox(box->hwnd, IDOK);
-  return box->caption + u": " + box->text;
+  return box->caption + TEXT(": ") + box->text;
 }
 
 TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   ASSERT_TRUE(Attach(0));
   ASSERT_TRUE(printer_->SetPassword("246810"));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
 
   // A wrong password keeps the dialog open; Escape then leaves the utility in User mode.
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
   const size_t before = printer_->Commands().size();
-  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"135790"));
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, TEXT("135790")));
   wt::Click(wt::FindControl(verify, IDOK));
-  EXPECT_EQ(AnswerNextBox(), u"Error: Input a wrong password. Input again please !");
+  EXPECT_EQ(AnswerNextBox(), TEXT("Error: Input a wrong password. Input again please !"));
   ASSERT_TRUE(IsWindow(verify));
   SavePicture(verify, "service-password-verify");
   wt::Click(wt::FindControl(verify, CDlgPasswordVerify::kPasswordEditId));
@@ -51,10 +58,10 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_EQ(CommandsSince(before), std::vector<Bytes>{kPasswordRead}) << "no read starts";
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
-            u"Printer Info");
+            TEXT("Printer Info"));
 
   const size_t beforeService = printer_->Commands().size();
-  ASSERT_TRUE(EnterServiceMode(dialog, u"246810"));
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("246810")));
   EXPECT_EQ(dialog_->State().UtilityMode, ServiceMode);
   // The mode change cleared the values: its first read asks for every group, User ones too.
   EXPECT_GE(IndexOf(CommandsSince(beforeService), GroupRead(0x5200)), 0);
@@ -69,9 +76,9 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   }
   EXPECT_TRUE(tree[0].selected);
   EXPECT_EQ(Column(dialog, 0),
-            (std::vector<std::u16string>{u"Film VTC Print Pos", u"Film HRZ Print Pos",
-                                         u"Film HRZ Pos Set", u"Card HRZ Print Pos"}));
-  for (const std::u16string& status : Column(dialog, 1)) EXPECT_NE(status, u"");
+            (std::vector<WideString>{TEXT("Film VTC Print Pos"), TEXT("Film HRZ Print Pos"),
+                                         TEXT("Film HRZ Pos Set"), TEXT("Card HRZ Print Pos")}));
+  for (const WideString& status : Column(dialog, 1)) EXPECT_NE(status, TEXT(""));
   SavePicture(dialog, "usb-service-print-pos-set");
 
   // Back to User mode: its tree, and a read of every group again.
@@ -80,22 +87,22 @@ TEST_F(UtilityDialogTest, ServiceModeOpensOnlyWithThePrintersPassword) {
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_EQ(dialog_->State().UtilityMode, UserMode);
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE)).size(), 10u);
-  EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
+  EXPECT_EQ(CellOf(dialog, TEXT("Total Count"), 1), TEXT("1873"));
 }
 
 TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
   ASSERT_TRUE(Attach(0));
   printer_->SetOverride({.prefix = {0x1C, 0x41, 0x4F, 0x00}, .kind = v820sim::OverrideKind::Busy});
-  HWND dialog = Open(u"V820");
+  HWND dialog = Open(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{u"Error: The printer's interface is busy."});
+  ASSERT_EQ(AnswerBoxesUntilRead(dialog), Boxes{TEXT("Error: The printer's interface is busy.")});
   ASSERT_EQ(dialog_->State().ParametersValid, 0);
   printer_->ClearOverrides();
 
   ResetEvent(dialog_->State().ReadDoneEvent);
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
-  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"000000"));
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, TEXT("000000")));
   wt::Click(wt::FindControl(verify, IDOK));
   ASSERT_TRUE(WaitGone(verify, dialog));
   ASSERT_TRUE(WaitForRead(dialog)) << "User mode reads every group again";
@@ -104,25 +111,25 @@ TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
   EXPECT_EQ(CheckOf(dialog, IDC_SERVICE_MODE), static_cast<UINT>(BST_UNCHECKED));
   EXPECT_FALSE(Enabled(dialog, IDC_MODIFY));
   EXPECT_EQ(wt::ReadTreeItems(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE))[0].text,
-            u"Printer Info");
+            TEXT("Printer Info"));
   EXPECT_EQ(dialog_->State().ParametersValid, 1);
-  EXPECT_EQ(CellOf(dialog, u"Total Count", 1), u"1873");
+  EXPECT_EQ(CellOf(dialog, TEXT("Total Count"), 1), TEXT("1873"));
 }
 
 TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode) {
   ASSERT_TRUE(Attach(0));
   ASSERT_TRUE(printer_->SetPassword("123456"));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
 
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
   wt::ClickAt(wt::FindControl(verify, CDlgPasswordVerify::kChangeLinkId), POINT{12, 6});
-  HWND change = wt::WaitForWindow(u"Change Password", WaitMs());
+  HWND change = wt::WaitForWindow(TEXT("Change Password"), WaitMs());
   ASSERT_NE(change, nullptr);
-  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kOldEditId, u"123456"));
-  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kNewEditId, u"654321"));
-  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kConfirmEditId, u"654321"));
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kOldEditId, TEXT("123456")));
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kNewEditId, TEXT("654321")));
+  ASSERT_TRUE(TypeInto(change, CChangePasswordDlg::kConfirmEditId, TEXT("654321")));
   SavePicture(change, "service-password-change");
   const size_t before = printer_->Commands().size();
   wt::Click(wt::FindControl(change, IDOK));
@@ -136,7 +143,7 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
   EXPECT_EQ(CommandsSince(before), (std::vector<Bytes>{kPasswordRead, write}));
   EXPECT_EQ(dialog_->State().UtilityMode, UserMode) << "a change verifies nobody";
 
-  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, u"654321"));
+  ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, TEXT("654321")));
   wt::Click(wt::FindControl(verify, IDOK));
   ASSERT_TRUE(WaitGone(verify, dialog));
   ASSERT_TRUE(WaitForRead(dialog));
@@ -145,27 +152,28 @@ TEST_F(UtilityDialogTest, ChangedPasswordIsSentWithItsSumAndThenOpensServiceMode
 
 TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange) {
   ASSERT_TRUE(Attach(0));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
-  ASSERT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 2), u"mm");
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
+  ASSERT_EQ(CellOf(dialog, TEXT("Card HRZ Print Pos"), 2), TEXT("mm"));
 
   // The edit box takes digits only; a paste (here its text set as a paste leaves it) brings
   // the point.
-  HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  HWND edit = OpenEditor(dialog, TEXT("Card HRZ Print Pos"), CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
-  wt::TypeText(u"5.05");
+  wt::TypeText(TEXT("5.05"));
   ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
-  EXPECT_EQ(wt::WindowText(edit), u"505");
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.06"));
+  EXPECT_EQ(wt::WindowText(edit), TEXT("505"));
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("5.06")));
   size_t before = printer_->Commands().size();
-  ASSERT_EQ(WriteAndAnswer(dialog),
-            Boxes{u"Error: Param \"Card HRZ Print Pos\" out of the range. Input again please!"});
+  ASSERT_EQ(
+      WriteAndAnswer(dialog),
+      Boxes{TEXT("Error: Param \"Card HRZ Print Pos\" out of the range. Input again please!")});
   EXPECT_EQ(IndexOf(CommandsSince(before), {0x1C}), -1);
 
-  edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  edit = OpenEditor(dialog, TEXT("Card HRZ Print Pos"), CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"5.05"));
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("5.05")));
   before = printer_->Commands().size();
   ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
   const std::vector<Bytes> sent = CommandsSince(before);
@@ -178,16 +186,16 @@ TEST_F(UtilityDialogTest, PrintPositionWriteEndsWithTheResetAndRefusesOutOfRange
   EXPECT_GT(reset, write);
   EXPECT_LT(reset, IndexOf(sent, GroupRead(0x4D02))) << "the write ends with the reset";
   EXPECT_EQ(IndexOf(sent, kPostWrite), -1);
-  EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"5.05");
+  EXPECT_EQ(CellOf(dialog, TEXT("Card HRZ Print Pos"), 1), TEXT("5.05"));
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 
 // The menu radios are hidden; their clicks come as the button's notifications.
 TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   ASSERT_TRUE(Attach(0));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
   UtilityDialogState& s = dialog_->State();
   ResetEvent(s.ReadDoneEvent);
   HWND factory = wt::FindControl(dialog, IDC_FACTORY_SETTING_MENU);
@@ -197,19 +205,20 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   EXPECT_EQ(s.SettingMenu, FactorySettingMenu);
   EXPECT_EQ(CheckOf(dialog, IDC_FACTORY_SETTING_MENU), static_cast<UINT>(BST_CHECKED));
 
-  HWND edit = OpenEditor(dialog, u"Card HRZ Print Pos", CEditAbleListCtrl::kEditBoxId);
+  HWND edit = OpenEditor(dialog, TEXT("Card HRZ Print Pos"), CEditAbleListCtrl::kEditBoxId);
   ASSERT_NE(edit, nullptr);
-  wt::TypeText(u"1");
+  wt::TypeText(TEXT("1"));
   ASSERT_TRUE(wt::WaitIdle(edit, WaitMs()));
   const size_t before = printer_->Commands().size();
   const int ended = ClickWrite(dialog);
   auto box = wt::WaitForMessageBox(WaitMs());
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->caption, u"Warning");
-  EXPECT_EQ(box->text,
-            u"Current EDS Type is \"Factory EDS\". If you write printer now, it will change the "
-            u"parameters that used in printer setting restoring. Click \"OK\" to continue, and "
-            u"\"Cancel\" to exit. ");
+  EXPECT_EQ(box->caption, TEXT("Warning"));
+  EXPECT_EQ(
+      box->text,
+      TEXT("Current EDS Type is \"Factory EDS\". If you write printer now, it will change the ")
+          TEXT("parameters that used in printer setting restoring. Click \"OK\" to continue, and ")
+              TEXT("\"Cancel\" to exit. "));
   EXPECT_EQ(box->flags & (MB_OKCANCEL | MB_ICONWARNING),
             static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
   wt::AnswerMessageBox(box->hwnd, IDCANCEL);
@@ -220,9 +229,9 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   const std::optional<Boxes> boxes = WriteAndAnswer(dialog);
   ASSERT_TRUE(boxes.has_value()) << "the write ended";
   ASSERT_EQ(boxes->size(), 1u);
-  EXPECT_TRUE((*boxes)[0].starts_with(u"Warning: Current EDS Type"));
+  EXPECT_TRUE((*boxes)[0].starts_with(TEXT("Warning: Current EDS Type")));
   EXPECT_GE(IndexOf(CommandsSince(before), {0x1C, 0x77, 0x4D, 0x02}), 0);
-  EXPECT_EQ(CellOf(dialog, u"Card HRZ Print Pos", 1), u"1.00");
+  EXPECT_EQ(CellOf(dialog, TEXT("Card HRZ Print Pos"), 1), TEXT("1.00"));
 
   // Back to User mode: the User menu again.
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
@@ -235,17 +244,17 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
 
 TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart) {
   ASSERT_TRUE(Attach(0));
-  HWND dialog = OpenAndRead(u"V820");
+  HWND dialog = OpenAndRead(TEXT("V820"));
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(EnterServiceMode(dialog, u"000000"));
-  ASSERT_TRUE(Select(dialog, u"Option"));
-  ASSERT_EQ(CellOf(dialog, u"3 In 1 Card Reader", 1), u"Disconnect");
+  ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
+  ASSERT_TRUE(Select(dialog, TEXT("Option")));
+  ASSERT_EQ(CellOf(dialog, TEXT("3 In 1 Card Reader"), 1), TEXT("Disconnect"));
 
-  HWND combo = OpenEditor(dialog, u"3 In 1 Card Reader", CEditAbleListCtrl::kComboBoxId);
+  HWND combo = OpenEditor(dialog, TEXT("3 In 1 Card Reader"), CEditAbleListCtrl::kComboBoxId);
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(wt::ReadControl(combo).entries,
-            (std::vector<std::u16string>{u"Disconnect", u"Connect"}));
-  ASSERT_TRUE(ChooseOption(combo, u"Connect"));
+            (std::vector<WideString>{TEXT("Disconnect"), TEXT("Connect")}));
+  ASSERT_TRUE(ChooseOption(combo, TEXT("Connect")));
   const size_t before = printer_->Commands().size();
   const int restarts = printer_->Restarts();
   ASSERT_EQ(WriteAndAnswer(dialog), Boxes{});
@@ -260,7 +269,7 @@ TEST_F(UtilityDialogTest, OptionDeviceConnectedEndsWithThePostWriteAndTheRestart
   EXPECT_EQ(printer_->Restarts(), restarts + 1);
   EXPECT_GT(IndexOf(sent, GroupRead(0x4D04)), postWrite) << "read again after the restart";
   EXPECT_EQ(dialog_->State().transfer.PostWritePending, 0);
-  EXPECT_EQ(CellOf(dialog, u"3 In 1 Card Reader", 1), u"Connect");
+  EXPECT_EQ(CellOf(dialog, TEXT("3 In 1 Card Reader"), 1), TEXT("Connect"));
   EXPECT_TRUE(printer_->ProtocolErrors().empty());
 }
 

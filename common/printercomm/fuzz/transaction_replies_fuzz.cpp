@@ -19,7 +19,7 @@ namespace {
 
 using printercomm::PortKind;
 
-const char16_t* PrinterOf(PortKind kind) {
+const WCHAR* PrinterOf(PortKind kind) {
   switch (kind) {
     case printercomm::PortKindUsb:
       return printercomm::testing::kUsbPrinter;

@@ -2,8 +2,8 @@
 // handle, reply delivery and the time limits of the transactions.
 #pragma once
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 namespace printercomm {
 

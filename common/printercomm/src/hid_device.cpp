@@ -1,20 +1,23 @@
 #include "printercomm/hid_transport.h"
 
 #include "printercomm/variant.h"
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
 
-char16_t Upper(char16_t c) {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+WCHAR Upper(WCHAR c) {
+  return c >= TEXT('a') && c <= TEXT('z') ? static_cast<WCHAR>(c - 32) : c;
 }
 
-bool HexDigits(const std::u16string& text, size_t at, USHORT* value) {
+bool HexDigits(const WideString& text, size_t at, USHORT* value) {
   if (at + 4 > text.size()) return false;
   USHORT v = 0;
   for (size_t i = at; i < at + 4; ++i) {
-    char16_t c = text[i];
-    int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    WCHAR c = text[i];
+    int digit = c >= TEXT('0') && c <= TEXT('9')   ? c - TEXT('0')
+                : c >= TEXT('A') && c <= TEXT('F') ? c - TEXT('A') + 10
+                                                   : -1;
     if (digit < 0) return false;
     v = static_cast<USHORT>(v * 16 + digit);
   }
@@ -26,10 +29,10 @@ bool HexDigits(const std::u16string& text, size_t at, USHORT* value) {
 
 int ParseHidVidPid(const WCHAR* path, USHORT* productId, USHORT* vendorId) {
   if (!path || !productId || !vendorId) return 0;
-  std::u16string upper(path);
-  for (char16_t& c : upper) c = Upper(c);
-  const size_t pid = upper.find(u"PID_"), vid = upper.find(u"VID_");
-  if (pid == std::u16string::npos || vid == std::u16string::npos) return 0;
+  WideString upper(path);
+  for (WCHAR& c : upper) c = Upper(c);
+  const size_t pid = upper.find(TEXT("PID_")), vid = upper.find(TEXT("VID_"));
+  if (pid == WideString::npos || vid == WideString::npos) return 0;
   USHORT p = 0, v = 0;
   // Four characters that are not hexadecimal digits are no ids.
   if (!HexDigits(upper, pid + 4, &p) || !HexDigits(upper, vid + 4, &v)) return 0;

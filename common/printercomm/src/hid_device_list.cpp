@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
@@ -34,7 +35,7 @@ class InterfaceSet {
 
   enum class Next { Path, Skip, End, OutOfMemory };
   // The interface path of member index.
-  Next PathAt(DWORD index, std::u16string* path) {
+  Next PathAt(DWORD index, WideString* path) {
     SP_DEVICE_INTERFACE_DATA data{};
     data.cbSize = sizeof data;
     if (!SetupDiEnumDeviceInterfaces(set_, nullptr, &guid_, index, &data))
@@ -97,7 +98,7 @@ int HidDeviceList::Enumerate() {
   int count = 0;
   for (DWORD index = 0;; ++index) {
     if (kVariant == Variant::PlugIn && index >= kPlugInListLimit) break;
-    std::u16string path;
+    WideString path;
     InterfaceSet::Next next = set.PathAt(index, &path);
     if (next == InterfaceSet::Next::End || next == InterfaceSet::Next::OutOfMemory) break;
     if (next == InterfaceSet::Next::Skip) continue;
@@ -126,14 +127,14 @@ HANDLE HidDeviceList::OpenByIds(USHORT vendorId, USHORT productId) {
         open_ = device.get();
         return device->handle();
       }
-      std::u16string path = device->path();
+      WideString path = device->path();
       if (!device->Open(path.c_str(), true, true, false, true)) continue;
       open_ = device.get();
       return device->handle();
     }
     return INVALID_HANDLE_VALUE;
   } else {
-    for (const std::u16string& path : paths_) {
+    for (const WideString& path : paths_) {
       USHORT product = 0, vendor = 0;
       if (!ParseHidVidPid(path.c_str(), &product, &vendor) || vendor != vendorId ||
           product != productId)

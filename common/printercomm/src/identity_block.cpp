@@ -4,6 +4,7 @@
 #include "printercomm/identity_block.h"
 #include "printercomm/printer_port.h"
 
+#include <winioctl.h>
 #include <usbprint.h>
 
 #include <algorithm>

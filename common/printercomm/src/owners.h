@@ -1,9 +1,9 @@
 // Owners of the system handles the port lookup opens, so that every path releases them.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 #include <setupapi.h>
-#include <winsock2.h>
 #include <winspool.h>
 
 namespace printercomm {

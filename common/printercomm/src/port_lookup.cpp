@@ -12,22 +12,23 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
 
-constexpr std::u16string_view kTcpIpMonitor = u"TELVORINE V820 TCP/IP Port Monitor";
-constexpr std::u16string_view kTcpIpDescription = u"TELVORINE V820 TCP/IP Port";
-constexpr std::u16string_view kHidMonitor = u"V820 HID Port Monitor";
-constexpr std::u16string_view kHidDescription = u"V820 HID Port";
+constexpr WideStringView kTcpIpMonitor = TEXT("TELVORINE V820 TCP/IP Port Monitor");
+constexpr WideStringView kTcpIpDescription = TEXT("TELVORINE V820 TCP/IP Port");
+constexpr WideStringView kHidMonitor = TEXT("V820 HID Port Monitor");
+constexpr WideStringView kHidDescription = TEXT("V820 HID Port");
 constexpr DWORD kUsbInterfaceLimit = 10;
 
-bool Equals(const WCHAR* text, std::u16string_view expected) {
-  return text && std::u16string_view(text) == expected;
+bool Equals(const WCHAR* text, WideStringView expected) {
+  return text && WideStringView(text) == expected;
 }
 
-bool HasPrefix(const WCHAR* text, std::u16string_view prefix) {
-  return text && std::u16string_view(text).starts_with(prefix);
+bool HasPrefix(const WCHAR* text, WideStringView prefix) {
+  return text && WideStringView(text).starts_with(prefix);
 }
 
 // The printer's level-2 information, or an empty buffer.
@@ -42,7 +43,7 @@ std::vector<BYTE> ReadPrinterInfo(HANDLE printer) {
 
 // The interface path of member `index` of the set: empty when it has none, nullopt past the
 // last member.
-std::optional<std::u16string> InterfacePath(HDEVINFO set, DWORD index) {
+std::optional<WideString> InterfacePath(HDEVINFO set, DWORD index) {
   SP_DEVICE_INTERFACE_DATA data{};
   data.cbSize = sizeof data;
   if (!SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, index, &data))
@@ -50,32 +51,32 @@ std::optional<std::u16string> InterfacePath(HDEVINFO set, DWORD index) {
   DWORD size = 0;
   SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &size, nullptr);
   constexpr size_t kPathAt = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
-  if (size <= kPathAt) return std::u16string();
+  if (size <= kPathAt) return WideString();
   std::vector<BYTE> buffer(size);
   auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
   detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
   if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, size, nullptr, nullptr))
-    return std::u16string();
-  std::u16string path(reinterpret_cast<const WCHAR*>(buffer.data() + kPathAt),
+    return WideString();
+  WideString path(reinterpret_cast<const WCHAR*>(buffer.data() + kPathAt),
                       (size - kPathAt) / sizeof(WCHAR));
-  path.resize(std::u16string_view(path.c_str()).size());
+  path.resize(WideStringView(path.c_str()).size());
   return path;
 }
 
 // The "Port Number" the class driver keeps for an interface; nullopt without one.
-std::optional<DWORD> UsbPortNumber(const std::u16string& path) {
+std::optional<DWORD> UsbPortNumber(const WideString& path) {
   RegistryKeyOwner classKey(SetupDiOpenClassRegKeyExW(&GUID_DEVINTERFACE_USBPRINT, KEY_READ,
                                                       DIOCR_INTERFACE, nullptr, nullptr));
   if (!classKey.valid()) return std::nullopt;
-  std::u16string name = path;
-  for (char16_t& c : name)
-    if (c == u'\\') c = u'#';
-  name += u"\\#\\Device Parameters\\";
+  WideString name = path;
+  for (WCHAR& c : name)
+    if (c == TEXT('\\')) c = TEXT('#');
+  name += TEXT("\\#\\Device Parameters\\");
   RegistryKeyOwner parameters;
   if (RegOpenKeyExW(classKey.get(), name.c_str(), 0, KEY_READ, parameters.out()) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD number = 0, type = 0, size = sizeof number;
-  if (RegQueryValueExW(parameters.get(), u"Port Number", nullptr, &type,
+  if (RegQueryValueExW(parameters.get(), TEXT("Port Number"), nullptr, &type,
                        reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     return std::nullopt;
@@ -102,18 +103,18 @@ int PrinterPort::OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, Por
   std::vector<BYTE> buffer;
   {
     PrinterOwner printer;
-    if (!OpenPrinterW(printerName, printer.out(), nullptr)) return 0;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.out(), nullptr)) return 0;
     buffer = ReadPrinterInfo(printer.get());
   }
   if (buffer.empty()) return 0;
   const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
 
   PortKind found = PortKindNone;
-  if (HasPrefix(info.pPortName, u"USB")) {
+  if (HasPrefix(info.pPortName, TEXT("USB"))) {
     found = PortKindUsb;
-  } else if (HasPrefix(info.pPortName, u"LPT")) {
+  } else if (HasPrefix(info.pPortName, TEXT("LPT"))) {
     found = PortKindLpt;
-  } else if (HasPrefix(info.pPortName, u"COM")) {
+  } else if (HasPrefix(info.pPortName, TEXT("COM"))) {
     found = PortKindCom;
   } else {
     PORT_INFO_2W port{};
@@ -180,7 +181,7 @@ int PrinterPort::OpenUsbPort(const PRINTER_INFO_2W& printer, HANDLE* handle) {
   const DWORD error = GetLastError();
   if (!set.valid() || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FLAGS) return 0;
   for (DWORD index = 0; index < kUsbInterfaceLimit; ++index) {
-    std::optional<std::u16string> path = InterfacePath(set.get(), index);
+    std::optional<WideString> path = InterfacePath(set.get(), index);
     if (!path) return 0;
     std::optional<DWORD> number = path->empty() ? std::nullopt : UsbPortNumber(*path);
     if (!number) continue;
@@ -200,10 +201,11 @@ int PrinterPort::OpenUsbPort(const PRINTER_INFO_2W& printer, HANDLE* handle) {
 int PrinterPort::ReadPortConfig(const WCHAR* portName, ACCESS_MASK access, BYTE* config,
                                 DWORD size) {
   if (!portName) return 0;
-  std::u16string name = u",XcvPort " + std::u16string(portName);
+  WideString name = TEXT(",XcvPort ") + WideString(portName);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   PrinterOwner transceiver;
-  if (!OpenPrinterW(name.c_str(), transceiver.out(), access ? &defaults : nullptr)) {
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), transceiver.out(),
+                    access ? &defaults : nullptr)) {
     SetLastError(ERROR_CAN_NOT_COMPLETE);
     return 0;
   }

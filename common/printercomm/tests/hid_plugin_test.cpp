@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
@@ -39,8 +40,8 @@ TEST_F(HidPlugIn, ListsPrintersWithLongReportsOnly) {
                                     .output_length = d.output});
   HidDeviceList list;
   ASSERT_EQ(list.Enumerate(), 2);
-  EXPECT_NE(list.paths()[0].find(u"b-long-input"), std::u16string::npos);
-  EXPECT_NE(list.paths()[1].find(u"c-long-output"), std::u16string::npos);
+  EXPECT_NE(list.paths()[0].find(TEXT("b-long-input")), WideString::npos);
+  EXPECT_NE(list.paths()[1].find(TEXT("c-long-output")), WideString::npos);
 }
 
 TEST_F(HidPlugIn, ExaminesTheFirstTwentyInterfacesOnly) {

@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <wide_string.h>
 
 namespace printercomm::testing {
 
 struct HidPrinter {
   std::unique_ptr<v820sim::Printer> printer;
-  std::u16string path;
+  WideString path;
 };
 
 // Serves a HID printer at root/<name>.sock (its network side on an address of its own) and
@@ -30,7 +31,7 @@ inline HidPrinter StartHidPrinter(const std::filesystem::path& root, const std::
   spec.name = name;
   spec.socket = config.hid_socket;
   std::string path = winplat::testing::AddHidDevice(spec);
-  return {std::move(printer), std::u16string(path.begin(), path.end())};
+  return {std::move(printer), WideString(path.begin(), path.end())};
 }
 
 }  // namespace printercomm::testing

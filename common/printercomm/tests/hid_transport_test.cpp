@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
@@ -15,16 +16,16 @@ using Bytes = std::vector<BYTE>;
 
 TEST(ParseHidVidPid, ReadsBothIdsInAnyLetterCase) {
   struct Case {
-    const char16_t* path;
+    const WCHAR* path;
     int result;
     USHORT vendor, product;
   } cases[] = {
-      {u"\\\\?\\hid#vid_0471&pid_0055#7&1&0#{4d1e55b2}", 1, 0x0471, 0x0055},
-      {u"\\\\?\\HID#VID_2867&PID_00AB#x", 1, 0x2867, 0x00AB},
-      {u"\\\\?\\hid#Pid_beef&vId_12cd#x", 1, 0x12CD, 0xBEEF},
-      {u"\\\\?\\hid#vid_0471#x", 0, 0, 0},
-      {u"\\\\?\\hid#vid_0471&pid_00", 0, 0, 0},
-      {u"\\\\?\\hid#vid_04g1&pid_0055", 0, 0, 0},
+      {TEXT("\\\\?\\hid#vid_0471&pid_0055#7&1&0#{4d1e55b2}"), 1, 0x0471, 0x0055},
+      {TEXT("\\\\?\\HID#VID_2867&PID_00AB#x"), 1, 0x2867, 0x00AB},
+      {TEXT("\\\\?\\hid#Pid_beef&vId_12cd#x"), 1, 0x12CD, 0xBEEF},
+      {TEXT("\\\\?\\hid#vid_0471#x"), 0, 0, 0},
+      {TEXT("\\\\?\\hid#vid_0471&pid_00"), 0, 0, 0},
+      {TEXT("\\\\?\\hid#vid_04g1&pid_0055"), 0, 0, 0},
   };
   for (const Case& c : cases) {
     USHORT product = 0, vendor = 0;
@@ -46,8 +47,8 @@ TEST_F(HidTransport, ListsThePrintersVendorsOnly) {
   HidDeviceList list;
   EXPECT_EQ(list.Enumerate(), 2);
   ASSERT_EQ(list.paths().size(), 2u);
-  EXPECT_NE(list.paths()[0].find(u"vid_0471"), std::u16string::npos);
-  EXPECT_NE(list.paths()[1].find(u"vid_2867"), std::u16string::npos);
+  EXPECT_NE(list.paths()[0].find(TEXT("vid_0471")), WideString::npos);
+  EXPECT_NE(list.paths()[1].find(TEXT("vid_2867")), WideString::npos);
   EXPECT_EQ(list.OpenByIds(0x1234, 0x0001), INVALID_HANDLE_VALUE);
 }
 

@@ -43,7 +43,7 @@ TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
   wt::ScopedClockScale fast(testing::TestScale(2));
   ASSERT_NO_FATAL_FAILURE(Attach());
   struct Case {
-    const char16_t* printer;
+    const WCHAR* printer;
     DWORD size;
     DWORD length;  // the device-information reply carries 60 bytes of the block
   } cases[] = {{testing::kUsbPrinter, 256, 256},
@@ -66,9 +66,9 @@ TEST_F(IdentityBlock, IsReadOverUsbAndTheNetworkInterfaceAndNotOverHid) {
   EXPECT_EQ(port_.ReadIdentityBlock(testing::kHidPrinter, block.data(), 256, &length), 1);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(block, Bytes(256, 0xEE));
-  wt::AddPrinter({.name = u"V820 LPT", .port = u"LPT1:"});
-  EXPECT_EQ(port_.ReadIdentityBlock(u"V820 LPT", block.data(), 256, &length), 0);
-  EXPECT_EQ(port_.ReadIdentityBlock(u"no such printer", block.data(), 256, &length), 0);
+  wt::AddPrinter({.name = TEXT("V820 LPT"), .port = TEXT("LPT1:")});
+  EXPECT_EQ(port_.ReadIdentityBlock(TEXT("V820 LPT"), block.data(), 256, &length), 0);
+  EXPECT_EQ(port_.ReadIdentityBlock(TEXT("no such printer"), block.data(), 256, &length), 0);
 }
 
 TEST_F(IdentityBlock, AUsbPrinterAtFaultGivesWhatItSentWithinFiveSeconds) {

@@ -32,7 +32,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   // The network interface's reply waits of a second, which must not end, keep half a second.
   std::optional<wt::ScopedClockScale> clock(std::in_place, testing::TestScale(2));
   struct Case {
-    const char16_t* printer;
+    const WCHAR* printer;
     int result;
     DWORD length;
   } cases[] = {{testing::kUsbPrinter, 1, 40},

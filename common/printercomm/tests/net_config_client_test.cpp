@@ -264,13 +264,14 @@ TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
   config.account_word = "qwert";
   auto printer = StartPrinter(config);
   ASSERT_TRUE(printer);
-  auto store = [](const char16_t* word) {
+  auto store = [](const WCHAR* word) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TELVORINE\\V820\\Network", 0,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\TELVORINE\\V820\\Network"), 0,
                               nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    DWORD size = static_cast<DWORD>((std::char_traits<char16_t>::length(word) + 1) * 2);
-    ASSERT_EQ(RegSetValueExW(key, u"AccountWord", 0, REG_SZ, reinterpret_cast<const BYTE*>(word), size),
+    DWORD size = static_cast<DWORD>((std::char_traits<WCHAR>::length(word) + 1) * 2);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("AccountWord"), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(word), size),
               ERROR_SUCCESS);
     RegCloseKey(key);
   };
@@ -279,11 +280,11 @@ TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
   DiscoveryRecord record{};
   std::memcpy(record.mac, printer->config().mac.data(), 6);
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply) << "the factory word";
-  ASSERT_NO_FATAL_FAILURE(store(u"qwert"));
+  ASSERT_NO_FATAL_FAILURE(store(TEXT("qwert")));
   EXPECT_EQ(client.ReadConfig(record), kNetConfigDone);
   EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "qwert\0qwert\0", 12));
   // A word the packets cannot carry falls back to the factory word.
-  ASSERT_NO_FATAL_FAILURE(store(u"qwertz"));
+  ASSERT_NO_FATAL_FAILURE(store(TEXT("qwertz")));
   EXPECT_EQ(client.ReadConfig(record), kNetConfigNoReply);
   EXPECT_EQ(0, std::memcmp(printer->UdpRequests().back().data() + 9, "tevul\0tevul\0", 12));
 }

@@ -14,12 +14,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <wide_string.h>
 
 namespace printercomm::testing {
 
-inline constexpr char16_t kUsbPrinter[] = u"V820 USB";
-inline constexpr char16_t kTcpPrinter[] = u"V820 TCP";
-inline constexpr char16_t kHidPrinter[] = u"V820 HID";
+inline constexpr WCHAR kUsbPrinter[] = TEXT("V820 USB");
+inline constexpr WCHAR kTcpPrinter[] = TEXT("V820 TCP");
+inline constexpr WCHAR kHidPrinter[] = TEXT("V820 HID");
 inline constexpr uint16_t kHidProduct = 0x0055;
 
 inline std::unique_ptr<v820sim::Printer> AttachPrinter(const std::filesystem::path& root,
@@ -32,8 +33,8 @@ inline std::unique_ptr<v820sim::Printer> AttachPrinter(const std::filesystem::pa
   auto printer = std::make_unique<v820sim::Printer>(config);
   if (!printer->Start()) return nullptr;
   wt::AddUsbPrinter({.name = "usb", .socket = config.usb_socket, .port_number = 1});
-  wt::AddPrinter({.name = kUsbPrinter, .port = u"USB001"});
-  const std::u16string tcpPort = u"IP_" + std::u16string(address.begin(), address.end());
+  wt::AddPrinter({.name = kUsbPrinter, .port = TEXT("USB001")});
+  const WideString tcpPort = TEXT("IP_") + WideString(address.begin(), address.end());
   wt::AddTcpIpPort(tcpPort, address);
   wt::AddPrinter({.name = kTcpPrinter, .port = tcpPort});
   wt::AddHidDevice({.name = "hid",
@@ -41,8 +42,8 @@ inline std::unique_ptr<v820sim::Printer> AttachPrinter(const std::filesystem::pa
                     .product_id = kHidProduct,
                     .input_length = config.hid_input_length,
                     .output_length = config.hid_output_length});
-  wt::AddHidPort(u"HID1", 0x0471, kHidProduct);
-  wt::AddPrinter({.name = kHidPrinter, .port = u"HID1"});
+  wt::AddHidPort(TEXT("HID1"), 0x0471, kHidProduct);
+  wt::AddPrinter({.name = kHidPrinter, .port = TEXT("HID1")});
   // The search for the network interface is a broadcast from the machine's own address.
   wt::SetBroadcastAddress(address);
   return printer;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <wide_string.h>
 
 namespace printercomm {
 namespace {
@@ -25,7 +26,7 @@ bool EchoAvailable() {
 class PortLookup : public ::testing::Test {
  protected:
   // Opens as the utility does for a command link.
-  int Open(const char16_t* printer, HANDLE* handle, PortKind* kind, int commandFlag = 0,
+  int Open(const WCHAR* printer, HANDLE* handle, PortKind* kind, int commandFlag = 0,
            int networkMode = kNetworkLocate) {
     return port_.OpenByPrinterName(printer, handle, kind, commandFlag, networkMode);
   }
@@ -39,7 +40,7 @@ TEST_F(PortLookup, OpensEachKindOfAttachment) {
   auto printer = AttachPrinter(machine_.Root(), address);
   ASSERT_TRUE(printer);
   struct Case {
-    const char16_t* printer;
+    const WCHAR* printer;
     PortKind kind;
   } cases[] = {{testing::kUsbPrinter, PortKindUsb},
                {testing::kTcpPrinter, PortKindTcpIp},
@@ -67,66 +68,66 @@ TEST_F(PortLookup, TheUsbPortNameNamesTheInterfaceByItsPortNumber) {
   wt::AddUsbPrinter({.name = "a-other", .socket = "/nowhere", .port_number = 2});
   wt::AddUsbPrinter(
       {.name = "b-printer", .socket = printer->config().usb_socket, .port_number = 3});
-  wt::AddPrinter({.name = u"V820 third", .port = u"USB003"});
+  wt::AddPrinter({.name = TEXT("V820 third"), .port = TEXT("USB003")});
   HANDLE handle = INVALID_HANDLE_VALUE;
   PortKind kind = PortKindNone;
-  ASSERT_EQ(Open(u"V820 third", &handle, &kind), 1);
+  ASSERT_EQ(Open(TEXT("V820 third"), &handle, &kind), 1);
   EXPECT_EQ(kind, PortKindUsb);
   port_.Close(&handle, kind, 0);
-  wt::AddPrinter({.name = u"V820 second", .port = u"USB002"});
-  EXPECT_EQ(Open(u"V820 second", &handle, &kind), 0) << "its device does not answer";
-  wt::AddPrinter({.name = u"V820 nowhere", .port = u"USB009"});
-  EXPECT_EQ(Open(u"V820 nowhere", &handle, &kind), 0) << "no interface has its number";
+  wt::AddPrinter({.name = TEXT("V820 second"), .port = TEXT("USB002")});
+  EXPECT_EQ(Open(TEXT("V820 second"), &handle, &kind), 0) << "its device does not answer";
+  wt::AddPrinter({.name = TEXT("V820 nowhere"), .port = TEXT("USB009")});
+  EXPECT_EQ(Open(TEXT("V820 nowhere"), &handle, &kind), 0) << "no interface has its number";
 }
 
 TEST_F(PortLookup, RefusesWhatItCannotReach) {
-  wt::AddPort({.name = u"IP_os",
-               .monitor = u"Standard TCP/IP Port",
-               .description = u"Standard TCP/IP Port"});
-  wt::AddHidPort(u"HID0", 0, 0x0055);
+  wt::AddPort({.name = TEXT("IP_os"),
+               .monitor = TEXT("Standard TCP/IP Port"),
+               .description = TEXT("Standard TCP/IP Port")});
+  wt::AddHidPort(TEXT("HID0"), 0, 0x0055);
   struct Case {
     const char* name;
-    const char16_t* port;
+    const WCHAR* port;
     int result;
     HANDLE handle;  // what the handle variable holds afterwards
     PortKind kind;  // what the kind variable holds afterwards
   } cases[] = {
-      {"a parallel port", u"LPT1:", 0, INVALID_HANDLE_VALUE, PortKindCom},
-      {"a serial port", u"COM2:", 0, INVALID_HANDLE_VALUE, PortKindCom},
-      {"the system's own TCP/IP monitor", u"IP_os", 0, nullptr, PortKindCom},
-      {"a HID port without a vendor id", u"HID0", 0, nullptr, PortKindCom},
-      {"a port the spooler does not list", u"FILE:", 1, nullptr, PortKindNone},
+      {"a parallel port", TEXT("LPT1:"), 0, INVALID_HANDLE_VALUE, PortKindCom},
+      {"a serial port", TEXT("COM2:"), 0, INVALID_HANDLE_VALUE, PortKindCom},
+      {"the system's own TCP/IP monitor", TEXT("IP_os"), 0, nullptr, PortKindCom},
+      {"a HID port without a vendor id", TEXT("HID0"), 0, nullptr, PortKindCom},
+      {"a port the spooler does not list", TEXT("FILE:"), 1, nullptr, PortKindNone},
   };
   for (const Case& c : cases) {
-    wt::AddPrinter({.name = u"V820", .port = c.port});
+    wt::AddPrinter({.name = TEXT("V820"), .port = c.port});
     HANDLE handle = nullptr;
     PortKind kind = PortKindCom;
-    EXPECT_EQ(Open(u"V820", &handle, &kind), c.result) << c.name;
+    EXPECT_EQ(Open(TEXT("V820"), &handle, &kind), c.result) << c.name;
     EXPECT_EQ(handle, c.handle) << c.name;
     EXPECT_EQ(kind, c.kind) << c.name;
   }
   HANDLE handle = nullptr;
   PortKind kind = PortKindNone;
   EXPECT_EQ(Open(nullptr, &handle, &kind), 0);
-  EXPECT_EQ(Open(u"no such printer", &handle, &kind), 0);
+  EXPECT_EQ(Open(TEXT("no such printer"), &handle, &kind), 0);
 }
 
 TEST_F(PortLookup, ATcpIpPrinterThatAnswersOnlyTheEchoIsFoundWithoutASocket) {
   if (!EchoAvailable()) GTEST_SKIP() << "raw ICMP sockets need root here";
   // Nothing listens on port 9100 of these addresses; the second answers no echo either.
   const std::string echo = wt::FreeLoopbackAddress(), silent = wt::FreeLoopbackAddress();
-  wt::AddTcpIpPort(u"IP_echo", echo);
-  wt::AddTcpIpPort(u"IP_silent", silent);
+  wt::AddTcpIpPort(TEXT("IP_echo"), echo);
+  wt::AddTcpIpPort(TEXT("IP_silent"), silent);
   wt::SetSilentHosts({silent});
   struct Case {
-    const char16_t* port;
+    const WCHAR* port;
     int result;
-  } cases[] = {{u"IP_echo", 1}, {u"IP_silent", 0}};
+  } cases[] = {{TEXT("IP_echo"), 1}, {TEXT("IP_silent"), 0}};
   for (const Case& c : cases) {
-    wt::AddPrinter({.name = u"V820", .port = c.port});
+    wt::AddPrinter({.name = TEXT("V820"), .port = c.port});
     HANDLE handle = nullptr;
     PortKind kind = PortKindNone;
-    EXPECT_EQ(Open(u"V820", &handle, &kind), c.result);
+    EXPECT_EQ(Open(TEXT("V820"), &handle, &kind), c.result);
     EXPECT_EQ(handle, nullptr) << "no socket is given";
     EXPECT_EQ(kind, c.result ? PortKindTcpIp : PortKindNone);
   }
@@ -154,12 +155,12 @@ TEST_F(PortLookup, WithoutACommandLinkATcpIpPrinterIsLocatedOrItsRecordCleared) 
 }
 
 TEST_F(PortLookup, FindPortCopiesTheRecordOfThatExactName) {
-  wt::AddTcpIpPort(u"IP_a", "127.0.0.5");
+  wt::AddTcpIpPort(TEXT("IP_a"), "127.0.0.5");
   PORT_INFO_2W info{};
-  ASSERT_EQ(port_.FindPort(u"IP_a", &info), 1);
-  EXPECT_EQ(std::u16string(info.pMonitorName), u"TELVORINE V820 TCP/IP Port Monitor");
-  EXPECT_EQ(port_.FindPort(u"IP_", &info), 0);
-  EXPECT_EQ(port_.FindPort(u"ip_a", &info), 0);
+  ASSERT_EQ(port_.FindPort(TEXT("IP_a"), &info), 1);
+  EXPECT_EQ(WideString(info.pMonitorName), TEXT("TELVORINE V820 TCP/IP Port Monitor"));
+  EXPECT_EQ(port_.FindPort(TEXT("IP_"), &info), 0);
+  EXPECT_EQ(port_.FindPort(TEXT("ip_a"), &info), 0);
 }
 
 }  // namespace

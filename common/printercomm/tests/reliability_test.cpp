@@ -52,7 +52,7 @@ TEST_P(Cycles, AThousandLeaveNoDescriptorOrThreadBehind) {
   wt::ScopedMachine machine;
   auto printer = testing::AttachPrinter(machine.Root(), wt::FreeLoopbackAddress());
   ASSERT_TRUE(printer);
-  const char16_t* name = c.kind == PortKindUsb     ? testing::kUsbPrinter
+  const WCHAR* name = c.kind == PortKindUsb     ? testing::kUsbPrinter
                          : c.kind == PortKindTcpIp ? testing::kTcpPrinter
                                                    : testing::kHidPrinter;
   const BYTE command[] = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};

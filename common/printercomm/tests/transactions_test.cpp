@@ -24,7 +24,7 @@ using v820sim::Fault;
 const Bytes kCommand = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr int kReplyLength = 40;
 
-const char16_t* PrinterOf(PortKind kind) {
+const WCHAR* PrinterOf(PortKind kind) {
   switch (kind) {
     case PortKindUsb:
       return testing::kUsbPrinter;
@@ -37,7 +37,7 @@ const char16_t* PrinterOf(PortKind kind) {
     case PortKindCom:
       break;
   }
-  return u"";
+  return TEXT("");
 }
 
 // A printer attached over every kind of port, and the port that opens it.

@@ -44,12 +44,12 @@ class Input {
 struct Printer {
   Printer() {
     winplat::testing::AddPrinter({});
-    OpenPrinterW(u"V820", &handle, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle, nullptr);
   }
   // A fresh spool file per input, so that a long run does not fill the disk.
   void StartDocument() {
     DOC_INFO_1W info = {
-        .pDocName = const_cast<LPWSTR>(u"Fuzz"), .pOutputFile = nullptr, .pDatatype = nullptr};
+        .pDocName = const_cast<LPWSTR>(TEXT("Fuzz")), .pOutputFile = nullptr, .pDatatype = nullptr};
     AbortPrinter(handle);
     StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info));
   }
@@ -67,7 +67,7 @@ Printer& ThePrinter() {
 DocSettings Doc(Input& in) {
   DocSettings doc = in.Get<DocSettings>();
   doc.Copies %= 4;
-  std::memcpy(doc.PrinterName, u"V820", sizeof u"V820");
+  std::memcpy(doc.PrinterName, TEXT("V820"), sizeof TEXT("V820"));
   return doc;
 }
 
@@ -139,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 9:
         // The printer goes away half-way through a page, or comes back.
-        winplat::testing::FailWritePrinter(u"V820", in.Get<uint8_t>() & 1 ? 200 : UINT64_MAX);
+        winplat::testing::FailWritePrinter(TEXT("V820"), in.Get<uint8_t>() & 1 ? 200 : UINT64_MAX);
         break;
     }
   }
   ZEndJob();
-  winplat::testing::FailWritePrinter(u"V820", UINT64_MAX);
+  winplat::testing::FailWritePrinter(TEXT("V820"), UINT64_MAX);
   return 0;
 }

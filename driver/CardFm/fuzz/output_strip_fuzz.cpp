@@ -2,6 +2,7 @@
 // not), the side settings and the bytes of the rows and the map. The caller's buffers are as
 // large as the page record says, and no larger.
 #include <windows.h>
+#include <wide_string.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -45,7 +46,7 @@ struct Files {
     WCHAR folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     for (int k = 0; k < kPlaneSetCount * kPanelPlaneCount; ++k) {
-      const std::u16string name = std::u16string(folder) + u"fuzz" + char16_t(u'a' + k);
+      const WideString name = WideString(folder) + TEXT("fuzz") + WCHAR(TEXT('a') + k);
       planes[k] = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_ARCHIVE, nullptr);
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
@@ -47,8 +48,8 @@ TEST(RunLength, PacksRunsAndLiterals) {
 class PlaneFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = CreateFileW(u"C:\\plane.raw", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        0, nullptr);
+    file_ = CreateFileW(TEXT("C:\\plane.raw"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                        CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file_, INVALID_HANDLE_VALUE);
   }
   void TearDown() override { CloseHandle(file_); }
@@ -141,14 +142,15 @@ class ImageFilePlane : public ::testing::Test {
 };
 
 TEST_F(ImageFilePlane, CopiesTheRedOfEachPixelWhereTheImageLands) {
-  const std::u16string rgb = WriteTempFile(u"rgb.bmp", MakeBmp(6, 4, 24, {}, Numbered));
+  const WideString rgb = WriteTempFile(TEXT("rgb.bmp"), MakeBmp(6, 4, 24, {}, Numbered));
   std::vector<DWORD> palette(256);
   for (DWORD i = 0; i < 256; ++i) palette[i] = Numbered(LONG(i % 10), LONG(i / 10));
-  const std::u16string indexed = WriteTempFile(
-      u"indexed.bmp", MakeBmp(6, 4, 8, palette, [](LONG x, LONG y) { return DWORD(10 * y + x); }));
+  const WideString indexed =
+      WriteTempFile(TEXT("indexed.bmp"),
+                    MakeBmp(6, 4, 8, palette, [](LONG x, LONG y) { return DWORD(10 * y + x); }));
   struct Case {
     const char* name;
-    const std::u16string& path;
+    const WideString& path;
     UINT32 width, height;
     bool invert;
     // The image pixel plane pixel (x, y) takes; false where the plane keeps its 0x55.
@@ -190,7 +192,7 @@ TEST_F(ImageFilePlane, ReadsATopDownFile) {
   std::swap_ranges(file.begin() + pixels, file.begin() + pixels + row, file.begin() + pixels + row);
   const LONG height = -2;
   std::memcpy(file.data() + 22, &height, sizeof height);
-  const std::u16string path = WriteTempFile(u"top-down.bmp", file);
+  const WideString path = WriteTempFile(TEXT("top-down.bmp"), file);
   std::vector<BYTE> plane(6, 0);
   ASSERT_EQ(LoadImageFileToPlane(path.c_str(), plane.data(), 3, 2, false), 1);
   EXPECT_EQ(plane, (std::vector<BYTE>{0, 1, 2, 10, 11, 12}));
@@ -218,15 +220,15 @@ TEST_F(ImageFilePlane, AFileTheKitCannotLoadLeavesThePlaneAlone) {
   for (const Case& c : cases) {
     std::vector<BYTE> file = good;
     c.spoil(file);
-    const std::u16string path = WriteTempFile(u"spoilt.bmp", file);
+    const WideString path = WriteTempFile(TEXT("spoilt.bmp"), file);
     std::vector<BYTE> plane(6, 0x55);
     EXPECT_EQ(LoadImageFileToPlane(path.c_str(), plane.data(), 3, 2, false), 0) << c.name;
     EXPECT_EQ(plane, std::vector<BYTE>(6, 0x55)) << c.name;
   }
   std::vector<BYTE> plane(6, 0x55);
-  EXPECT_EQ(LoadImageFileToPlane(u"C:\\missing.bmp", plane.data(), 3, 2, false), 0);
+  EXPECT_EQ(LoadImageFileToPlane(TEXT("C:\\missing.bmp"), plane.data(), 3, 2, false), 0);
   EXPECT_EQ(LoadImageFileToPlane(nullptr, plane.data(), 3, 2, false), 0);
-  EXPECT_EQ(LoadImageFileToPlane(u"C:\\missing.bmp", plane.data(), 0, 2, false), 0);
+  EXPECT_EQ(LoadImageFileToPlane(TEXT("C:\\missing.bmp"), plane.data(), 0, 2, false), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "layer_panels/bmp_format.h"
 #include "layer_panels/bmp_reader.h"
 #include "winplat_testing/machine.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -249,8 +250,8 @@ class BmpFileTest : public ::testing::Test {
 };
 
 TEST_F(BmpFileTest, ReadsAFileAndRefusesAMissingOne) {
-  const std::u16string path =
-      separation_test::WriteTempFile(u"numbered.bmp", MakeBmp(6, 4, 8, GreyPalette(), Numbered));
+  const WideString path = separation_test::WriteTempFile(TEXT("numbered.bmp"),
+                                                         MakeBmp(6, 4, 8, GreyPalette(), Numbered));
   std::vector<BYTE> plane(6 * 4, 0);
   BmpReader reader;
   ASSERT_EQ(reader.ReadFile(path.c_str(), plane.data(), 6, 4, 0), 1);

@@ -3,6 +3,7 @@
 #include <winplat_testing/spooler.h>
 
 #include <gmock/gmock.h>
+#include <wide_string.h>
 
 namespace cardfm_testing {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(Copies, CardLeftInThePrinterGoesOnceAndItsFileWithTheJob) {
   ASSERT_NO_FATAL_FAILURE(StartJob(doc));
   Page(10, 1);
   EXPECT_TRUE(CopiesFileExists());
-  const std::u16string copiesFile = Job().CopiesFileName;
+  const WideString copiesFile = Job().CopiesFileName;
   ZEndDoc();
   ZEndJob();
   EXPECT_EQ(GetFileAttributesW(copiesFile.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -95,10 +96,10 @@ TEST_F(Copies, FailedReplayDropsTheCardsCopies) {
   ASSERT_NO_FATAL_FAILURE(StartJob(CopiesDoc(2, 0, 2)));
   // The printer takes the first card once and fails its copy.
   constexpr uint64_t kCard = 16 + 16 + 32 + kPageWidth * kPageLines + 16 + 16;
-  winplat::testing::FailWritePrinter(u"V820", kCard);
+  winplat::testing::FailWritePrinter(TEXT("V820"), kCard);
   Page(10, 0);
   EXPECT_FALSE(CopiesFileExists());
-  winplat::testing::FailWritePrinter(u"V820", UINT64_MAX);
+  winplat::testing::FailWritePrinter(TEXT("V820"), UINT64_MAX);
   Page(20, 1);
   EXPECT_THAT(CardValues(Stream()), ElementsAre(10, 20, 20));
 }
@@ -109,7 +110,7 @@ TEST_F(Copies, CopiesFileThatCannotBeCreatedCostsOnlyTheCopies) {
   WCHAR folder[MAX_PATH];
   WCHAR name[MAX_PATH];
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
-  ASSERT_NE(GetTempFileNameW(folder, u"pel", GetCurrentThreadId(), name), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, TEXT("pel"), GetCurrentThreadId(), name), 0u);
   ASSERT_TRUE(CreateDirectoryW(name, nullptr));
   EXPECT_GT(Page(10, 1), 0);
   EXPECT_THAT(CardValues(Stream()), ElementsAre(10));

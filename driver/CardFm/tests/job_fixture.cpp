@@ -8,14 +8,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <wide_string.h>
 
 namespace cardfm_testing {
 
 using sim::stream::Command;
 
-DocSettings MakeDoc(const std::u16string& printer) {
+DocSettings MakeDoc(const WideString& printer) {
   DocSettings doc = {};
-  std::memcpy(doc.DocumentName, u"Card", sizeof u"Card");
+  std::memcpy(doc.DocumentName, TEXT("Card"), sizeof TEXT("Card"));
   std::copy(printer.begin(), printer.end(), doc.PrinterName);
   doc.Copies = 1;
   doc.TotalPages = 1;
@@ -86,10 +87,10 @@ std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packet
 void JobFixture::SetUp() {
   machine_ = std::make_unique<winplat::testing::ScopedMachine>();
   winplat::testing::AddPrinter({});
-  ASSERT_TRUE(OpenPrinterW(u"V820", &printer_, nullptr));
-  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"),
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
-                      .pDatatype = const_cast<LPWSTR>(u"RAW")};
+                      .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};
   ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
 }
 
@@ -142,7 +143,7 @@ void JobFixture::FillPage(int set, const std::vector<int>& planes) {
 }
 
 std::vector<uint8_t> JobFixture::Output() const {
-  return winplat::testing::PrinterOutput(u"V820");
+  return winplat::testing::PrinterOutput(TEXT("V820"));
 }
 
 sim::stream::Stream JobFixture::Stream() const {

@@ -14,11 +14,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 namespace cardfm_testing {
 
 // A one-sided YMCK job of one copy on the given printer.
-DocSettings MakeDoc(const std::u16string& printer = u"V820");
+DocSettings MakeDoc(const WideString& printer = TEXT("V820"));
 // A page of width x lines dots, every row SourceStride = width apart.
 PageSettings MakePage(WORD width, WORD lines);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <functional>
@@ -60,7 +62,7 @@ TEST_P(SpecialPlaneTest, BuildsTheLayersPlane) {
   layer.CoverageMode = c.mode;
   layer.CoverageColor = c.coverageColor;
   if (c.bitmap) {
-    const std::u16string path = WriteTempFile(u"layer.bmp", c.bitmap());
+    const WideString path = WriteTempFile(TEXT("layer.bmp"), c.bitmap());
     std::copy(path.begin(), path.end(), layer.ImagePath);
   }
   SeparationJob job(MakeDoc());
@@ -113,7 +115,7 @@ class SpecialPanelsTest : public ::testing::Test {
 // A companion program's image for page 2, layer S, replaces what the layer's mode gives.
 TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   DocSettings doc = MakeDoc();
-  std::u16string_view name = u"Badge";
+  WideStringView name = TEXT("Badge");
   std::copy(name.begin(), name.end(), doc.DocumentName);
   PageSettings page = MakePage(kWidth, kLines);
   LayerSettings& layer = page.Side.Layers[kLayerS];
@@ -125,10 +127,10 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   // The companion program writes through a handle of its own.
   HANDLE companion = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(job.PrinterName().c_str(), &companion, &access));
-  const std::u16string image = WriteTempFile(u"silver.bmp", HalfBlack(24));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(job.PrinterName().c_str()), &companion, &access));
+  const WideString image = WriteTempFile(TEXT("silver.bmp"), HalfBlack(24));
   ASSERT_EQ(SetPrinterDataExW(companion, TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
-                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(image.c_str())),
+                              reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(image.c_str())),
                               DWORD((image.size() + 1) * sizeof(WCHAR))),
             ERROR_SUCCESS);
   ClosePrinter(companion);
@@ -205,8 +207,8 @@ TEST_F(SpecialPanelsTest, SideWithoutAMaskHasNone) {
 // A user's mask bitmap of the card's size, marked in its top-left corner: a portrait page draws
 // it turned unless the page itself is turned, a landscape page the other way round.
 TEST_F(SpecialPanelsTest, UserMaskIsTurnedByOrientationAndPageTurn) {
-  const std::u16string path =
-      WriteTempFile(u"mask.bmp", MakeBmp(kMaskWidth, kMaskHeight, 1, {0x000000, 0xFFFFFF},
+  const WideString path =
+      WriteTempFile(TEXT("mask.bmp"), MakeBmp(kMaskWidth, kMaskHeight, 1, {0x000000, 0xFFFFFF},
                                          [](LONG x, LONG y) -> DWORD { return x < 10 && y < 10; }));
   struct Case {
     BYTE orientation;

@@ -448,13 +448,13 @@ TEST_F(PageOutput, FailedWriteEndsThePageAndDropsIt) {
   ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   FillPage(0, {0, 3});
   // The printer takes the side start, the job parameters and the yellow panel's header only.
-  winplat::testing::FailWritePrinter(u"V820", 16 + 16 + 32);
+  winplat::testing::FailWritePrinter(TEXT("V820"), 16 + 16 + 32);
   EXPECT_EQ(ZEndPage(0), 16 + 16 + 32);
   EXPECT_EQ(Job().JobState, JobStatePageEnded);
   EXPECT_EQ(Job().SideHasData[0], 0u);
 
   // The next page carries its own rows only.
-  winplat::testing::FailWritePrinter(u"V820", UINT64_MAX);
+  winplat::testing::FailWritePrinter(TEXT("V820"), UINT64_MAX);
   ASSERT_NO_FATAL_FAILURE(StartPage(MakePage(kWidth, kLines)));
   Fill(0, 3, 99, kLines);
   const size_t before = Output().size();

@@ -2,6 +2,7 @@
 // read from the resources, and the holder rules they share.
 #include "screen_matrix_helpers.h"
 
+#include <afxwin.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>

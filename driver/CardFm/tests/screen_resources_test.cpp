@@ -2,6 +2,7 @@
 // module that holds the library's code.
 #include "screen_matrix_helpers.h"
 
+#include <afxwin.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>

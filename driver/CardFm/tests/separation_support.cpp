@@ -10,6 +10,7 @@
 #include "job/job_map.h"
 #include "layer_panels/bmp_format.h"
 #include "winplat_testing/spooler.h"
+#include <wide_string.h>
 
 namespace separation_test {
 
@@ -109,10 +110,10 @@ std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<
   return file;
 }
 
-std::u16string WriteTempFile(const std::u16string& name, const std::vector<BYTE>& bytes) {
+WideString WriteTempFile(const WideString& name, const std::vector<BYTE>& bytes) {
   WCHAR folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
-  std::u16string path = std::u16string(folder) + name;
+  WideString path = WideString(folder) + name;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -124,12 +125,12 @@ std::u16string WriteTempFile(const std::u16string& name, const std::vector<BYTE>
 
 SeparationJob::SeparationJob(const DocSettings& doc) {
   static int printers = 0;
-  printerName_ = u"V820 " + std::u16string(1, char16_t(u'A' + printers++ % 26));
+  printerName_ = TEXT("V820 ") + WideString(1, WCHAR(TEXT('A') + printers++ % 26));
   winplat::testing::AddPrinter({.name = printerName_});
-  EXPECT_TRUE(OpenPrinterW(printerName_.c_str(), &printer_, nullptr));
-  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Card"),
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
+  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
-                      .pDatatype = const_cast<LPWSTR>(u"RAW")};
+                      .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};
   EXPECT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
   EXPECT_EQ(ZStartJob(), 1);
   EXPECT_EQ(ZStartDoc(&doc, printer_, nullptr), 0);

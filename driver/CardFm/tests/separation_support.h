@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <functional>
 #include <string>
@@ -36,7 +37,7 @@ PageSettings MakePage(UINT32 width, UINT32 height);
 std::vector<BYTE> MakeBmp(LONG width, LONG height, WORD bits, const std::vector<DWORD>& palette,
                           const std::function<DWORD(LONG x, LONG y)>& pixel);
 // Writes bytes to a file of that name in the temp folder; returns its path.
-std::u16string WriteTempFile(const std::u16string& name, const std::vector<BYTE>& bytes);
+WideString WriteTempFile(const WideString& name, const std::vector<BYTE>& bytes);
 
 // A job of the calling thread, in a document on a printer of its own, whose pages are started,
 // separated and ended through the format library's calls.
@@ -59,10 +60,10 @@ class SeparationJob {
   // The byte of the plane at (x, y) of a page LineWidth wide.
   BYTE At(int planeSet, int plane, UINT32 x, UINT32 y);
   CRibbon& Job();
-  const std::u16string& PrinterName() const { return printerName_; }
+  const WideString& PrinterName() const { return printerName_; }
 
  private:
-  std::u16string printerName_;
+  WideString printerName_;
   HANDLE printer_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <thread>
+#include <wide_string.h>
 
 namespace cardfm_testing {
 namespace {
@@ -22,11 +23,11 @@ constexpr int kPages = 4;
 
 // One thread's job: kPages one-sided pages, two uncollated copies of each, K planes of
 // PlaneByte(first + page).
-void RunJob(const std::u16string& printerName, BYTE first, int* failures) {
+void RunJob(const WideString& printerName, BYTE first, int* failures) {
   HANDLE printer = nullptr;
   DOC_INFO_1W info = {
-      .pDocName = const_cast<LPWSTR>(u"Card"), .pOutputFile = nullptr, .pDatatype = nullptr};
-  if (!OpenPrinterW(printerName.c_str(), &printer, nullptr) ||
+      .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr) ||
       StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
     ++*failures;
     return;
@@ -57,7 +58,7 @@ void RunJob(const std::u16string& printerName, BYTE first, int* failures) {
   ClosePrinter(printer);
 }
 
-std::vector<int> FirstBytes(const std::u16string& printer) {
+std::vector<int> FirstBytes(const WideString& printer) {
   sim::stream::Stream stream;
   sim::stream::Error error;
   EXPECT_TRUE(sim::stream::ReadStream(winplat::testing::PrinterOutput(printer), stream, error))
@@ -70,12 +71,12 @@ std::vector<int> FirstBytes(const std::u16string& printer) {
 
 TEST(JobThreads, TwoJobsRunSideBySide) {
   winplat::testing::ScopedMachine machine;
-  winplat::testing::AddPrinter({.name = u"A"});
-  winplat::testing::AddPrinter({.name = u"B", .port = u"USB002"});
+  winplat::testing::AddPrinter({.name = TEXT("A")});
+  winplat::testing::AddPrinter({.name = TEXT("B"), .port = TEXT("USB002")});
   int failuresA = 0;
   int failuresB = 0;
-  std::thread a(RunJob, u"A", BYTE{10}, &failuresA);
-  std::thread b(RunJob, u"B", BYTE{100}, &failuresB);
+  std::thread a(RunJob, TEXT("A"), BYTE{10}, &failuresA);
+  std::thread b(RunJob, TEXT("B"), BYTE{100}, &failuresB);
   a.join();
   b.join();
   EXPECT_EQ(failuresA, 0);
@@ -86,8 +87,8 @@ TEST(JobThreads, TwoJobsRunSideBySide) {
     expectedA.insert(expectedA.end(), 2, 10 + p);
     expectedB.insert(expectedB.end(), 2, 100 + p);
   }
-  EXPECT_THAT(FirstBytes(u"A"), ElementsAreArray(expectedA));
-  EXPECT_THAT(FirstBytes(u"B"), ElementsAreArray(expectedB));
+  EXPECT_THAT(FirstBytes(TEXT("A")), ElementsAreArray(expectedA));
+  EXPECT_THAT(FirstBytes(TEXT("B")), ElementsAreArray(expectedB));
 }
 
 }  // namespace

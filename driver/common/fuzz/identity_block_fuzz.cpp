@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto started = std::make_unique<v820sim::Printer>(config);
     if (!started->Start()) std::abort();
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-    winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001"});
+    winplat::testing::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
     return started;
   }();
   std::array<uint8_t, 256> identity{};
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record->AutoRbCheck = 1;
   DEVMODEW publicDm{};
   SetPublicDevmodeDefaults(nullptr, &publicDm);
-  lstrcpynW(publicDm.dmDeviceName, u"V820", CCHDEVICENAME);
+  lstrcpynW(publicDm.dmDeviceName, TEXT("V820"), CCHDEVICENAME);
   if (QueryPrinterRibbon(record.get(), &publicDm, kOpenPrinterByName) == 1 &&
       (record->Ribbon < 0 || record->Ribbon >= kRibbonTypeCount || record->LaminatorConfig > 3))
     std::abort();  // a record no printer can print with

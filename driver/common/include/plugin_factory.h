@@ -5,6 +5,7 @@
 //   static void Lock(bool lock)        the module's server lock
 #pragma once
 
+#include <windows.h>
 #include <unknwn.h>
 
 #include <new>

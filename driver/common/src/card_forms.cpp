@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "card_forms_internal.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -35,7 +36,7 @@ std::optional<FormList> ReadForms(HANDLE printer) {
   return list;
 }
 
-std::optional<std::u16string> ReadPrinterName(HANDLE printer) {
+std::optional<WideString> ReadPrinterName(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return std::nullopt;
@@ -43,11 +44,11 @@ std::optional<std::u16string> ReadPrinterName(HANDLE printer) {
   if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return std::nullopt;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   if (!info->pPrinterName) return std::nullopt;
-  return std::u16string(info->pPrinterName);
+  return WideString(info->pPrinterName);
 }
 
-std::u16string_view NameWithin(const WCHAR* name, size_t chars) {
-  return std::u16string_view(name, wcsnlen(name, chars));
+WideStringView NameWithin(const WCHAR* name, size_t chars) {
+  return WideStringView(name, wcsnlen(name, chars));
 }
 
 }  // namespace
@@ -56,9 +57,9 @@ bool IsUsablePrinter(HANDLE printer) {
   return printer != nullptr && printer != INVALID_HANDLE_VALUE;
 }
 
-std::optional<std::vector<std::u16string>> ReadDriverPaperNames(HANDLE printer) {
+std::optional<std::vector<WideString>> ReadDriverPaperNames(HANDLE printer) {
   if (!IsUsablePrinter(printer)) return std::nullopt;
-  const std::optional<std::u16string> device = ReadPrinterName(printer);
+  const std::optional<WideString> device = ReadPrinterName(printer);
   if (!device) return std::nullopt;
   const int count = DeviceCapabilitiesW(device->c_str(), nullptr, DC_PAPERNAMES, nullptr, nullptr);
   if (count <= 0) return std::nullopt;
@@ -66,7 +67,7 @@ std::optional<std::vector<std::u16string>> ReadDriverPaperNames(HANDLE printer) 
   const int read =
       DeviceCapabilitiesW(device->c_str(), nullptr, DC_PAPERNAMES, slots.data(), nullptr);
   if (read < 0) return std::nullopt;
-  std::vector<std::u16string> names;
+  std::vector<WideString> names;
   for (int i = 0; i < read && i < count; ++i)
     names.emplace_back(
         NameWithin(slots.data() + static_cast<size_t>(i) * kPaperNameChars, kPaperNameChars));
@@ -94,7 +95,7 @@ SHORT FindFormByName(HANDLE printer, const WCHAR* name, int nameLength, FormReco
   }
   const std::optional<FormList> list = ReadForms(printer);
   if (!list || nameLength < 0) return DMPAPER_USER;
-  const std::u16string_view wanted(name, static_cast<size_t>(nameLength));
+  const WideStringView wanted(name, static_cast<size_t>(nameLength));
   for (DWORD i = 0; i < list->count; ++i) {
     const FORM_INFO_1W& f = list->Forms()[i];
     if (f.pName == nullptr || wanted != f.pName) continue;
@@ -138,9 +139,9 @@ int EnsureDriverPaper(HANDLE printer, DEVMODEW* dm) {
   WCHAR formName[kFormNameBufferChars] = {};
   FORM_INFO_1W form = {};
   if (!GetFormByIndex(printer, formName, dm->dmPaperSize, &form)) return 0;
-  const std::optional<std::vector<std::u16string>> papers = ReadDriverPaperNames(printer);
+  const std::optional<std::vector<WideString>> papers = ReadDriverPaperNames(printer);
   if (!papers) return 0;
-  for (const std::u16string& paper : *papers)
+  for (const WideString& paper : *papers)
     if (paper == formName) return 1;
   PutPublicForm(printer, *dm, kFallbackFormName);
   return 1;
@@ -154,7 +155,7 @@ int SetPublicFormByName(HANDLE printer, const WCHAR* name, DEVMODEW** dm) {
 
 int GetPaperExtents(HANDLE printer, DWORD* largest, DWORD* smallest) {
   if (!IsUsablePrinter(printer)) return 0;
-  const std::optional<std::u16string> device = ReadPrinterName(printer);
+  const std::optional<WideString> device = ReadPrinterName(printer);
   if (!device) return 0;
   const struct {
     WORD capability;

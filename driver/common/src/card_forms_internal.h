@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ bool IsUsablePrinter(HANDLE printer);
 // The printer driver's paper names, each read within its kPaperNameChars characters. Empty
 // when the driver answers a second time with none; nullopt when the printer cannot be read or
 // its driver lists no paper.
-std::optional<std::vector<std::u16string>> ReadDriverPaperNames(HANDLE printer);
+std::optional<std::vector<WideString>> ReadDriverPaperNames(HANDLE printer);
 
 // Puts name, cut to 31 characters, into the cleared dmFormName.
 void PutFormName(DEVMODEW& dm, const WCHAR* name);

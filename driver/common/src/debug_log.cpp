@@ -3,12 +3,12 @@
 #include "system_helpers.h"
 
 #include <shlobj.h>
-#include <strsafe.h>
 
 #include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <strsafe.h>
 
 namespace {
 

@@ -14,10 +14,10 @@ int ParseDecimalText(const WCHAR* text, int length, double* value, int maxAfter,
   int point = -1;
   for (int i = 0; i < length; ++i) {
     const WCHAR c = text[i];
-    if (c == u'.') {
+    if (c == TEXT('.')) {
       if (point >= 0 || i > maxBefore || length - 1 - i > maxAfter) return 0;
       point = i;
-    } else if (c < u'0' || c > u'9') {
+    } else if (c < TEXT('0') || c > TEXT('9')) {
       return 0;
     }
   }
@@ -27,7 +27,7 @@ int ParseDecimalText(const WCHAR* text, int length, double* value, int maxAfter,
   double result = 0.0;
   int significant = 0;
   for (int i = 0; i < integerEnd; ++i) {
-    const int digit = text[i] - u'0';
+    const int digit = text[i] - TEXT('0');
     if (significant > 0 || digit != 0) ++significant;
     if (significant > kExactDigits) return 0;
     result = result * 10 + digit;
@@ -35,7 +35,7 @@ int ParseDecimalText(const WCHAR* text, int length, double* value, int maxAfter,
   double scale = 1.0;
   for (int i = integerEnd + 1; i < length; ++i) {
     scale /= 10;
-    result += (text[i] - u'0') * scale;
+    result += (text[i] - TEXT('0')) * scale;
   }
   *value = result;
   return 1;

@@ -1,9 +1,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include <strsafe.h>
+#include <windows.h>
 
 #include "settings_access.h"
+#include <strsafe.h>
 
 namespace {
 

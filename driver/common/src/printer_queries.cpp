@@ -77,7 +77,7 @@ int GetPortKind(const WCHAR* printerName, HANDLE printer) {
   UniquePrinterHandle opened;
   if (printer == kOpenPrinterByName) {
     HANDLE handle = nullptr;
-    if (!OpenPrinterW(printerName, &handle, nullptr)) return -1;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &handle, nullptr)) return -1;
     opened = UniquePrinterHandle(handle);
     printer = handle;
   }

@@ -5,6 +5,7 @@
 #include "card_forms.h"
 #include "card_forms_internal.h"
 #include "settings_access.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -161,7 +162,7 @@ HRESULT SetPublicDevmodeField(SheetContext* context, DWORD bit, const void* valu
 
 SHORT FindPaperIndex(SheetContext* context, SHORT paperIndex) {
   if (context == nullptr) return -1;
-  const std::optional<std::vector<std::u16string>> papers = ReadDriverPaperNames(context->Printer);
+  const std::optional<std::vector<WideString>> papers = ReadDriverPaperNames(context->Printer);
   if (!papers) return -1;
   WCHAR formName[kFormNameBufferChars] = {};
   FORM_INFO_1W form = {};

@@ -10,7 +10,7 @@ bool IsLowSurrogate(WCHAR c) {
 
 void CutPathToFolder(WCHAR* path) {
   if (!path) return;
-  for (size_t i = wcslen(path); i > 0 && path[i - 1] != u'\\' && path[i - 1] != u'/'; --i)
+  for (size_t i = wcslen(path); i > 0 && path[i - 1] != TEXT('\\') && path[i - 1] != TEXT('/'); --i)
     path[i - 1] = 0;
 }
 

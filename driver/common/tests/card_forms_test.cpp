@@ -10,16 +10,17 @@
 
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
+#include <wide_string.h>
 
 namespace {
 
 namespace wt = winplat::testing;
 
-const std::u16string kFallback = u"CR80-Extra(56.0 x 89.4 mm)";
+const WideString kFallback = TEXT("CR80-Extra(56.0 x 89.4 mm)");
 // 35 characters: a FormRecord keeps 31 of them.
-const std::u16string kLongName = u"Card with a rather long name 123456";
+const WideString kLongName = TEXT("Card with a rather long name 123456");
 
-void AddCardForm(const std::u16string& name, int32_t width, int32_t length, uint32_t flags) {
+void AddCardForm(const WideString& name, int32_t width, int32_t length, uint32_t flags) {
   wt::AddForm({.name = name,
                .width = width,
                .length = length,
@@ -35,14 +36,14 @@ void AddCardForm(const std::u16string& name, int32_t width, int32_t length, uint
 class CardForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    wt::AddPrinter({.name = u"V820"});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer_, nullptr));
+    wt::AddPrinter({.name = TEXT("V820")});
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
   }
   void TearDown() override { ClosePrinter(printer_); }
 
   static void AddForms(bool withFallback = true) {
-    AddCardForm(u"Letter", 215900, 279400, FORM_BUILTIN);
-    AddCardForm(u"CR80", 54000, 85600, FORM_PRINTER);
+    AddCardForm(TEXT("Letter"), 215900, 279400, FORM_BUILTIN);
+    AddCardForm(TEXT("CR80"), 54000, 85600, FORM_PRINTER);
     if (withFallback) AddCardForm(kFallback, 56000, 89400, FORM_PRINTER);
     AddCardForm(kLongName, 55000, 86000, FORM_USER);
   }
@@ -60,22 +61,22 @@ class CardForms : public ::testing::Test {
   HANDLE printer_ = nullptr;
 };
 
-constexpr FormRecord kUntouchedForm = {.FormFlags = 77, .FormName = {u'x'}, .Width = -7};
+constexpr FormRecord kUntouchedForm = {.FormFlags = 77, .FormName = {TEXT('x')}, .Width = -7};
 
 TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   AddForms();
   struct Case {
-    const char16_t* name;
+    const WCHAR* name;
     int length;
     SHORT index;
   };
   const Case cases[] = {
-      {u"CR80", 4, 2},
-      {u"CR80-Extra(56.0 x 89.4 mm)", 4, 2},  // only the first four characters are given
-      {u"CR8", 3, 256},
-      {u"cr80", 4, 256},
-      {u"CR80-Extra", 10, 256},  // the start of a form's name is not the form
-      {u"CR80", -1, 256},
+      {TEXT("CR80"), 4, 2},
+      {TEXT("CR80-Extra(56.0 x 89.4 mm)"), 4, 2},  // only the first four characters are given
+      {TEXT("CR8"), 3, 256},
+      {TEXT("cr80"), 4, 256},
+      {TEXT("CR80-Extra"), 10, 256},  // the start of a form's name is not the form
+      {TEXT("CR80"), -1, 256},
   };
   for (const Case& c : cases) {
     FormRecord form = kUntouchedForm;
@@ -90,7 +91,7 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   ASSERT_EQ(FindFormByName(printer_, kFallback.c_str(), static_cast<int>(kFallback.size()), &form),
             3);
   EXPECT_EQ(form.FormFlags, static_cast<DWORD>(FORM_PRINTER));
-  EXPECT_EQ(std::u16string(form.FormName), kFallback);
+  EXPECT_EQ(WideString(form.FormName), kFallback);
   EXPECT_EQ(form.Width, 56000);
   EXPECT_EQ(form.Length, 89400);
   EXPECT_EQ(form.Right, 56000);
@@ -98,7 +99,7 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
 
   ASSERT_EQ(FindFormByName(printer_, kLongName.c_str(), static_cast<int>(kLongName.size()), &form),
             4);
-  EXPECT_EQ(std::u16string(form.FormName), kLongName.substr(0, 31));
+  EXPECT_EQ(WideString(form.FormName), kLongName.substr(0, 31));
 }
 
 TEST_F(CardForms, FindFormByNameWithoutNameOrPrinterGivesTheStandardCard) {
@@ -108,7 +109,7 @@ TEST_F(CardForms, FindFormByNameWithoutNameOrPrinterGivesTheStandardCard) {
     FormRecord form = kUntouchedForm;
     EXPECT_EQ(FindFormByName(printer, name, 4, &form), 256);
     EXPECT_EQ(form.FormFlags, 0u);
-    EXPECT_EQ(form.FormName[0], u'\0');
+    EXPECT_EQ(form.FormName[0], TEXT('\0'));
     EXPECT_EQ(form.Width, 54000);
     EXPECT_EQ(form.Length, 85600);
     EXPECT_EQ(form.Left, 0);
@@ -127,31 +128,31 @@ TEST_F(CardForms, FindFormByNameWithoutFormsGives256) {
 
 TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
   AddForms();
-  const std::u16string seventy(70, u'n');
+  const WideString seventy(70, TEXT('n'));
   AddCardForm(seventy, 54000, 85600, FORM_USER);  // 5
   struct Case {
     SHORT index;
     int result;
-    std::u16string name;  // empty: the buffer is untouched
+    WideString name;  // empty: the buffer is untouched
   };
   const Case cases[] = {
-      {0, 1, u"User Defined"},
-      {256, 1, u"User Defined"},
-      {2, 1, u"CR80"},
+      {0, 1, TEXT("User Defined")},
+      {256, 1, TEXT("User Defined")},
+      {2, 1, TEXT("CR80")},
       {5, 1, seventy.substr(0, 63)},
-      {6, 0, u""},
-      {-3, 0, u""},
-      {-256, 0, u""},
+      {6, 0, TEXT("")},
+      {-3, 0, TEXT("")},
+      {-256, 0, TEXT("")},
   };
   for (const Case& c : cases) {
     WCHAR name[kFormNameBufferChars];
-    std::fill(std::begin(name), std::end(name), u'#');
+    std::fill(std::begin(name), std::end(name), TEXT('#'));
     FORM_INFO_1W form = {.Flags = 99};
     EXPECT_EQ(GetFormByIndex(printer_, name, c.index, &form), c.result) << c.index;
     if (c.name.empty()) {
-      EXPECT_EQ(name[0], u'#') << c.index;
+      EXPECT_EQ(name[0], TEXT('#')) << c.index;
     } else {
-      EXPECT_EQ(std::u16string(name), c.name) << c.index;
+      EXPECT_EQ(WideString(name), c.name) << c.index;
     }
     // The form is filled only for a form of the list.
     const bool listed = c.result == 1 && c.index != 0 && c.index != 256;
@@ -171,7 +172,7 @@ TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
 
   // Without a form the name is still read, but the call fails.
   EXPECT_EQ(GetFormByIndex(printer_, name, 2, nullptr), 0);
-  EXPECT_EQ(std::u16string(name), u"CR80");
+  EXPECT_EQ(WideString(name), TEXT("CR80"));
   EXPECT_EQ(GetFormByIndex(printer_, nullptr, 2, &form), 0);
   EXPECT_EQ(GetFormByIndex(INVALID_HANDLE_VALUE, name, 2, &form), 0);
 }
@@ -179,12 +180,12 @@ TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
 struct EnsurePaperCase {
   const char* name;
   SHORT paperSize;
-  const char16_t* formName;
-  std::vector<std::u16string> driverPapers;
+  const WCHAR* formName;
+  std::vector<WideString> driverPapers;
   bool fallbackForm;
   int result;
   SHORT paperSizeAfter;
-  const char16_t* formNameAfter;
+  const WCHAR* formNameAfter;
   SHORT widthAfter;
   SHORT lengthAfter;
 };
@@ -198,49 +199,58 @@ class EnsureDriverPaperTest : public CardForms,
 TEST_P(EnsureDriverPaperTest, KeepsAListedPaperElseTakesTheFallbackCard) {
   const EnsurePaperCase& c = GetParam();
   AddForms(c.fallbackForm);
-  if (!c.driverPapers.empty()) wt::SetPrinterPaperNames(u"V820", c.driverPapers);
+  if (!c.driverPapers.empty()) wt::SetPrinterPaperNames(TEXT("V820"), c.driverPapers);
   DEVMODEW dm = PublicOn(c.paperSize, c.formName);
 
   EXPECT_EQ(EnsureDriverPaper(printer_, &dm), c.result);
   EXPECT_EQ(dm.dmPaperSize, c.paperSizeAfter);
-  EXPECT_EQ(std::u16string(dm.dmFormName), c.formNameAfter);
+  EXPECT_EQ(WideString(dm.dmFormName), c.formNameAfter);
   EXPECT_EQ(dm.dmPaperWidth, c.widthAfter);
   EXPECT_EQ(dm.dmPaperLength, c.lengthAfter);
 }
 
-const std::vector<std::u16string> kCardPapers = {u"CR80", kFallback};
+const std::vector<WideString> kCardPapers = {TEXT("CR80"), kFallback};
 
 INSTANTIATE_TEST_SUITE_P(
     Papers, EnsureDriverPaperTest,
     ::testing::Values(
-        EnsurePaperCase{"ListedPaperStays", 2, u"CR80", kCardPapers, true, 1, 2, u"CR80", 123, 456},
-        EnsurePaperCase{"UnlistedPaperMoves", 1, u"Letter", kCardPapers, true, 1, 3,
+        EnsurePaperCase{"ListedPaperStays", 2, TEXT("CR80"), kCardPapers, true, 1, 2, TEXT("CR80"),
+                        123, 456},
+        EnsurePaperCase{"UnlistedPaperMoves", 1, TEXT("Letter"), kCardPapers, true, 1, 3,
                         kFallback.c_str(), 560, 894},
-        EnsurePaperCase{"CustomSizeMoves", 256, u"User Defined", kCardPapers, true, 1, 3,
+        EnsurePaperCase{"CustomSizeMoves", 256, TEXT("User Defined"), kCardPapers, true, 1, 3,
                         kFallback.c_str(), 560, 894},
-        EnsurePaperCase{"CustomSizeIndexZeroMoves", 0, u"User Defined", kCardPapers, true, 1, 3,
-                        kFallback.c_str(), 560, 894},
+        EnsurePaperCase{"CustomSizeIndexZeroMoves", 0, TEXT("User Defined"), kCardPapers, true, 1,
+                        3, kFallback.c_str(), 560, 894},
         EnsurePaperCase{"CustomSizeStaysWhenListed",
                         256,
-                        u"User Defined",
-                        {u"CR80", u"User Defined"},
+                        TEXT("User Defined"),
+                        {TEXT("CR80"), TEXT("User Defined")},
                         true,
                         1,
                         256,
-                        u"User Defined",
+                        TEXT("User Defined"),
                         123,
                         456},
-        EnsurePaperCase{"WithoutTheFallbackFormTheSizeIsZero", 1, u"Letter", kCardPapers, false, 1,
-                        256, kFallback.c_str(), 0, 0},
-        EnsurePaperCase{
-            "NoDriverPapersChangesNothing", 1, u"Letter", {}, true, 0, 1, u"Letter", 123, 456},
-        EnsurePaperCase{"IndexPastTheFormsChangesNothing", 9, u"Gone", kCardPapers, true, 0, 9,
-                        u"Gone", 123, 456},
+        EnsurePaperCase{"WithoutTheFallbackFormTheSizeIsZero", 1, TEXT("Letter"), kCardPapers,
+                        false, 1, 256, kFallback.c_str(), 0, 0},
+        EnsurePaperCase{"NoDriverPapersChangesNothing",
+                        1,
+                        TEXT("Letter"),
+                        {},
+                        true,
+                        0,
+                        1,
+                        TEXT("Letter"),
+                        123,
+                        456},
+        EnsurePaperCase{"IndexPastTheFormsChangesNothing", 9, TEXT("Gone"), kCardPapers, true, 0, 9,
+                        TEXT("Gone"), 123, 456},
         // A paper name that fills its 64 characters has no terminator: it ends with its slot.
         EnsurePaperCase{"FullLengthPaperNameIsReadWithinItsSlot",
                         4,
                         kLongName.c_str(),
-                        {kLongName + std::u16string(64 - kLongName.size(), u'z')},
+                        {kLongName + WideString(64 - kLongName.size(), TEXT('z'))},
                         true,
                         1,
                         3,
@@ -251,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CardForms, EnsureDriverPaperNeedsAPrinterAndARecord) {
   AddForms();
-  wt::SetPrinterPaperNames(u"V820", kCardPapers);
+  wt::SetPrinterPaperNames(TEXT("V820"), kCardPapers);
   DEVMODEW dm = PublicOn(1, TEXT("Letter"));
   EXPECT_EQ(EnsureDriverPaper(nullptr, &dm), 0);
   EXPECT_EQ(EnsureDriverPaper(INVALID_HANDLE_VALUE, &dm), 0);
@@ -264,7 +274,7 @@ TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
   DEVMODEW dm = PublicOn(1, TEXT("Letter"));
   DEVMODEW* pdm = &dm;
   ASSERT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &pdm), 1);
-  EXPECT_EQ(std::u16string(dm.dmFormName), u"CR80");
+  EXPECT_EQ(WideString(dm.dmFormName), TEXT("CR80"));
   EXPECT_EQ(dm.dmPaperSize, 2);
   EXPECT_EQ(dm.dmPaperWidth, 540);
   EXPECT_EQ(dm.dmPaperLength, 856);
@@ -272,8 +282,8 @@ TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
   // The stored name is cut to 31 characters, and the form is looked up by the cut name.
   AddCardForm(kLongName.substr(0, 31), 57000, 88000, FORM_USER);  // 5
   ASSERT_EQ(SetPublicFormByName(printer_, kLongName.c_str(), &pdm), 1);
-  EXPECT_EQ(std::u16string(dm.dmFormName), kLongName.substr(0, 31));
-  EXPECT_EQ(dm.dmFormName[31], u'\0');
+  EXPECT_EQ(WideString(dm.dmFormName), kLongName.substr(0, 31));
+  EXPECT_EQ(dm.dmFormName[31], TEXT('\0'));
   EXPECT_EQ(dm.dmPaperSize, 5);
   EXPECT_EQ(dm.dmPaperWidth, 570);
 
@@ -287,7 +297,7 @@ TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
   EXPECT_EQ(SetPublicFormByName(printer_, nullptr, &pdm), 0);
   EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), nullptr), 0);
   EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &none), 0);
-  EXPECT_EQ(std::u16string(dm.dmFormName), u"Unknown");
+  EXPECT_EQ(WideString(dm.dmFormName), TEXT("Unknown"));
 }
 
 TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
@@ -298,7 +308,7 @@ TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
   EXPECT_EQ(largest, 1u);
   EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_), 0);
 
-  wt::SetPrinterPaperExtents(u"V820", 0x032001F4, 0x03B60258);  // 500 x 800 .. 600 x 950
+  wt::SetPrinterPaperExtents(TEXT("V820"), 0x032001F4, 0x03B60258);  // 500 x 800 .. 600 x 950
   ASSERT_EQ(GetPaperExtents(printer_, &largest, &smallest), 1);
   EXPECT_EQ(largest, 0x03B60258u);
   EXPECT_EQ(smallest, 0x032001F4u);

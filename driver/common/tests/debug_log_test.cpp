@@ -74,14 +74,14 @@ TEST_F(DebugLog, WithoutItsFolderNothingIsWritten) {
 }
 
 TEST_F(DebugLog, BeforeVistaTheLogLivesInTheCommonDocuments) {
-  winplat::testing::SetWindowsVersion(5, 1, u"2600");
+  winplat::testing::SetWindowsVersion(5, 1, TEXT("2600"));
   fs::path old = MakeFolder("Users/Public/Documents") / "log.txt";
   fs::path current = MakeFolder() / "log.txt";
   LogMessage("xp");
   EXPECT_EQ(Contents(old), std::string("xp\r\n\r\n\0", 7));
   EXPECT_FALSE(fs::exists(current));
 
-  winplat::testing::SetWindowsVersion(6, 0, u"6002");
+  winplat::testing::SetWindowsVersion(6, 0, TEXT("6002"));
   LogMessage("vista");
   EXPECT_EQ(Contents(current), std::string("vista\r\n\r\n\0", 10));
 }

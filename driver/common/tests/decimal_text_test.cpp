@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
 struct DecimalCase {
   const char* name;
-  const char16_t* text;
+  const WCHAR* text;
   int maxAfter;
   int maxBefore;
   int result;
@@ -22,7 +23,7 @@ class DecimalTextTest : public ::testing::TestWithParam<DecimalCase> {};
 
 TEST_P(DecimalTextTest, ReadsDigitsWithinTheirLimits) {
   const DecimalCase& c = GetParam();
-  const std::u16string text(c.text);
+  const WideString text(c.text);
   double value = -1.0;
   EXPECT_EQ(ParseDecimalText(text.c_str(), static_cast<int>(text.size()), &value, c.maxAfter,
                              c.maxBefore),
@@ -33,23 +34,24 @@ TEST_P(DecimalTextTest, ReadsDigitsWithinTheirLimits) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, DecimalTextTest,
     ::testing::Values(
-        DecimalCase{"TwoAndTwo", u"54.05", 2, 2, 1, 54.05},
-        DecimalCase{"TooManyAfter", u"54.055", 2, 2, 0, 0},
-        DecimalCase{"TooManyBefore", u"540.5", 2, 2, 0, 0},
-        DecimalCase{"Letter", u"5a", 2, 2, 0, 0}, DecimalCase{"Empty", u"", 2, 2, 1, 0.0},
-        DecimalCase{"WholeNumber", u"56", 1, 10, 1, 56.0},
-        DecimalCase{"WholeNumberTooLong", u"123", 1, 2, 0, 0},
-        DecimalCase{"NoLimitWithoutPointWhenALimitIsZero", u"123456", 0, 2, 1, 123456.0},
-        DecimalCase{"TrailingPoint", u"5.", 0, 2, 1, 5.0},
-        DecimalCase{"LeadingPoint", u".125", 3, 10, 1, 0.125},
-        DecimalCase{"SecondPoint", u"1.2.3", 3, 10, 0, 0}, DecimalCase{"Sign", u"-5", 3, 10, 0, 0},
-        DecimalCase{"TenDigits", u"9999999999.9", 1, 10, 1, 9999999999.9},
-        DecimalCase{"LeadingZerosAreNotSignificant", u"0000000000000000054", 0, 0, 1, 54.0},
-        DecimalCase{"MoreDigitsThanADoubleHolds", u"1234567890123456", 0, 0, 0, 0}),
+        DecimalCase{"TwoAndTwo", TEXT("54.05"), 2, 2, 1, 54.05},
+        DecimalCase{"TooManyAfter", TEXT("54.055"), 2, 2, 0, 0},
+        DecimalCase{"TooManyBefore", TEXT("540.5"), 2, 2, 0, 0},
+        DecimalCase{"Letter", TEXT("5a"), 2, 2, 0, 0}, DecimalCase{"Empty", TEXT(""), 2, 2, 1, 0.0},
+        DecimalCase{"WholeNumber", TEXT("56"), 1, 10, 1, 56.0},
+        DecimalCase{"WholeNumberTooLong", TEXT("123"), 1, 2, 0, 0},
+        DecimalCase{"NoLimitWithoutPointWhenALimitIsZero", TEXT("123456"), 0, 2, 1, 123456.0},
+        DecimalCase{"TrailingPoint", TEXT("5."), 0, 2, 1, 5.0},
+        DecimalCase{"LeadingPoint", TEXT(".125"), 3, 10, 1, 0.125},
+        DecimalCase{"SecondPoint", TEXT("1.2.3"), 3, 10, 0, 0},
+        DecimalCase{"Sign", TEXT("-5"), 3, 10, 0, 0},
+        DecimalCase{"TenDigits", TEXT("9999999999.9"), 1, 10, 1, 9999999999.9},
+        DecimalCase{"LeadingZerosAreNotSignificant", TEXT("0000000000000000054"), 0, 0, 1, 54.0},
+        DecimalCase{"MoreDigitsThanADoubleHolds", TEXT("1234567890123456"), 0, 0, 0, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecimalText, NeedsAnOut) {
-  EXPECT_EQ(ParseDecimalText(u"5", 1, nullptr, 2, 2), 0);
+  EXPECT_EQ(ParseDecimalText(TEXT("5"), 1, nullptr, 2, 2), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -36,7 +37,7 @@ DEVMODEW PublicIn() {
   dm.dmCopies = 3;
   dm.dmOrientation = DMORIENT_PORTRAIT;
   lstrcpynW(dm.dmFormName, TEXT("CR80"), CCHFORMNAME);
-  dm.dmFormName[CCHFORMNAME - 1] = u'z';  // the whole field is copied
+  dm.dmFormName[CCHFORMNAME - 1] = TEXT('z');  // the whole field is copied
   dm.dmPaperSize = 2;
   dm.dmPaperWidth = 540;
   dm.dmPaperLength = 856;
@@ -96,8 +97,8 @@ TEST(DevModeCall, SizeAndDefaults) {
   EXPECT_EQ(param.cbBufSize, 22088u);
   // The input gets the public defaults, which then reach the output.
   EXPECT_EQ(publicIn.dmFields, 0x0281BD03u);
-  EXPECT_EQ(std::u16string(publicIn.dmFormName), u"CR80-Extra(56.0 x 89.4 mm)");
-  EXPECT_EQ(std::u16string(publicOut.dmFormName), u"CR80-Extra(56.0 x 89.4 mm)");
+  EXPECT_EQ(WideString(publicIn.dmFormName), TEXT("CR80-Extra(56.0 x 89.4 mm)"));
+  EXPECT_EQ(WideString(publicOut.dmFormName), TEXT("CR80-Extra(56.0 x 89.4 mm)"));
   EXPECT_EQ(publicOut.dmColor, DMCOLOR_MONOCHROME);
   // The private part takes the output's resolution; the rest are the defaults.
   auto expected = Defaults();
@@ -265,14 +266,14 @@ struct CustomSizeCase {
   SHORT paperSize;
   SHORT width;
   SHORT length;
-  const char16_t* formName;
+  const WCHAR* formName;
   DWORD privateWidth;
   DWORD privateLength;
   SHORT widthAfter;
   SHORT lengthAfter;
   DWORD privateWidthAfter;
   DWORD privateLengthAfter;
-  const char16_t* formNameAfter;
+  const WCHAR* formNameAfter;
 };
 void PrintTo(const CustomSizeCase& c, std::ostream* os) {
   *os << c.name;
@@ -301,26 +302,27 @@ TEST_P(CustomSizeTest, KeepsTheCustomCardWithinItsLimits) {
   EXPECT_EQ(out.dmPaperLength, c.lengthAfter);
   EXPECT_EQ(dm->CustomCardWidth, c.privateWidthAfter);
   EXPECT_EQ(dm->CustomCardLength, c.privateLengthAfter);
-  EXPECT_EQ(std::u16string(out.dmFormName), c.formNameAfter);
+  EXPECT_EQ(WideString(out.dmFormName), c.formNameAfter);
   EXPECT_EQ(dm->Resolution, out.dmYResolution);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, CustomSizeTest,
-    ::testing::Values(CustomSizeCase{"ValidSizeIsStored", 256, 550, 860, u"User Defined", 540, 856,
-                                     550, 860, 550, 860, u"User Defined"},
-                      CustomSizeCase{"IndexZeroIsCustom", 0, 600, 950, u"", 540, 856, 600, 950, 600,
-                                     950, u"User Defined"},
-                      CustomSizeCase{"WideSizeTakesThePrivatePair", 256, 700, 900, u"My card", 560,
-                                     890, 560, 890, 560, 890, u"User Defined"},
-                      CustomSizeCase{"InvalidPrivatePairFallsBack", 256, 700, 900, u"User Defined",
-                                     0, 0, 540, 856, 540, 856, u"User Defined"},
-                      CustomSizeCase{"NegativeLengthIsOutOfRange", 256, 550, -900, u"User Defined",
-                                     560, 890, 560, 890, 560, 890, u"User Defined"},
-                      CustomSizeCase{"AnyTwelveCharacterNameStays", 256, 700, 900, u"CR80-Classic",
-                                     560, 890, 560, 890, 560, 890, u"CR80-Classic"},
-                      CustomSizeCase{"FormPaperLeavesThePairAlone", 2, 700, 900, u"CR80", 560, 890,
-                                     700, 900, 560, 890, u"CR80"}),
+    ::testing::Values(
+        CustomSizeCase{"ValidSizeIsStored", 256, 550, 860, TEXT("User Defined"), 540, 856, 550, 860,
+                       550, 860, TEXT("User Defined")},
+        CustomSizeCase{"IndexZeroIsCustom", 0, 600, 950, TEXT(""), 540, 856, 600, 950, 600, 950,
+                       TEXT("User Defined")},
+        CustomSizeCase{"WideSizeTakesThePrivatePair", 256, 700, 900, TEXT("My card"), 560, 890, 560,
+                       890, 560, 890, TEXT("User Defined")},
+        CustomSizeCase{"InvalidPrivatePairFallsBack", 256, 700, 900, TEXT("User Defined"), 0, 0,
+                       540, 856, 540, 856, TEXT("User Defined")},
+        CustomSizeCase{"NegativeLengthIsOutOfRange", 256, 550, -900, TEXT("User Defined"), 560, 890,
+                       560, 890, 560, 890, TEXT("User Defined")},
+        CustomSizeCase{"AnyTwelveCharacterNameStays", 256, 700, 900, TEXT("CR80-Classic"), 560, 890,
+                       560, 890, 560, 890, TEXT("CR80-Classic")},
+        CustomSizeCase{"FormPaperLeavesThePairAlone", 2, 700, 900, TEXT("CR80"), 560, 890, 700, 900,
+                       560, 890, TEXT("CR80")}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A merged record is valid at the resolution the merge gave it: an area that fits a card at
@@ -384,19 +386,19 @@ TEST(DevModeCall, LockedOrientationWins) {
 
 TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
   winplat::testing::ScopedMachine machine;
-  winplat::testing::AddPrinter({.name = u"V820"});
+  winplat::testing::AddPrinter({.name = TEXT("V820")});
   winplat::testing::AddForm(
-      {.name = u"CR80", .width = 54000, .length = 85600, .right = 54000, .bottom = 85600});
-  winplat::testing::AddForm({.name = u"CR80-Extra(56.0 x 89.4 mm)",
+      {.name = TEXT("CR80"), .width = 54000, .length = 85600, .right = 54000, .bottom = 85600});
+  winplat::testing::AddForm({.name = TEXT("CR80-Extra(56.0 x 89.4 mm)"),
                              .width = 56000,
                              .length = 89400,
                              .right = 56000,
                              .bottom = 89400});
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
 
   DEVMODEW dm = PublicIn();
-  std::fill(std::begin(dm.dmFormName), std::end(dm.dmFormName), u'q');
+  std::fill(std::begin(dm.dmFormName), std::end(dm.dmFormName), TEXT('q'));
   EXPECT_EQ(SetPublicDevmodeDefaults(printer, &dm), 0);
   EXPECT_EQ(dm.dmFields, 0x0281BD03u);
   EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
@@ -410,8 +412,8 @@ TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
   EXPECT_EQ(dm.dmDitherType, 1u);
   EXPECT_EQ(dm.dmMediaType, 0u);
   EXPECT_EQ(dm.dmICMMethod, static_cast<DWORD>(DMICMMETHOD_DRIVER));
-  EXPECT_EQ(std::u16string(dm.dmFormName), u"CR80-Extra(56.0 x 89.4 mm)");
-  EXPECT_EQ(dm.dmFormName[CCHFORMNAME - 1], u'\0');
+  EXPECT_EQ(WideString(dm.dmFormName), TEXT("CR80-Extra(56.0 x 89.4 mm)"));
+  EXPECT_EQ(dm.dmFormName[CCHFORMNAME - 1], TEXT('\0'));
   EXPECT_EQ(dm.dmPaperSize, 2);
   EXPECT_EQ(dm.dmPaperWidth, 560);
   EXPECT_EQ(dm.dmPaperLength, 894);

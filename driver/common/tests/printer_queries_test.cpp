@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
@@ -25,7 +26,7 @@ using winplat::testing::AddPrinter;
 
 class PrinterQueries : public ::testing::Test {
  protected:
-  static void AddPrinterOn(const std::u16string& name, const std::u16string& port) {
+  static void AddPrinterOn(const WideString& name, const WideString& port) {
     AddPrinter({.name = name, .port = port});
   }
 
@@ -33,41 +34,53 @@ class PrinterQueries : public ::testing::Test {
 };
 
 TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
-  AddPort({.name = u"LAN_1",
-           .monitor = u"TELVORINE V820 TCP/IP Port Monitor",
-           .description = u"Network"});
+  AddPort({.name = TEXT("LAN_1"),
+           .monitor = TEXT("TELVORINE V820 TCP/IP Port Monitor"),
+           .description = TEXT("Network")});
+  AddPort({.name = TEXT("LAN_2"),
+           .monitor = TEXT("Local Port"),
+           .description = TEXT("TELVORINE V820 TCP/IP Port")});
+  AddPort({.name = TEXT("HID_1"),
+           .monitor = TEXT("V820 HID Port Monitor"),
+           .description = TEXT("HID")});
   AddPort(
-      {.name = u"LAN_2", .monitor = u"Local Port", .description = u"TELVORINE V820 TCP/IP Port"});
-  AddPort({.name = u"HID_1", .monitor = u"V820 HID Port Monitor", .description = u"HID"});
-  AddPort({.name = u"HID_2", .monitor = u"Local Port", .description = u"V820 HID Port"});
-  AddPort({.name = u"IP_10.0.0.9",
-           .monitor = u"Standard TCP/IP Port",
-           .description = u"Standard TCP/IP Port"});
-  AddPort({.name = u"usb002", .monitor = u"USB Monitor", .description = u"Virtual printer port"});
+      {.name = TEXT("HID_2"), .monitor = TEXT("Local Port"), .description = TEXT("V820 HID Port")});
+  AddPort({.name = TEXT("IP_10.0.0.9"),
+           .monitor = TEXT("Standard TCP/IP Port"),
+           .description = TEXT("Standard TCP/IP Port")});
+  AddPort({.name = TEXT("usb002"),
+           .monitor = TEXT("USB Monitor"),
+           .description = TEXT("Virtual printer port")});
   struct Case {
-    std::u16string port;
+    WideString port;
     int kind;
   } cases[] = {
-      {u"USB001", 1},  // not in the port list: the prefix decides
-      {u"LPT1:", 2},  {u"COM3:", 3},        {u"LAN_1", 4},   {u"LAN_2", 4}, {u"HID_1", 5},
-      {u"HID_2", 5},  {u"IP_10.0.0.9", -1}, {u"usb002", -1},  // the prefix is compared in capitals:
-                                                              // the monitor decides
-      {u"usb003", 0},                                         // nor is it in the list
+      {TEXT("USB001"), 1},  // not in the port list: the prefix decides
+      {TEXT("LPT1:"), 2},
+      {TEXT("COM3:"), 3},
+      {TEXT("LAN_1"), 4},
+      {TEXT("LAN_2"), 4},
+      {TEXT("HID_1"), 5},
+      {TEXT("HID_2"), 5},
+      {TEXT("IP_10.0.0.9"), -1},
+      {TEXT("usb002"), -1},  // the prefix is compared in capitals:
+                             // the monitor decides
+      {TEXT("usb003"), 0},   // nor is it in the list
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
-    AddPrinterOn(u"P " + c.port, c.port);
-    EXPECT_EQ(GetPortKind((u"P " + c.port).c_str(), kOpenPrinterByName), c.kind);
+    AddPrinterOn(TEXT("P ") + c.port, c.port);
+    EXPECT_EQ(GetPortKind((TEXT("P ") + c.port).c_str(), kOpenPrinterByName), c.kind);
   }
-  EXPECT_EQ(GetPortKind(u"No such printer", kOpenPrinterByName), -1);
+  EXPECT_EQ(GetPortKind(TEXT("No such printer"), kOpenPrinterByName), -1);
   EXPECT_EQ(GetPortKind(nullptr, kOpenPrinterByName), -1);
 }
 
 TEST_F(PrinterQueries, AGivenPrinterHandleStaysOpen) {
-  AddPrinterOn(u"V820", u"USB001");
+  AddPrinterOn(TEXT("V820"), TEXT("USB001"));
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"V820", &printer, nullptr));
-  EXPECT_EQ(GetPortKind(u"V820", printer), 1);
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
+  EXPECT_EQ(GetPortKind(TEXT("V820"), printer), 1);
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER)) << "the handle was closed";
@@ -101,9 +114,9 @@ class RibbonQuery : public PrinterQueries {
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start()) << address_;
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-    AddPrinterOn(u"V820", u"USB001");
-    winplat::testing::AddTcpIpPort(u"LAN_1", address_);
-    AddPrinterOn(u"V820 TCP", u"LAN_1");
+    AddPrinterOn(TEXT("V820"), TEXT("USB001"));
+    winplat::testing::AddTcpIpPort(TEXT("LAN_1"), address_);
+    AddPrinterOn(TEXT("V820 TCP"), TEXT("LAN_1"));
     // The search for the network interface is a broadcast.
     winplat::testing::SetBroadcastAddress(address_);
   }
@@ -111,8 +124,8 @@ class RibbonQuery : public PrinterQueries {
   void StopPrinter() {
     printer_.reset();
     winplat::testing::RemoveDevice("v820");
-    winplat::testing::RemovePrinter(u"V820");
-    winplat::testing::RemovePrinter(u"V820 TCP");
+    winplat::testing::RemovePrinter(TEXT("V820"));
+    winplat::testing::RemovePrinter(TEXT("V820 TCP"));
   }
 
   // Each test serves on an address of its own.
@@ -130,7 +143,7 @@ class RibbonQuery : public PrinterQueries {
   }
   static DEVMODEW Public() {
     DEVMODEW dm{};
-    lstrcpynW(dm.dmDeviceName, u"V820", CCHDEVICENAME);
+    lstrcpynW(dm.dmDeviceName, TEXT("V820"), CCHDEVICENAME);
     dm.dmDuplex = DMDUP_VERTICAL;
     return dm;
   }
@@ -146,7 +159,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
   struct Case {
     const char* what;
     Identity identity;
-    const char16_t* printer;
+    const WCHAR* printer;
     DWORD autoCheck;
     SHORT ribbon;
     UINT64 mask;
@@ -155,7 +168,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
   } cases[] = {
       {"the printer's ribbon taken",
        {.laminators = 3},
-       u"V820",
+       TEXT("V820"),
        1,
        4,
        0x1FFFFFFF,
@@ -163,7 +176,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
        DMDUP_VERTICAL},
       {"the answer over the network",
        {.laminators = 3},
-       u"V820 TCP",
+       TEXT("V820 TCP"),
        1,
        4,
        0x1FFFFFFF,
@@ -171,7 +184,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
        DMDUP_VERTICAL},
       {"the ribbon kept without AutoRbCheck",
        {.laminators = 3},
-       u"V820",
+       TEXT("V820"),
        0,
        0,
        0x1FFFFFFF,
@@ -179,7 +192,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
        DMDUP_VERTICAL},
       {"no duplex unit makes the job simplex",
        {.duplex = 0, .laminators = 3},
-       u"V820",
+       TEXT("V820"),
        1,
        4,
        0x1FFFFFFF,
@@ -187,7 +200,7 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
        DMDUP_SIMPLEX},
       {"no mask: the mask stays and a duplex unit is assumed",
        {.duplex = 0, .mask = 0, .laminators = 3},
-       u"V820",
+       TEXT("V820"),
        1,
        4,
        0x7,
@@ -210,9 +223,9 @@ TEST_F(RibbonQuery, TheAnswerFillsTheRecordInPlace) {
 }
 
 TEST_F(RibbonQuery, ALongPrinterNameIsAskedWhole) {
-  const std::u16string name(60, u'N');
+  const WideString name(60, TEXT('N'));
   ASSERT_NO_FATAL_FAILURE(StartPrinter({}));
-  AddPrinterOn(name, u"USB001");
+  AddPrinterOn(name, TEXT("USB001"));
   PrivateDevmode record = Record(1);
   DEVMODEW dm = Public();
   EXPECT_EQ(QueryPrinterRibbon(&record, &dm, name.c_str(), kOpenPrinterByName), 1);
@@ -223,17 +236,17 @@ TEST_F(RibbonQuery, ALongPrinterNameIsAskedWhole) {
 TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
   struct Case {
     const char* what;
-    const char16_t* printer;
+    const WCHAR* printer;
     v820sim::Fault fault;
     size_t networkReplyLength;
     Identity identity = {.ribbon = 4};
   } cases[] = {
-      {"a block shorter than 40 bytes", u"V820 TCP", v820sim::Fault::None, 30},
-      {"no answer", u"V820", v820sim::Fault::Silent, 64},
+      {"a block shorter than 40 bytes", TEXT("V820 TCP"), v820sim::Fault::None, 30},
+      {"no answer", TEXT("V820"), v820sim::Fault::Silent, 64},
       // A block no printer sends: codes outside their ranges.
-      {"a ribbon code above 28", u"V820", v820sim::Fault::None, 64, {.ribbon = 29}},
-      {"200 laminators", u"V820", v820sim::Fault::None, 64, {.laminators = 200}},
-      {"four laminators", u"V820 TCP", v820sim::Fault::None, 64, {.laminators = 4}},
+      {"a ribbon code above 28", TEXT("V820"), v820sim::Fault::None, 64, {.ribbon = 29}},
+      {"200 laminators", TEXT("V820"), v820sim::Fault::None, 64, {.laminators = 200}},
+      {"four laminators", TEXT("V820 TCP"), v820sim::Fault::None, 64, {.laminators = 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,15 +269,16 @@ TEST_F(RibbonQuery, NoUsableAnswerLeavesTheRecordAlone) {
   // A HID printer answers nothing here (waited for on a fast clock); a port of another monitor
   // is not asked.
   winplat::testing::ScopedClockScale fastClock(20);
-  winplat::testing::AddHidPort(u"HID_1", 0x0471, 0x0001);
-  AddPort({.name = u"IP_1", .monitor = u"Standard TCP/IP Port", .description = u"TCP"});
-  for (const char16_t* port : {u"HID_1", u"IP_1"}) {
-    AddPrinterOn(u"V820", port);
+  winplat::testing::AddHidPort(TEXT("HID_1"), 0x0471, 0x0001);
+  AddPort(
+      {.name = TEXT("IP_1"), .monitor = TEXT("Standard TCP/IP Port"), .description = TEXT("TCP")});
+  for (const WCHAR* port : {TEXT("HID_1"), TEXT("IP_1")}) {
+    AddPrinterOn(TEXT("V820"), port);
     PrivateDevmode record = Record(1);
     DEVMODEW dm = Public();
     EXPECT_EQ(QueryPrinterRibbon(&record, &dm, kOpenPrinterByName), 0);
     EXPECT_EQ(record.PrinterRibbonMask, 0x7u);
-    winplat::testing::RemovePrinter(u"V820");
+    winplat::testing::RemovePrinter(TEXT("V820"));
   }
 }
 

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
 TEST(RibbonType, NamesFollowTheCodes) {
-  const std::u16string expected[kRibbonTypeCount] = {
-      u"YMCK",   u"YMCKK",      u"YMCK-Half",   u"YMCKK-Half", u"YMCKO",    u"YMCKH",
-      u"YMCFK",  u"YMCKI",      u"YMCKIKI",     u"YMCKU",      u"K-Only",   u"YMCKT",
-      u"YMCKOK", u"YMCKO-HALF", u"YMCKO-Thick", u"YMCPgKO",    u"YMCKOKO",  u"YMCPsKO",
-      u"YMCUKO", u"YMCKOO",     u"YMCKO300",    u"YMCKO300E",  u"YMCKO500", u"YMCKO350",
-      u"YMCS",   u"YMCSK",      u"YMCKS",       u"White",      u"YMCKSI"};
+  const WideString expected[kRibbonTypeCount] = {
+      TEXT("YMCK"),     TEXT("YMCKK"),      TEXT("YMCK-Half"),   TEXT("YMCKK-Half"),
+      TEXT("YMCKO"),    TEXT("YMCKH"),      TEXT("YMCFK"),       TEXT("YMCKI"),
+      TEXT("YMCKIKI"),  TEXT("YMCKU"),      TEXT("K-Only"),      TEXT("YMCKT"),
+      TEXT("YMCKOK"),   TEXT("YMCKO-HALF"), TEXT("YMCKO-Thick"), TEXT("YMCPgKO"),
+      TEXT("YMCKOKO"),  TEXT("YMCPsKO"),    TEXT("YMCUKO"),      TEXT("YMCKOO"),
+      TEXT("YMCKO300"), TEXT("YMCKO300E"),  TEXT("YMCKO500"),    TEXT("YMCKO350"),
+      TEXT("YMCS"),     TEXT("YMCSK"),      TEXT("YMCKS"),       TEXT("White"),
+      TEXT("YMCKSI")};
   for (int code = 0; code < kRibbonTypeCount; ++code)
     EXPECT_EQ(RibbonTypeName(code), expected[code]) << code;
 }

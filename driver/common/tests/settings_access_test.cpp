@@ -14,6 +14,7 @@
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/waits.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -198,9 +199,9 @@ TEST_F(PublicFields, SettingWritesTheMemberAsGiven) {
   ASSERT_EQ(SetPublicDevmodeField(Context(), DM_MEDIATYPE, &media), S_OK);
   EXPECT_EQ(public_.dmMediaType, 258u);
 
-  const std::u16string longName(40, u'c');
+  const WideString longName(40, TEXT('c'));
   ASSERT_EQ(SetPublicDevmodeField(Context(), DM_FORMNAME, longName.c_str()), S_OK);
-  EXPECT_EQ(std::u16string(public_.dmFormName), longName.substr(0, 31));
+  EXPECT_EQ(WideString(public_.dmFormName), longName.substr(0, 31));
   // None of these touch dmFields.
   EXPECT_EQ(public_.dmFields, 0u);
 
@@ -247,14 +248,14 @@ TEST_F(PublicFields, SettingWaitsForTheSheetsLock) {
 class FindPaperIndexTest : public SheetFixture {
  protected:
   void SetUp() override {
-    wt::AddPrinter({.name = u"V820"});
+    wt::AddPrinter({.name = TEXT("V820")});
     for (const auto& [name, width, length] :
-         {std::tuple{u"Letter", 215900, 279400}, std::tuple{u"CR80", 54000, 85600},
-          std::tuple{u"CR80-Extra(56.0 x 89.4 mm)", 56000, 89400},
-          std::tuple{u"CR80-Extra", 56000, 89400}})
+         {std::tuple{TEXT("Letter"), 215900, 279400}, std::tuple{TEXT("CR80"), 54000, 85600},
+          std::tuple{TEXT("CR80-Extra(56.0 x 89.4 mm)"), 56000, 89400},
+          std::tuple{TEXT("CR80-Extra"), 56000, 89400}})
       wt::AddForm(
           {.name = name, .width = width, .length = length, .right = width, .bottom = length});
-    ASSERT_TRUE(OpenPrinterW(TEXT("V820"), &context_->Printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &context_->Printer, nullptr));
   }
   void TearDown() override { ClosePrinter(context_->Printer); }
 
@@ -262,7 +263,7 @@ class FindPaperIndexTest : public SheetFixture {
 };
 
 TEST_F(FindPaperIndexTest, GivesThePlaceOfTheFormsNameInTheDriversList) {
-  wt::SetPrinterPaperNames(u"V820", {u"CR80", u"CR80-Extra(56.0 x 89.4 mm)"});
+  wt::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80"), TEXT("CR80-Extra(56.0 x 89.4 mm)")});
   struct Case {
     SHORT paperIndex;
     SHORT place;
@@ -271,13 +272,13 @@ TEST_F(FindPaperIndexTest, GivesThePlaceOfTheFormsNameInTheDriversList) {
   for (const Case& c : cases)
     EXPECT_EQ(FindPaperIndex(Context(), c.paperIndex), c.place) << c.paperIndex;
 
-  wt::SetPrinterPaperNames(u"V820", {u"CR80", u"User Defined"});
+  wt::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80"), TEXT("User Defined")});
   EXPECT_EQ(FindPaperIndex(Context(), 256), 1);
 }
 
 TEST_F(FindPaperIndexTest, NeedsAPrinterWithAPaperList) {
   EXPECT_EQ(FindPaperIndex(Context(), 2), -1);
-  wt::SetPrinterPaperNames(u"V820", {u"CR80"});
+  wt::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80")});
   EXPECT_EQ(FindPaperIndex(Context(), 2), 0);
   const HANDLE printer = context_->Printer;
   context_->Printer = INVALID_HANDLE_VALUE;

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <thread>
+#include <wide_string.h>
 
 namespace {
 
@@ -53,26 +54,26 @@ TEST_F(StatusPipe, MessagesReachTheMonitorWhichAnswersTheQuestions) {
   // A message the monitor does not answer reads a closed pipe.
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820")), 0);
 
-  std::vector<std::u16string> messages = monitor.Messages(6);
-  EXPECT_EQ(messages,
-            (std::vector<std::u16string>{u"ShowSM/V820/", u"UnshowSM/Other/", u"ShowError/V820/",
-                                         u"ShowError/V820/", u"UnknowRbn/V820/", u"ShowSM/V820"}));
-  EXPECT_EQ(monitor.ShowFlag(u"V820"), true);
-  EXPECT_EQ(monitor.ShowFlag(u"Other"), false);
+  std::vector<WideString> messages = monitor.Messages(6);
+  EXPECT_EQ(messages, (std::vector<WideString>{TEXT("ShowSM/V820/"), TEXT("UnshowSM/Other/"),
+                                               TEXT("ShowError/V820/"), TEXT("ShowError/V820/"),
+                                               TEXT("UnknowRbn/V820/"), TEXT("ShowSM/V820")}));
+  EXPECT_EQ(monitor.ShowFlag(TEXT("V820")), true);
+  EXPECT_EQ(monitor.ShowFlag(TEXT("Other")), false);
 }
 
 TEST_F(StatusPipe, OnlyAnExactIdokIsYes) {
   struct Case {
     const char* what;
-    std::u16string reply;
+    WideString reply;
     int result;
   } cases[] = {
-      {"IDOK without a terminator", u"IDOK", 1},
-      {"IDOK with its terminator", std::u16string(u"IDOK\0", 5), 1},
-      {"a longer text beginning IDOK", u"IDOKX", 0},
-      {"FAIL", u"FAIL", 0},
-      {"an empty reply", u"", 0},
-      {"more than the client reads", std::u16string(200, u'I'), 0},
+      {"IDOK without a terminator", TEXT("IDOK"), 1},
+      {"IDOK with its terminator", WideString(TEXT("IDOK\0"), 5), 1},
+      {"a longer text beginning IDOK", TEXT("IDOKX"), 0},
+      {"FAIL", TEXT("FAIL"), 0},
+      {"an empty reply", TEXT(""), 0},
+      {"more than the client reads", WideString(200, TEXT('I')), 0},
   };
   StatusMonitorStandIn monitor;
   for (const Case& c : cases) {
@@ -100,7 +101,7 @@ TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
   std::thread late([] {
     Sleep(150);
     StatusMonitorStandIn monitor;
-    EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ShowSM/V820/"});
+    EXPECT_EQ(monitor.Messages(1), std::vector<WideString>{TEXT("ShowSM/V820/")});
   });
   EXPECT_EQ(SendPipeMessage(TEXT("ShowSM/V820/"), WantReply::No), 0);
   late.join();
@@ -163,7 +164,7 @@ TEST_F(StatusPipe, AMonitorThatHangsUpGivesNo) {
 TEST_F(StatusPipe, ExitStatusEndsTheMonitor) {
   StatusMonitorStandIn monitor;
   EXPECT_EQ(SendPipeMessage(kExitStatusMessage, WantReply::No), 0);
-  EXPECT_EQ(monitor.Messages(1), std::vector<std::u16string>{u"ExitStatus"});
+  EXPECT_EQ(monitor.Messages(1), std::vector<WideString>{TEXT("ExitStatus")});
   ASSERT_TRUE(winplat::testing::WaitUntil([&] { return monitor.Exited(); }, kLongWaitMs));
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowError/V820/")), 0);
 }
@@ -179,7 +180,7 @@ TEST_F(StatusPipe, EveryOutcomeLeavesNothingOpen) {
   const Answer answers[] = {{},
                             {.kind = Answer::Kind::NoReply},
                             {.kind = Answer::Kind::CloseUnread},
-                            {.kind = Answer::Kind::Reply, .reply = u"IDOKX"}};
+                            {.kind = Answer::Kind::Reply, .reply = TEXT("IDOKX")}};
   for (const Answer& answer : answers) {
     monitor.Script(answer);
     SendPipeMessageWithReply(TEXT("ShowError/V820/"));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
@@ -21,19 +22,19 @@ class SystemHelpers : public ::testing::Test {
 
 TEST_F(SystemHelpers, CutPathToFolderKeepsTheLastSeparator) {
   struct Case {
-    std::u16string path;
-    std::u16string folder;
+    WideString path;
+    WideString folder;
   } cases[] = {
-      {u"Z:\\drivers\\TLV820FM.dll", u"Z:\\drivers\\"},
-      {u"C:/dir/file", u"C:/dir/"},
-      {u"C:\\dir\\", u"C:\\dir\\"},
-      {u"file.dll", u""},
-      {u"", u""},
+      {TEXT("Z:\\drivers\\TLV820FM.dll"), TEXT("Z:\\drivers\\")},
+      {TEXT("C:/dir/file"), TEXT("C:/dir/")},
+      {TEXT("C:\\dir\\"), TEXT("C:\\dir\\")},
+      {TEXT("file.dll"), TEXT("")},
+      {TEXT(""), TEXT("")},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     CutPathToFolder(c.path.data());
-    EXPECT_EQ(std::u16string(c.path.c_str()), c.folder);
+    EXPECT_EQ(WideString(c.path.c_str()), c.folder);
   }
 }
 
@@ -43,12 +44,12 @@ TEST_F(SystemHelpers, WideToNarrowStopsAtWholeCharactersWithinTheCapacity) {
     int capacity;
     std::string narrow;
   } cases[] = {
-      {u"C:\\Users", 260, "C:\\Users"},
-      {u"abc", 3, "ab"},
-      {u"a\u00e9", 3, "a"},    // é takes two bytes
-      {u"\U0001F600", 4, ""},  // one character of four bytes
-      {u"\U0001F600x", 5, "\xF0\x9F\x98\x80"},
-      {u"abc", 1, ""},
+      {TEXT("C:\\Users"), 260, "C:\\Users"},
+      {TEXT("abc"), 3, "ab"},
+      {TEXT("a\u00e9"), 3, "a"},    // é takes two bytes
+      {TEXT("\U0001F600"), 4, ""},  // one character of four bytes
+      {TEXT("\U0001F600x"), 5, "\xF0\x9F\x98\x80"},
+      {TEXT("abc"), 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
@@ -70,7 +71,7 @@ TEST_F(SystemHelpers, WindowsVersionClassFollowsTheMajorAndMinorVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.major * 10 + c.minor);
-    winplat::testing::SetWindowsVersion(c.major, c.minor, u"1");
+    winplat::testing::SetWindowsVersion(c.major, c.minor, TEXT("1"));
     EXPECT_EQ(GetWindowsVersionClass(), c.versionClass);
   }
 }
@@ -84,13 +85,13 @@ TEST_F(SystemHelpers, ProcessorArchitectureOfThisMachine) {
 }
 
 TEST_F(SystemHelpers, PrinterInfoIsOneFreeableBlockOrALoggedFailure) {
-  winplat::testing::AddPrinter({.name = u"V820", .port = u"USB001"});
+  winplat::testing::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
   PRINTER_INFO_2W* info = GetPrinterInfo2(printer);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(std::u16string(info->pPrinterName), u"V820");
-  EXPECT_EQ(std::u16string(info->pPortName), u"USB001");
+  EXPECT_EQ(WideString(info->pPrinterName), TEXT("V820"));
+  EXPECT_EQ(WideString(info->pPortName), TEXT("USB001"));
   std::free(info);
   ClosePrinter(printer);
 

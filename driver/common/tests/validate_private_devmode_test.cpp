@@ -153,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         ValidationCase{"TextsAreTerminatedInTheirLastElement",
                        [](PrivateDevmode& d) {
-                         for (int i = 0; i < 20; ++i) d.Password[i] = u'p';
+                         for (int i = 0; i < 20; ++i) d.Password[i] = TEXT('p');
                          for (int i = 0; i < kSettingsPathChars; ++i) {
-                           d.BackSide.AuxPath[i] = u'a';
-                           d.BackSide.UvPatternGrayPath[i] = u'g';
-                           d.BackSide.UvPatternMonoPath[i] = u'm';
+                           d.BackSide.AuxPath[i] = TEXT('a');
+                           d.BackSide.UvPatternGrayPath[i] = TEXT('g');
+                           d.BackSide.UvPatternMonoPath[i] = TEXT('m');
                          }
                        },
                        [](PrivateDevmode& d) {

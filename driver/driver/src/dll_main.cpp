@@ -1,4 +1,5 @@
 // The entry points of TLV820.dll.
+#include <windows.h>
 #include <objbase.h>
 
 #include "plugin_module.h"

@@ -16,7 +16,7 @@ void KeepDocumentName(RenderPdev& pdev, LPCWSTR name) {
   const int length = lstrlenW(name);
   int start = 0;
   for (int i = length - 1; i >= 1; --i) {
-    if (name[i] == u'/' || name[i] == u':' || name[i] == u'\\') {
+    if (name[i] == TEXT('/') || name[i] == TEXT(':') || name[i] == TEXT('\\')) {
       start = i + 1;
       break;
     }

@@ -2,6 +2,7 @@
 // calls the core's own function from its UnidrvFunctions slot.
 #pragma once
 
+#include <windows.h>
 #include <winddi.h>
 
 #include "render_pdev.h"

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char16_t kDeviceProfileName[] = u"TLV820CMS.dat";
+constexpr WCHAR kDeviceProfileName[] = TEXT("TLV820CMS.dat");
 
 // Tells the transforms apart for the colour caches: a new transform may have a freed one's
 // address.

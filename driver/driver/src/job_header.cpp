@@ -7,11 +7,12 @@
 #include <string>
 
 #include "system_helpers.h"
+#include <wide_string.h>
 
 namespace {
 
 // The one printer whose driver supports ejecting the job's last card by hand.
-constexpr char16_t kManualEjectDriver[] = u"PELNOR MX-145";
+constexpr WCHAR kManualEjectDriver[] = TEXT("PELNOR MX-145");
 constexpr int kUserNameChars = 255;
 
 bool IsOneOf(SHORT value, SHORT a, SHORT b) { return value == a || value == b; }
@@ -23,9 +24,9 @@ SHORT CopiesOf(const DEVMODEW& publicDm) {
 }
 
 // The public device name, which fills its field without a terminator when it is full.
-std::u16string DeviceNameOf(const DEVMODEW& publicDm) {
+WideString DeviceNameOf(const DEVMODEW& publicDm) {
   const WCHAR* name = publicDm.dmDeviceName;
-  return std::u16string(name, std::find(name, name + CCHDEVICENAME, u'\0'));
+  return WideString(name, std::find(name, name + CCHDEVICENAME, TEXT('\0')));
 }
 
 void FillDocSettings(DocSettings& doc, PDEVOBJ devobj, const PRINTER_INFO_2W* info) {
@@ -48,7 +49,7 @@ void FillDocSettings(DocSettings& doc, PDEVOBJ devobj, const PRINTER_INFO_2W* in
   doc.CardType = dm.CardType;
   const bool manualEjectDriver =
       info != nullptr && info->pDriverName != nullptr &&
-      std::u16string_view(info->pDriverName) == std::u16string_view(kManualEjectDriver);
+      WideStringView(info->pDriverName) == WideStringView(kManualEjectDriver);
   doc.ManualEject = manualEjectDriver ? dm.IsMnlEjectCrd : 0;
   doc.LaminatorLeft = dm.LaminatorLeft;
   doc.LaminatorRight = dm.LaminatorRight;
@@ -121,7 +122,7 @@ void BuildJobHeader(JobHeader* header, PDEVOBJ devobj) {
   if (choice.side != nullptr) header->Side = *choice.side;
   header->Flip = choice.flip;
 
-  const std::u16string deviceName = DeviceNameOf(publicDm);
+  const WideString deviceName = DeviceNameOf(publicDm);
   WideToNarrow(header->DeviceName, deviceName.c_str(), kJobHeaderNameBytes);
   const WCHAR* printerName =
       info != nullptr && info->pPrinterName != nullptr ? info->pPrinterName : deviceName.c_str();

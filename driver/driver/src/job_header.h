@@ -1,6 +1,7 @@
 // The JobHeader of each page handed to the format library.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include "job_header_record.h"

@@ -90,11 +90,11 @@ BYTE* BandMarker::MapByte(LONG x, LONG y) const {
 }
 
 void BandMarker::Mark(LONG x, LONG y, ObjectKind kind, bool onlyEmpty) const {
-  BYTE* byte = MapByte(x, y);
-  if (byte == nullptr || (onlyEmpty && *byte != kObjectMapEmpty)) return;
-  BYTE value = static_cast<BYTE>(*byte | kObjectMapEmpty | kind);
+  BYTE* cell = MapByte(x, y);
+  if (cell == nullptr || (onlyEmpty && *cell != kObjectMapEmpty)) return;
+  BYTE value = static_cast<BYTE>(*cell | kObjectMapEmpty | kind);
   if (BlackFlag(*side_, kind) == 1) value = static_cast<BYTE>(value & ~(kind << 4));
-  *byte = value;
+  *cell = value;
 }
 
 std::optional<ULONG> BandMarker::ProbeColor(const RECTL& rect, ULONG base,

@@ -5,6 +5,7 @@
 // composite; clear = it may go to the K panel. 0xF0 = nothing recorded.
 #pragma once
 
+#include <windows.h>
 #include <winddi.h>
 
 #include <optional>

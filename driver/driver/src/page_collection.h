@@ -2,6 +2,7 @@
 // rotation decision of each page.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include "render_pdev.h"

@@ -2,6 +2,7 @@
 // started, turned upright, adjusted and matched pixel by pixel, handed over whole, ended.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include "job_header_record.h"

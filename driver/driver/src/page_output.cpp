@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr char16_t kFormatLibraryName[] = u"TLV820FM.dll";
-constexpr char16_t kColorLibraryName[] = u"TLV820CL.dll";
+constexpr WCHAR kFormatLibraryName[] = TEXT("TLV820FM.dll");
+constexpr WCHAR kColorLibraryName[] = TEXT("TLV820CL.dll");
 constexpr float kSharpenRadius = 5.0f;
 constexpr DWORD kPaletteBytes = 1024;
 
 // The library of that name in the plug-in's own folder; null when it cannot be loaded.
-HMODULE LoadBesidePlugin(const char16_t* name) {
+HMODULE LoadBesidePlugin(const WCHAR* name) {
   WCHAR path[MAX_PATH] = {};
   GetModuleFileNameW(PluginModule(), path, MAX_PATH);
   CutPathToFolder(path);

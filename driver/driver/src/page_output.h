@@ -2,6 +2,7 @@
 // page, called by DrvStartPage (the previous page) and DrvEndDoc (the last page).
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include "render_pdev.h"

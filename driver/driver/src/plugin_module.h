@@ -2,6 +2,7 @@
 // may be unloaded.
 #pragma once
 
+#include <windows.h>
 #include <objbase.h>
 
 // {6D6ABF26-9F38-11D1-882A-00C04FB961EC}

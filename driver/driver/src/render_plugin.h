@@ -1,6 +1,7 @@
 // The rendering plug-in object: the core's interface to the plug-in.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 class RenderPlugin final : public IPrintOemUni2 {

@@ -11,6 +11,7 @@
 #include "render_pdev.h"
 #include "ribbon_rules.h"
 #include "status_pipe.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -37,8 +38,8 @@ DEVMODEW RulesDevmode(const JOB_INFO_2W& info, const DEVMODEW& jobPublic) {
   return dm;
 }
 
-bool Ask(const char16_t* word, const WCHAR* printerName) {
-  const std::u16string message = std::u16string(word) + u"/" + printerName + u"/";
+bool Ask(const WCHAR* word, const WCHAR* printerName) {
+  const WideString message = WideString(word) + TEXT("/") + printerName + TEXT("/");
   return SendPipeMessageWithReply(message.c_str()) == 1;
 }
 
@@ -63,7 +64,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   const std::vector<BYTE> buffer = ReadJobInfo(devobj->hPrinter, pdev.JobId);
   if (buffer.empty()) return TRUE;
   const auto& info = *reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-  const WCHAR* printerName = info.pPrinterName != nullptr ? info.pPrinterName : u"";
+  const WCHAR* printerName = info.pPrinterName != nullptr ? info.pPrinterName : TEXT("");
 
   if (job.AutoRbCheck == 1) {
     if (QueryPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) == 1 &&
@@ -86,7 +87,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
       jobPublic.dmDuplex = publicCopy.dmDuplex;
       job.HasDuplexUnit = copy.HasDuplexUnit;
       if (job.Ribbon == copy.Ribbon) break;
-      if (!Ask(u"ShowError", printerName)) {
+      if (!Ask(TEXT("ShowError"), printerName)) {
         DeleteJob(devobj, pdev);
         return FALSE;
       }
@@ -94,7 +95,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   }
 
   if ((RibbonCodeToMask(copy.Ribbon) & job.AllowedRibbonMask) == 0 &&
-      Ask(u"UnknowRbn", printerName)) {
+      Ask(TEXT("UnknowRbn"), printerName)) {
     DeleteJob(devobj, pdev);
     return FALSE;
   }

@@ -1,6 +1,7 @@
 // The check at the start of each document: the printer's ribbon against the job's.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Page collection: bands gathered into the page buffer, the page records, the device state.
+#include <windows.h>
+#include <wide_string.h>
 #include <winddi.h>
 
 #include <cstring>
@@ -157,8 +159,8 @@ class BandTest : public PluginTest {
     options.bitsPerPixel = bitsPerPixel;
     device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{4, 4});
     ASSERT_TRUE(device_->Enabled());
-    ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device_->Surface(),
-                                                                  const_cast<LPWSTR>(u"Doc"), 7));
+    ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+        device_->Surface(), const_cast<LPWSTR>(TEXT("Doc")), 7));
     ASSERT_TRUE(device_->Call<PFN_DrvStartPage>(INDEX_DrvStartPage)(device_->Surface()));
   }
 
@@ -253,7 +255,7 @@ TEST_F(PluginTest, EnablePdevPaletteCapabilityAndPrintableOffset) {
     EXPECT_EQ(Pdev(device).PrintableLeft, 24);
     EXPECT_EQ(Pdev(device).PrintableTop, 45);
     EXPECT_EQ(Pdev(device).PageNumber, 1u);
-    EXPECT_EQ(std::u16string(Pdev(device).PrinterName), u"V820");
+    EXPECT_EQ(WideString(Pdev(device).PrinterName), TEXT("V820"));
   }
 }
 
@@ -312,32 +314,32 @@ TEST_F(BandTest, StartPageClosesTheCollectedPageAndOpensTheNext) {
   EXPECT_TRUE(State().GeometryRecords.empty());
 
   // The document has ended: a second document on the device starts afresh.
-  ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device_->Surface(),
-                                                                const_cast<LPWSTR>(u"Again"), 8));
+  ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+      device_->Surface(), const_cast<LPWSTR>(TEXT("Again")), 8));
   EXPECT_EQ(State().JobId, 8u);
   EXPECT_EQ(State().PageNumber, 0u);
   EXPECT_NE(State().ObjectMap.Size(), 0u);
 }
 
 struct NameCase {
-  const char16_t* given;
-  const char16_t* kept;
+  const WCHAR* given;
+  const WCHAR* kept;
 };
 
 TEST_F(PluginTest, StartDocKeepsTheDocumentNamesLastComponent) {
-  const std::u16string seventy(70, u'n');
+  const WideString seventy(70, TEXT('n'));
   const NameCase cases[] = {
-      {u"C:\\Cards\\Front.bmp", u"Front.bmp"},
-      {u"http://host/a/Back.png", u"Back.png"},
-      {u"/Root", u"/Root"},
+      {TEXT("C:\\Cards\\Front.bmp"), TEXT("Front.bmp")},
+      {TEXT("http://host/a/Back.png"), TEXT("Back.png")},
+      {TEXT("/Root"), TEXT("/Root")},
       {seventy.c_str(), nullptr},
   };
   for (const NameCase& c : cases) {
     CoreDevice device(Core(), PortraitJob(), {16, 16});
     ASSERT_TRUE(device.Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(device.Surface(),
                                                                 const_cast<LPWSTR>(c.given), 1));
-    const std::u16string kept = c.kept ? c.kept : std::u16string(64, u'n');
-    EXPECT_EQ(std::u16string(Pdev(device).DocumentName), kept);
+    const WideString kept = c.kept ? c.kept : WideString(64, TEXT('n'));
+    EXPECT_EQ(WideString(Pdev(device).DocumentName), kept);
     EXPECT_EQ(Pdev(device).PageNumber, 0u);
   }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -17,7 +19,7 @@ class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({.name = printerName_, .driver = driverName_});
-    ASSERT_TRUE(OpenPrinterW(printerName_.c_str(), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
     SetPrivateDevmodeDefaults(nullptr, &private_);
     public_.dmSize = sizeof public_;
     public_.dmOrientation = DMORIENT_PORTRAIT;
@@ -65,8 +67,8 @@ class DeviceTest : public ::testing::Test {
     pdev_.ObjectMap.Fill(0xF0);
   }
 
-  std::u16string printerName_ = u"V820";
-  std::u16string driverName_ = u"V820";
+  WideString printerName_ = TEXT("V820");
+  WideString driverName_ = TEXT("V820");
   winplat::testing::ScopedMachine machine_;
   HANDLE printer_ = nullptr;
   PrivateDevmode private_ = {};

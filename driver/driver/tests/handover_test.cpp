@@ -5,6 +5,7 @@
 #include "device_fixture.h"
 #include "format_recorder.h"
 #include "page_output.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(HandOverTest, OnePageDocumentStartsAndEndsEverything) {
   EXPECT_TRUE(ProcessCollectedPage(&devobj_, 1));
   EXPECT_EQ(record_.calls, (Calls{"ZStartJob", "ZStartDoc", "ZStartPage", "ZOutputStrip",
                                   "ZEndPage(1)", "ZEndDoc", "ZEndJob"}));
-  EXPECT_EQ(std::u16string(record_.doc.PrinterName), u"V820");
+  EXPECT_EQ(WideString(record_.doc.PrinterName), TEXT("V820"));
   EXPECT_NE(pdev_.Flags & kFirstPageHandedOver, 0u);
 }
 

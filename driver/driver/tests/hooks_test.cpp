@@ -55,8 +55,8 @@ class HookTest : public PluginTest {
     device_ = std::make_unique<CoreDevice>(Core(), options, SIZEL{kPageWidth, 2112});
     ASSERT_TRUE(device_->Enabled());
     SURFOBJ* surface = device_->Surface();
-    ASSERT_TRUE(
-        device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(surface, const_cast<LPWSTR>(u"D"), 1));
+    ASSERT_TRUE(device_->Call<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(
+        surface, const_cast<LPWSTR>(TEXT("D")), 1));
     ASSERT_TRUE(device_->Call<PFN_DrvStartPage>(INDEX_DrvStartPage)(surface));
     POINTL band;
     ASSERT_TRUE(device_->Call<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &band));

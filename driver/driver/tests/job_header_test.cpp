@@ -1,6 +1,7 @@
 // The JobHeader of a page: its fixed parts, the document's settings and the side rules.
 #include "device_fixture.h"
 #include "job_header.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -14,7 +15,7 @@ class JobHeaderTest : public DeviceTest {
 };
 
 TEST_F(JobHeaderTest, CarriesTheDocumentAndItsMagic) {
-  lstrcpynW(pdev_.DocumentName, u"Front.bmp", kDocumentNameChars + 1);
+  lstrcpynW(pdev_.DocumentName, TEXT("Front.bmp"), kDocumentNameChars + 1);
   pdev_.JobId = 17;
   pdev_.TotalPages = 2;
   public_.dmCopies = 3;
@@ -34,8 +35,8 @@ TEST_F(JobHeaderTest, CarriesTheDocumentAndItsMagic) {
   EXPECT_EQ(header.PageRecordCount, 0);
   EXPECT_EQ(header.JobId, 17u);
   EXPECT_STREQ(header.PrinterName, "V820");
-  EXPECT_EQ(std::u16string(header.Doc.DocumentName), u"Front.bmp");
-  EXPECT_EQ(std::u16string(header.Doc.PrinterName), u"V820");
+  EXPECT_EQ(WideString(header.Doc.DocumentName), TEXT("Front.bmp"));
+  EXPECT_EQ(WideString(header.Doc.PrinterName), TEXT("V820"));
   EXPECT_EQ(header.Doc.Copies, 3);
   EXPECT_EQ(header.Doc.Collate, 1);
   EXPECT_EQ(header.Doc.TotalPages, 2u);
@@ -73,7 +74,7 @@ TEST_F(JobHeaderTest, PrinterNameFallsBackToTheDeviceName) {
 
 struct EjectCase {
   const char* name;
-  const char16_t* driver;
+  const WCHAR* driver;
   DWORD manualEject;
 };
 void PrintTo(const EjectCase& c, std::ostream* out) { *out << c.name; }
@@ -92,9 +93,9 @@ TEST_P(ManualEjectTest, OnlyTheExactDriverNameEjectsByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ManualEjectTest,
-                         ::testing::Values(EjectCase{"Exact", u"PELNOR MX-145", 1},
-                                           EjectCase{"LongerName", u"PELNOR MX-1450", 0},
-                                           EjectCase{"Other", u"V820", 0}),
+                         ::testing::Values(EjectCase{"Exact", TEXT("PELNOR MX-145"), 1},
+                                           EjectCase{"LongerName", TEXT("PELNOR MX-1450"), 0},
+                                           EjectCase{"Other", TEXT("V820"), 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct SideCase {

@@ -21,7 +21,7 @@ constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kRed = 0xFF0000;
 
 TextObject Text(LONG x, LONG y, ULONG color) {
-  return {.origin = {x, y}, .text = u"A", .color = color};
+  return {.origin = {x, y}, .text = TEXT("A"), .color = color};
 }
 
 RectObject Rect(LONG left, LONG top, LONG right, LONG bottom, ULONG color) {

@@ -16,7 +16,7 @@ class PluginTest : public ::testing::Test {
   void SetUp() override {
     winplat::testing::AddPrinter({});
     std::string error;
-    core_ = printer_core::PrinterCore::Load(u"TLV820.dll", &error);
+    core_ = printer_core::PrinterCore::Load(TEXT("TLV820.dll"), &error);
     ASSERT_NE(core_, nullptr) << error;
   }
 

@@ -1,4 +1,5 @@
 // The plug-in's class object, its interface's answers and its unloading.
+#include <windows.h>
 #include <objbase.h>
 #include <prcomoem.h>
 #include <winspool.h>
@@ -12,7 +13,7 @@ constexpr CLSID kOtherClass = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
 class PluginObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(u"TLV820.dll");
+    library_ = LoadLibraryW(TEXT("TLV820.dll"));
     ASSERT_NE(library_, nullptr);
     getClassObject_ =
         reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_, "DllGetClassObject"));
@@ -153,14 +154,14 @@ TEST_F(PluginTest, ImplementedMethodsAndUnimplementedSlots) {
 TEST_F(PluginTest, FilterGraphicsWritesToTheJob) {
   printer_core::CoreDevice device(Core(), PortraitJob(), {1324, 2112});
   ASSERT_TRUE(device.Enabled());
-  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(u"Raw")};
+  DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Raw"))};
   ASSERT_NE(StartDocPrinterW(device.Devobj().hPrinter, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
   BYTE bytes[] = {0x1B, 'A', 'B'};
   EXPECT_EQ(Core().Plugin()->FilterGraphics(&device.Devobj(), bytes, sizeof bytes), S_OK);
-  winplat::testing::FailWritePrinter(u"V820", 3);
+  winplat::testing::FailWritePrinter(TEXT("V820"), 3);
   EXPECT_EQ(Core().Plugin()->FilterGraphics(&device.Devobj(), bytes, sizeof bytes), S_FALSE);
   EndDocPrinter(device.Devobj().hPrinter);
-  const auto jobs = winplat::testing::PrinterJobs(u"V820");
+  const auto jobs = winplat::testing::PrinterJobs(TEXT("V820"));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].data, std::vector<BYTE>(bytes, bytes + 3));
 }

@@ -13,6 +13,7 @@
 #include "device_fixture.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -30,8 +31,8 @@ struct RibbonCase {
   BOOL result;
   SHORT ribbonAfter;
   SHORT ribbonModeAfter;
-  std::vector<std::u16string> messages;
-  std::u16string printer = u"V820";  // longer than a DEVMODE's device name holds
+  std::vector<WideString> messages;
+  WideString printer = TEXT("V820");  // longer than a DEVMODE's device name holds
 };
 void PrintTo(const RibbonCase& c, std::ostream* out) { *out << c.name; }
 
@@ -49,7 +50,7 @@ class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<
     printer_sim_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_sim_->Start());
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
-    DOC_INFO_1W doc = {const_cast<LPWSTR>(u"Card"), nullptr, nullptr};
+    DOC_INFO_1W doc = {const_cast<LPWSTR>(TEXT("Card")), nullptr, nullptr};
     pdev_.JobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     ASSERT_NE(pdev_.JobId, 0u);
   }
@@ -93,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         RibbonCase{"MismatchWithoutMonitorDeletesTheJob", 0, DMDUP_SIMPLEX, kKo, 0, false, FALSE,
                    kYmck, 0, {}},
         RibbonCase{"DisallowedPrinterRibbonDeletesTheJobOnOk", 1, DMDUP_SIMPLEX, kKo, kAllButKo,
-                   true, FALSE, kKo, 0, {u"UnknowRbn/V820/"}},
+                   true, FALSE, kKo, 0, {TEXT("UnknowRbn/V820/")}},
         RibbonCase{"LongPrinterNameIsAskedWhole", 1, DMDUP_VERTICAL, kYmckk, 0, true, TRUE,
-                   kYmckk, 1, {}, std::u16string(60, u'P')}),
+                   kYmckk, 1, {}, WideString(60, TEXT('P'))}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

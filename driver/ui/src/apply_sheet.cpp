@@ -1,5 +1,5 @@
 // What every document page does on apply.
-#include <strsafe.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "status_monitor_services.h"
 #include "status_pipe.h"
 #include "ui_module.h"
+#include <strsafe.h>
 
 namespace {
 

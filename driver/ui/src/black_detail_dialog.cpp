@@ -1,13 +1,14 @@
 // The black detail dialog: one side's print mode, halftone method, black method, objects,
 // areas and levels, edited on the thread's state and stored to the side block on OK.
+#include <windows.h>
 #include <commctrl.h>
-#include <strsafe.h>
 
 #include "black_detail_internal.h"
 #include "card_dialogs.h"
 #include "dialog_controls.h"
 #include "graphics_dialogs.h"
 #include "ui_module.h"
+#include <strsafe.h>
 
 namespace black_detail {
 namespace {

@@ -1,13 +1,14 @@
 // The black detail dialog's texts and how it shows its state: checks, ranges, lengths in the
 // sheet's unit, levels and the controls a mode enables.
+#include <windows.h>
 #include <commctrl.h>
-#include <strsafe.h>
 
 #include "black_detail_areas.h"
 #include "black_detail_internal.h"
 #include "black_detail_units.h"
 #include "dialog_controls.h"
 #include "ui_module.h"
+#include <strsafe.h>
 
 namespace black_detail {
 namespace {

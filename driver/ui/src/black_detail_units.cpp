@@ -1,10 +1,10 @@
 #include "black_detail_units.h"
 
-#include <strsafe.h>
 
 #include <climits>
 
 #include "card_dialogs.h"
+#include <strsafe.h>
 
 namespace {
 

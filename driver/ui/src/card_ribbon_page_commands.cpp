@@ -1,5 +1,6 @@
 // The "Card && Ribbon" page's commands: the card, thickness and ribbon lists, the print side,
 // orientation and rotation boxes, the copies field and the buttons that open its dialogs.
+#include <windows.h>
 #include <commctrl.h>
 #include <winspool.h>
 

@@ -1,8 +1,9 @@
 // The "Card && Ribbon" page's groups filled from the sheet's context: texts, card list and
 // size, thickness, ribbon (with the printer's ribbon taken over), copies, print side,
 // orientation and rotation; the reset and the no-permission state.
+#include <windows.h>
+#include <wide_string.h>
 #include <commctrl.h>
-#include <strsafe.h>
 #include <winspool.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
 #include "settings_access.h"
+#include <strsafe.h>
 
 using namespace card_page;
 
@@ -62,8 +64,8 @@ bool NoSplitRibbon(SHORT ribbon) {
 }
 
 // The printer driver's paper names; empty when the printer or a call fails.
-std::vector<std::u16string> DriverPaperNames(HANDLE printer) {
-  std::vector<std::u16string> names;
+std::vector<WideString> DriverPaperNames(HANDLE printer) {
+  std::vector<WideString> names;
   if (!printer || printer == INVALID_HANDLE_VALUE) return names;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -87,7 +89,7 @@ std::vector<std::u16string> DriverPaperNames(HANDLE printer) {
   return names;
 }
 
-bool SameName(const std::u16string& a, const WCHAR* b) {
+bool SameName(const WideString& a, const WCHAR* b) {
   for (size_t i = 0; i < kPaperNameChars; ++i) {
     const WCHAR ca = i < a.size() ? a[i] : 0;
     if (ca != b[i]) return false;
@@ -99,7 +101,7 @@ bool SameName(const std::u16string& a, const WCHAR* b) {
 bool IsUserForm(DWORD flags) { return (flags & (FORM_BUILTIN | FORM_PRINTER)) == 0; }
 
 // Inserts the names and selects the current form's; its index or -1.
-int InsertPaperNames(HWND page, SheetContext* context, const std::vector<std::u16string>& names,
+int InsertPaperNames(HWND page, SheetContext* context, const std::vector<WideString>& names,
                      const WCHAR* current, DWORD* flags) {
   HWND list = GetDlgItem(page, kCardList);
   int match = -1;
@@ -186,7 +188,7 @@ void FillCardList(HWND page, SheetContext* context) {
   HWND list = GetDlgItem(page, kCardList);
   SendMessageW(list, CB_RESETCONTENT, 0, 0);
   if (!context->PublicDm || !context->PrivateDm) return;
-  const std::vector<std::u16string> names = DriverPaperNames(context->Printer);
+  const std::vector<WideString> names = DriverPaperNames(context->Printer);
   context->PrivateDm->PaperNameCount = static_cast<DWORD>(names.size());
   DWORD flags = FORM_BUILTIN;
   int match = -1;

@@ -3,9 +3,10 @@
 #include <map>
 #include <mutex>
 
-#include <strsafe.h>
+#include <windows.h>
 
 #include "card_dialogs.h"
+#include <strsafe.h>
 
 namespace {
 

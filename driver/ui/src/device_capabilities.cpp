@@ -4,8 +4,8 @@
 #include "system_helpers.h"
 #include "ui_module.h"
 
-#include <strsafe.h>
 #include <winspool.h>
+#include <strsafe.h>
 
 namespace {
 

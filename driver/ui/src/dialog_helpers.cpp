@@ -3,12 +3,13 @@
 #include <climits>
 #include <cmath>
 
+#include <windows.h>
 #include <commdlg.h>
-#include <strsafe.h>
 
 #include "card_dialogs.h"
 #include "decimal_text.h"
 #include "settings_access.h"
+#include <strsafe.h>
 
 namespace {
 

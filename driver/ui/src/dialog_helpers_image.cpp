@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
 

@@ -60,9 +60,9 @@ Fill ChooseEntries(const std::vector<Cell>& candidates, int d, std::vector<Colou
   entries->clear();
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Colour5 colour = ColourOf(candidates[i].index);
-    const bool far = std::all_of(entries->begin(), entries->end(),
+    const bool distinct = std::all_of(entries->begin(), entries->end(),
                                  [&](const Colour5& e) { return Distance(colour, e) > d; });
-    if (!far) continue;
+    if (!distinct) continue;
     entries->push_back(colour);
     if (entries->size() == kEntries) return i + 1 < candidates.size() ? Fill::Full : Fill::Complete;
   }

@@ -1,4 +1,5 @@
 // The entry points of TLV820UI.dll.
+#include <windows.h>
 #include <objbase.h>
 
 #include "ui_module.h"

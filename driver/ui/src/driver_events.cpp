@@ -10,8 +10,9 @@
 #include "system_helpers.h"
 
 #include <shlobj.h>
-#include <strsafe.h>
 #include <winspool.h>
+#include <winddiui.h>
+#include <strsafe.h>
 
 namespace {
 

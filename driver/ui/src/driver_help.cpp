@@ -1,9 +1,10 @@
 // The pages' Help button: the driver's help file from the printer-driver folder.
+#include <windows.h>
 #include <htmlhelp.h>
-#include <strsafe.h>
 #include <winspool.h>
 
 #include "sheets.h"
+#include <strsafe.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Graphics pages' commands and trackbars: each works on a copy of "Graphic", changes the
 // page's block in it and stores the whole setting again.
+#include <windows.h>
 #include <commctrl.h>
 
 #include "card_dialogs.h"

@@ -1,7 +1,7 @@
 // The Graphics pages' controls: their texts and set-up, the page's block shown in them, the
 // enabling rules, the state without permission and the reset of the block.
+#include <windows.h>
 #include <commctrl.h>
-#include <strsafe.h>
 
 #include <memory>
 
@@ -9,6 +9,7 @@
 #include "graphics_page.h"
 #include "ribbon_rules.h"
 #include "settings_access.h"
+#include <strsafe.h>
 
 using namespace graphics_page;
 

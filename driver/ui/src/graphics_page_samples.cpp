@@ -1,7 +1,7 @@
 // The Graphics pages' samples: the photograph before the settings (from the resource library)
 // and after them (the preview), the sample files the preview reads, and the format library
 // bound for the preview's sharpening.
-#include <strsafe.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "system_helpers.h"
 #include "ui_module.h"
 #include "ui_resource_ids.h"
+#include <strsafe.h>
 
 using namespace graphics_page;
 

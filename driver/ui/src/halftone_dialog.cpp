@@ -1,10 +1,11 @@
 // The halftone dialog: the halftoning method of a monochrome side, chosen on the black detail
 // dialog's state, with the source picture and the picture that method makes of it.
-#include <strsafe.h>
+#include <windows.h>
 
 #include "black_detail.h"
 #include "graphics_dialogs.h"
 #include "ui_module.h"
+#include <strsafe.h>
 
 namespace {
 

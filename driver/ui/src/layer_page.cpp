@@ -3,7 +3,6 @@
 #include "layer_page.h"
 
 #include <prsht.h>
-#include <strsafe.h>
 
 #include <cstring>
 #include <map>
@@ -15,6 +14,7 @@
 #include "protected_area.h"
 #include "ribbon_rules.h"
 #include "ribbon_type.h"
+#include <strsafe.h>
 
 using namespace layer_page;
 

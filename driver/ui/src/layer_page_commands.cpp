@@ -1,11 +1,12 @@
 // The layer pages' commands: the value field, the three lists, the path field and its Browse
 // and Clear buttons, each working on the thread's working copy.
-#include <strsafe.h>
+#include <windows.h>
 
 #include <cstring>
 
 #include "card_dialogs.h"
 #include "layer_page.h"
+#include <strsafe.h>
 
 using namespace layer_page;
 

@@ -1,5 +1,5 @@
 // The Maintenance page's icon buttons and the actions they run.
-#include <strsafe.h>
+#include <windows.h>
 
 #include "icon_button.h"
 #include "maintenance_page.h"
@@ -10,6 +10,7 @@
 #include "ui_module.h"
 #include "ui_resource_ids.h"
 #include "utility_processes.h"
+#include <strsafe.h>
 
 namespace {
 

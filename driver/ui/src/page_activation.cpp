@@ -1,5 +1,6 @@
 // The activation context of the pages: the version-6 common controls that the resource
 // library's manifest names; the plug-in's own sheets shown inside it.
+#include <windows.h>
 #include <prsht.h>
 
 #include <memory>

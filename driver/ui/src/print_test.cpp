@@ -12,13 +12,13 @@ constexpr uint8_t kTestCard[] = {0x1C, 0x77, 0x54, 0x00, 0x08, 0x00, 0x00, 0x00,
 constexpr uint8_t kTechnologicalCard[] = {0x1D, 0x54, 0x04, 0x00};
 
 void SetPrintTestTexts(HWND dialog) {
-  SetWindowTextW(dialog, u"Print Test");
+  SetWindowTextW(dialog, TEXT("Print Test"));
   SetDlgItemTextW(dialog, kPrintTestText,
-                  u"Clicking OK button, printer will make test data printing.");
-  SetDlgItemTextW(dialog, IDOK, u"OK");
-  SetDlgItemTextW(dialog, IDCANCEL, u"Cancel");
-  SetDlgItemTextW(dialog, kPrintTestCard, u"Test Card");
-  SetDlgItemTextW(dialog, kPrintTechnologicalCard, u"Technological Test Card");
+                  TEXT("Clicking OK button, printer will make test data printing."));
+  SetDlgItemTextW(dialog, IDOK, TEXT("OK"));
+  SetDlgItemTextW(dialog, IDCANCEL, TEXT("Cancel"));
+  SetDlgItemTextW(dialog, kPrintTestCard, TEXT("Test Card"));
+  SetDlgItemTextW(dialog, kPrintTechnologicalCard, TEXT("Technological Test Card"));
 }
 
 void PrintTestCommand(HWND dialog, int id) {
@@ -65,7 +65,8 @@ bool SendPrintTestJob(const WCHAR* printerName, std::span<const uint8_t> bytes) 
   if (!printerName || !printerName[0] ||
       !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr))
     return false;
-  DOC_INFO_1W doc = {const_cast<LPWSTR>(u"Print Test"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  DOC_INFO_1W doc = {const_cast<LPWSTR>(TEXT("Print Test")), nullptr,
+                     const_cast<LPWSTR>(TEXT("RAW"))};
   bool sent = false;
   if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))) {
     if (StartPagePrinter(printer)) {

@@ -1,8 +1,8 @@
 #include "program_processes.h"
 
-#include <strsafe.h>
 
 #include <iterator>
+#include <strsafe.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <strsafe.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "ui_pages.h"
 #include "ui_plugin.h"
 #include "ui_resource_ids.h"
+#include <strsafe.h>
 
 const PageEntry kDocumentPages[4] = {
     {.TemplateId = IDD_CARD_RIBBON_PAGE,

@@ -6,11 +6,12 @@
 #include <memory>
 #include <mutex>
 
-#include <strsafe.h>
+#include <windows.h>
 
 #include "graphics_dialogs.h"
 #include "protected_area.h"
 #include "sheets.h"
+#include <strsafe.h>
 
 namespace {
 

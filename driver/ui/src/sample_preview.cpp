@@ -51,7 +51,7 @@ bool SamplePath(int kind, char* narrow, int capacity) {
   WCHAR wide[kTempPathChars + 1] = {};
   const DWORD length = GetTempPathW(kTempPathChars, wide);
   if (length == 0 || length >= kTempPathChars) return false;
-  const WCHAR* name = kind == kSampleColour ? u"pelcolor.bmp" : u"pelgray.bmp";
+  const WCHAR* name = kind == kSampleColour ? TEXT("pelcolor.bmp") : TEXT("pelgray.bmp");
   size_t at = length;
   for (; *name && at < kTempPathChars - 1; ++name) wide[at++] = *name;
   wide[at] = 0;

@@ -17,17 +17,17 @@ void FillSystemInfo(HWND page) {
     int id;
     const WCHAR* text;
   } kLabels[] = {
-      {1473, u"Printer Resolution(DPI):"},
-      {1095, u"Max Printable Area(dot)"},
-      {1479, u"Horizontal Direction"},
-      {1001, u"Vertical Direction"},
-      {1480, u"Graphics"},
-      {1481, u"Text"},
-      {1103, u"Min Printable Area(dot)"},
-      {1483, u"Horizontal Direction"},
-      {1484, u"Vertical Direction"},
-      {1485, u"Graphics"},
-      {1486, u"Text"},
+      {1473, TEXT("Printer Resolution(DPI):")},
+      {1095, TEXT("Max Printable Area(dot)")},
+      {1479, TEXT("Horizontal Direction")},
+      {1001, TEXT("Vertical Direction")},
+      {1480, TEXT("Graphics")},
+      {1481, TEXT("Text")},
+      {1103, TEXT("Min Printable Area(dot)")},
+      {1483, TEXT("Horizontal Direction")},
+      {1484, TEXT("Vertical Direction")},
+      {1485, TEXT("Graphics")},
+      {1486, TEXT("Text")},
   };
   for (const auto& t : kLabels) SetDlgItemTextW(page, t.id, t.text);
   SetDlgItemInt(page, 1071, kResolutionShown, FALSE);
@@ -52,11 +52,11 @@ int ShowSystemInformation(PageParam* param, HWND parent) {
   sheetPage.dwFlags = PSP_USETITLE;
   sheetPage.hInstance = ResourceLibrary;
   sheetPage.pszTemplate = MAKEINTRESOURCEW(kSystemInfoTemplate);
-  sheetPage.pszTitle = u"System Information";
+  sheetPage.pszTitle = TEXT("System Information");
   sheetPage.pfnDlgProc = SystemInfoPageProc;
   sheetPage.lParam = reinterpret_cast<LPARAM>(param);
 
-  RunModalSheet(&sheetPage, 1, u"Priner Information", parent);
+  RunModalSheet(&sheetPage, 1, TEXT("Priner Information"), parent);
   return 1;
 }
 

@@ -1,8 +1,8 @@
 #include "ui_module.h"
 
-#include <strsafe.h>
 
 #include "system_helpers.h"
+#include <strsafe.h>
 
 HMODULE PluginModule = nullptr;
 HMODULE ResourceLibrary = nullptr;

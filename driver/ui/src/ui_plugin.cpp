@@ -1,6 +1,7 @@
 #include "ui_plugin.h"
 
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <cstring>
 

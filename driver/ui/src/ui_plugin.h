@@ -1,6 +1,7 @@
 // The user-interface plug-in object: the core driver's interface to the plug-in.
 #pragma once
 
+#include <windows.h>
 #include <prcomoem.h>
 
 #include "feature_list.h"

@@ -1,10 +1,11 @@
 // The version dialog: the printer, the driver and the driver version from the driver's ini
 // file beside the plug-in.
-#include <strsafe.h>
+#include <windows.h>
 
 #include "card_dialogs.h"
 #include "system_helpers.h"
 #include "ui_module.h"
+#include <strsafe.h>
 
 namespace {
 

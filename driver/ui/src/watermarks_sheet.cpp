@@ -1,5 +1,6 @@
 // The "Watermarks Setting" sheet: one layer page for each special panel the ribbon carries,
 // and the H layer page alone for the "Card && Ribbon" page's hidden button.
+#include <windows.h>
 #include <prsht.h>
 
 #include <iterator>

@@ -23,7 +23,7 @@ TEST(ApplySheet, FreesTheFormatLibraryOfTheGraphicsPages) {
       machine.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
   fs::create_directories(folder);
   fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder / "TLV820FM.dll");
-  constexpr char16_t kLibrary[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820FM.dll";
+  constexpr WCHAR kLibrary[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820FM.dll");
   FormatLibrary = LoadLibraryW(kLibrary);
   ASSERT_NE(FormatLibrary, nullptr);
   ASSERT_EQ(GetModuleHandleW(kLibrary), FormatLibrary);

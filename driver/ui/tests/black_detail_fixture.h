@@ -23,15 +23,16 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include <wide_string.h>
 
 namespace black_detail_test {
 
 namespace wt = winplat::testing;
 using dialog_test::SavePicture;
 
-inline constexpr const char16_t* kTitle = u"Detailed setting of BLACK";
+inline constexpr const WCHAR* kTitle = TEXT("Detailed setting of BLACK");
 
-inline std::u16string Text(HWND dialog, int id) {
+inline WideString Text(HWND dialog, int id) {
   return wt::ReadControl(GetDlgItem(dialog, id)).text;
 }
 inline bool Enabled(HWND dialog, int id) {
@@ -40,7 +41,7 @@ inline bool Enabled(HWND dialog, int id) {
 
 // Replaces an edit's text as a user does: a click into it, everything selected, typed over.
 // The edit must be enabled, or the typing goes elsewhere.
-inline void TypeInto(HWND dialog, int id, const std::u16string& text) {
+inline void TypeInto(HWND dialog, int id, const WideString& text) {
   HWND edit = GetDlgItem(dialog, id);
   EXPECT_TRUE(wt::ReadControl(edit).enabled) << id;
   wt::Click(edit);
@@ -75,7 +76,7 @@ class BlackDetailRun {
     if (ended_.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
       ADD_FAILURE() << "the dialog is still open";
       for (const auto& box : wt::OpenMessageBoxes()) wt::AnswerMessageBox(box.hwnd, IDOK);
-      if (HWND halftone = wt::FindTopWindow(u"Halftone Setting"))
+      if (HWND halftone = wt::FindTopWindow(TEXT("Halftone Setting")))
         PostMessageW(halftone, WM_COMMAND, IDCANCEL, 0);
       if (dialog_) PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     }
@@ -95,7 +96,7 @@ class BlackDetailRun {
 class BlackDetailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
     ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, dm_.get()), S_OK);
     dm_->Unit = 2;

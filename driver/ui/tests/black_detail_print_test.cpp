@@ -37,11 +37,11 @@ class BlackDetailPrint : public printed_card::UsbPrinterTest {
   // The two-sided card of two coloured pages printed with `privateDm`, as the printer read it.
   sim::stream::Stream PrintCard(const PrivateDevmode& privateDm) {
     std::string error;
-    std::unique_ptr<PrinterCore> core = PrinterCore::Load(u"TLV820.dll", &error);
+    std::unique_ptr<PrinterCore> core = PrinterCore::Load(TEXT("TLV820.dll"), &error);
     EXPECT_TRUE(core) << error;
     if (!core) return {};
     const Page page{.objects = {RectObject{kBlock, 0x6A7F96}}};
-    Document document{.name = u"Card", .pageSize = kCard, .pages = {page, page}};
+    Document document{.name = TEXT("Card"), .pageSize = kCard, .pages = {page, page}};
     const PrintResult result =
         Print(*core, document, printed_card::JobWith(privateDm, DMDUP_VERTICAL));
     EXPECT_TRUE(result.ok) << result.failedCall;
@@ -58,11 +58,11 @@ TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   startPrivate.HasDuplexUnit = 1;
   startPrivate.UseBack = 0;
 
-  HWND page = run.Show(u"Graphics(Back)");
+  HWND page = run.Show(TEXT("Graphics(Back)"));
   ASSERT_TRUE(page);
   HWND sheet = run.Sheet();
   wt::Click(GetDlgItem(page, 1414));
-  HWND dialog = wt::WaitForWindow(u"Detailed setting of BLACK");
+  HWND dialog = wt::WaitForWindow(TEXT("Detailed setting of BLACK"));
   ASSERT_TRUE(dialog && wt::WaitIdle(dialog));
   EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, 1369)).check, static_cast<UINT>(BST_CHECKED));
   wt::Click(GetDlgItem(dialog, 1444));
@@ -73,7 +73,7 @@ TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, 1375)).enabled);
   wt::Click(GetDlgItem(dialog, IDOK));
   wt::WaitIdle(sheet);
-  EXPECT_EQ(wt::FindTopWindow(u"Detailed setting of BLACK"), nullptr);
+  EXPECT_EQ(wt::FindTopWindow(TEXT("Detailed setting of BLACK")), nullptr);
   const std::optional<PrivateDevmode> applied = run.PressOk();
   ASSERT_TRUE(applied);
   EXPECT_EQ(applied->BackSide.Monochrome, 1);

@@ -1,5 +1,6 @@
 // The black detail dialog and the halftone dialog shown modally from the resource library over
 // a sheet's records, used as a user uses them: clicks, typed text, trackbars, message boxes.
+#include <windows.h>
 #include <commctrl.h>
 #include <winplat_testing/trees.h>
 
@@ -37,8 +38,8 @@ TEST_F(BlackDetailTest, EditsTheBlockTheGraphicsPageEdits) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 1465), c.back ? u"4" : u"3");
-    TypeInto(dialog, 1465, u"9");
+    EXPECT_EQ(Text(dialog, 1465), c.back ? TEXT("4") : TEXT("3"));
+    TypeInto(dialog, 1465, TEXT("9"));
     wt::Click(GetDlgItem(dialog, IDOK));
     EXPECT_EQ(run.Join(), IDOK);
     EXPECT_EQ(param.Flags, 1);
@@ -50,13 +51,14 @@ TEST_F(BlackDetailTest, EditsTheBlockTheGraphicsPageEdits) {
 TEST_F(BlackDetailTest, HorizontalValuesAreShownTimesTheScaleAndSavedBack) {
   const struct {
     SHORT resolution;
-    const char16_t* left;
-    const char16_t* width;
-    const char16_t* widthRange;
+    const WCHAR* left;
+    const WCHAR* width;
+    const WCHAR* widthRange;
   } cases[] = {
-      {600, u"100", u"300", u"(1-2112)"},
-      {1200, u"200", u"600", u"(1-4224)"},
-      {300, u"100", u"300", u"(1-0)"},  // k stays 1; the card has no long side below 600 dpi
+      {600, TEXT("100"), TEXT("300"), TEXT("(1-2112)")},
+      {1200, TEXT("200"), TEXT("600"), TEXT("(1-4224)")},
+      {300, TEXT("100"), TEXT("300"),
+       TEXT("(1-0)")},  // k stays 1; the card has no long side below 600 dpi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.resolution);
@@ -67,9 +69,9 @@ TEST_F(BlackDetailTest, HorizontalValuesAreShownTimesTheScaleAndSavedBack) {
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Text(dialog, 1069), c.left);
-    EXPECT_EQ(Text(dialog, 1070), u"20");
+    EXPECT_EQ(Text(dialog, 1070), TEXT("20"));
     EXPECT_EQ(Text(dialog, 1071), c.width);
-    EXPECT_EQ(Text(dialog, 1072), u"40");
+    EXPECT_EQ(Text(dialog, 1072), TEXT("40"));
     EXPECT_EQ(Text(dialog, 1185), c.widthRange);
     if (c.resolution == 300) {
       wt::Click(GetDlgItem(dialog, IDCANCEL));
@@ -90,19 +92,24 @@ TEST_F(BlackDetailTest, HorizontalValuesAreShownTimesTheScaleAndSavedBack) {
 TEST_F(BlackDetailTest, ShowsLengthsAndRangesInTheSheetsUnit) {
   const struct {
     SHORT unit;
-    const char16_t* name;
-    const char16_t* left;  // x 600 dots
-    const char16_t* ranges[4];
+    const WCHAR* name;
+    const WCHAR* left;  // x 600 dots
+    const WCHAR* ranges[4];
   } cases[] = {
       {0,
-       u"Inch",
-       u"1.000",
-       {u"(0.000-3.518)", u"(0.000-2.205)", u"(0.001-3.520)", u"(0.001-2.207)"}},
+       TEXT("Inch"),
+       TEXT("1.000"),
+       {TEXT("(0.000-3.518)"), TEXT("(0.000-2.205)"), TEXT("(0.001-3.520)"),
+        TEXT("(0.001-2.207)")}},
       {1,
-       u"mm",
-       u"25.400",
-       {u"(0.000-89.366)", u"(0.000-56.007)", u"(0.042-89.408)", u"(0.042-56.049)"}},
-      {2, u"Pixel", u"600", {u"(0-2111)", u"(0-1323)", u"(1-2112)", u"(1-1324)"}},
+       TEXT("mm"),
+       TEXT("25.400"),
+       {TEXT("(0.000-89.366)"), TEXT("(0.000-56.007)"), TEXT("(0.042-89.408)"),
+        TEXT("(0.042-56.049)")}},
+      {2,
+       TEXT("Pixel"),
+       TEXT("600"),
+       {TEXT("(0-2111)"), TEXT("(0-1323)"), TEXT("(1-2112)"), TEXT("(1-1324)")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -117,8 +124,8 @@ TEST_F(BlackDetailTest, ShowsLengthsAndRangesInTheSheetsUnit) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(dialog, ranges[i]), c.ranges[i]);
     for (int id : {1180, 1182, 1184, 1186, 1188, 1191, 1193, 1201})
       EXPECT_EQ(Text(dialog, id), c.name);
-    EXPECT_EQ(Text(dialog, 1395), u"Left(&1):");
-    EXPECT_EQ(Text(dialog, 1192), u"Invalid Area1(&Q):");
+    EXPECT_EQ(Text(dialog, 1395), TEXT("Left(&1):"));
+    EXPECT_EQ(Text(dialog, 1192), TEXT("Invalid Area1(&Q):"));
     if (c.unit == 1) SavePicture(dialog, "black_detail_dialog_mm.png");
     // Confirmed unchanged, every length reads back as it was.
     wt::Click(GetDlgItem(dialog, IDOK));
@@ -136,14 +143,14 @@ TEST_F(BlackDetailTest, PortraitShowsTheCardUprightAndStoresItBack) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1069), u"724");
-  EXPECT_EQ(Text(dialog, 1070), u"100");
-  EXPECT_EQ(Text(dialog, 1071), u"400");
-  EXPECT_EQ(Text(dialog, 1072), u"300");
-  EXPECT_EQ(Text(dialog, 1181), u"(0-1323)");
-  EXPECT_EQ(Text(dialog, 1187), u"(1-2112)");
-  TypeInto(dialog, 1069, u"0");
-  TypeInto(dialog, 1071, u"100");
+  EXPECT_EQ(Text(dialog, 1069), TEXT("724"));
+  EXPECT_EQ(Text(dialog, 1070), TEXT("100"));
+  EXPECT_EQ(Text(dialog, 1071), TEXT("400"));
+  EXPECT_EQ(Text(dialog, 1072), TEXT("300"));
+  EXPECT_EQ(Text(dialog, 1181), TEXT("(0-1323)"));
+  EXPECT_EQ(Text(dialog, 1187), TEXT("(1-2112)"));
+  TypeInto(dialog, 1069, TEXT("0"));
+  TypeInto(dialog, 1071, TEXT("100"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.Y, 1324 - 100);
@@ -163,10 +170,10 @@ TEST_F(BlackDetailTest, PortraitLengthsReadBackAtTheResolutionTheyAreShownIn) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1071), u"56.049");  // 1324 dots at 600 dpi
-  EXPECT_EQ(Text(dialog, 1185), u"(0.042-56.049)");
-  EXPECT_EQ(Text(dialog, 1072), u"88.900");          // 4200 dots at 1200 dpi
-  EXPECT_EQ(Text(dialog, 1187), u"(0.021-89.408)");  // 4224 dots at 1200 dpi
+  EXPECT_EQ(Text(dialog, 1071), TEXT("56.049"));  // 1324 dots at 600 dpi
+  EXPECT_EQ(Text(dialog, 1185), TEXT("(0.042-56.049)"));
+  EXPECT_EQ(Text(dialog, 1072), TEXT("88.900"));          // 4200 dots at 1200 dpi
+  EXPECT_EQ(Text(dialog, 1187), TEXT("(0.021-89.408)"));  // 4224 dots at 1200 dpi
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.X, 10);
@@ -181,18 +188,22 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
   const struct {
     SHORT unit;
     int edit;
-    const char16_t* text;
+    const WCHAR* text;
     int failing;  // 0: accepted
   } cases[] = {
-      {2, 1071, u"0", 1071},                              // width 0
-      {2, 1071, u"2113", 1071},                           // wider than the card
-      {2, 1069, u"abc", 1069},     {2, 1069, u"", 1069},  // nothing typed
-      {2, 1069, u"1", 1069},                              // full width moved by one dot
-      {2, 1072, u"-5", 1072},      {1, 1071, u"0", 1071},
-      {1, 1071, u"abc", 1071},     {1, 1069, u"1.2.3", 1069},
-      {1, 1070, u".", 1070},       {1, 1072, u"56.100", 1072},  // a dot more than the card's height
-      {1, 1072, u"56.0491234", 0},                              // further decimals are ignored
-      {2, 1081, u"x", 1081},                                    // no-BLACK area 3
+      {2, 1071, TEXT("0"), 1071},     // width 0
+      {2, 1071, TEXT("2113"), 1071},  // wider than the card
+      {2, 1069, TEXT("abc"), 1069},
+      {2, 1069, TEXT(""), 1069},   // nothing typed
+      {2, 1069, TEXT("1"), 1069},  // full width moved by one dot
+      {2, 1072, TEXT("-5"), 1072},
+      {1, 1071, TEXT("0"), 1071},
+      {1, 1071, TEXT("abc"), 1071},
+      {1, 1069, TEXT("1.2.3"), 1069},
+      {1, 1070, TEXT("."), 1070},
+      {1, 1072, TEXT("56.100"), 1072},   // a dot more than the card's height
+      {1, 1072, TEXT("56.0491234"), 0},  // further decimals are ignored
+      {2, 1081, TEXT("x"), 1081},        // no-BLACK area 3
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.edit));
@@ -203,7 +214,7 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    TypeInto(dialog, 1470, u"12");
+    TypeInto(dialog, 1470, TEXT("12"));
     TypeInto(dialog, c.edit, c.text);
     wt::Click(GetDlgItem(dialog, IDOK));
     if (c.failing == 0) {
@@ -213,10 +224,11 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
     }
     const auto box = wt::WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->caption, u"Black Detail Setting");
-    EXPECT_EQ(box->text,
-              u"A value is missing, not a number or out of its range. Enter a number within the "
-              u"range shown beside the field.");
+    EXPECT_EQ(box->caption, TEXT("Black Detail Setting"));
+    EXPECT_EQ(
+        box->text,
+        TEXT("A value is missing, not a number or out of its range. Enter a number within the ")
+            TEXT("range shown beside the field."));
     EXPECT_EQ(box->flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     wt::AnswerMessageBox(box->hwnd, IDOK);
     wt::WaitIdle(dialog);
@@ -245,7 +257,7 @@ TEST_F(BlackDetailTest, ANoBlackAreaIsCheckedWhateverItsCheckBox) {
   EXPECT_EQ(wt::FocusOf(dialog), GetDlgItem(dialog, 1079));
   // Switched on, the area can be put right.
   wt::Click(GetDlgItem(dialog, 1197));
-  TypeInto(dialog, 1079, u"8");
+  TypeInto(dialog, 1079, TEXT("8"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().NoBlackAreaOn[1], 1);
@@ -258,10 +270,10 @@ TEST_F(BlackDetailTest, AnAreaEndingAtTheCardsEdgeIsAccepted) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1069, u"2012");
-  TypeInto(dialog, 1071, u"100");
-  TypeInto(dialog, 1074, u"1323");
-  TypeInto(dialog, 1076, u"1");
+  TypeInto(dialog, 1069, TEXT("2012"));
+  TypeInto(dialog, 1071, TEXT("100"));
+  TypeInto(dialog, 1074, TEXT("1323"));
+  TypeInto(dialog, 1076, TEXT("1"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.X, 2012);
@@ -282,16 +294,16 @@ TEST_F(BlackDetailTest, LevelsFollowTheirEditsAndTrackbars) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 5);
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1468), TBM_GETPOS, 0, 0), 7);
-  TypeInto(dialog, 1465, u"30");
-  EXPECT_EQ(Text(dialog, 1465), u"25");
+  TypeInto(dialog, 1465, TEXT("30"));
+  EXPECT_EQ(Text(dialog, 1465), TEXT("25"));
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 25);
-  TypeInto(dialog, 1467, u"007");
-  EXPECT_EQ(Text(dialog, 1467), u"7");
-  TypeInto(dialog, 1470, u"x");
-  EXPECT_EQ(Text(dialog, 1470), u"7");
+  TypeInto(dialog, 1467, TEXT("007"));
+  EXPECT_EQ(Text(dialog, 1467), TEXT("7"));
+  TypeInto(dialog, 1470, TEXT("x"));
+  EXPECT_EQ(Text(dialog, 1470), TEXT("7"));
   ASSERT_TRUE(wt::MoveTrackbar(GetDlgItem(dialog, 1468), 11));
   wt::WaitIdle(dialog);
-  EXPECT_EQ(Text(dialog, 1470), u"11");
+  EXPECT_EQ(Text(dialog, 1470), TEXT("11"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackLevelR, 25);
@@ -360,8 +372,8 @@ TEST_F(BlackDetailTest, CancelStoresNothing) {
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, 1469));
   wt::Click(GetDlgItem(dialog, 1063));
-  TypeInto(dialog, 1069, u"5");
-  TypeInto(dialog, 1467, u"20");
+  TypeInto(dialog, 1069, TEXT("5"));
+  TypeInto(dialog, 1467, TEXT("20"));
   wt::Click(GetDlgItem(dialog, 1444));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);

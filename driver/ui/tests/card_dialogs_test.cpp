@@ -5,6 +5,8 @@
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
 #include <winplat_testing/windows.h>
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <atomic>
@@ -29,7 +31,7 @@ namespace wt = winplat::testing;
 using dialog_test::ModalRun;
 using dialog_test::SavePicture;
 
-constexpr const char16_t* kCr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
+constexpr const WCHAR* kCr80Extra = TEXT("CR80-Extra(56.0 x 89.4 mm)");
 
 
 class CardDialogsTest : public ::testing::Test {
@@ -38,12 +40,12 @@ class CardDialogsTest : public ::testing::Test {
     wt::AddPrinter({});
     wt::AddForm({.name = kCr80Extra, .width = 56000, .length = 89400, .right = 56000,
                  .bottom = 89400});
-    wt::AddForm({.name = u"CR80(54.0 x 85.6 mm)", .width = 54000, .length = 85600,
+    wt::AddForm({.name = TEXT("CR80(54.0 x 85.6 mm)"), .width = 54000, .length = 85600,
                  .right = 54000, .bottom = 85600, .flags = 1});
-    wt::SetPrinterPaperNames(u"V820", {kCr80Extra, u"CR80(54.0 x 85.6 mm)"});
-    wt::SetPrinterPaperExtents(u"V820", 500 | (800u << 16), 600 | (950u << 16));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer_, nullptr));
-    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    wt::SetPrinterPaperNames(TEXT("V820"), {kCr80Extra, TEXT("CR80(54.0 x 85.6 mm)")});
+    wt::SetPrinterPaperExtents(TEXT("V820"), 500 | (800u << 16), 600 | (950u << 16));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+    ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
 
     publicDm_.dmSize = sizeof(DEVMODEW);
@@ -54,8 +56,8 @@ class CardDialogsTest : public ::testing::Test {
     context_.PrivateDm = privateDm_.get();
     context_.PublicDm = &publicDm_;
     context_.Printer = printer_;
-    lstrcpyW(context_.PrinterName, u"V820");
-    lstrcpyW(context_.DriverName, u"V820");
+    lstrcpyW(context_.PrinterName, TEXT("V820"));
+    lstrcpyW(context_.DriverName, TEXT("V820"));
     BuildNamedSettingTable(&context_);
   }
   void TearDown() override {
@@ -64,13 +66,13 @@ class CardDialogsTest : public ::testing::Test {
     if (printer_) ClosePrinter(printer_);
   }
 
-  void SetFormName(const std::u16string& name) {
+  void SetFormName(const WideString& name) {
     for (WCHAR& c : publicDm_.dmFormName) c = 0;
     lstrcpynW(publicDm_.dmFormName, name.c_str(), CCHFORMNAME);
   }
 
   // The machine's form of that name.
-  std::optional<FORM_INFO_1W> Form(const std::u16string& name, std::u16string* storedName = nullptr) {
+  std::optional<FORM_INFO_1W> Form(const WideString& name, WideString* storedName = nullptr) {
     DWORD needed = 0;
     DWORD count = 0;
     EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
@@ -93,10 +95,10 @@ class CardDialogsTest : public ::testing::Test {
   SheetContext context_ = {};
 };
 
-std::u16string Text(HWND dialog, int id) { return wt::ReadControl(GetDlgItem(dialog, id)).text; }
+WideString Text(HWND dialog, int id) { return wt::ReadControl(GetDlgItem(dialog, id)).text; }
 
 // Replaces an edit's text as a user does: a click into it, everything selected, typed over.
-void TypeInto(HWND dialog, int id, const std::u16string& text) {
+void TypeInto(HWND dialog, int id, const WideString& text) {
   HWND edit = GetDlgItem(dialog, id);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.
@@ -129,12 +131,12 @@ TEST_F(CardDialogsTest, UnitDialogChoosesTheUnitAndMarksTheSheetChanged) {
     privateDm_->Unit = c.unit;
     PageParam param{0, &context_};
     ModalRun run(kUnitDialogTemplate, UnitDialogProc, reinterpret_cast<LPARAM>(&param));
-    HWND dialog = run.Wait(u"Unit Setting");
+    HWND dialog = run.Wait(TEXT("Unit Setting"));
     ASSERT_NE(dialog, nullptr);
     for (int id : {1139, 1142, 1144})
       EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, id)).check,
                 id == c.checked ? static_cast<UINT>(BST_CHECKED) : BST_UNCHECKED);
-    EXPECT_EQ(Text(dialog, 1471), u"Unit");
+    EXPECT_EQ(Text(dialog, 1471), TEXT("Unit"));
     if (c.unit == 1 && c.click == 0) SavePicture(dialog, "unit_dialog.png");
     if (c.click) wt::Click(GetDlgItem(dialog, c.click));
     wt::Click(GetDlgItem(dialog, c.end));
@@ -148,7 +150,7 @@ TEST_F(CardDialogsTest, UnitDialogWithoutPrivateRecordStartsOnInchAndChangesNoth
   SheetContext empty = {};
   PageParam param{0, &empty};
   ModalRun run(kUnitDialogTemplate, UnitDialogProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Unit Setting");
+  HWND dialog = run.Wait(TEXT("Unit Setting"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, 1139)).check, static_cast<UINT>(BST_CHECKED));
   wt::Click(GetDlgItem(dialog, 1142));
@@ -161,11 +163,11 @@ TEST_F(CardDialogsTest, UnitDialogWithoutPrivateRecordStartsOnInchAndChangesNoth
 
 TEST_F(CardDialogsTest, VersionDialogWithoutIniShowsTheBuiltInVersion) {
   ModalRun run(kVersionDialogTemplate, VersionDialogProc, reinterpret_cast<LPARAM>(&context_));
-  HWND dialog = run.Wait(u"V820 Driver Version");
+  HWND dialog = run.Wait(TEXT("V820 Driver Version"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1265), u"V820 Printer Driver");
-  EXPECT_EQ(Text(dialog, 1266), u"Version: 2.113.0.0");
-  EXPECT_EQ(Text(dialog, IDOK), u"OK");
+  EXPECT_EQ(Text(dialog, 1265), TEXT("V820 Printer Driver"));
+  EXPECT_EQ(Text(dialog, 1266), TEXT("Version: 2.113.0.0"));
+  EXPECT_EQ(Text(dialog, IDOK), TEXT("OK"));
   SavePicture(dialog, "version_dialog.png");
   // The banner on the left is the blue picture, not the dialog's face.
   HDC dc = GetDC(dialog);
@@ -181,29 +183,29 @@ TEST_F(CardDialogsTest, VersionDialogWithoutIniShowsTheBuiltInVersion) {
 TEST_F(CardDialogsTest, CardSizeEditorCreatesTheCardAndMakesItTheDocumentPaper) {
   PageParam param{kCardEditCreate, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Create");
+  HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1510), u"Create");
+  EXPECT_EQ(Text(dialog, 1510), TEXT("Create"));
   EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, 1510)).enabled);
-  EXPECT_EQ(Text(dialog, 1513), u"56.0");
-  EXPECT_EQ(Text(dialog, 1515), u"89.4");
-  for (int id : {1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), u"0.0");
-  EXPECT_EQ(Text(dialog, 1520), u"Unit( mm )");
-  EXPECT_EQ(Text(dialog, 1167), u"Print magin");
+  EXPECT_EQ(Text(dialog, 1513), TEXT("56.0"));
+  EXPECT_EQ(Text(dialog, 1515), TEXT("89.4"));
+  for (int id : {1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
+  EXPECT_EQ(Text(dialog, 1520), TEXT("Unit( mm )"));
+  EXPECT_EQ(Text(dialog, 1167), TEXT("Print magin"));
 
-  TypeInto(dialog, 1510, u"Card55");
+  TypeInto(dialog, 1510, TEXT("Card55"));
   // Above the card limit: the edit shows the limit and the card takes it.
-  TypeInto(dialog, 1513, u"70");
-  EXPECT_EQ(Text(dialog, 1513), u"60.0");
-  TypeInto(dialog, 1513, u"55.0");
-  TypeInto(dialog, 1515, u"88.0");
-  TypeInto(dialog, 1525, u"1.5");
+  TypeInto(dialog, 1513, TEXT("70"));
+  EXPECT_EQ(Text(dialog, 1513), TEXT("60.0"));
+  TypeInto(dialog, 1513, TEXT("55.0"));
+  TypeInto(dialog, 1515, TEXT("88.0"));
+  TypeInto(dialog, 1525, TEXT("1.5"));
   SavePicture(dialog, "card_size_editor.png");
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
 
   // The right and bottom edges moved with the size: the margins stayed 0.
-  const auto form = Form(u"Card55");
+  const auto form = Form(TEXT("Card55"));
   ASSERT_TRUE(form.has_value());
   EXPECT_EQ(form->Flags, 0u);
   EXPECT_EQ(form->Size.cx, 55000);
@@ -213,42 +215,43 @@ TEST_F(CardDialogsTest, CardSizeEditorCreatesTheCardAndMakesItTheDocumentPaper) 
   EXPECT_EQ(form->ImageableArea.right, 55000);
   EXPECT_EQ(form->ImageableArea.bottom, 88000);
   EXPECT_EQ(param.Flags, kCardEditCreate | kCardEditStored);
-  EXPECT_EQ(std::u16string(publicDm_.dmFormName), u"Card55");
+  EXPECT_EQ(WideString(publicDm_.dmFormName), TEXT("Card55"));
   EXPECT_EQ(publicDm_.dmPaperSize, 3);  // after the two forms of the machine
   EXPECT_EQ(publicDm_.dmPaperWidth, 550);
   EXPECT_EQ(publicDm_.dmPaperLength, 880);
 
   // The printer now offers the new card after its own papers; a user form beyond its extents
   // is not offered.
-  wt::AddForm({.name = u"Poster", .width = 100000, .length = 150000, .right = 100000,
+  wt::AddForm({.name = TEXT("Poster"), .width = 100000, .length = 150000, .right = 100000,
                .bottom = 150000});
-  const int count = DeviceCapabilitiesW(u"V820", nullptr, DC_PAPERNAMES, nullptr, nullptr);
+  const int count = DeviceCapabilitiesW(TEXT("V820"), nullptr, DC_PAPERNAMES, nullptr, nullptr);
   ASSERT_EQ(count, 3);
   std::vector<WCHAR> names(count * 64);
-  ASSERT_EQ(DeviceCapabilitiesW(u"V820", nullptr, DC_PAPERNAMES, names.data(), nullptr), 3);
-  EXPECT_EQ(std::u16string(names.data()), kCr80Extra);
-  EXPECT_EQ(std::u16string(names.data() + 128), u"Card55");
+  ASSERT_EQ(DeviceCapabilitiesW(TEXT("V820"), nullptr, DC_PAPERNAMES, names.data(), nullptr), 3);
+  EXPECT_EQ(WideString(names.data()), kCr80Extra);
+  EXPECT_EQ(WideString(names.data() + 128), TEXT("Card55"));
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorRefusesATakenNameAndASizeOutsideTheExtents) {
-  wt::AddForm({.name = u"Card55", .width = 55000, .length = 88000, .right = 55000,
+  wt::AddForm({.name = TEXT("Card55"), .width = 55000, .length = 88000, .right = 55000,
                .bottom = 88000});
   const struct {
-    const char16_t* name;
-    const char16_t* width;
-    const char16_t* text;
-    const char16_t* caption;
+    const WCHAR* name;
+    const WCHAR* width;
+    const WCHAR* text;
+    const WCHAR* caption;
   } cases[] = {
-      {u"Card55", u"55.0", u"The card is exist. [Create]fail", nullptr},
+      {TEXT("Card55"), TEXT("55.0"), TEXT("The card is exist. [Create]fail"), nullptr},
       // OK by Enter while the focus is still in Width: the width was never raised.
-      {u"Card45", u"45.0", u"Range of card size.\nWidth:50.0 ~ 60.0 mm\nHeight:80.0 ~ 95.0 mm",
-       u"Card size error"},
+      {TEXT("Card45"), TEXT("45.0"),
+       TEXT("Range of card size.\nWidth:50.0 ~ 60.0 mm\nHeight:80.0 ~ 95.0 mm"),
+       TEXT("Card size error")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::u16string(c.name).size());
+    SCOPED_TRACE(WideString(c.name).size());
     PageParam param{kCardEditCreate | kCardEditStored, &context_};
     ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-    HWND dialog = run.Wait(u"Card_Create");
+    HWND dialog = run.Wait(TEXT("Card_Create"));
     ASSERT_NE(dialog, nullptr);
     TypeInto(dialog, 1510, c.name);
     TypeInto(dialog, 1513, c.width);
@@ -267,35 +270,35 @@ TEST_F(CardDialogsTest, CardSizeEditorRefusesATakenNameAndASizeOutsideTheExtents
     wt::Click(GetDlgItem(dialog, IDCANCEL));
     EXPECT_EQ(run.Join(), 0);
     EXPECT_EQ(param.Flags, kCardEditCreate);
-    EXPECT_EQ(std::u16string(publicDm_.dmFormName), kCr80Extra);
+    EXPECT_EQ(WideString(publicDm_.dmFormName), kCr80Extra);
   }
-  EXPECT_FALSE(Form(u"Card45").has_value());
+  EXPECT_FALSE(Form(TEXT("Card45")).has_value());
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorKeepsTheSizeWithinTheCardLimitsWhenLeft) {
   PageParam param{kCardEditCreate, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Create");
+  HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1510, u"Clamped");
-  TypeInto(dialog, 1522, u"2.0");
-  TypeInto(dialog, 1528, u"3.0");
+  TypeInto(dialog, 1510, TEXT("Clamped"));
+  TypeInto(dialog, 1522, TEXT("2.0"));
+  TypeInto(dialog, 1528, TEXT("3.0"));
   // 45 mm left with Tab is raised to 50 mm, the right edge moving with it (the margin stays).
-  TypeInto(dialog, 1513, u"45.0");
+  TypeInto(dialog, 1513, TEXT("45.0"));
   wt::SendKey(VK_TAB);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, 1513), u"50.0");
-  EXPECT_EQ(Text(dialog, 1522), u"2.0");
-  TypeInto(dialog, 1515, u"99");
-  EXPECT_EQ(Text(dialog, 1515), u"95.0");
-  TypeInto(dialog, 1515, u"70");
+  EXPECT_EQ(Text(dialog, 1513), TEXT("50.0"));
+  EXPECT_EQ(Text(dialog, 1522), TEXT("2.0"));
+  TypeInto(dialog, 1515, TEXT("99"));
+  EXPECT_EQ(Text(dialog, 1515), TEXT("95.0"));
+  TypeInto(dialog, 1515, TEXT("70"));
   wt::SendKey(VK_TAB);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, 1515), u"80.0");
-  EXPECT_EQ(Text(dialog, 1528), u"3.0");
+  EXPECT_EQ(Text(dialog, 1515), TEXT("80.0"));
+  EXPECT_EQ(Text(dialog, 1528), TEXT("3.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
-  const auto form = Form(u"Clamped");
+  const auto form = Form(TEXT("Clamped"));
   ASSERT_TRUE(form.has_value());
   EXPECT_EQ(form->Size.cx, 50000);
   EXPECT_EQ(form->Size.cy, 80000);
@@ -308,34 +311,34 @@ TEST_F(CardDialogsTest, CardSizeEditorInPixelsUsesEachDirectionsResolution) {
   publicDm_.dmYResolution = 1200;
   PageParam param{kCardEditCreate, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Create");
+  HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1513), u"1323");  // 56.0 mm at 600 dpi
-  EXPECT_EQ(Text(dialog, 1515), u"4224");  // 89.4 mm at 1200 dpi
-  EXPECT_EQ(Text(dialog, 1520), u"Unit( pixels )");
+  EXPECT_EQ(Text(dialog, 1513), TEXT("1323"));  // 56.0 mm at 600 dpi
+  EXPECT_EQ(Text(dialog, 1515), TEXT("4224"));  // 89.4 mm at 1200 dpi
+  EXPECT_EQ(Text(dialog, 1520), TEXT("Unit( pixels )"));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorEditsTheCurrentFormUnchangedByItsOwnDisplay) {
-  wt::AddForm({.name = u"Card55", .width = 55000, .length = 88000, .left = 1000, .top = 1000,
+  wt::AddForm({.name = TEXT("Card55"), .width = 55000, .length = 88000, .left = 1000, .top = 1000,
                .right = 54000, .bottom = 87000});
-  SetFormName(u"Card55");
+  SetFormName(TEXT("Card55"));
   // In inch the lengths are shown rounded; showing them must not change the form.
   privateDm_->Unit = 0;
   PageParam param{kCardEditChange, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Edit");
+  HWND dialog = run.Wait(TEXT("Card_Edit"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1510), u"Card55");
+  EXPECT_EQ(Text(dialog, 1510), TEXT("Card55"));
   EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, 1510)).enabled);
-  EXPECT_EQ(Text(dialog, 1513), u"2.165");
-  EXPECT_EQ(Text(dialog, 1515), u"3.465");
-  EXPECT_EQ(Text(dialog, 1522), u"0.039");
+  EXPECT_EQ(Text(dialog, 1513), TEXT("2.165"));
+  EXPECT_EQ(Text(dialog, 1515), TEXT("3.465"));
+  EXPECT_EQ(Text(dialog, 1522), TEXT("0.039"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(param.Flags, kCardEditChange | kCardEditStored);
-  const auto form = Form(u"Card55");
+  const auto form = Form(TEXT("Card55"));
   ASSERT_TRUE(form.has_value());
   EXPECT_EQ(form->Size.cx, 55000);
   EXPECT_EQ(form->Size.cy, 88000);
@@ -345,15 +348,15 @@ TEST_F(CardDialogsTest, CardSizeEditorEditsTheCurrentFormUnchangedByItsOwnDispla
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorReportsAFormTheSpoolerWillNotChange) {
-  SetFormName(u"CR80(54.0 x 85.6 mm)");  // built in
+  SetFormName(TEXT("CR80(54.0 x 85.6 mm)"));  // built in
   PageParam param{kCardEditChange, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Edit");
+  HWND dialog = run.Wait(TEXT("Card_Edit"));
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, IDOK));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, u"[Edit]fail");
+  EXPECT_EQ(box->text, TEXT("[Edit]fail"));
   EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
@@ -364,38 +367,38 @@ TEST_F(CardDialogsTest, CardSizeEditorReportsAFormTheSpoolerWillNotChange) {
 TEST_F(CardDialogsTest, CardSizeEditorRefusesAPrintableAreaTurnedInsideOut) {
   PageParam param{kCardEditCreate, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Create");
+  HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1510, u"Inverted");
+  TypeInto(dialog, 1510, TEXT("Inverted"));
   // A left edge at 50 mm, then a card of 40 mm: the right edge moves left of it.
-  TypeInto(dialog, 1519, u"50.0");
-  TypeInto(dialog, 1513, u"40.0");
+  TypeInto(dialog, 1519, TEXT("50.0"));
+  TypeInto(dialog, 1513, TEXT("40.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, u"[Create]fail");
+  EXPECT_EQ(box->text, TEXT("[Create]fail"));
   EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);
-  EXPECT_FALSE(Form(u"Inverted").has_value());
+  EXPECT_FALSE(Form(TEXT("Inverted")).has_value());
 }
 
 TEST_F(CardDialogsTest, CardSizeEditorCutsALongNameAndRefusesAnOverlongText) {
-  SetFormName(u"No such form");
+  SetFormName(TEXT("No such form"));
   PageParam param{kCardEditCreate, &context_};
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
-  HWND dialog = run.Wait(u"Card_Create");
+  HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
   // A form the machine does not have: every length starts at 0.
-  for (int id : {1513, 1515, 1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), u"0.0");
-  const std::u16string forty = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  for (int id : {1513, 1515, 1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
+  const WideString forty = TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
   TypeInto(dialog, 1510, forty);
-  wt::TypeText(std::u16string(23, u'x'));  // 63 characters in all
+  wt::TypeText(WideString(23, TEXT('x')));  // 63 characters in all
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, 1510), forty.substr(0, 31));
-  TypeInto(dialog, 1513, u"54.0");
-  TypeInto(dialog, 1515, u"86.0");
+  TypeInto(dialog, 1513, TEXT("54.0"));
+  TypeInto(dialog, 1515, TEXT("86.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_TRUE(Form(forty.substr(0, 31)).has_value());

@@ -1,6 +1,8 @@
 // The "Card && Ribbon" page as an application's user meets it: the settings chosen on the page
 // become the printer's default and the next card prints with them; a card made in the size
 // editor is offered, chosen and deleted again.
+#include <windows.h>
+#include <wide_string.h>
 #include <winspool.h>
 
 #include <winplat_testing/dialogs.h>
@@ -17,7 +19,7 @@ namespace {
 
 namespace wt = winplat::testing;
 
-constexpr char16_t kCardPage[] = u"Card && Ribbon";
+constexpr WCHAR kCardPage[] = TEXT("Card && Ribbon");
 constexpr int kCardList = 1041;
 constexpr int kLandscape = 108;
 constexpr int kDuplex = 110;
@@ -34,7 +36,7 @@ class CardPagePrint : public InstalledSheet {
     InstalledSheet::StartPrinter(identity);
   }
 
-  std::optional<FORM_INFO_1W> Form(const std::u16string& name) {
+  std::optional<FORM_INFO_1W> Form(const WideString& name) {
     DWORD needed = 0;
     DWORD count = 0;
     EnumFormsW(handle_, 1, nullptr, 0, &needed, &count);
@@ -51,7 +53,7 @@ class CardPagePrint : public InstalledSheet {
 };
 
 // Replaces an edit's text as a user does: a click into it, everything selected, typed over.
-void TypeInto(HWND window, int id, const std::u16string& text) {
+void TypeInto(HWND window, int id, const WideString& text) {
   HWND edit = GetDlgItem(window, id);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.
@@ -69,7 +71,7 @@ TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
   ASSERT_TRUE(page);
   wt::Click(GetDlgItem(page, kDuplex));
   wt::Click(GetDlgItem(page, kLandscape));
-  TypeInto(page, kCopies, u"3");
+  TypeInto(page, kCopies, TEXT("3"));
   wt::SendKey(VK_TAB);
   wt::WaitIdle(page, kIdleWaitMs);
   EXPECT_EQ(IsDlgButtonChecked(page, kDuplex), BST_CHECKED);
@@ -99,33 +101,33 @@ TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);
   wt::Click(GetDlgItem(page, kCreateCard));
-  HWND editor = wt::WaitForWindow(u"Card_Create", kIdleWaitMs);
+  HWND editor = wt::WaitForWindow(TEXT("Card_Create"), kIdleWaitMs);
   ASSERT_TRUE(editor);
   wt::WaitIdle(editor, kIdleWaitMs);
-  TypeInto(editor, 1510, u"Card55");
-  TypeInto(editor, 1513, u"55.0");
-  TypeInto(editor, 1515, u"88.0");
+  TypeInto(editor, 1510, TEXT("Card55"));
+  TypeInto(editor, 1513, TEXT("55.0"));
+  TypeInto(editor, 1515, TEXT("88.0"));
   wt::Click(GetDlgItem(editor, IDOK));
   wt::WaitIdle(page, kIdleWaitMs);
   ASSERT_FALSE(IsWindow(editor));
 
-  ASSERT_TRUE(Form(u"Card55").has_value());
-  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), u"Card55");
+  ASSERT_TRUE(Form(TEXT("Card55")).has_value());
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), TEXT("Card55"));
   EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                reinterpret_cast<LPARAM>(u"Card55")),
+                                reinterpret_cast<LPARAM>(TEXT("Card55"))),
             2);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
 
   wt::Click(GetDlgItem(page, kDeleteCard));
   wt::WaitIdle(page, kIdleWaitMs);
-  EXPECT_FALSE(Form(u"Card55").has_value());
+  EXPECT_FALSE(Form(TEXT("Card55")).has_value());
   EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), kCr80Extra);
   EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_GETCOUNT, 0, 0), 2);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
   ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
   const std::vector<BYTE> stored = DefaultDevMode();
   ASSERT_FALSE(stored.empty());
-  EXPECT_EQ(std::u16string(PublicOf(stored).dmFormName), kCr80Extra);
+  EXPECT_EQ(WideString(PublicOf(stored).dmFormName), kCr80Extra);
   EXPECT_EQ(PublicOf(stored).dmPaperWidth, 560);
   EXPECT_EQ(PublicOf(stored).dmPaperLength, 894);
 }

@@ -1,6 +1,8 @@
 // The "Card && Ribbon" page in a property sheet: the printer's ribbon taken over, the print
 // side, orientation, rotation and copies driven through the controls, the card sample shown,
 // the state without permission, and pictures of the page.
+#include <windows.h>
+#include <wide_string.h>
 #include <commctrl.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/sheets.h>
@@ -27,7 +29,7 @@ namespace {
 
 using winplat::testing::ReadControl;
 
-constexpr const char16_t* kCardForm = u"CR80-Extra(56.0 x 89.4 mm)";
+constexpr const WCHAR* kCardForm = TEXT("CR80-Extra(56.0 x 89.4 mm)");
 constexpr UINT64 kAllRibbons = 0x1FFFFFFF;
 
 class CardRibbonPage : public SheetPageTest {
@@ -35,11 +37,11 @@ class CardRibbonPage : public SheetPageTest {
   void SetUp() override {
     UiPluginTest::SetUp();
     winplat::testing::AddForm(
-        {.name = u"CR80(54.0 x 85.6 mm)", .width = 54000, .length = 85600, .right = 54000,
+        {.name = TEXT("CR80(54.0 x 85.6 mm)"), .width = 54000, .length = 85600, .right = 54000,
          .bottom = 85600, .flags = 2});
     winplat::testing::AddForm({.name = kCardForm, .width = 56000, .length = 89400,
                                .right = 56000, .bottom = 89400, .flags = 2});
-    winplat::testing::SetPrinterPaperNames(u"V820", {u"CR80(54.0 x 85.6 mm)", kCardForm});
+    winplat::testing::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80(54.0 x 85.6 mm)"), kCardForm});
     sheet_ = std::make_unique<Sheet>(printer_);
     PrivateDevmode* dm = sheet_->privateDm.get();
     dm->AutoRbCheck = 0;
@@ -62,7 +64,7 @@ class CardRibbonPage : public SheetPageTest {
 
   // Opens the sheet with the page alone; false when it did not show.
   bool Show(bool noPermission = false) {
-    if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
+    if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     sheet_->Context()->NoPermission = noPermission ? 1 : 0;
     if (!ShowRecords({sheet_->compstui.pages.front().page})) return false;
@@ -87,7 +89,7 @@ class CardRibbonPage : public SheetPageTest {
   // Pixels of the sample control that differ from the library's bitmap `id` drawn centred
   // over the face colour; -1 when the bitmap cannot be read. *red counts pure-red pixels.
   int SampleMismatches(int id, int* red) {
-    HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
+    HMODULE library = GetModuleHandleW(TEXT("TLV820RC.dll"));
     auto* bitmap = static_cast<HBITMAP>(
         LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) return -1;
@@ -133,13 +135,13 @@ TEST_F(CardRibbonPage, TakesOverTheRibbonThePrinterReports) {
   SHOW_PAGE();
   const auto box = winplat::testing::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, u"Ribbon type synchronized successful. ");
-  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_EQ(box->text, TEXT("Ribbon type synchronized successful. "));
+  EXPECT_EQ(box->caption, TEXT("V820"));
   EXPECT_EQ(box->flags, UINT(MB_SYSTEMMODAL | MB_ICONINFORMATION));
   winplat::testing::AnswerMessageBox(box->hwnd, IDOK);
   winplat::testing::WaitIdle(window_);
   EXPECT_EQ(Dm().Ribbon, 4);
-  EXPECT_EQ(ReadControl(Control(1043)).text, u"YMCKO");
+  EXPECT_EQ(ReadControl(Control(1043)).text, TEXT("YMCKO"));
   EXPECT_TRUE(Checked(1462));
   EXPECT_FALSE(Enabled(1043));
 }
@@ -150,8 +152,8 @@ TEST_F(CardRibbonPage, ASilentPrinterIsReported) {
   SHOW_PAGE();
   const auto box = winplat::testing::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, u"Current port have no printer online.");
-  EXPECT_EQ(box->caption, u"V820");
+  EXPECT_EQ(box->text, TEXT("Current port have no printer online."));
+  EXPECT_EQ(box->caption, TEXT("V820"));
   winplat::testing::AnswerMessageBox(box->hwnd, IDOK);
   EXPECT_EQ(Dm().Ribbon, 0);
 }
@@ -173,19 +175,19 @@ TEST_F(CardRibbonPage, ShowsTheCardAndItsSize) {
   SHOW_PAGE();
   const auto list = ReadControl(Control(1041));
   ASSERT_EQ(list.entries.size(), 2u);
-  EXPECT_EQ(list.entries[0], u"CR80(54.0 x 85.6 mm)");
+  EXPECT_EQ(list.entries[0], TEXT("CR80(54.0 x 85.6 mm)"));
   EXPECT_EQ(list.text, kCardForm);
-  EXPECT_EQ(ReadControl(Control(1491)).text, u"56.0 mm");
-  EXPECT_EQ(ReadControl(Control(1494)).text, u"89.4 mm");
+  EXPECT_EQ(ReadControl(Control(1491)).text, TEXT("56.0 mm"));
+  EXPECT_EQ(ReadControl(Control(1494)).text, TEXT("89.4 mm"));
   EXPECT_EQ(Dm().PaperNameCount, 2u);
   // Printer forms cannot be edited or deleted.
   EXPECT_FALSE(Enabled(1505));
   EXPECT_FALSE(Enabled(1506));
-  ASSERT_TRUE(Choose(1041, u"CR80(54.0 x 85.6 mm)"));
-  EXPECT_EQ(ReadControl(Control(1491)).text, u"54.0 mm");
+  ASSERT_TRUE(Choose(1041, TEXT("CR80(54.0 x 85.6 mm)")));
+  EXPECT_EQ(ReadControl(Control(1491)).text, TEXT("54.0 mm"));
   EXPECT_EQ(Pub().dmPaperWidth, 540);
   EXPECT_EQ(Pub().dmPaperLength, 856);
-  EXPECT_EQ(std::u16string(Pub().dmFormName), u"CR80(54.0 x 85.6 mm)");
+  EXPECT_EQ(WideString(Pub().dmFormName), TEXT("CR80(54.0 x 85.6 mm)"));
 }
 
 // Every label, button and list item shows whole, duplex with every ribbon to choose.
@@ -202,7 +204,7 @@ TEST_F(CardRibbonPage, DuplexLandscapeAndThreeCopiesAreStoredByOk) {
   Click(110);
   Click(108);
   winplat::testing::Click(Control(1010));
-  SetWindowTextW(Control(1010), u"3");
+  SetWindowTextW(Control(1010), TEXT("3"));
   winplat::testing::SendKey(VK_TAB);
   winplat::testing::WaitIdle(window_);
   EXPECT_TRUE(Checked(110));
@@ -249,11 +251,11 @@ TEST_F(CardRibbonPage, RotationBoxesChangeRotateUseBackAndTheSample) {
 TEST_F(CardRibbonPage, RibbonListRules) {
   Pub().dmDuplex = DMDUP_VERTICAL;
   SHOW_PAGE();
-  ASSERT_TRUE(Choose(1043, u"K-Only"));
+  ASSERT_TRUE(Choose(1043, TEXT("K-Only")));
   EXPECT_EQ(Dm().Ribbon, 10);
   EXPECT_FALSE(Checked(1459));
   EXPECT_FALSE(Enabled(1459));
-  ASSERT_TRUE(Choose(1043, u"YMCKK"));
+  ASSERT_TRUE(Choose(1043, TEXT("YMCKK")));
   EXPECT_EQ(Dm().Ribbon, 1);
   EXPECT_TRUE(Checked(1459));
   EXPECT_TRUE(Enabled(1459));
@@ -274,12 +276,12 @@ TEST_F(CardRibbonPage, CopiesOutsideTheRangeAreRefused) {
   Pub().dmCopies = 2;
   SHOW_PAGE();
   struct Case {
-    const char16_t* typed;
-    const char16_t* shown;
+    const WCHAR* typed;
+    const WCHAR* shown;
     SHORT copies;
-  } cases[] = {{u"0", u"2", 2}, {u"251", u"2", 2}, {u"007", u"7", 7}};
+  } cases[] = {{TEXT("0"), TEXT("2"), 2}, {TEXT("251"), TEXT("2"), 2}, {TEXT("007"), TEXT("7"), 7}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+    SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<WCHAR>::length(c.typed)));
     winplat::testing::Click(Control(1010));
     SetWindowTextW(Control(1010), c.typed);
     winplat::testing::SendKey(VK_TAB);
@@ -300,7 +302,7 @@ TEST_F(CardRibbonPage, WithoutPermissionOnlyTheVersionStaysOpen) {
     EXPECT_FALSE(Enabled(id));
   }
   EXPECT_TRUE(Enabled(104));
-  EXPECT_EQ(ReadControl(Control(104)).text, u"Driver Version(&N)");
+  EXPECT_EQ(ReadControl(Control(104)).text, TEXT("Driver Version(&N)"));
 }
 
 }  // namespace

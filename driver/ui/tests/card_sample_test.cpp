@@ -12,7 +12,7 @@
 namespace ui_test {
 namespace {
 
-constexpr const char16_t* kCardForm = u"CR80-Extra(56.0 x 89.4 mm)";
+constexpr const WCHAR* kCardForm = TEXT("CR80-Extra(56.0 x 89.4 mm)");
 constexpr COLORREF kKey = RGB(255, 0, 0);
 constexpr COLORREF kOutline = RGB(255, 255, 255);
 
@@ -23,7 +23,7 @@ constexpr int kSamples[] = {1119, 1120, 1121, 1122, 1124, 1126, 1127, 1128,
 
 // The box of a picture's pixels that are not the key colour, exclusive at right and bottom.
 std::optional<RECT> CardsBox(int id) {
-  HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
+  HMODULE library = GetModuleHandleW(TEXT("TLV820RC.dll"));
   auto* bitmap = static_cast<HBITMAP>(
       LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   if (!bitmap) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<RECT> CardsBox(int id) {
 }
 
 SIZE PictureSize(int id) {
-  HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
+  HMODULE library = GetModuleHandleW(TEXT("TLV820RC.dll"));
   auto* bitmap = static_cast<HBITMAP>(
       LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   BITMAP info = {};
@@ -62,7 +62,7 @@ class CardSample : public SheetPageTest {
     UiPluginTest::SetUp();
     winplat::testing::AddForm({.name = kCardForm, .width = 56000, .length = 89400,
                                .right = 56000, .bottom = 89400, .flags = 2});
-    winplat::testing::SetPrinterPaperNames(u"V820", {kCardForm});
+    winplat::testing::SetPrinterPaperNames(TEXT("V820"), {kCardForm});
     sheet_ = std::make_unique<Sheet>(printer_);
     PrivateDevmode* dm = sheet_->privateDm.get();
     dm->AutoRbCheck = 0;
@@ -76,7 +76,7 @@ class CardSample : public SheetPageTest {
 
   // Opens the sheet with the page alone; false when it did not show.
   bool Show() {
-    if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
+    if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     if (!ShowRecords({sheet_->compstui.pages.front().page})) return false;
     HWND sample = winplat::testing::FindControl(window_, 1411);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <wide_string.h>
 
 namespace {
 
@@ -26,7 +27,8 @@ class DeviceCapabilities : public ::testing::Test {
     folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder_);
     fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder_ / "TLV820UI.dll");
-    PluginModule = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll");
+    PluginModule =
+        LoadLibraryW(TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll"));
     ASSERT_NE(PluginModule, nullptr);
   }
   void TearDown() override {
@@ -109,7 +111,7 @@ TEST_F(DeviceCapabilities, OutputWordsOfNupAndMediaTypes) {
   } cases[] = {{5, 1, S_OK}, {6, 0, 0x0004DC01}, {10, 0, 0x0004DC01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.major);
-    winplat::testing::SetWindowsVersion(c.major, c.minor, u"1000");
+    winplat::testing::SetWindowsVersion(c.major, c.minor, TEXT("1000"));
     output[0] = kUntouched;
     result = kUntouched;
     EXPECT_EQ(GetDeviceCapability(DC_NUP, output, 0, &result), c.hr);
@@ -124,11 +126,11 @@ TEST_F(DeviceCapabilities, NameQueriesWithABufferNeedTheResourceLibrary) {
   WCHAR output[64 * 24];
   for (WORD capability : names) {
     SCOPED_TRACE(capability);
-    output[0] = u'x';
+    output[0] = TEXT('x');
     DWORD result = kUntouched;
     EXPECT_EQ(GetDeviceCapability(capability, output, 4, &result), S_OK);
     EXPECT_EQ(result, kUntouched);
-    EXPECT_EQ(output[0], u'x');
+    EXPECT_EQ(output[0], TEXT('x'));
   }
   AddResourceLibrary();
   for (WORD capability : names) {
@@ -136,22 +138,22 @@ TEST_F(DeviceCapabilities, NameQueriesWithABufferNeedTheResourceLibrary) {
     DWORD result = kUntouched;
     EXPECT_EQ(GetDeviceCapability(capability, output, 4, &result), S_OK);
     EXPECT_EQ(result, capability == DC_BINNAMES ? kNone : 4u);
-    EXPECT_EQ(output[0], u'x');  // the names are the core's
+    EXPECT_EQ(output[0], TEXT('x'));  // the names are the core's
   }
 }
 
 TEST_F(DeviceCapabilities, ALibraryPathThatDoesNotFitIsNeverCut) {
   // The plug-in in a folder whose path and "TLV820RC.dll" come to 256 characters, one more
   // than fit: cut, the path would name "TLV820RC.dl", which is there.
-  const std::u16string base = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-  const std::u16string deep = base + std::u16string(244 - base.size() - 1, u'd') + u"\\";
+  const WideString base = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
+  const WideString deep = base + WideString(244 - base.size() - 1, TEXT('d')) + TEXT("\\");
   ASSERT_EQ(deep.size(), 244u);
   const fs::path host = folder_ / std::string(244 - base.size() - 1, 'd');
   fs::create_directories(host);
   fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "u.dll");
   fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "TLV820RC.dl");
   FreeLibrary(PluginModule);
-  PluginModule = LoadLibraryW((deep + u"u.dll").c_str());
+  PluginModule = LoadLibraryW((deep + TEXT("u.dll")).c_str());
   ASSERT_NE(PluginModule, nullptr);
 
   WCHAR output[64];

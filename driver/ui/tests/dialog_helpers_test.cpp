@@ -15,6 +15,7 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -22,24 +23,24 @@ using dialog_test::WriteMachineFile;
 
 TEST(ParseDigits, ReadsDigitsAndStopsAtTheFirstOther) {
   const struct {
-    const char16_t* text;
+    const WCHAR* text;
     int count;
     int result;
     int value;
   } cases[] = {
-      {u"123", 3, 1, 123},
-      {u"1a3", 3, 0, 100},
-      {u"007", 3, 1, 7},
-      {u"12345", 2, 1, 12},
-      {u"x", 1, 0, 0},
-      {u"2147483647", 10, 1, INT_MAX},
+      {TEXT("123"), 3, 1, 123},
+      {TEXT("1a3"), 3, 0, 100},
+      {TEXT("007"), 3, 1, 7},
+      {TEXT("12345"), 2, 1, 12},
+      {TEXT("x"), 1, 0, 0},
+      {TEXT("2147483647"), 10, 1, INT_MAX},
       // More digits than fit count as above any maximum, never as a wrapped number.
-      {u"2147483648", 10, 1, INT_MAX},
-      {u"99999999999999999999", 20, 1, INT_MAX},
-      {u"10000000000000000000", 20, 1, INT_MAX},
+      {TEXT("2147483648"), 10, 1, INT_MAX},
+      {TEXT("99999999999999999999"), 20, 1, INT_MAX},
+      {TEXT("10000000000000000000"), 20, 1, INT_MAX},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)));
     int value = -1;
     EXPECT_EQ(ParseDigits(c.text, c.count, &value), c.result);
     EXPECT_EQ(value, c.value);
@@ -48,16 +49,16 @@ TEST(ParseDigits, ReadsDigitsAndStopsAtTheFirstOther) {
 
 TEST(ParseThousandths, ReadsTheNumberInThousandths) {
   const struct {
-    const char16_t* text;
+    const WCHAR* text;
     int value;
   } cases[] = {
-      {u"12", 12000},      {u"1.5", 1500},      {u"0.125", 125},  {u"3.", 3000},
-      {u"2.1", 2100},      {u"2.12345", 2123},  {u"", 0},
-      {u"2147483", 2147483000},
-      {u"99999999999", INT_MAX},  // saturates instead of wrapping
+      {TEXT("12"), 12000},      {TEXT("1.5"), 1500},      {TEXT("0.125"), 125},  {TEXT("3."), 3000},
+      {TEXT("2.1"), 2100},      {TEXT("2.12345"), 2123},  {TEXT(""), 0},
+      {TEXT("2147483"), 2147483000},
+      {TEXT("99999999999"), INT_MAX},  // saturates instead of wrapping
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)));
     EXPECT_EQ(ParseThousandths(c.text), c.value);
   }
 }
@@ -71,7 +72,7 @@ INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) {
 class LengthFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(u"TLV820RC.dll");
+    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(library_, nullptr);
     dialog_ = CreateDialogParamW(library_, MAKEINTRESOURCEW(kCardSizeEditorTemplate), nullptr,
                                  QuietDialog, 0);
@@ -82,7 +83,7 @@ class LengthFieldTest : public ::testing::Test {
     if (dialog_) DestroyWindow(dialog_);
     if (library_) FreeLibrary(library_);
   }
-  std::u16string EditText() {
+  WideString EditText() {
     WCHAR text[64] = {};
     GetDlgItemTextW(dialog_, kEdit, text, 64);
     return text;
@@ -100,30 +101,30 @@ TEST_F(LengthFieldTest, TakesCorrectsOrRefusesTheText) {
   const struct {
     SHORT unit;
     int dpi;
-    const char16_t* text;
+    const WCHAR* text;
     LONG current;
     LONG maximum;
     int result;
     LONG out;
-    const char16_t* shown;  // the edit's text afterwards
+    const WCHAR* shown;  // the edit's text afterwards
   } cases[] = {
-      {1, 600, u"56.0", 54000, 60000, 1, 56000, u"56.0"},
-      {1, 600, u"70", 54000, 60000, 0, 60000, u"60.0"},
-      {1, 600, u"5x", 54000, 60000, 0, 54000, u"54.0"},
-      {1, 600, u"", 54000, 60000, 0, 54000, u""},
-      {1, 600, u"56.05", 54000, 60000, 0, 54000, u"54.0"},  // one decimal in mm
-      {0, 600, u"2.205", 54000, 60000, 1, 56007, u"2.205"},
-      {0, 600, u"3", 54000, 60000, 0, 60000, u"2.362"},
-      {2, 600, u"1323", 54000, 60000, 1, 56007, u"1323"},
-      {2, 600, u"1.5", 54000, 60000, 0, 54000, u"1276"},  // no decimals in pixels
-      {2, 0, u"1323", 54000, 60000, 0, 54000, u"0"},      // pixels without a resolution
+      {1, 600, TEXT("56.0"), 54000, 60000, 1, 56000, TEXT("56.0")},
+      {1, 600, TEXT("70"), 54000, 60000, 0, 60000, TEXT("60.0")},
+      {1, 600, TEXT("5x"), 54000, 60000, 0, 54000, TEXT("54.0")},
+      {1, 600, TEXT(""), 54000, 60000, 0, 54000, TEXT("")},
+      {1, 600, TEXT("56.05"), 54000, 60000, 0, 54000, TEXT("54.0")},  // one decimal in mm
+      {0, 600, TEXT("2.205"), 54000, 60000, 1, 56007, TEXT("2.205")},
+      {0, 600, TEXT("3"), 54000, 60000, 0, 60000, TEXT("2.362")},
+      {2, 600, TEXT("1323"), 54000, 60000, 1, 56007, TEXT("1323")},
+      {2, 600, TEXT("1.5"), 54000, 60000, 0, 54000, TEXT("1276")},  // no decimals in pixels
+      {2, 0, TEXT("1323"), 54000, 60000, 0, 54000, TEXT("0")},      // pixels without a resolution
       // Numbers beyond 32 bits are above the maximum, not wrapped into range.
-      {1, 600, u"4294967.3", 54000, 60000, 0, 60000, u"60.0"},
-      {1, 600, u"9999999999", 54000, 60000, 0, 60000, u"60.0"},
-      {2, 1, u"9999999999", 54000, 60000, 0, 60000, u"2"},
+      {1, 600, TEXT("4294967.3"), 54000, 60000, 0, 60000, TEXT("60.0")},
+      {1, 600, TEXT("9999999999"), 54000, 60000, 0, 60000, TEXT("60.0")},
+      {2, 1, TEXT("9999999999"), 54000, 60000, 0, 60000, TEXT("2")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) +
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)) +
                  " unit " + std::to_string(c.unit));
     privateDm_.Unit = c.unit;
     SetDlgItemTextW(dialog_, kEdit, c.text);
@@ -157,23 +158,23 @@ std::vector<BYTE> BmpHeaders(LONG width, LONG height, WORD bits) {
 TEST(IsLayerBitmapFile, AcceptsOnlyOneBitBottomUp2112By1324) {
   winplat::testing::ScopedMachine machine;
   const struct {
-    const char16_t* name;
+    const WCHAR* name;
     std::vector<BYTE> bytes;
     int result;
   } cases[] = {
-      {u"C:\\layer.bmp", BmpHeaders(2112, 1324, 1), 1},
-      {u"C:\\colour.bmp", BmpHeaders(2112, 1324, 24), 0},
-      {u"C:\\turned.bmp", BmpHeaders(1324, 2112, 1), 0},
-      {u"C:\\topdown.bmp", BmpHeaders(2112, -1324, 1), 0},
-      {u"C:\\short.bmp", std::vector<BYTE>(30, 0), 0},
+      {TEXT("C:\\layer.bmp"), BmpHeaders(2112, 1324, 1), 1},
+      {TEXT("C:\\colour.bmp"), BmpHeaders(2112, 1324, 24), 0},
+      {TEXT("C:\\turned.bmp"), BmpHeaders(1324, 2112, 1), 0},
+      {TEXT("C:\\topdown.bmp"), BmpHeaders(2112, -1324, 1), 0},
+      {TEXT("C:\\short.bmp"), std::vector<BYTE>(30, 0), 0},
   };
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(WriteMachineFile(c.name, c.bytes));
-    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<WCHAR>::length(c.name)));
     EXPECT_EQ(IsLayerBitmapFile(c.name), c.result);
   }
-  EXPECT_EQ(IsLayerBitmapFile(u"C:\\missing.bmp"), 0);
-  EXPECT_EQ(IsLayerBitmapFile(u""), 0);
+  EXPECT_EQ(IsLayerBitmapFile(TEXT("C:\\missing.bmp")), 0);
+  EXPECT_EQ(IsLayerBitmapFile(TEXT("")), 0);
 }
 
 // ---- The file choice ----
@@ -181,23 +182,23 @@ TEST(IsLayerBitmapFile, AcceptsOnlyOneBitBottomUp2112By1324) {
 TEST(ChooseImageFile, HandsBackTheWholePathOrRefusesOneThatDoesNotFit) {
   winplat::testing::ScopedMachine machine;
   // A folder deep enough for a path of 259 characters and one of 260.
-  std::u16string folder = u"C:\\";
+  WideString folder = TEXT("C:\\");
   for (int i = 0; i < 20; ++i) {
-    folder += u"folder" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"\\";
+    folder += TEXT("folder") + WideString(1, static_cast<WCHAR>(TEXT('a') + i)) + TEXT("\\");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
                 GetLastError() == ERROR_ALREADY_EXISTS);
   }
   const auto nameOfLength = [&](size_t total) {
-    return folder + std::u16string(total - folder.size() - 4, u'n') + u".bmp";
+    return folder + WideString(total - folder.size() - 4, TEXT('n')) + TEXT(".bmp");
   };
   const struct {
-    std::u16string path;  // empty: cancelled
+    WideString path;  // empty: cancelled
     int result;
   } cases[] = {
-      {u"C:\\card.bmp", 1},
+      {TEXT("C:\\card.bmp"), 1},
       {nameOfLength(259), 1},
       {nameOfLength(260), kImagePathTooLong},
-      {u"", 0},
+      {TEXT(""), 0},
   };
   for (const auto& c : cases) {
     if (!c.path.empty()) {
@@ -205,10 +206,11 @@ TEST(ChooseImageFile, HandsBackTheWholePathOrRefusesOneThatDoesNotFit) {
     }
     SCOPED_TRACE(c.path.size());
     WCHAR path[kImagePathChars];
-    path[0] = u'x';
+    path[0] = TEXT('x');
     path[1] = 0;
     int result = -2;
-    std::thread chooser([&] { result = ChooseImageFile(nullptr, path, u"bitmap files(*.bmp)\0*.bmp\0"); });
+    std::thread chooser(
+        [&] { result = ChooseImageFile(nullptr, path, TEXT("bitmap files(*.bmp)\0*.bmp\0")); });
     const auto dialog = winplat::testing::WaitForFileDialog();
     ASSERT_TRUE(dialog.has_value());
     EXPECT_EQ(dialog->flags & 0x00040806u, 0x00040806u);
@@ -221,7 +223,7 @@ TEST(ChooseImageFile, HandsBackTheWholePathOrRefusesOneThatDoesNotFit) {
     chooser.join();
     EXPECT_EQ(result, c.result);
     if (result == 1) {
-      EXPECT_EQ(std::u16string(path), c.path);
+      EXPECT_EQ(WideString(path), c.path);
     }
     if (result == kImagePathTooLong) {
       EXPECT_EQ(path[0], 0);
@@ -327,7 +329,7 @@ TEST_F(PaintImageTest, ClipsToTheTarget) {
 
 TEST(LoadPngResource, FillsTheImageFromAPngOfTheLibrary) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
   ASSERT_NE(library, nullptr);
   // The library's 256 x 256 icon images are stored as PNG.
   HRSRC png = nullptr;
@@ -372,7 +374,7 @@ TEST(LoadPngResource, FillsTheImageFromAPngOfTheLibrary) {
 
 TEST(LoadPngResource, LeavesTheImageEmptyForAResourceThatIsNoPng) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
   ASSERT_NE(library, nullptr);
   HRSRC banner = FindResourceW(library, MAKEINTRESOURCEW(1152), RT_BITMAP);
   ASSERT_NE(banner, nullptr);

@@ -11,6 +11,7 @@
 
 #include "test_files.h"
 #include "ui_module.h"
+#include <wide_string.h>
 
 namespace dialog_test {
 
@@ -30,7 +31,7 @@ class ModalRun {
     if (dialog_ && IsWindow(dialog_)) PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     Join();
   }
-  HWND Wait(const std::u16string& title) {
+  HWND Wait(const WideString& title) {
     dialog_ = winplat::testing::WaitForWindow(title);
     return dialog_ && winplat::testing::WaitIdle(dialog_) ? dialog_ : nullptr;
   }

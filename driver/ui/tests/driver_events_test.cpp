@@ -7,6 +7,7 @@
 #include "winplat_testing/system.h"
 
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
@@ -25,10 +27,10 @@ using v820::testing::StatusMonitorStandIn;
 
 // Simulated milliseconds: ample for the monitor's thread on a loaded machine.
 constexpr DWORD kMonitorEndMs = 250000;
-constexpr const char16_t* kRunKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const WCHAR* kRunKey = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 struct Monitor {
-  std::u16string name, environment, dll;
+  WideString name, environment, dll;
   bool operator==(const Monitor&) const = default;
 };
 
@@ -41,19 +43,20 @@ std::vector<Monitor> InstalledMonitors() {
   const auto* info = reinterpret_cast<const MONITOR_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i)
     monitors.push_back(
-        {info[i].pName, info[i].pEnvironment ? info[i].pEnvironment : u"", info[i].pDLLName});
+        {info[i].pName, info[i].pEnvironment ? info[i].pEnvironment : TEXT(""), info[i].pDLLName});
   return monitors;
 }
 
 // The Run value's type and bytes, or nothing when it is missing.
-std::optional<std::pair<DWORD, std::u16string>> RunValue() {
+std::optional<std::pair<DWORD, WideString>> RunValue() {
   HKEY key = nullptr;
   if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) return std::nullopt;
   DWORD type = 0, size = 0;
-  std::optional<std::pair<DWORD, std::u16string>> value;
-  if (RegQueryValueExW(key, u"TLV820", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-    std::u16string data(size / sizeof(char16_t), u'?');
-    RegQueryValueExW(key, u"TLV820", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  std::optional<std::pair<DWORD, WideString>> value;
+  if (RegQueryValueExW(key, TEXT("TLV820"), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    WideString data(size / sizeof(WCHAR), TEXT('?'));
+    RegQueryValueExW(key, TEXT("TLV820"), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                     &size);
     value.emplace(type, data);
   }
   RegCloseKey(key);
@@ -75,15 +78,15 @@ class DriverEvents : public ::testing::Test {
 };
 
 TEST_F(DriverEvents, InstallationRegistersTheStatusMonitorAndThePortMonitor) {
-  const Monitor portMonitor{u"TELVORINE V820 TCP/IP Port Monitor", u"Windows x64",
-                            u"TLV820tcpportmon.dll"};
+  const Monitor portMonitor{TEXT("TELVORINE V820 TCP/IP Port Monitor"), TEXT("Windows x64"),
+                            TEXT("TLV820tcpportmon.dll")};
   for (int time = 1; time <= 2; ++time) {
     SCOPED_TRACE(time);  // a second installation changes nothing
     EXPECT_EQ(HandleDriverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), S_OK);
     const auto run = RunValue();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->first, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(run->second, std::u16string(u"C:\\Windows\\System32\\TLV820SM.exe\0", 33));
+    EXPECT_EQ(run->second, WideString(TEXT("C:\\Windows\\System32\\TLV820SM.exe\0"), 33));
     const std::vector<Monitor> monitors = InstalledMonitors();
     EXPECT_EQ(std::count(monitors.begin(), monitors.end(), portMonitor), 1);
   }
@@ -104,7 +107,7 @@ TEST_F(DriverEvents, RemovalEndsTheStatusMonitorAndDeletesThePackagesFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    winplat::testing::SetWindowsVersion(c.major, 1, u"2600");
+    winplat::testing::SetWindowsVersion(c.major, 1, TEXT("2600"));
     ASSERT_EQ(HandleDriverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0), S_OK);
     const fs::path config = machine_.Root() / "c" / c.configUnder / "TELVORINE" / "Config";
     Touch(System32() / "TLV820SM.exe");
@@ -117,7 +120,7 @@ TEST_F(DriverEvents, RemovalEndsTheStatusMonitorAndDeletesThePackagesFiles) {
 
     EXPECT_EQ(HandleDriverEvent(DRIVER_EVENT_DELETE, 3, nullptr, 0), S_OK);
     if (monitor) {
-      EXPECT_EQ(monitor->Messages(1), std::vector<std::u16string>{u"ExitStatus"});
+      EXPECT_EQ(monitor->Messages(1), std::vector<WideString>{TEXT("ExitStatus")});
       // It ends serving once it has let the connection go.
       EXPECT_TRUE(winplat::testing::WaitUntil([&] { return monitor->Exited(); }, kMonitorEndMs));
     }

@@ -124,7 +124,7 @@ LONG_PTR ComPropSheetRecorder::Callback(HANDLE sheet, UINT function, LPARAM lPar
   switch (function) {
     case CPSFUNC_ADD_PROPSHEETPAGEW: {
       const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
-      recorder->pages.push_back({*page, page->pszTitle ? page->pszTitle : u""});
+      recorder->pages.push_back({*page, page->pszTitle ? page->pszTitle : TEXT("")});
       return static_cast<LONG_PTR>(recorder->pages.size());
     }
     case CPSFUNC_SET_RESULT:

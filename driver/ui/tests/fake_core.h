@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 #include <compstui.h>
 #include <prcomoem.h>
 
@@ -94,7 +95,7 @@ class ComPropSheetRecorder {
  public:
   struct AddedPage {
     PROPSHEETPAGEW page;
-    std::u16string title;
+    WideString title;
   };
 
   HANDLE Handle() { return reinterpret_cast<HANDLE>(this); }

@@ -7,6 +7,7 @@
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
+#include <wide_string.h>
 
 namespace ui_test {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
   // The core moves its record to another paper, and to colour, as it applies the options.
   core_->onSetOptions = [&sheet] {
     sheet.publicDm.dmPaperSize = 9;
-    lstrcpyW(sheet.publicDm.dmFormName, u"A4");
+    lstrcpyW(sheet.publicDm.dmFormName, TEXT("A4"));
     sheet.publicDm.dmPaperWidth = 2100;
     sheet.publicDm.dmPaperLength = 2970;
     sheet.publicDm.dmColor = 2;
@@ -137,9 +138,9 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
   EXPECT_EQ(sheet.publicDm.dmColor, 2);
 
   // A push that keeps the paper leaves the form as the core set it.
-  core_->onSetOptions = [&sheet] { lstrcpyW(sheet.publicDm.dmFormName, u"Renamed"); };
+  core_->onSetOptions = [&sheet] { lstrcpyW(sheet.publicDm.dmFormName, TEXT("Renamed")); };
   ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
-  EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Renamed");
+  EXPECT_EQ(WideString(sheet.publicDm.dmFormName), TEXT("Renamed"));
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 
@@ -152,11 +153,11 @@ TEST_F(FeaturePushTest, ARecordWithoutThePaperFieldsIsNotWrittenPastItsEnd) {
   sheet.publicDm.dmSize = offsetof(DEVMODEW, dmFormName);
   core_->onSetOptions = [&sheet] {
     sheet.publicDm.dmPaperSize = 9;
-    lstrcpyW(sheet.publicDm.dmFormName, u"Past the end");
+    lstrcpyW(sheet.publicDm.dmFormName, TEXT("Past the end"));
   };
   ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
   ASSERT_EQ(core_->pushes.size(), 1u);
-  EXPECT_EQ(std::u16string(sheet.publicDm.dmFormName), u"Past the end");
+  EXPECT_EQ(WideString(sheet.publicDm.dmFormName), TEXT("Past the end"));
   EXPECT_EQ(sheet.compstui.results.size(), 1u);
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }

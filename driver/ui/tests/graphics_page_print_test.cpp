@@ -1,6 +1,7 @@
 // The "Graphics" page through the printer core's UI side: a brightness set there and applied
 // with OK reaches the job's DEVMODE, and the card printed with it, read back from the
 // simulated printer, carries less colour ink than the same card at brightness 0.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
@@ -34,7 +35,7 @@ class GraphicsPagePrint : public printed_card::UsbPrinterTest {
   // The card's block printed with `privateDm`; the sums of its Y, M and C plane bytes.
   std::vector<long long> PrintBlock(PrinterCore& core, const PrivateDevmode& privateDm) {
     const std::vector<std::string> before = printer_->JobFiles();
-    Document document{.name = u"Card", .pageSize = kCard,
+    Document document{.name = TEXT("Card"), .pageSize = kCard,
                       .pages = {Page{.objects = {RectObject{kBlock, 0x6A7F96}}}}};
     const PrintResult result =
         Print(core, document, printed_card::JobWith(privateDm, DMDUP_SIMPLEX));
@@ -52,7 +53,7 @@ TEST_F(GraphicsPagePrint, BrightnessSetOnThePageLightensThePrintedFront) {
   v820::testing::StatusMonitorStandIn monitor;
   printed_card::DocumentSheetRun run(handle_);
   ASSERT_TRUE(run.Started());
-  HWND page = run.Show(u"Graphics");
+  HWND page = run.Show(TEXT("Graphics"));
   ASSERT_TRUE(page);
   HWND sheet = run.Sheet();
   HWND styles = GetDlgItem(page, 1463);
@@ -67,7 +68,7 @@ TEST_F(GraphicsPagePrint, BrightnessSetOnThePageLightensThePrintedFront) {
   EXPECT_EQ(applied->FrontSide.ColorPresets[2].Brightness, 50);
 
   std::string error;
-  std::unique_ptr<PrinterCore> core = PrinterCore::Load(u"TLV820.dll", &error);
+  std::unique_ptr<PrinterCore> core = PrinterCore::Load(TEXT("TLV820.dll"), &error);
   ASSERT_TRUE(core) << error;
   const std::vector<long long> lighter = PrintBlock(*core, *applied);
   PrivateDevmode plain = *applied;

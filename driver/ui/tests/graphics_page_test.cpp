@@ -1,6 +1,8 @@
 // The "Graphics" and "Graphics(Back)" pages in a property sheet: which side block each edits,
 // the enabling of their groups, their controls stored in "Graphic", the dialogs they open, the
 // samples and their files, and pictures of both pages.
+#include <windows.h>
+#include <wide_string.h>
 #include <commctrl.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/sheets.h>
@@ -46,7 +48,7 @@ class GraphicsPages : public SheetPageTest {
 
   // Opens a sheet of the two Graphics pages, "Graphics" shown; false when it did not show.
   bool Show(bool noPermission = false) {
-    if (!GetModuleHandleW(u"TLV820RC.dll")) return false;
+    if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     if (sheet_->compstui.pages.size() < 3) return false;
     sheet_->Context()->NoPermission = noPermission ? 1 : 0;
@@ -83,7 +85,7 @@ class GraphicsPages : public SheetPageTest {
 
   // Pixels of the before sample that differ from the library's bitmap `id`.
   int BeforeMismatches(int id) {
-    auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(u"TLV820RC.dll"),
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(TEXT("TLV820RC.dll")),
                                                    MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap) return -1;
     HDC memory = CreateCompatibleDC(nullptr);
@@ -154,14 +156,14 @@ TEST_F(GraphicsPages, SimplexOnTheBackSwapsThePages) {
   Dm().BackSide.Brightness = -22;
   SHOW_PAGES();
   // "Graphics" shows the unprinted back: its groups are off and its sample is grey.
-  EXPECT_EQ(Text(1057), u"-22");
+  EXPECT_EQ(Text(1057), TEXT("-22"));
   for (int id : kGroupControls) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Enabled(id));
   }
   EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
-  EXPECT_EQ(Text(1057), u"11");
+  EXPECT_EQ(Text(1057), TEXT("11"));
   for (int id : kGroupControls) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(Enabled(id));
@@ -179,7 +181,7 @@ TEST_F(GraphicsPages, DuplexWithUseBackOneKeepsThePages) {
   SHOW_PAGES();
   EXPECT_FALSE(Changed());
   ASSERT_TRUE(Move(1061, 40));
-  EXPECT_EQ(Text(1057), u"40");
+  EXPECT_EQ(Text(1057), TEXT("40"));
   EXPECT_EQ(Dm().FrontSide.Brightness, 40);
   EXPECT_EQ(Dm().FrontSide.ColorPresets[2].Brightness, 40);
   EXPECT_EQ(Dm().BackSide.Brightness, 0);
@@ -195,25 +197,25 @@ TEST_F(GraphicsPages, ColourStylesLoadTheirPresets) {
   ASSERT_TRUE(Move(1314, 10));
   ASSERT_TRUE(Move(1318, 7));
   const SideSettings& side = Dm().FrontSide;
-  ASSERT_TRUE(Choose(1463, u"Normal"));
+  ASSERT_TRUE(Choose(1463, TEXT("Normal")));
   EXPECT_EQ(side.ColorStyle, 1);
   EXPECT_EQ(side.Brightness, 0);
   EXPECT_EQ(side.Contrast, 0);
   EXPECT_EQ(side.Saturation, 0);
   EXPECT_EQ(side.Sharpness, 3);
-  EXPECT_EQ(Text(1319), u"3");
+  EXPECT_EQ(Text(1319), TEXT("3"));
   for (int id : {1061, 1271, 1314, 1318}) EXPECT_FALSE(Enabled(id)) << id;
-  ASSERT_TRUE(Choose(1463, u"User Defined"));
+  ASSERT_TRUE(Choose(1463, TEXT("User Defined")));
   EXPECT_EQ(side.ColorStyle, 2);
   EXPECT_EQ(side.Brightness, 50);
   EXPECT_EQ(side.Contrast, -20);
   EXPECT_EQ(side.Saturation, 10);
   EXPECT_EQ(side.Sharpness, 7);
-  EXPECT_EQ(Text(1272), u"-20");
+  EXPECT_EQ(Text(1272), TEXT("-20"));
   EXPECT_EQ(SendMessageW(Control(1271), TBM_GETPOS, 0, 0), -20);
   for (int id : {1061, 1271, 1314, 1318}) EXPECT_TRUE(Enabled(id)) << id;
   EXPECT_EQ(ReadControl(Control(1463)).entries,
-            (std::vector<std::u16string>{u"Colourful", u"Normal", u"User Defined"}));
+            (std::vector<WideString>{TEXT("Colourful"), TEXT("Normal"), TEXT("User Defined")}));
 }
 
 TEST_F(GraphicsPages, ATrackbarLeftWhereItWasStillMarksTheSheet) {
@@ -244,9 +246,10 @@ TEST_F(GraphicsPages, SwitchesAndTwiceTransferAreStored) {
     EXPECT_EQ(side.BlackSettingsOn, s.black);
     EXPECT_EQ(side.SpecialPanelsOn, s.panels);
   }
-  EXPECT_EQ(ReadControl(Control(1521)).entries,
-            (std::vector<std::u16string>{u"Disable", u"Blank - Content", u"Content - Blank"}));
-  ASSERT_TRUE(Choose(1521, u"Content - Blank"));
+  EXPECT_EQ(
+      ReadControl(Control(1521)).entries,
+      (std::vector<WideString>{TEXT("Disable"), TEXT("Blank - Content"), TEXT("Content - Blank")}));
+  ASSERT_TRUE(Choose(1521, TEXT("Content - Blank")));
   EXPECT_EQ(side.TransferMode, 2);
   EXPECT_EQ(Dm().BackSide.TransferMode, 0);
   EXPECT_TRUE(Changed());
@@ -261,16 +264,16 @@ TEST_F(GraphicsPages, ResetOnTheSwappedBackPageResetsTheFront) {
   Dm().BackSide.ColorStyle = 2;
   Dm().BackSide.Brightness = 70;
   SHOW_PAGES();
-  EXPECT_EQ(Text(1057), u"70");
+  EXPECT_EQ(Text(1057), TEXT("70"));
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
-  EXPECT_EQ(Text(1057), u"60");
+  EXPECT_EQ(Text(1057), TEXT("60"));
   Click(106);
   EXPECT_EQ(Dm().FrontSide.Brightness, 0);
   EXPECT_EQ(Dm().FrontSide.ColorStyle, 1);
   EXPECT_EQ(Dm().FrontSide.TransferMode, 0);
   EXPECT_EQ(Dm().BackSide.Brightness, 70);
-  EXPECT_EQ(Text(1057), u"0");
-  EXPECT_EQ(ReadControl(Control(1463)).text, u"Normal");
+  EXPECT_EQ(Text(1057), TEXT("0"));
+  EXPECT_EQ(ReadControl(Control(1463)).text, TEXT("Normal"));
   EXPECT_TRUE(Changed());
 }
 
@@ -293,10 +296,11 @@ TEST_F(GraphicsPages, TextsAreTheirOwn) {
   SHOW_PAGES();
   const struct {
     int id;
-    const char16_t* text;
-  } texts[] = {{1310, u"Color Style(&S):"}, {1066, u"Be used(&O)"}, {1067, u"Not be used(&F)"},
-               {1414, u"Setting(&D)"},      {1068, u"Be used"},     {1415, u"Setting"},
-               {1312, u"Chroma:"},          {105, u"Unit Setting(&U)"}};
+    const WCHAR* text;
+  } texts[] = {{1310, TEXT("Color Style(&S):")}, {1066, TEXT("Be used(&O)")},
+               {1067, TEXT("Not be used(&F)")},  {1414, TEXT("Setting(&D)")},
+               {1068, TEXT("Be used")},          {1415, TEXT("Setting")},
+               {1312, TEXT("Chroma:")},          {105, TEXT("Unit Setting(&U)")}};
   for (const auto& t : texts) EXPECT_EQ(Text(t.id), t.text) << t.id;
   EXPECT_FALSE(ReadControl(Control(1522)).visible);
   EXPECT_FALSE(ReadControl(Control(1525)).visible);
@@ -355,7 +359,7 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
   Dm().BackSide.ColorAllowed = 0;  // a black-only back shows the grey sample
   SHOW_PAGES();
   ASSERT_TRUE(Move(1061, 50));
-  EXPECT_EQ(Text(1057), u"50");
+  EXPECT_EQ(Text(1057), TEXT("50"));
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
   SavePicture("graphics_page_colour_brightness_50.png");
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
@@ -364,7 +368,7 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
 }
 
 // A file's bytes; empty when it cannot be read.
-std::vector<BYTE> ReadWholeFile(const std::u16string& path) {
+std::vector<BYTE> ReadWholeFile(const WideString& path) {
   std::vector<BYTE> bytes;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -384,20 +388,20 @@ T At(const std::vector<BYTE>& bytes, size_t offset) {
   return value;
 }
 
-std::u16string TempFolder() {
+WideString TempFolder() {
   WCHAR temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   return temp;
 }
 
 TEST_F(GraphicsPages, OpeningWritesBothSampleFiles) {
-  const std::u16string temp = TempFolder();
-  DeleteFileW((temp + u"pelcolor.bmp").c_str());
-  DeleteFileW((temp + u"pelgray.bmp").c_str());
+  const WideString temp = TempFolder();
+  DeleteFileW((temp + TEXT("pelcolor.bmp")).c_str());
+  DeleteFileW((temp + TEXT("pelgray.bmp")).c_str());
   SHOW_PAGES();
-  HMODULE library = GetModuleHandleW(u"TLV820RC.dll");
-  for (const auto& [name, id] : {std::pair{u"pelcolor.bmp", kColourBitmap},
-                                 std::pair{u"pelgray.bmp", kGreyBitmap}}) {
+  HMODULE library = GetModuleHandleW(TEXT("TLV820RC.dll"));
+  for (const auto& [name, id] : {std::pair{TEXT("pelcolor.bmp"), kColourBitmap},
+                                 std::pair{TEXT("pelgray.bmp"), kGreyBitmap}}) {
     SCOPED_TRACE(std::string(name, name + 12));
     const std::vector<BYTE> file = ReadWholeFile(temp + name);
     ASSERT_GE(file.size(), 1078u);
@@ -430,7 +434,7 @@ TEST(GraphicsBitmapFile, ATrueColourSectionGetsTheFixedColourTable) {
   HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(section, nullptr);
   std::memset(bits, 0x5A, 16 * 3);
-  const std::u16string path = TempFolder() + u"section.bmp";
+  const WideString path = TempFolder() + TEXT("section.bmp");
   ASSERT_EQ(WriteBitmapFile(path.c_str(), section), 1);
   const std::vector<BYTE> file = ReadWholeFile(path);
   ASSERT_EQ(file.size(), 1078u + 16 * 3);
@@ -446,7 +450,7 @@ TEST(GraphicsBitmapFile, ATrueColourSectionGetsTheFixedColourTable) {
   }
   EXPECT_EQ(file[1078], 0x5A);
   // A file that cannot be created is refused.
-  EXPECT_EQ(WriteBitmapFile(u"Q:\\no\\such\\folder\\x.bmp", section), 0);
+  EXPECT_EQ(WriteBitmapFile(TEXT("Q:\\no\\such\\folder\\x.bmp"), section), 0);
   DeleteObject(section);
 }
 
@@ -455,7 +459,7 @@ TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
   SHOW_PAGES();
   // The unit dialog: OK marks the sheet changed and the focus comes back.
   winplat::testing::Click(Control(105));
-  HWND unit = winplat::testing::WaitForWindow(u"Unit Setting");
+  HWND unit = winplat::testing::WaitForWindow(TEXT("Unit Setting"));
   ASSERT_NE(unit, nullptr);
   EXPECT_FALSE(Changed());
   winplat::testing::Click(GetDlgItem(unit, IDOK));

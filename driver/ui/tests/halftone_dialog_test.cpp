@@ -2,11 +2,12 @@
 // detail dialog's state at once, and the result picture follows the method.
 #include "black_detail_fixture.h"
 #include "text_fit.h"
+#include <wide_string.h>
 
 namespace black_detail_test {
 namespace {
 
-constexpr const char16_t* kHalftoneTitle = u"Halftone Setting";
+constexpr const WCHAR* kHalftoneTitle = TEXT("Halftone Setting");
 
 // Pixels of the control that differ from the resource library's bitmap drawn over it; -1 when
 // the bitmap cannot be read.
@@ -45,7 +46,7 @@ class HalftoneDialogTest : public BlackDetailTest {
     halftone_ = wt::WaitForWindow(kHalftoneTitle);
     return halftone_ && wt::WaitIdle(halftone_);
   }
-  void Choose(const std::u16string& method) {
+  void Choose(const WideString& method) {
     ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(halftone_, 1442), method));
     wt::WaitIdle(halftone_);
   }
@@ -67,16 +68,17 @@ class HalftoneDialogTest : public BlackDetailTest {
 TEST_F(HalftoneDialogTest, TheChoiceReachesTheStateAtOnceAndSurvivesCancel) {
   ASSERT_TRUE(Open(0, 77));
   const auto list = wt::ReadControl(GetDlgItem(halftone_, 1442));
-  EXPECT_EQ(list.entries, (std::vector<std::u16string>{u"Default", u"Error Diffusion",
-                                                       u"Threshold Value", u"Ordered-Dithering"}));
+  EXPECT_EQ(list.entries,
+            (std::vector<WideString>{TEXT("Default"), TEXT("Error Diffusion"),
+                                     TEXT("Threshold Value"), TEXT("Ordered-Dithering")}));
   EXPECT_EQ(list.selection, 0);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(SendDlgItemMessageW(halftone_, 1442, CB_GETITEMDATA, i, 0), i);
-  EXPECT_EQ(Text(halftone_, 1446), u"Halftone Method:");
-  EXPECT_EQ(Text(halftone_, 1460), u"Convert Result:");
+  EXPECT_EQ(Text(halftone_, 1446), TEXT("Halftone Method:"));
+  EXPECT_EQ(Text(halftone_, 1460), TEXT("Convert Result:"));
   EXPECT_EQ(Mismatches(halftone_, 1443, 1117), 0);
   EXPECT_EQ(Mismatches(halftone_, 1444, 1185), 0);
-  ASSERT_NO_FATAL_FAILURE(Choose(u"Threshold Value"));
+  ASSERT_NO_FATAL_FAILURE(Choose(TEXT("Threshold Value")));
   EXPECT_EQ(Mismatches(halftone_, 1444, 1184), 0);
   SavePicture(halftone_, "halftone_dialog.png");
   Close(IDCANCEL);
@@ -98,16 +100,16 @@ TEST_F(HalftoneDialogTest, EveryShownTextAndListItemFitsBothDialogs) {
 TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {
   ASSERT_TRUE(Open(0, -1));
   const struct {
-    const char16_t* method;
+    const WCHAR* method;
     int bitmap;
   } cases[] = {
-      {u"Error Diffusion", 1183},
-      {u"Ordered-Dithering", 1185},
-      {u"Default", 1185},  // the library runs the ordered dither for the default
-      {u"Threshold Value", 1184},
+      {TEXT("Error Diffusion"), 1183},
+      {TEXT("Ordered-Dithering"), 1185},
+      {TEXT("Default"), 1185},  // the library runs the ordered dither for the default
+      {TEXT("Threshold Value"), 1184},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<char16_t>::length(c.method)));
+    SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<WCHAR>::length(c.method)));
     ASSERT_NO_FATAL_FAILURE(Choose(c.method));
     EXPECT_EQ(Mismatches(halftone_, 1444, c.bitmap), 0);
     if (c.bitmap != 1184)

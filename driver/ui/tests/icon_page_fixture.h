@@ -23,26 +23,27 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <wide_string.h>
 
 namespace icon_page_test {
 
 namespace fs = std::filesystem;
 
-inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+inline constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
 using winplat::testing::WaitUntil;
 
 // A page of the resource library.
 struct PageTemplate {
   int id;
-  const char16_t* title;
+  const WCHAR* title;
   DLGPROC proc;
 };
 
 // The sheet with `page` alone, run modally on a thread of its own.
 class OnePageSheet {
  public:
-  OnePageSheet(const PageTemplate& shown, SheetContext* context, const char16_t* caption,
+  OnePageSheet(const PageTemplate& shown, SheetContext* context, const WCHAR* caption,
                DWORD sheetFlags, DWORD waitMs) {
     page_.dwSize = sizeof page_;
     page_.dwFlags = PSP_USETITLE | PSP_HASHELP;
@@ -90,7 +91,7 @@ class IconPageTest : public ::testing::Test {
     folder_ = machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder_);
     fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder_ / "TLV820RC.dll");
-    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ResourceLibrary = LoadLibraryW((WideString(kDriverFolder) + TEXT("TLV820RC.dll")).c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
   }
   void TearDown() override {

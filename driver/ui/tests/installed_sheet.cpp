@@ -14,6 +14,7 @@
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
 #include "sample_card.h"
+#include <wide_string.h>
 
 namespace ui_test {
 
@@ -38,8 +39,12 @@ void InstalledSheet::SetUp() {
   fs::create_directories(folder_);
   for (const char* file : kPackageFiles)
     fs::copy_file(from / file, folder_ / file, fs::copy_options::overwrite_existing);
-  wt::AddForm({.name = u"CR80(54.0 x 85.6 mm)", .width = 54000, .length = 85600, .right = 54000,
-               .bottom = 85600, .flags = 2});
+  wt::AddForm({.name = TEXT("CR80(54.0 x 85.6 mm)"),
+               .width = 54000,
+               .length = 85600,
+               .right = 54000,
+               .bottom = 85600,
+               .flags = 2});
   wt::AddForm({.name = kCr80Extra, .width = 56000, .length = 89400, .right = 56000,
                .bottom = 89400, .flags = 2});
   printer_core::ClearUiRecords();
@@ -63,11 +68,11 @@ void InstalledSheet::StartPrinter(const std::array<uint8_t, 256>& identity) {
   printer_ = std::make_unique<v820sim::Printer>(config);
   ASSERT_TRUE(printer_->Start());
   wt::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
-  wt::AddPrinter({.name = u"V820", .port = u"USB001", .driver = u"V820"});
-  wt::SetPrinterPaperNames(u"V820", {u"CR80(54.0 x 85.6 mm)", kCr80Extra});
-  wt::SetPrinterPaperExtents(u"V820", 500 | (800u << 16), 600 | (950u << 16));
+  wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001"), .driver = TEXT("V820")});
+  wt::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80(54.0 x 85.6 mm)"), kCr80Extra});
+  wt::SetPrinterPaperExtents(TEXT("V820"), 500 | (800u << 16), 600 | (950u << 16));
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &handle_, &defaults));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, &defaults));
 }
 
 HWND InstalledSheet::ShowSheet() {
@@ -75,7 +80,7 @@ HWND InstalledSheet::ShowSheet() {
   if (size <= 0) return nullptr;
   out_.assign(static_cast<size_t>(size), 0);
   answer_ = std::async(std::launch::async, [this] {
-    return DocumentPropertiesW(nullptr, handle_, const_cast<LPWSTR>(u"V820"),
+    return DocumentPropertiesW(nullptr, handle_, const_cast<LPWSTR>(TEXT("V820")),
                                reinterpret_cast<DEVMODEW*>(out_.data()), nullptr,
                                DM_IN_PROMPT | DM_OUT_BUFFER);
   });
@@ -91,7 +96,7 @@ LONG InstalledSheet::CloseSheet(wt::SheetButton button) {
   return answer_.get();
 }
 
-HWND InstalledSheet::ShowPage(const std::u16string& title) {
+HWND InstalledSheet::ShowPage(const WideString& title) {
   if (!sheet_ || !wt::SwitchSheetTab(sheet_, title)) return nullptr;
   HWND page = wt::ReadSheet(sheet_).currentPage;
   if (page) wt::WaitIdle(page, kIdleWaitMs);
@@ -117,7 +122,7 @@ std::vector<BYTE> InstalledSheet::DefaultDevMode() {
 bool InstalledSheet::PrintSampleCard(sim::stream::Stream& printed) {
   std::string error;
   auto core =
-      printer_core::PrinterCore::Load(std::u16string(kDriverFolder) + u"TLV820.dll", &error);
+      printer_core::PrinterCore::Load(WideString(kDriverFolder) + TEXT("TLV820.dll"), &error);
   EXPECT_TRUE(core) << error;
   if (!core) return false;
   const size_t before = printer_->JobFiles().size();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <gtest/gtest.h>
 #include <winplat_testing/machine.h>
@@ -24,9 +25,9 @@
 
 namespace ui_test {
 
-inline constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-inline constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
-inline constexpr const char16_t* kCr80Extra = u"CR80-Extra(56.0 x 89.4 mm)";
+inline constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
+inline constexpr WCHAR kSheetCaption[] = TEXT("V820 Printing Preferences");
+inline constexpr const WCHAR* kCr80Extra = TEXT("CR80-Extra(56.0 x 89.4 mm)");
 // Simulated milliseconds a window's thread may take to handle its input, ample on a loaded
 // machine.
 inline constexpr DWORD kIdleWaitMs = 60000;
@@ -47,7 +48,7 @@ class InstalledSheet : public ::testing::Test {
   // Presses OK or Cancel and waits for DocumentPropertiesW's answer (-1 on time-out).
   LONG CloseSheet(winplat::testing::SheetButton button);
   // The page of the sheet with that title, switched to; null when it cannot be shown.
-  HWND ShowPage(const std::u16string& title);
+  HWND ShowPage(const WideString& title);
 
   // The printer's stored default DEVMODE, public and private part.
   std::vector<BYTE> DefaultDevMode();

@@ -31,7 +31,7 @@ class LayerButton : public UiPluginTest {
   }
   void TearDown() override {
     // A sheet that showed late is found and cancelled: nothing of it outlives the test.
-    if (!window_ && shown_.valid()) window_ = wt::WaitForSheet(u"V820 Printing Preferences");
+    if (!window_ && shown_.valid()) window_ = wt::WaitForSheet(TEXT("V820 Printing Preferences"));
     if (window_) wt::PressSheetButton(window_, wt::SheetButton::Cancel);
     if (shown_.valid()) {
       EXPECT_EQ(shown_.wait_for(std::chrono::minutes(5)), std::future_status::ready);
@@ -47,11 +47,11 @@ class LayerButton : public UiPluginTest {
     record_ = sheet_->compstui.pages.front().page;
     header_.dwSize = sizeof(header_);
     header_.dwFlags = PSH_PROPSHEETPAGE;
-    header_.pszCaption = u"V820 Printing Preferences";
+    header_.pszCaption = TEXT("V820 Printing Preferences");
     header_.nPages = 1;
     header_.ppsp = &record_;
     shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
-    window_ = wt::WaitForSheet(u"V820 Printing Preferences");
+    window_ = wt::WaitForSheet(TEXT("V820 Printing Preferences"));
     HWND list = window_ ? wt::FindControl(window_, 1041) : nullptr;
     page_ = list ? GetParent(list) : nullptr;
     return page_ != nullptr;
@@ -73,19 +73,19 @@ TEST_F(LayerButton, OpensTheHLayerPageAndMarksThePageChanged) {
   const BYTE before = sheet_->privateDm->BackSide.Layers[0].Value;
   PostMessageW(page_, WM_COMMAND, MAKEWPARAM(kLayerButton, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(page_, kLayerButton)));
-  HWND layerSheet = wt::WaitForSheet(u"H layer setting");
+  HWND layerSheet = wt::WaitForSheet(TEXT("H layer setting"));
   ASSERT_NE(layerSheet, nullptr);
   const wt::SheetInfo info = wt::ReadSheet(layerSheet);
   ASSERT_EQ(info.pages.size(), 1u);
-  EXPECT_EQ(info.pages[0].title, u"H layer setting");
+  EXPECT_EQ(info.pages[0].title, TEXT("H layer setting"));
   HWND layerPage = info.currentPage;
-  EXPECT_EQ(wt::WindowText(layerPage), u"V820_H layer setting");
+  EXPECT_EQ(wt::WindowText(layerPage), TEXT("V820_H layer setting"));
   HWND edit = GetDlgItem(layerPage, kValueEdit);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.
   wt::WaitIdle(layerPage);
   SendMessageW(edit, EM_SETSEL, 0, -1);
-  wt::TypeText(u"33");
+  wt::TypeText(TEXT("33"));
   wt::WaitIdle(layerPage);
   EXPECT_EQ(sheet_->privateDm->BackSide.Layers[0].Value, before) << "stored only by OK";
   ASSERT_TRUE(wt::PressSheetButton(layerSheet, wt::SheetButton::Ok));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <wide_string.h>
 #include <prsht.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/file_dialogs.h>
@@ -90,7 +92,7 @@ class SheetRun {
               hLayerOnly ? ShowHLayerSheet(param, nullptr) : ShowWatermarksSheet(param, nullptr);
         }) {}
   ~SheetRun() { Join(); }
-  HWND Wait(const std::u16string& caption = u"Watermarks Setting") {
+  HWND Wait(const WideString& caption = TEXT("Watermarks Setting")) {
     return wt::WaitForSheet(caption);
   }
   int Join() {
@@ -107,12 +109,12 @@ class LayerPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wt::AddPrinter({});
-    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
     ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm_.get()), S_OK);
     privateDm_->Ribbon = static_cast<SHORT>(kYmckh);
     publicDm_.dmSize = sizeof(DEVMODEW);
-    lstrcpyW(publicDm_.dmDeviceName, u"V820");
+    lstrcpyW(publicDm_.dmDeviceName, TEXT("V820"));
     publicDm_.dmDuplex = DMDUP_SIMPLEX;
     context_.PrivateDm = privateDm_.get();
     context_.PublicDm = &publicDm_;
@@ -126,7 +128,7 @@ class LayerPagesTest : public ::testing::Test {
   LayerSettings& Front(int index) { return privateDm_->FrontSide.Layers[index]; }
 
   // Opens the sheet; the first page's window (null when it did not show).
-  HWND Open(SheetRun& run, const std::u16string& caption = u"Watermarks Setting") {
+  HWND Open(SheetRun& run, const WideString& caption = TEXT("Watermarks Setting")) {
     sheet_ = run.Wait(caption);
     if (!sheet_) return nullptr;
     return wt::ReadSheet(sheet_).currentPage;
@@ -144,7 +146,7 @@ class LayerPagesTest : public ::testing::Test {
   HWND sheet_ = nullptr;
 };
 
-inline std::u16string Text(HWND page, int id) {
+inline WideString Text(HWND page, int id) {
   return wt::ReadControl(GetDlgItem(page, id)).text;
 }
 inline bool Enabled(HWND page, int id) {
@@ -155,7 +157,7 @@ inline int Selection(HWND page, int id) {
 }
 
 // Replaces an edit's text as a user does: a click into it, everything selected, typed over.
-inline void TypeInto(HWND page, int id, const std::u16string& text) {
+inline void TypeInto(HWND page, int id, const WideString& text) {
   HWND edit = GetDlgItem(page, id);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.

@@ -3,6 +3,7 @@
 // entries, the sheet's OK and Cancel, and what lands in the settings.
 #include "layer_pages_fixture.h"
 #include "text_fit.h"
+#include <wide_string.h>
 
 namespace layer_test {
 namespace {
@@ -12,16 +13,16 @@ namespace {
 TEST_F(LayerPagesTest, SheetHoldsOnePageForEachSpecialPanelOfTheRibbon) {
   const struct {
     int ribbon;
-    std::vector<std::u16string> titles;  // empty: no sheet
+    std::vector<WideString> titles;  // empty: no sheet
   } cases[] = {
-      {kYmckh, {u"H layer setting"}},
-      {kYmcki, {u"I layer setting"}},
-      {kYmckiki, {u"I layer setting"}},
-      {kYmcs, {u"S layer setting"}},
-      {kYmcsk, {u"S layer setting"}},
-      {kYmcks, {u"S layer setting"}},
-      {kYmcfk, {u"F layer setting"}},
-      {kYmcksi, {u"I layer setting", u"S layer setting"}},
+      {kYmckh, {TEXT("H layer setting")}},
+      {kYmcki, {TEXT("I layer setting")}},
+      {kYmckiki, {TEXT("I layer setting")}},
+      {kYmcs, {TEXT("S layer setting")}},
+      {kYmcsk, {TEXT("S layer setting")}},
+      {kYmcks, {TEXT("S layer setting")}},
+      {kYmcfk, {TEXT("F layer setting")}},
+      {kYmcksi, {TEXT("I layer setting"), TEXT("S layer setting")}},
       {kYmck, {}},
       {kWhite, {}},
   };
@@ -37,14 +38,14 @@ TEST_F(LayerPagesTest, SheetHoldsOnePageForEachSpecialPanelOfTheRibbon) {
     HWND page = Open(run);
     ASSERT_NE(page, nullptr);
     const wt::SheetInfo info = wt::ReadSheet(sheet_);
-    EXPECT_EQ(info.caption, u"Watermarks Setting");
+    EXPECT_EQ(info.caption, TEXT("Watermarks Setting"));
     EXPECT_FALSE(info.applyVisible);
     ASSERT_EQ(info.pages.size(), c.titles.size());
     for (size_t i = 0; i < c.titles.size(); ++i) {
       EXPECT_EQ(info.pages[i].title, c.titles[i]);
       HWND shown = i == 0 ? page : SwitchTo(static_cast<int>(i));
       ASSERT_NE(shown, nullptr);
-      EXPECT_EQ(wt::WindowText(shown), u"V820_" + c.titles[i]);
+      EXPECT_EQ(wt::WindowText(shown), TEXT("V820_") + c.titles[i]);
     }
     Press(wt::SheetButton::Cancel);
     EXPECT_EQ(run.Join(), 1);
@@ -104,20 +105,21 @@ TEST_F(LayerPagesTest, PageShowsTheStoredLayer) {
   const struct {
     int ribbon;
     int layer;
-    const char16_t* letter;
+    const WCHAR* letter;
     SHORT mode;
     int coverageEntries;
     int selected;  // of the coverage list
-    const char16_t* path;
+    const WCHAR* path;
     bool pathEnabled;
   } cases[] = {
-      {kYmckh, 0, u"H", 2, 3, 2, u"C:\\cards\\image.bmp", true},
-      {kYmckh, 0, u"H", 4, 3, -1, u"C:\\cards\\panel.cex", true},  // CE file: shown, not offered
-      {kYmckh, 0, u"H", 1, 3, 1, u"", false},
-      {kYmcki, 1, u"I", 3, 4, 3, u"", false},
-      {kYmcki, 1, u"I", 0, 4, 0, u"", false},
-      {kYmcs, 2, u"S", 2, 3, 2, u"C:\\cards\\image.bmp", true},
-      {kYmcfk, 3, u"F", 2, 3, 2, u"C:\\cards\\image.bmp", true},
+      {kYmckh, 0, TEXT("H"), 2, 3, 2, TEXT("C:\\cards\\image.bmp"), true},
+      {kYmckh, 0, TEXT("H"), 4, 3, -1, TEXT("C:\\cards\\panel.cex"),
+       true},  // CE file: shown, not offered
+      {kYmckh, 0, TEXT("H"), 1, 3, 1, TEXT(""), false},
+      {kYmcki, 1, TEXT("I"), 3, 4, 3, TEXT(""), false},
+      {kYmcki, 1, TEXT("I"), 0, 4, 0, TEXT(""), false},
+      {kYmcs, 2, TEXT("S"), 2, 3, 2, TEXT("C:\\cards\\image.bmp"), true},
+      {kYmcfk, 3, TEXT("F"), 2, 3, 2, TEXT("C:\\cards\\image.bmp"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.ribbon) + " mode " + std::to_string(c.mode));
@@ -127,31 +129,31 @@ TEST_F(LayerPagesTest, PageShowsTheStoredLayer) {
     layer.CoverageMode = c.mode;
     layer.CoverageColor = 0;
     layer.HalftoneMethod = 3;
-    lstrcpyW(layer.ImagePath, u"C:\\cards\\image.bmp");
-    lstrcpyW(layer.CexPath, u"C:\\cards\\panel.cex");
+    lstrcpyW(layer.ImagePath, TEXT("C:\\cards\\image.bmp"));
+    lstrcpyW(layer.CexPath, TEXT("C:\\cards\\panel.cex"));
     PageParam param{0, &context_};
     SheetRun run(&param);
     HWND page = Open(run);
     ASSERT_NE(page, nullptr);
-    const std::u16string letter = c.letter;
-    EXPECT_EQ(Text(page, kValueLabel), letter + u" Value");
-    EXPECT_EQ(Text(page, kCoverageLabel), u"Coverage areas of " + letter + u" layer:");
+    const WideString letter = c.letter;
+    EXPECT_EQ(Text(page, kValueLabel), letter + TEXT(" Value"));
+    EXPECT_EQ(Text(page, kCoverageLabel), TEXT("Coverage areas of ") + letter + TEXT(" layer:"));
     EXPECT_EQ(Text(page, kPathLabel),
-              u"Path of custom bitmap file for define " + letter + u" layer:");
-    EXPECT_EQ(Text(page, kColorLabel), u"Bitmap's colors as coverage:");
-    EXPECT_EQ(Text(page, kValueRange), u"(0~255)");
-    EXPECT_EQ(Text(page, kBrowseButton), u"Browse(&W)");
-    EXPECT_EQ(Text(page, kOutputGroup), u"Output");
+              TEXT("Path of custom bitmap file for define ") + letter + TEXT(" layer:"));
+    EXPECT_EQ(Text(page, kColorLabel), TEXT("Bitmap's colors as coverage:"));
+    EXPECT_EQ(Text(page, kValueRange), TEXT("(0~255)"));
+    EXPECT_EQ(Text(page, kBrowseButton), TEXT("Browse(&W)"));
+    EXPECT_EQ(Text(page, kOutputGroup), TEXT("Output"));
     EXPECT_FALSE(wt::ReadControl(GetDlgItem(page, kOkButton)).visible);
-    EXPECT_EQ(Text(page, kValueEdit), u"77");
+    EXPECT_EQ(Text(page, kValueEdit), TEXT("77"));
     const wt::ControlState coverage = wt::ReadControl(GetDlgItem(page, kCoverageList));
     EXPECT_EQ(static_cast<int>(coverage.entries.size()), c.coverageEntries);
     EXPECT_EQ(coverage.selection, c.selected);
     EXPECT_EQ(Selection(page, kColorList), 0);
     EXPECT_EQ(Selection(page, kHalftoneList), 2);
     EXPECT_EQ(wt::ReadControl(GetDlgItem(page, kHalftoneList)).entries,
-              (std::vector<std::u16string>{u"Error Diffusion", u"Threshold Value",
-                                           u"Ordered-Dithering"}));
+              (std::vector<WideString>{TEXT("Error Diffusion"), TEXT("Threshold Value"),
+                                           TEXT("Ordered-Dithering")}));
     EXPECT_EQ(Text(page, kPathEdit), c.path);
     for (int id : {kPathLabel, kPathEdit, kBrowseButton})
       EXPECT_EQ(Enabled(page, id), c.pathEnabled) << id;
@@ -165,7 +167,7 @@ TEST_F(LayerPagesTest, PageShowsTheStoredLayer) {
 TEST_F(LayerPagesTest, EveryShownTextAndListItemFitsItsControl) {
   privateDm_->Ribbon = static_cast<SHORT>(kYmcki);
   Front(1).CoverageMode = 2;
-  lstrcpyW(Front(1).ImagePath, u"C:\\cards\\image.bmp");
+  lstrcpyW(Front(1).ImagePath, TEXT("C:\\cards\\image.bmp"));
   PageParam param{0, &context_};
   SheetRun run(&param);
   HWND page = Open(run);
@@ -183,22 +185,22 @@ TEST_F(LayerPagesTest, ChangesLandInTheEditedLayerOnOk) {
   const struct {
     const char* name;
     Act act;
-    std::u16string typed;  // for TypeValue
+    WideString typed;  // for TypeValue
     int index;             // for the lists
-    std::u16string shown;  // the value edit afterwards
+    WideString shown;  // the value edit afterwards
     BYTE flags;
     BYTE value;
     SHORT color;
     DWORD halftone;
     SHORT mode;
   } cases[] = {
-      {"nothing", Act::None, u"", 0, u"100", 0, 100, 1, 1, 1},
-      {"300", Act::TypeValue, u"300", 0, u"255", 1, 255, 1, 1, 1},
-      {"007", Act::TypeValue, u"007", 0, u"7", 1, 7, 1, 1, 1},
-      {"100 again", Act::TypeValue, u"100", 0, u"100", 0, 100, 1, 1, 1},
-      {"colour", Act::Color, u"", 0, u"100", 1, 100, 0, 1, 1},
-      {"halftone only", Act::Halftone, u"", 1, u"100", 1, 100, 1, 2, 1},
-      {"none", Act::Coverage, u"", 0, u"100", 1, 100, 1, 1, 0},
+      {"nothing", Act::None, TEXT(""), 0, TEXT("100"), 0, 100, 1, 1, 1},
+      {"300", Act::TypeValue, TEXT("300"), 0, TEXT("255"), 1, 255, 1, 1, 1},
+      {"007", Act::TypeValue, TEXT("007"), 0, TEXT("7"), 1, 7, 1, 1, 1},
+      {"100 again", Act::TypeValue, TEXT("100"), 0, TEXT("100"), 0, 100, 1, 1, 1},
+      {"colour", Act::Color, TEXT(""), 0, TEXT("100"), 1, 100, 0, 1, 1},
+      {"halftone only", Act::Halftone, TEXT(""), 1, TEXT("100"), 1, 100, 1, 2, 1},
+      {"none", Act::Coverage, TEXT(""), 0, TEXT("100"), 1, 100, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,7 +253,7 @@ TEST_F(LayerPagesTest, CancelDropsTheChanges) {
   SheetRun run(&param);
   HWND page = Open(run);
   ASSERT_NE(page, nullptr);
-  TypeInto(page, kValueEdit, u"12");
+  TypeInto(page, kValueEdit, TEXT("12"));
   Choose(page, kCoverageList, 2);
   for (int id : {kPathLabel, kPathEdit, kBrowseButton}) EXPECT_TRUE(Enabled(page, id));
   Press(wt::SheetButton::Cancel);
@@ -263,7 +265,7 @@ TEST_F(LayerPagesTest, CancelDropsTheChanges) {
   SheetRun again(&param);
   page = Open(again);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Text(page, kValueEdit), u"255");
+  EXPECT_EQ(Text(page, kValueEdit), TEXT("255"));
   EXPECT_EQ(Selection(page, kCoverageList), 1);
   Press(wt::SheetButton::Ok);
   EXPECT_EQ(again.Join(), 1);
@@ -279,10 +281,10 @@ TEST_F(LayerPagesTest, TwoPagesOfOneSheetBothStoreTheirLayers) {
   SheetRun run(&param);
   HWND iPage = Open(run);
   ASSERT_NE(iPage, nullptr);
-  TypeInto(iPage, kValueEdit, u"100");
+  TypeInto(iPage, kValueEdit, TEXT("100"));
   HWND sPage = SwitchTo(1);
   ASSERT_NE(sPage, nullptr);
-  TypeInto(sPage, kValueEdit, u"200");
+  TypeInto(sPage, kValueEdit, TEXT("200"));
   SavePicture(sheet_, "watermarks_sheet_ymcksi.png");
   Press(wt::SheetButton::Ok);
   EXPECT_EQ(run.Join(), 1);
@@ -302,7 +304,7 @@ TEST_F(LayerPagesTest, PageOfARibbonWithoutItsLayerEditsNothing) {
   ASSERT_NE(page, nullptr);
   for (int id : {kValueEdit, kCoverageList, kColorList, kHalftoneList, kPathEdit, kBrowseButton})
     EXPECT_FALSE(Enabled(page, id)) << id;
-  EXPECT_EQ(Text(page, kValueEdit), u"");
+  EXPECT_EQ(Text(page, kValueEdit), TEXT(""));
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(kClearButton, BN_CLICKED), 0);
   Press(wt::SheetButton::Ok);
   EXPECT_EQ(run.Join(), 1);
@@ -316,13 +318,13 @@ TEST_F(LayerPagesTest, HLayerSheetEditsLayerZeroWhateverTheRibbon) {
   privateDm_->Ribbon = static_cast<SHORT>(kYmcksi);
   PageParam param{0, &context_};
   SheetRun run(&param, true);
-  HWND page = Open(run, u"H layer setting");
+  HWND page = Open(run, TEXT("H layer setting"));
   ASSERT_NE(page, nullptr);
   const wt::SheetInfo info = wt::ReadSheet(sheet_);
   ASSERT_EQ(info.pages.size(), 1u);
-  EXPECT_EQ(info.pages[0].title, u"H layer setting");
-  EXPECT_EQ(wt::WindowText(page), u"V820_H layer setting");
-  TypeInto(page, kValueEdit, u"9");
+  EXPECT_EQ(info.pages[0].title, TEXT("H layer setting"));
+  EXPECT_EQ(wt::WindowText(page), TEXT("V820_H layer setting"));
+  TypeInto(page, kValueEdit, TEXT("9"));
   Press(wt::SheetButton::Ok);
   EXPECT_EQ(run.Join(), 1);
   EXPECT_EQ(param.Flags, 1);

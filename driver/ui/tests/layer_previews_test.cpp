@@ -1,6 +1,7 @@
 // The layer pages' bitmaps and previews: files chosen with Browse or typed, the refusals, CE
 // files and Clear, the preview of each coverage and of the protected area, and pictures.
 #include "layer_pages_fixture.h"
+#include <wide_string.h>
 
 namespace layer_test {
 namespace {
@@ -11,20 +12,20 @@ class LayerBitmapsTest : public LayerPagesTest {
  protected:
   void SetUp() override {
     LayerPagesTest::SetUp();
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\cards", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\cards"), nullptr));
     ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kGood, HalfBlackBmp(2112, 1324, 1)));
     ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kColour, HalfBlackBmp(2112, 1324, 24)));
     ASSERT_NO_FATAL_FAILURE(WriteMachineFile(kTurned, HalfBlackBmp(1324, 2112, 1)));
     Front(kLayerH).CoverageMode = kCoverageBitmap;
   }
-  static constexpr const char16_t* kGood = u"C:\\cards\\pattern.bmp";
-  static constexpr const char16_t* kColour = u"C:\\cards\\colour.bmp";
-  static constexpr const char16_t* kTurned = u"C:\\cards\\turned.bmp";
-  static constexpr const char16_t* kMissing = u"C:\\cards\\missing.bmp";
-  static constexpr const char16_t* kFormat =
-      u"The format of bitmap selected is not support. Select a monochrome bitmap and the size is "
-      u"2112 x 1324 pixel.";
-  static constexpr const char16_t* kInvalid = u"File path is invalid. Select again please.";
+  static constexpr const WCHAR* kGood = TEXT("C:\\cards\\pattern.bmp");
+  static constexpr const WCHAR* kColour = TEXT("C:\\cards\\colour.bmp");
+  static constexpr const WCHAR* kTurned = TEXT("C:\\cards\\turned.bmp");
+  static constexpr const WCHAR* kMissing = TEXT("C:\\cards\\missing.bmp");
+  static constexpr const WCHAR* kFormat = TEXT(
+      "The format of bitmap selected is not support. Select a monochrome bitmap and the size is ")
+      TEXT("2112 x 1324 pixel.");
+  static constexpr const WCHAR* kInvalid = TEXT("File path is invalid. Select again please.");
 };
 
 TEST_F(LayerBitmapsTest, BrowseStoresOnlyABitmapThePrinterTakes) {
@@ -34,8 +35,8 @@ TEST_F(LayerBitmapsTest, BrowseStoresOnlyABitmapThePrinterTakes) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(PreviewPixel(page, 0.25), RGB(0, 0, 0)) << "no bitmap yet: the H page shows black";
   const struct {
-    const char16_t* path;
-    const char16_t* message;  // null: stored
+    const WCHAR* path;
+    const WCHAR* message;  // null: stored
   } cases[] = {
       {kColour, kFormat},
       {kTurned, kFormat},
@@ -43,20 +44,21 @@ TEST_F(LayerBitmapsTest, BrowseStoresOnlyABitmapThePrinterTakes) {
       {kGood, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::u16string(c.path).size());
+    SCOPED_TRACE(WideString(c.path).size());
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(kBrowseButton, BN_CLICKED), 0);
     const auto dialog = wt::WaitForFileDialog();
     ASSERT_TRUE(dialog.has_value());
-    EXPECT_EQ(dialog->filters, (std::vector<wt::FileFilter>{{u"bitmap files(*.bmp)", u"*.bmp"}}));
+    EXPECT_EQ(dialog->filters,
+              (std::vector<wt::FileFilter>{{TEXT("bitmap files(*.bmp)"), TEXT("*.bmp")}}));
     EXPECT_TRUE(wt::AnswerFileDialog(dialog->hwnd, c.path));
     if (c.message) {
       const auto box = wt::WaitForMessageBox();
       ASSERT_TRUE(box.has_value());
       EXPECT_EQ(box->text, c.message);
-      EXPECT_EQ(box->caption, u"V820");
+      EXPECT_EQ(box->caption, TEXT("V820"));
       EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
       wt::WaitIdle(page);
-      EXPECT_EQ(Text(page, kPathEdit), u"");
+      EXPECT_EQ(Text(page, kPathEdit), TEXT(""));
     } else {
       wt::WaitIdle(page);
       EXPECT_EQ(Text(page, kPathEdit), c.path);
@@ -69,7 +71,7 @@ TEST_F(LayerBitmapsTest, BrowseStoresOnlyABitmapThePrinterTakes) {
   Press(wt::SheetButton::Ok);
   EXPECT_EQ(run.Join(), 1);
   EXPECT_EQ(param.Flags, 1);
-  EXPECT_EQ(std::u16string(Front(kLayerH).ImagePath), kGood);
+  EXPECT_EQ(WideString(Front(kLayerH).ImagePath), kGood);
 }
 
 TEST_F(LayerBitmapsTest, TypedPathThatFailsKeepsTheSheetOpen) {
@@ -79,8 +81,8 @@ TEST_F(LayerBitmapsTest, TypedPathThatFailsKeepsTheSheetOpen) {
   HWND page = Open(run);
   ASSERT_NE(page, nullptr);
   const struct {
-    const char16_t* typed;
-    const char16_t* message;
+    const WCHAR* typed;
+    const WCHAR* message;
   } cases[] = {{kColour, kFormat}, {kMissing, kInvalid}};
   for (const auto& c : cases) {
     TypeInto(page, kPathEdit, c.typed);
@@ -103,11 +105,11 @@ TEST_F(LayerBitmapsTest, TypedPathThatFailsKeepsTheSheetOpen) {
 TEST_F(LayerBitmapsTest, CeFileIsTakenAsChosenAndClearEmptiesBothPaths) {
   const struct {
     bool clear;  // else Browse
-    const char16_t* imagePath;
-    const char16_t* cexPath;
+    const WCHAR* imagePath;
+    const WCHAR* cexPath;
   } cases[] = {
-      {false, u"C:\\cards\\old.bmp", u"C:\\cards\\new.cex"},
-      {true, u"", u""},
+      {false, TEXT("C:\\cards\\old.bmp"), TEXT("C:\\cards\\new.cex")},
+      {true, TEXT(""), TEXT("")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clear);
@@ -115,13 +117,13 @@ TEST_F(LayerBitmapsTest, CeFileIsTakenAsChosenAndClearEmptiesBothPaths) {
     h.CoverageMode = kCoverageCex;
     std::memset(h.ImagePath, 0, sizeof(h.ImagePath));
     std::memset(h.CexPath, 0, sizeof(h.CexPath));
-    lstrcpyW(h.ImagePath, u"C:\\cards\\old.bmp");
-    lstrcpyW(h.CexPath, u"C:\\cards\\old.cex");
+    lstrcpyW(h.ImagePath, TEXT("C:\\cards\\old.bmp"));
+    lstrcpyW(h.CexPath, TEXT("C:\\cards\\old.cex"));
     PageParam param{0, &context_};
     SheetRun run(&param);
     HWND page = Open(run);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Text(page, kPathEdit), u"C:\\cards\\old.cex");
+    EXPECT_EQ(Text(page, kPathEdit), TEXT("C:\\cards\\old.cex"));
     EXPECT_EQ(PreviewPixel(page), RGB(130, 130, 130)) << "a CE file shows the ground only";
     if (c.clear) {
       wt::Click(GetDlgItem(page, kClearButton));
@@ -130,16 +132,17 @@ TEST_F(LayerBitmapsTest, CeFileIsTakenAsChosenAndClearEmptiesBothPaths) {
       PostMessageW(page, WM_COMMAND, MAKEWPARAM(kBrowseButton, BN_CLICKED), 0);
       const auto dialog = wt::WaitForFileDialog();
       ASSERT_TRUE(dialog.has_value());
-      EXPECT_EQ(dialog->filters, (std::vector<wt::FileFilter>{{u"CE files(*.cex)", u"*.cex"}}));
-      EXPECT_TRUE(wt::AnswerFileDialog(dialog->hwnd, u"C:\\cards\\new.cex"));
+      EXPECT_EQ(dialog->filters,
+                (std::vector<wt::FileFilter>{{TEXT("CE files(*.cex)"), TEXT("*.cex")}}));
+      EXPECT_TRUE(wt::AnswerFileDialog(dialog->hwnd, TEXT("C:\\cards\\new.cex")));
       wt::WaitIdle(page);
     }
     EXPECT_EQ(Text(page, kPathEdit), c.cexPath);
     Press(wt::SheetButton::Ok);
     EXPECT_EQ(run.Join(), 1);
     EXPECT_EQ(param.Flags, 1);
-    EXPECT_EQ(std::u16string(h.ImagePath), c.imagePath);
-    EXPECT_EQ(std::u16string(h.CexPath), c.cexPath);
+    EXPECT_EQ(WideString(h.ImagePath), c.imagePath);
+    EXPECT_EQ(WideString(h.CexPath), c.cexPath);
     EXPECT_EQ(h.CoverageMode, kCoverageCex) << "kept, though never offered";
   }
 }

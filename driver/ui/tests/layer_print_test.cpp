@@ -33,7 +33,7 @@ namespace wt = winplat::testing;
 using namespace printer_core;
 
 constexpr BYTE kRibbonYmckh = 5;
-constexpr const char16_t* kPattern = u"C:\\cards\\pattern.bmp";
+constexpr const WCHAR* kPattern = TEXT("C:\\cards\\pattern.bmp");
 
 // A 1-bit 2112 x 1324 bottom-up BMP, palette {black, white}, black on the right half.
 std::vector<BYTE> HalfBlackLayerBmp() {
@@ -68,14 +68,14 @@ class LayerPrint : public printed_card::UsbPrinterTest {
     config.identity[10] = kRibbonYmckh;
     ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
     std::string error;
-    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    core_ = PrinterCore::Load(TEXT("TLV820.dll"), &error);
     ASSERT_NE(core_, nullptr) << error;
-    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
     // The settings a Graphics page hands its dialogs for the front of a single-sided card.
     ASSERT_EQ(SetPrivateDevmodeDefaults(nullptr, privateDm_.get()), S_OK);
     publicDm_.dmSize = sizeof(publicDm_);
-    lstrcpyW(publicDm_.dmDeviceName, u"V820");
+    lstrcpyW(publicDm_.dmDeviceName, TEXT("V820"));
     publicDm_.dmDuplex = DMDUP_SIMPLEX;
     context_.PrivateDm = privateDm_.get();
     context_.PublicDm = &publicDm_;
@@ -116,7 +116,7 @@ long InkIn(const sim::stream::Panel& panel, LONG left, LONG top, LONG right, LON
 }
 
 TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
-  ASSERT_TRUE(CreateDirectoryW(u"C:\\cards", nullptr));
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\cards"), nullptr));
   {
     const std::vector<BYTE> bmp = HalfBlackLayerBmp();
     HANDLE file = CreateFileW(kPattern, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -132,7 +132,7 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
   privateDm->Ribbon = kRibbonYmckh;
   PageParam param{0, &context_};
   std::thread shown([&] { ShowWatermarksSheet(&param, nullptr); });
-  HWND sheet = wt::WaitForSheet(u"Watermarks Setting");
+  HWND sheet = wt::WaitForSheet(TEXT("Watermarks Setting"));
   ASSERT_NE(sheet, nullptr);
   HWND page = wt::ReadSheet(sheet).currentPage;
   HWND coverage = GetDlgItem(page, layer_page::kCoverageList);
@@ -156,7 +156,7 @@ TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
     dm.Ribbon = kRibbonYmckh;
     dm.FrontSide.Layers[kLayerH] = layer;
   });
-  Document document{.name = u"Card",
+  Document document{.name = TEXT("Card"),
                     .pageSize = {1324, 2112},
                     .pages = {Page{.objects = {RectObject{{100, 100, 300, 300}, 0x000000}}}}};
   sim::stream::Side side;
@@ -205,12 +205,12 @@ TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
     ended = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(kProtectedAreaDialogTemplate),
                             nullptr, ProtectedAreaDialogProc, reinterpret_cast<LPARAM>(&param));
   });
-  HWND dialog = wt::WaitForWindow(u"V820_Protected Area Setting");
+  HWND dialog = wt::WaitForWindow(TEXT("V820_Protected Area Setting"));
   ASSERT_NE(dialog, nullptr);
   wt::WaitIdle(dialog);
   // "Block printing over this area:" with "ISO 7816 IC Card".
   wt::Click(GetDlgItem(dialog, 1528));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, 1521), u"ISO 7816 IC Card"));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, 1521), TEXT("ISO 7816 IC Card")));
   wt::WaitIdle(dialog);
   wt::Click(GetDlgItem(dialog, 1498));
   shown.join();
@@ -227,7 +227,7 @@ TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
     dm.FrontSide.NonPrintMaskOn = front.NonPrintMaskOn;
     dm.FrontSide.NonPrintMaskType = front.NonPrintMaskType;
   });
-  Document document{.name = u"Card",
+  Document document{.name = TEXT("Card"),
                     .pageSize = {1324, 2112},
                     .pages = {Page{.objects = {RectObject{{0, 0, 1324, 2112}, 0x203040}}}}};
   sim::stream::Side side;

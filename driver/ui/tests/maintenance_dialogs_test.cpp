@@ -23,13 +23,14 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <wide_string.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace winplat::testing;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 // Simulated milliseconds for a test card to reach the printer, ample on a loaded machine.
 constexpr int kCardWaitMs = 30000;
 
@@ -40,13 +41,13 @@ class MaintenanceDialogs : public ::testing::Test {
         machine_.Root() / "c" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3";
     fs::create_directories(folder);
     fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder / "TLV820RC.dll");
-    ResourceLibrary = LoadLibraryW((std::u16string(kDriverFolder) + u"TLV820RC.dll").c_str());
+    ResourceLibrary = LoadLibraryW((WideString(kDriverFolder) + TEXT("TLV820RC.dll")).c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
     SetPrivateDevmodeDefaults(nullptr, private_.get());
-    std::memcpy(public_.dmDeviceName, u"V820", 10);
+    std::memcpy(public_.dmDeviceName, TEXT("V820"), 10);
     context_.PrivateDm = private_.get();
     context_.PublicDm = &public_;
-    std::memcpy(context_.PrinterName, u"V820", 10);
+    std::memcpy(context_.PrinterName, TEXT("V820"), 10);
     param_.Context = &context_;
   }
   void TearDown() override {
@@ -62,7 +63,7 @@ class MaintenanceDialogs : public ::testing::Test {
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start());
     AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 3});
-    AddPrinter({.name = u"V820", .port = u"USB003"});
+    AddPrinter({.name = TEXT("V820"), .port = TEXT("USB003")});
   }
 
   static void SavePicture(HWND window, const char* name) {
@@ -90,7 +91,7 @@ class PrintTestRun {
           result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(1134), nullptr,
                                     PrintTestDialogProc, reinterpret_cast<LPARAM>(param));
         }) {
-    dialog = WaitForWindow(u"Print Test");
+    dialog = WaitForWindow(TEXT("Print Test"));
     if (dialog) WaitIdle(dialog);
   }
   ~PrintTestRun() {
@@ -119,11 +120,11 @@ class SystemInformationRun {
           result_ = ShowSystemInformation(param, nullptr);
           ended_ = true;
         }) {
-    sheet = WaitForSheet(u"Priner Information");
+    sheet = WaitForSheet(TEXT("Priner Information"));
   }
   ~SystemInformationRun() {
     if (!thread_.joinable()) return;
-    if (!sheet && !ended_) sheet = WaitForSheet(u"Priner Information");
+    if (!sheet && !ended_) sheet = WaitForSheet(TEXT("Priner Information"));
     if (sheet && IsWindow(sheet)) PressSheetButton(sheet, SheetButton::Cancel);
     thread_.join();
   }
@@ -147,10 +148,10 @@ TEST_F(MaintenanceDialogs, PrintTestSendsTheChosenCardAndEndsDoneOrCancelled) {
     PrintTestRun run(&param_);
     ASSERT_NE(run.dialog, nullptr);
     EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTestText)),
-              u"Clicking OK button, printer will make test data printing.");
-    EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTestCard)), u"Test Card");
+              TEXT("Clicking OK button, printer will make test data printing."));
+    EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTestCard)), TEXT("Test Card"));
     EXPECT_EQ(WindowText(GetDlgItem(run.dialog, kPrintTechnologicalCard)),
-              u"Technological Test Card");
+              TEXT("Technological Test Card"));
     EXPECT_EQ(IsDlgButtonChecked(run.dialog, kPrintTestCard), 0u);
     EXPECT_EQ(IsDlgButtonChecked(run.dialog, kPrintTechnologicalCard), 0u);
     Click(GetDlgItem(run.dialog, kPrintTechnologicalCard));
@@ -172,7 +173,7 @@ TEST_F(MaintenanceDialogs, PrintTestSendsTheChosenCardAndEndsDoneOrCancelled) {
     Click(GetDlgItem(run.dialog, IDCANCEL));
     EXPECT_EQ(run.Finish(), FALSE);
   }
-  std::memcpy(context_.PrinterName, u"Gone", 10);
+  std::memcpy(context_.PrinterName, TEXT("Gone"), 10);
   {
     PrintTestRun run(&param_);
     ASSERT_NE(run.dialog, nullptr);
@@ -205,8 +206,8 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
     EXPECT_EQ(number(1098), 1324u);
     EXPECT_EQ(number(1100), 1324u);
     for (int id : {1104, 1105, 1106, 1107}) EXPECT_EQ(number(id), 0u) << id;
-    EXPECT_EQ(WindowText(GetDlgItem(page, 1095)), u"Max Printable Area(dot)");
-    EXPECT_EQ(WindowText(GetDlgItem(page, 1473)), u"Printer Resolution(DPI):");
+    EXPECT_EQ(WindowText(GetDlgItem(page, 1095)), TEXT("Max Printable Area(dot)"));
+    EXPECT_EQ(WindowText(GetDlgItem(page, 1473)), TEXT("Printer Resolution(DPI):"));
     if (c.resolution == 600) SavePicture(sheet, "system_information.png");
     PressSheetButton(sheet, SheetButton::Ok);
     EXPECT_EQ(run.Finish(), 1);
@@ -215,7 +216,7 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
 
 TEST_F(MaintenanceDialogs, SystemInformationWithoutItsTemplateShowsNothing) {
   FreeLibrary(ResourceLibrary);
-  ResourceLibrary = LoadLibraryW(u"TLV820UI_missing.dll");  // null: no library at all
+  ResourceLibrary = LoadLibraryW(TEXT("TLV820UI_missing.dll"));  // null: no library at all
   EXPECT_EQ(ShowSystemInformation(&param_, nullptr), 0);
 }
 

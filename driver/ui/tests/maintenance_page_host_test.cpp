@@ -8,13 +8,14 @@
 #include "ribbon_type.h"
 #include "status_monitor_standin.h"
 #include "ui_resource_ids.h"
+#include <wide_string.h>
 
 namespace ui_test {
 namespace {
 
 namespace wt = winplat::testing;
 
-constexpr char16_t kMaintenancePage[] = u"Maintenance";
+constexpr WCHAR kMaintenancePage[] = TEXT("Maintenance");
 
 class MaintenanceHost : public InstalledSheet {
  protected:
@@ -33,12 +34,12 @@ class MaintenanceHost : public InstalledSheet {
                  reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
   }
   // The last show flag message the status monitor received.
-  std::u16string LastShowMessage(size_t atLeast) {
-    const std::vector<std::u16string> messages = monitor_.Messages(atLeast);
-    auto found = std::find_if(messages.rbegin(), messages.rend(), [](const std::u16string& m) {
-      return m.starts_with(u"ShowSM/") || m.starts_with(u"UnshowSM/");
+  WideString LastShowMessage(size_t atLeast) {
+    const std::vector<WideString> messages = monitor_.Messages(atLeast);
+    auto found = std::find_if(messages.rbegin(), messages.rend(), [](const WideString& m) {
+      return m.starts_with(TEXT("ShowSM/")) || m.starts_with(TEXT("UnshowSM/"));
     });
-    return found == messages.rend() ? std::u16string() : *found;
+    return found == messages.rend() ? WideString() : *found;
   }
   static size_t CompressedPanels(const sim::stream::Stream& printed) {
     size_t compressed = 0;
@@ -57,8 +58,8 @@ TEST_F(MaintenanceHost, TheStatusMonitorSwitchIsToldOnOk) {
   ASSERT_NO_FATAL_FAILURE(StartPrinter());
   const struct {
     int checked;
-    const char16_t* message;
-  } rows[] = {{BST_UNCHECKED, u"UnshowSM/V820/"}, {BST_CHECKED, u"ShowSM/V820/"}};
+    const WCHAR* message;
+  } rows[] = {{BST_UNCHECKED, TEXT("UnshowSM/V820/")}, {BST_CHECKED, TEXT("ShowSM/V820/")}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.checked);
     ASSERT_TRUE(ShowSheet());
@@ -111,7 +112,7 @@ TEST_F(MaintenanceHost, ThePrintersTwoLaminatorsAreOffered) {
   for (int id : {IDC_LEFT_LAMINATOR_LABEL, IDC_LEFT_LAMINATOR, IDC_RIGHT_LAMINATOR_LABEL,
                  IDC_RIGHT_LAMINATOR})
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, id))) << id;
-  EXPECT_EQ(wt::WindowText(GetDlgItem(page, IDC_LEFT_LAMINATOR)), u"None");
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, IDC_LEFT_LAMINATOR)), TEXT("None"));
   Choose(page, IDC_RIGHT_LAMINATOR, 3);
   SavePicture(sheet_, "maintenance_page.png");
   ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);

@@ -19,17 +19,18 @@
 #include "winplat_testing/dialogs.h"
 #include "winplat_testing/spooler.h"
 
-#include <strsafe.h>
 
 #include <memory>
+#include <wide_string.h>
+#include <strsafe.h>
 
 namespace {
 
 using namespace icon_page_test;
 using namespace winplat::testing;
 
-constexpr char16_t kSheetCaption[] = u"V820 Printing Preferences";
-constexpr char16_t kUtilityTitle[] = u"V820_UtilityTool";
+constexpr WCHAR kSheetCaption[] = TEXT("V820 Printing Preferences");
+constexpr WCHAR kUtilityTitle[] = TEXT("V820_UtilityTool");
 // Simulated milliseconds: ample for a process start on a loaded machine.
 constexpr DWORD kLongWaitMs = 60000;
 
@@ -37,7 +38,7 @@ constexpr DWORD kLongWaitMs = 60000;
 class MaintenanceSheet : public OnePageSheet {
  public:
   explicit MaintenanceSheet(SheetContext* context)
-      : OnePageSheet({IDD_MAINTENANCE_PAGE, u"Maintenance", MaintenancePageProc}, context,
+      : OnePageSheet({IDD_MAINTENANCE_PAGE, TEXT("Maintenance"), MaintenancePageProc}, context,
                      kSheetCaption, 0, kLongWaitMs) {}
 
   bool Shown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
@@ -66,12 +67,12 @@ class MaintenancePage : public IconPageTest {
     public_.dmSize = sizeof public_;
     public_.dmFields = DM_ICMMETHOD;
     public_.dmICMMethod = 3;
-    StringCchCopyW(public_.dmDeviceName, CCHDEVICENAME, u"V820");
+    StringCchCopyW(public_.dmDeviceName, CCHDEVICENAME, TEXT("V820"));
     InitializeCriticalSection(&context_.Lock);
     context_.PrivateDm = private_.get();
     context_.PublicDm = &public_;
-    StringCchCopyW(context_.PrinterName, 260, u"V820");
-    StringCchCopyW(context_.DriverName, 260, u"V820");
+    StringCchCopyW(context_.PrinterName, 260, TEXT("V820"));
+    StringCchCopyW(context_.DriverName, 260, TEXT("V820"));
     BuildNamedSettingTable(&context_);
   }
   void TearDown() override {
@@ -89,14 +90,14 @@ class MaintenancePage : public IconPageTest {
   void InstallRecorder() { Install(winplat::testing::BuiltFile(FWUPDATE_PROGRAM).c_str(), "TLV820 UtilityTool.exe"); }
 
   // The simulated printer on USB001, the printer "V820" with that driver on it.
-  void StartPrinter(const std::u16string& driver = u"V820") {
+  void StartPrinter(const WideString& driver = TEXT("V820")) {
     v820sim::PrinterConfig config;
     config.address = FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start());
     AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
-    AddPrinter({.name = u"V820", .port = u"USB001", .driver = driver});
+    AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001"), .driver = driver});
   }
 
   std::unique_ptr<v820sim::Printer> printer_;
@@ -112,18 +113,18 @@ TEST_F(MaintenancePage, ShowsItsTextsIconsAndTheSettings) {
   ASSERT_TRUE(sheet.page);
   const struct {
     int id;
-    const char16_t* text;
+    const WCHAR* text;
   } texts[] = {
-      {IDC_TEST_PRINT_HEADING, u"Test Data Printing"},
-      {IDC_TEST_PRINT_HINT, u"Perform a test card issuance."},
-      {IDC_PRINTER_INFO_HEADING, u"Printer Information"},
-      {IDC_PRINTER_INFO_HINT, u"Showing status of printer."},
-      {IDC_PRINTER_SETTING_HEADING, u"Printer Setting"},
-      {IDC_PRINTER_SETTING_HINT, u"Read and modify printer's setting."},
-      {IDC_OTHER_SETTING, u"Other setting"},
-      {IDC_STATUS_MONITOR, u"Enable Status Monitor"},
-      {IDC_COLOR_MANAGEMENT_LABEL, u"Color Management:"},
-      {IDC_COMPRESS_DATA_LABEL, u"Compress Data\uFF1A"},
+      {IDC_TEST_PRINT_HEADING, TEXT("Test Data Printing")},
+      {IDC_TEST_PRINT_HINT, TEXT("Perform a test card issuance.")},
+      {IDC_PRINTER_INFO_HEADING, TEXT("Printer Information")},
+      {IDC_PRINTER_INFO_HINT, TEXT("Showing status of printer.")},
+      {IDC_PRINTER_SETTING_HEADING, TEXT("Printer Setting")},
+      {IDC_PRINTER_SETTING_HINT, TEXT("Read and modify printer's setting.")},
+      {IDC_OTHER_SETTING, TEXT("Other setting")},
+      {IDC_STATUS_MONITOR, TEXT("Enable Status Monitor")},
+      {IDC_COLOR_MANAGEMENT_LABEL, TEXT("Color Management:")},
+      {IDC_COMPRESS_DATA_LABEL, TEXT("Compress Data\uFF1A")},
   };
   for (const auto& t : texts) EXPECT_EQ(WindowText(sheet.Item(t.id)), t.text) << t.id;
   EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_TEST_PRINT), IDI_TEST_PRINT_NORMAL);
@@ -204,26 +205,28 @@ TEST_F(MaintenancePage, EveryShownTextAndListItemFitsItsControl) {
 
 TEST_F(MaintenancePage, OnlyTheManualEjectModelShowsTheManualEjectBox) {
   const struct {
-    const char16_t* driver;
+    const WCHAR* driver;
     bool shown;
-  } rows[] = {{u"PELNOR MX-145", true}, {u"PELNOR MX-1450", false}, {u"V820", false}};
+  } rows[] = {
+      {TEXT("PELNOR MX-145"), true}, {TEXT("PELNOR MX-1450"), false}, {TEXT("V820"), false}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::u16string(row.driver).size());
-    AddPrinter({.name = u"V820", .port = u"USB001", .driver = row.driver});
+    SCOPED_TRACE(WideString(row.driver).size());
+    AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001"), .driver = row.driver});
     private_->IsMnlEjectCrd = 1;
     MaintenanceSheet sheet(&context_);
     ASSERT_TRUE(sheet.page);
     EXPECT_EQ(sheet.Shown(IDC_MANUAL_EJECT), row.shown);
     EXPECT_EQ(IsDlgButtonChecked(sheet.page, IDC_MANUAL_EJECT), BST_CHECKED);
     if (row.shown) {
-      EXPECT_EQ(WindowText(sheet.Item(IDC_MANUAL_EJECT)), u"Manual Eject card after print job end");
+      EXPECT_EQ(WindowText(sheet.Item(IDC_MANUAL_EJECT)),
+                TEXT("Manual Eject card after print job end"));
       Click(sheet.Item(IDC_MANUAL_EJECT));
       ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
       EXPECT_EQ(private_->IsMnlEjectCrd, 0u);
       EXPECT_TRUE(sheet.Changed());
     }
     sheet.Close();
-    RemovePrinter(u"V820");
+    RemovePrinter(TEXT("V820"));
   }
 }
 
@@ -231,7 +234,7 @@ TEST_F(MaintenancePage, TheIconsOpenThePrintTestAndTheSystemInformation) {
   MaintenanceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
   sheet.ClickIcon(IDC_TEST_PRINT);
-  HWND printTest = WaitForWindow(u"Print Test", kLongWaitMs);
+  HWND printTest = WaitForWindow(TEXT("Print Test"), kLongWaitMs);
   ASSERT_TRUE(printTest);
   WaitIdle(printTest, kLongWaitMs);
   SavePicture(printTest, "maintenance_print_test.png");
@@ -241,11 +244,11 @@ TEST_F(MaintenancePage, TheIconsOpenThePrintTestAndTheSystemInformation) {
   EXPECT_EQ(MaintenanceIconId(sheet.page, IDC_TEST_PRINT), IDI_TEST_PRINT_NORMAL);
 
   sheet.ClickIcon(IDC_PRINTER_INFO);
-  HWND info = WaitForSheet(u"Priner Information", kLongWaitMs);
+  HWND info = WaitForSheet(TEXT("Priner Information"), kLongWaitMs);
   ASSERT_TRUE(info);
   HWND infoPage = ReadSheet(info).currentPage;
   ASSERT_TRUE(infoPage);
-  EXPECT_EQ(WindowText(GetDlgItem(infoPage, 1071)), u"600");
+  EXPECT_EQ(WindowText(GetDlgItem(infoPage, 1071)), TEXT("600"));
   SavePicture(info, "maintenance_system_information.png");
   PressSheetButton(info, SheetButton::Ok);
   ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
@@ -278,8 +281,8 @@ TEST_F(MaintenancePage, APressReleasedOffTheIconStartsNothingAndRestoresTheIcons
   PressAt(CenterOf(sheet.Item(IDC_TEST_PRINT)));
   ReleaseAt(CenterOf(sheet.Item(IDC_PRINTER_SETTING)));
   ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
-  EXPECT_EQ(FindTopWindow(u"Print Test"), nullptr);
-  EXPECT_EQ(FindTopWindow(u"Priner Information"), nullptr);
+  EXPECT_EQ(FindTopWindow(TEXT("Print Test")), nullptr);
+  EXPECT_EQ(FindTopWindow(TEXT("Priner Information")), nullptr);
   EXPECT_TRUE(Starts().empty());
   EXPECT_FALSE(UtilityProcesses().Contains(UtilityKey));
 }
@@ -353,8 +356,8 @@ TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
   InstallRecorder();
   // The sheet's full name, not the public record's 31 characters; the longest name whose
   // command line fits in 259 characters.
-  const std::u16string names[] = {std::u16string(40, u'N'), std::u16string(194, u'L')};
-  for (const std::u16string& name : names) {
+  const WideString names[] = {WideString(40, TEXT('N')), WideString(194, TEXT('L'))};
+  for (const WideString& name : names) {
     SCOPED_TRACE(name.size());
     StringCchCopyW(context_.PrinterName, 260, name.c_str());
     const size_t before = Starts().size();
@@ -369,7 +372,7 @@ TEST_F(MaintenancePage, TheUtilityGetsItsFullPathAndThePrinterName) {
     const std::vector<fwupdate::Start> starts = Starts();
     ASSERT_EQ(starts.size(), before + 1);
     EXPECT_EQ(starts.back().commandLine,
-              u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 UtilityTool.exe\" " +
+              TEXT("\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 UtilityTool.exe\" ") +
                   name);
   }
 }
@@ -391,7 +394,7 @@ TEST_F(MaintenancePage, NothingStartsWithoutTheProgramForANetworkPrinterOrWithou
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.installed) InstallRecorder();
-    std::u16string name(c.nameLength, u'P');
+    WideString name(c.nameLength, TEXT('P'));
     StringCchCopyW(context_.PrinterName, 260, name.c_str());
     context_.IsNetworkPrinter = c.network;
     context_.NoPermission = c.noPermission;
@@ -414,8 +417,8 @@ TEST_F(MaintenancePage, NothingStartsWithoutTheProgramForANetworkPrinterOrWithou
         sheet.ClickIcon(id);
         ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
       }
-      EXPECT_EQ(FindTopWindow(u"Print Test"), nullptr);
-      EXPECT_EQ(FindTopWindow(u"Priner Information"), nullptr);
+      EXPECT_EQ(FindTopWindow(TEXT("Print Test")), nullptr);
+      EXPECT_EQ(FindTopWindow(TEXT("Priner Information")), nullptr);
     }
     sheet.ClickIcon(IDC_PRINTER_SETTING);
     ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
@@ -24,18 +25,18 @@ class PageActivation : public ::testing::Test {
   // The resource library loaded from a folder whose Windows path, with its trailing backslash,
   // has `chars` characters (in names of at most 200).
   void LoadLibraryFrom(size_t chars) {
-    std::u16string windowsPath = u"C:\\";
+    WideString windowsPath = TEXT("C:\\");
     fs::path folder = machine_.Root() / "c";
     while (windowsPath.size() < chars) {
       const size_t length = std::min<size_t>(200, chars - windowsPath.size() - 1);
       const std::string name(length, 'r');
       folder /= name;
-      windowsPath += std::u16string(name.begin(), name.end()) + u"\\";
+      windowsPath += WideString(name.begin(), name.end()) + TEXT("\\");
     }
     ASSERT_EQ(windowsPath.size(), chars);
     fs::create_directories(folder);
     fs::copy_file(winplat::testing::BuiltFile(RESOURCE_LIBRARY), folder / "TLV820RC.dll");
-    ResourceLibrary = LoadLibraryW((windowsPath + u"TLV820RC.dll").c_str());
+    ResourceLibrary = LoadLibraryW((windowsPath + TEXT("TLV820RC.dll")).c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
   }
 

@@ -1,5 +1,7 @@
 // The plug-in's class object, its interface's answers, what it keeps of the core, and the
 // libraries the module loads from its folder.
+#include <windows.h>
+#include <winddiui.h>
 #include <winplat_testing/built_files.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "ui_fixture.h"
+#include <wide_string.h>
 
 namespace ui_test {
 namespace {
@@ -224,7 +227,7 @@ TEST_F(UiPluginTest, PrinterDeleteEventsDeleteTheLog) {
   for (const auto& [event, deletes] : events) {
     SCOPED_TRACE(event);
     std::ofstream(folder / "log.txt") << "old";
-    EXPECT_EQ(plugin_->PrinterEvent(const_cast<PWSTR>(u"V820"), event, 0, 0), S_OK);
+    EXPECT_EQ(plugin_->PrinterEvent(const_cast<PWSTR>(TEXT("V820")), event, 0, 0), S_OK);
     EXPECT_EQ(fs::exists(folder / "log.txt"), !deletes);
   }
 }
@@ -273,13 +276,13 @@ INSTANTIATE_TEST_SUITE_P(Offers, PublishTest, ::testing::ValuesIn(kPublishCases)
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UiPluginTest, LoadsItsLibrariesFromItsOwnFolder) {
-  EXPECT_NE(GetModuleHandleW(u"TLV820CL.dll"), nullptr);
+  EXPECT_NE(GetModuleHandleW(TEXT("TLV820CL.dll")), nullptr);
   WCHAR path[1024] = {};
   GetModuleFileNameW(library_, path, 1024);
-  std::u16string folder(path);
-  folder.resize(folder.find_last_of(u'\\') + 1);
-  const HMODULE resources = GetModuleHandleW(u"TLV820RC.dll");
-  if (GetFileAttributesW((folder + u"TLV820RC.dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
+  WideString folder(path);
+  folder.resize(folder.find_last_of(TEXT('\\')) + 1);
+  const HMODULE resources = GetModuleHandleW(TEXT("TLV820RC.dll"));
+  if (GetFileAttributesW((folder + TEXT("TLV820RC.dll")).c_str()) != INVALID_FILE_ATTRIBUTES) {
     EXPECT_NE(resources, nullptr);
   }
 
@@ -301,7 +304,7 @@ TEST_F(UiPluginTest, LoadsWithoutItsLibraries) {
   const fs::path lonely = machine_.Root() / "c/lonely";
   fs::create_directories(lonely);
   fs::copy_file(winplat::testing::BuiltFile(UI_PLUGIN_FILE), lonely / "TLV820UI.dll");
-  HMODULE copy = LoadLibraryW(u"C:\\lonely\\TLV820UI.dll");
+  HMODULE copy = LoadLibraryW(TEXT("C:\\lonely\\TLV820UI.dll"));
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy, library_);
   auto getClassObject =

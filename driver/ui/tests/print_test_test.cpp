@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <wide_string.h>
 
 namespace {
 
@@ -37,7 +38,7 @@ class PrintTest : public ::testing::Test {
   }
 
   // A sheet for `printerName` whose public DEVMODE names `deviceName`.
-  void MakeContext(const std::u16string& printerName, const std::u16string& deviceName) {
+  void MakeContext(const WideString& printerName, const WideString& deviceName) {
     std::memset(&context_, 0, sizeof context_);
     std::memset(&devmode_, 0, sizeof devmode_);
     std::copy_n(deviceName.begin(), std::min<size_t>(deviceName.size(), 31),
@@ -63,11 +64,11 @@ class PrintTest : public ::testing::Test {
 
 TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
   ASSERT_NO_FATAL_FAILURE(StartPrinter());
-  winplat::testing::AddPrinter({.name = u"V820", .port = u"USB003"});
-  MakeContext(u"V820", u"V820");
+  winplat::testing::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB003")});
+  MakeContext(TEXT("V820"), TEXT("V820"));
   WCHAR name[260];
   PrintTestPrinterName(context_, name);
-  EXPECT_EQ(std::u16string(name), u"V820");
+  EXPECT_EQ(WideString(name), TEXT("V820"));
 
   const Bytes testCard = {0x1C, 0x77, 0x54, 0x00, 0x08, 0x00, 0x00, 0x00,
                           'T',  'E',  'S',  'T',  'P',  0x00, 0x00, 0x00};
@@ -102,11 +103,11 @@ TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
   EXPECT_TRUE(printer_->JobFiles().empty());  // nothing was taken as print data
 
   // The job as the spooler keeps it, on a port that holds it: one page, no bytes.
-  winplat::testing::AddPrinter({.name = u"Held", .port = u"LPT1:"});
-  EXPECT_TRUE(SendPrintTestJob(u"Held", PrintTestBytes(false, false)));
-  const auto jobs = winplat::testing::PrinterJobs(u"Held");
+  winplat::testing::AddPrinter({.name = TEXT("Held"), .port = TEXT("LPT1:")});
+  EXPECT_TRUE(SendPrintTestJob(TEXT("Held"), PrintTestBytes(false, false)));
+  const auto jobs = winplat::testing::PrinterJobs(TEXT("Held"));
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].document, u"Print Test");
+  EXPECT_EQ(jobs[0].document, TEXT("Print Test"));
   EXPECT_EQ(jobs[0].pages, 1u);
   EXPECT_TRUE(jobs[0].complete);
   EXPECT_TRUE(jobs[0].data.empty());
@@ -114,23 +115,23 @@ TEST_F(PrintTest, EachChoiceSendsExactlyItsCommandAndTheCardIsPrinted) {
 
 // The device name holds 31 characters: a longer printer is found by the sheet's full name.
 TEST_F(PrintTest, APrinterOfALongNameStillGetsItsCard) {
-  const std::u16string longName = u"V820 in the card office, second floor 40";
+  const WideString longName = TEXT("V820 in the card office, second floor 40");
   ASSERT_EQ(longName.size(), 40u);
   ASSERT_NO_FATAL_FAILURE(StartPrinter());
-  winplat::testing::AddPrinter({.name = longName, .port = u"USB003"});
+  winplat::testing::AddPrinter({.name = longName, .port = TEXT("USB003")});
   MakeContext(longName, longName);
   WCHAR name[260];
   PrintTestPrinterName(context_, name);
-  EXPECT_EQ(std::u16string(name), longName);
+  EXPECT_EQ(WideString(name), longName);
   EXPECT_TRUE(SendPrintTestJob(name, PrintTestBytes(true, false)));
   ASSERT_EQ(printer_->WaitForTestCards(1, kTestCardWaitMs).size(), 1u);
 
   // Without the sheet's name the device name stands in; no printer: nothing is sent.
-  MakeContext(u"", u"V820");
+  MakeContext(TEXT(""), TEXT("V820"));
   PrintTestPrinterName(context_, name);
-  EXPECT_EQ(std::u16string(name), u"V820");
+  EXPECT_EQ(WideString(name), TEXT("V820"));
   EXPECT_FALSE(SendPrintTestJob(name, PrintTestBytes(true, false)));
-  MakeContext(u"", u"");
+  MakeContext(TEXT(""), TEXT(""));
   PrintTestPrinterName(context_, name);
   EXPECT_FALSE(SendPrintTestJob(name, PrintTestBytes(true, false)));
   EXPECT_EQ(printer_->TestCards().size(), 1u);

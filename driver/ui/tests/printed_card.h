@@ -3,6 +3,7 @@
 // the jobs' settings, and the document sheet of the printer core's UI side they come from.
 #pragma once
 
+#include <windows.h>
 #include <compstui.h>
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
@@ -110,7 +111,9 @@ class UsbPrinterTest : public ::testing::Test {
     winplat::testing::AddPrinter({});
   }
   // Opens "V820" into handle_, closed with the test.
-  void OpenV820() { ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &handle_, nullptr)); }
+  void OpenV820() {
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, nullptr));
+  }
 
   winplat::testing::ScopedMachine machine_;
   std::unique_ptr<v820sim::Printer> printer_;
@@ -147,12 +150,12 @@ class DocumentSheetRun {
   // Started() is false (and the test failed) when the plug-in or its session did not start.
   explicit DocumentSheetRun(HANDLE printer) {
     std::string error;
-    driver_ = printer_core::UiDriver::Load(u"TLV820UI.dll", &error);
+    driver_ = printer_core::UiDriver::Load(TEXT("TLV820UI.dll"), &error);
     if (!driver_) {
       ADD_FAILURE() << error;
       return;
     }
-    session_ = printer_core::UiSession::Start(*driver_, printer, u"V820", &error);
+    session_ = printer_core::UiSession::Start(*driver_, printer, TEXT("V820"), &error);
     if (!session_) {
       ADD_FAILURE() << error;
       return;
@@ -175,10 +178,10 @@ class DocumentSheetRun {
   PrivateDevmode& StartPrivate() { return *reinterpret_cast<PrivateDevmode*>(start_.Private()); }
 
   // Shows the sheet on the tab `tab`: the tab's page, or null (and the test failed).
-  HWND Show(const char16_t* tab) {
+  HWND Show(const WCHAR* tab) {
     shown_ = std::async(std::launch::async,
                         [this] { return session_->DocumentSheet(nullptr, &start_, 0); });
-    sheet_ = winplat::testing::WaitForSheet(printer_core::DocumentSheetCaption(u"V820"));
+    sheet_ = winplat::testing::WaitForSheet(printer_core::DocumentSheetCaption(TEXT("V820")));
     if (!sheet_) {
       ADD_FAILURE() << "the document sheet did not show";
       return nullptr;

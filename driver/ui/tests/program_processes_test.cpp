@@ -24,11 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace winplat::testing;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-constexpr char16_t kTitle[] = u"V820_FW Update";
+constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
+constexpr WCHAR kTitle[] = TEXT("V820_FW Update");
 constexpr DWORD kLongWaitMs = 60000;
 
-constexpr PageProgram kProgram = {u"TLV820 FWUpdate.exe", u"_FW Update", 50};
+constexpr PageProgram kProgram = {TEXT("TLV820 FWUpdate.exe"), TEXT("_FW Update"), 50};
 
 ProgramProcessMap& Processes() {
   static ProgramProcessMap* map = new ProgramProcessMap;
@@ -51,7 +51,7 @@ TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
   for (int i = 0; i < kSheets; ++i)
     sheets.emplace_back([&, i] {
       together.arrive_and_wait();
-      clicks[i] = StartOrFrontProgram(kProcesses, kDriverFolder, u"V820");
+      clicks[i] = StartOrFrontProgram(kProcesses, kDriverFolder, TEXT("V820"));
     });
   for (std::thread& sheet : sheets) sheet.join();
 

@@ -22,6 +22,7 @@
 #include "dialog_test_helpers.h"
 #include "text_fit.h"
 #include "ui_module.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -42,12 +43,12 @@ constexpr int kCancel = 1499;
 constexpr int kYmcList = 1522;
 constexpr int kKList = 1521;
 
-constexpr const char16_t* kProtectedAreaTitle = u"V820_Protected Area Setting";
-constexpr const char16_t* kResolutionTitle = u"\u5206\u8fa8\u7387\u8bbe\u7f6e";
-constexpr const char16_t* kNotSupported =
-    u"The format of bitmap selected is not support. Select a monochrome bitmap and the size is "
-    u"2112 x 1324 pixel.";
-constexpr const char16_t* kInvalidPath = u"File path is invalid. Select again please.";
+constexpr const WCHAR* kProtectedAreaTitle = TEXT("V820_Protected Area Setting");
+constexpr const WCHAR* kResolutionTitle = TEXT("\u5206\u8fa8\u7387\u8bbe\u7f6e");
+constexpr const WCHAR* kNotSupported = TEXT(
+    "The format of bitmap selected is not support. Select a monochrome bitmap and the size is ")
+    TEXT("2112 x 1324 pixel.");
+constexpr const WCHAR* kInvalidPath = TEXT("File path is invalid. Select again please.");
 
 
 // A BMP file of width x height at `bits` per pixel; a 1-bit one is black on its left half and
@@ -82,7 +83,7 @@ std::vector<BYTE> BmpFile(LONG width, LONG height, WORD bits) {
   return bytes;
 }
 
-std::u16string Text(HWND dialog, int id) { return wt::ReadControl(GetDlgItem(dialog, id)).text; }
+WideString Text(HWND dialog, int id) { return wt::ReadControl(GetDlgItem(dialog, id)).text; }
 
 // Chooses a closed drop-down list's entry with the keyboard: Tab until the list has the focus,
 // then Home and Down arrows.
@@ -102,10 +103,10 @@ bool ChooseByKeys(HWND dialog, int id, int index) {
 class ProtectedAreaDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResourceLibrary = LoadLibraryW(u"TLV820RC.dll");
+    ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
     publicDm_.dmSize = sizeof(DEVMODEW);
-    lstrcpyW(publicDm_.dmDeviceName, u"V820");
+    lstrcpyW(publicDm_.dmDeviceName, TEXT("V820"));
     publicDm_.dmDuplex = 1;
     for (SideSettings* side : {&privateDm_->FrontSide, &privateDm_->BackSide}) {
       side->ResolutionModes = 0x101;
@@ -144,12 +145,12 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
   static bool IsDark(COLORREF c) { return GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80; }
 
   // Answers the Browse button's file dialog with `path`.
-  static void Browse(HWND dialog, const std::u16string& path) {
+  static void Browse(HWND dialog, const WideString& path) {
     wt::Click(GetDlgItem(dialog, kBrowse));
     const auto files = wt::WaitForFileDialog();
     ASSERT_TRUE(files.has_value());
     ASSERT_EQ(files->filters.size(), 1u);
-    EXPECT_EQ(files->filters[0], (wt::FileFilter{u"bitmap files(*.bmp)", u"*.bmp"}));
+    EXPECT_EQ(files->filters[0], (wt::FileFilter{TEXT("bitmap files(*.bmp)"), TEXT("*.bmp")}));
     EXPECT_TRUE(wt::AnswerFileDialog(files->hwnd, path));
     wt::WaitIdle(dialog);
   }
@@ -163,17 +164,17 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
 // ---- The protected area dialog ----
 
 TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea) {
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\mask.bmp"), BmpFile(2112, 1324, 1)));
   const struct {
     SHORT on, type;
-    const char16_t* path;
+    const WCHAR* path;
     bool shown, clearEnabled;
   } cases[] = {
-      {1, kMaskUserBitmap, u"", true, false},
-      {1, kMaskUserBitmap, u"C:\\mask.bmp", true, true},
-      {0, kMaskUserBitmap, u"C:\\mask.bmp", false, true},
-      {1, kMaskStripe, u"", false, false},
-      {1, kMaskChipTurned, u"C:\\mask.bmp", false, true},
+      {1, kMaskUserBitmap, TEXT(""), true, false},
+      {1, kMaskUserBitmap, TEXT("C:\\mask.bmp"), true, true},
+      {0, kMaskUserBitmap, TEXT("C:\\mask.bmp"), false, true},
+      {1, kMaskStripe, TEXT(""), false, false},
+      {1, kMaskChipTurned, TEXT("C:\\mask.bmp"), false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.type));
@@ -185,8 +186,9 @@ TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea)
     HWND dialog = run.Wait(kProtectedAreaTitle);
     ASSERT_NE(dialog, nullptr);
     const auto list = wt::ReadControl(GetDlgItem(dialog, kTypeList));
-    EXPECT_EQ(list.entries, (std::vector<std::u16string>{u"ISO Magnetic Stripe", u"ISO 7816 IC Card",
-                                                         u"ISO 7816 IC Card 180\u00B0", u"User Defined"}));
+    EXPECT_EQ(list.entries,
+              (std::vector<WideString>{TEXT("ISO Magnetic Stripe"), TEXT("ISO 7816 IC Card"),
+                                       TEXT("ISO 7816 IC Card 180\u00B0"), TEXT("User Defined")}));
     EXPECT_EQ(list.selection, c.type);
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, c.on ? kBlock : kPrintAll)).check,
               static_cast<UINT>(BST_CHECKED));
@@ -196,7 +198,7 @@ TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea)
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled, c.clearEnabled);
     // The user switches to a user-defined blocked area and back.
     wt::Click(GetDlgItem(dialog, kBlock));
-    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"User Defined"));
+    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
     wt::WaitIdle(dialog);
     EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
     wt::Click(GetDlgItem(dialog, kPrintAll));
@@ -289,16 +291,16 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
 TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   Front().NonPrintMaskOn = 1;
   Front().NonPrintMaskType = kMaskUserBitmap;
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\colour.bmp", BmpFile(2112, 1324, 24)));
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\turned.bmp", BmpFile(1324, 2112, 1)));
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\colour.bmp"), BmpFile(2112, 1324, 24)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\turned.bmp"), BmpFile(1324, 2112, 1)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\mask.bmp"), BmpFile(2112, 1324, 1)));
   // A path of 260 characters does not fit the setting.
-  std::u16string deep = u"C:\\";
+  WideString deep = TEXT("C:\\");
   for (int i = 0; i < 20; ++i) {
-    deep += u"folder" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"\\";
+    deep += TEXT("folder") + WideString(1, static_cast<WCHAR>(TEXT('a') + i)) + TEXT("\\");
     ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
   }
-  const std::u16string tooLong = deep + std::u16string(260 - deep.size() - 4, u'n') + u".bmp";
+  const WideString tooLong = deep + WideString(260 - deep.size() - 4, TEXT('n')) + TEXT(".bmp");
   ASSERT_NO_FATAL_FAILURE(WriteMachineFile(tooLong, BmpFile(2112, 1324, 1)));
 
   const PrivateDevmode before = Snapshot();
@@ -307,12 +309,12 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   HWND dialog = run.Wait(kProtectedAreaTitle);
   ASSERT_NE(dialog, nullptr);
   const struct {
-    std::u16string path;
-    const char16_t* message;
+    WideString path;
+    const WCHAR* message;
   } refused[] = {
-      {u"C:\\colour.bmp", kNotSupported},
-      {u"C:\\turned.bmp", kNotSupported},
-      {u"C:\\missing.bmp", kInvalidPath},
+      {TEXT("C:\\colour.bmp"), kNotSupported},
+      {TEXT("C:\\turned.bmp"), kNotSupported},
+      {TEXT("C:\\missing.bmp"), kInvalidPath},
       {tooLong, kInvalidPath},
   };
   for (const auto& r : refused) {
@@ -321,11 +323,11 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
     const auto box = wt::WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, r.message);
-    EXPECT_EQ(box->caption, u"V820");
+    EXPECT_EQ(box->caption, TEXT("V820"));
     EXPECT_EQ(box->owner, dialog);
     EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
     wt::WaitIdle(dialog);
-    EXPECT_EQ(Text(dialog, kPathEdit), u"");
+    EXPECT_EQ(Text(dialog, kPathEdit), TEXT(""));
     EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
   }
   // Without a bitmap the preview shows the blank card.
@@ -333,15 +335,15 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   // So it does for a bitmap whose headers pass but whose pixels are cut short.
   std::vector<BYTE> cut = BmpFile(2112, 1324, 1);
   cut.resize(cut.size() / 2);
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\cut.bmp", cut));
-  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\cut.bmp"));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\cut.bmp"), cut));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\cut.bmp")));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
-  EXPECT_EQ(Text(dialog, kPathEdit), u"C:\\cut.bmp");
+  EXPECT_EQ(Text(dialog, kPathEdit), TEXT("C:\\cut.bmp"));
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
-  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
-  EXPECT_EQ(Text(dialog, kPathEdit), u"C:\\mask.bmp");
+  EXPECT_EQ(Text(dialog, kPathEdit), TEXT("C:\\mask.bmp"));
   EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
   // The preview shows the bitmap: black on the left, white on the right.
   EXPECT_TRUE(IsDark(PreviewPixel(dialog, 0.25, 0.5, 2112, 1324)));
@@ -349,36 +351,36 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
 
   wt::Click(GetDlgItem(dialog, kClear));
   wt::WaitIdle(dialog);
-  EXPECT_EQ(Text(dialog, kPathEdit), u"");
+  EXPECT_EQ(Text(dialog, kPathEdit), TEXT(""));
   EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
-  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
   EXPECT_TRUE(Unchanged(before));
   wt::Click(GetDlgItem(dialog, kOk));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 1);
-  EXPECT_EQ(std::u16string(Front().NonPrintMaskPath), u"C:\\mask.bmp");
+  EXPECT_EQ(WideString(Front().NonPrintMaskPath), TEXT("C:\\mask.bmp"));
   EXPECT_EQ(Back().NonPrintMaskPath[0], 0);
 }
 
 TEST_F(ProtectedAreaDialogsTest, OkStaysOpenWhileTheUserBitmapFailsTheTest) {
-  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(u"C:\\mask.bmp", BmpFile(2112, 1324, 1)));
+  ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\mask.bmp"), BmpFile(2112, 1324, 1)));
   const PrivateDevmode before = Snapshot();
   PageParam param{0, &context_};
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
   HWND dialog = run.Wait(kProtectedAreaTitle);
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, kBlock));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"User Defined"));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
   wt::WaitIdle(dialog);
   // No bitmap chosen yet.
   wt::Click(GetDlgItem(dialog, kOk));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(IsWindowVisible(dialog));
   // A bitmap that is gone by the time of OK.
-  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\mask.bmp"));
-  ASSERT_TRUE(DeleteFileW(u"C:\\mask.bmp"));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
+  ASSERT_TRUE(DeleteFileW(TEXT("C:\\mask.bmp")));
   wt::Click(GetDlgItem(dialog, kOk));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(IsWindowVisible(dialog));
@@ -391,7 +393,7 @@ TEST_F(ProtectedAreaDialogsTest, OkStaysOpenWhileTheUserBitmapFailsTheTest) {
   EXPECT_EQ(param.Flags, 1);
   EXPECT_EQ(Front().NonPrintMaskOn, 0);
   EXPECT_EQ(Front().NonPrintMaskType, kMaskUserBitmap);
-  EXPECT_EQ(std::u16string(Front().NonPrintMaskPath), u"C:\\mask.bmp");
+  EXPECT_EQ(WideString(Front().NonPrintMaskPath), TEXT("C:\\mask.bmp"));
 }
 
 TEST_F(ProtectedAreaDialogsTest, PreviewShowsTheChosenArea) {
@@ -415,7 +417,7 @@ TEST_F(ProtectedAreaDialogsTest, PreviewShowsTheChosenArea) {
     SCOPED_TRACE("stripe");
     expect(true, false, false);
   }
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"ISO 7816 IC Card"));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("ISO 7816 IC Card")));
   wt::WaitIdle(dialog);
   {
     SCOPED_TRACE("chip");
@@ -447,7 +449,7 @@ TEST_F(ProtectedAreaDialogsTest, WithoutSettingsTheDialogStoresNothing) {
   SheetContext empty = {};
   PageParam param{5, &empty};
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
-  HWND dialog = run.Wait(u"_Protected Area Setting");
+  HWND dialog = run.Wait(TEXT("_Protected Area Setting"));
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, kBlock));
   wt::Click(GetDlgItem(dialog, kOk));
@@ -456,16 +458,16 @@ TEST_F(ProtectedAreaDialogsTest, WithoutSettingsTheDialogStoresNothing) {
 }
 
 TEST_F(ProtectedAreaDialogsTest, AFullLengthDeviceNameEndsAtItsField) {
-  for (WCHAR& c : publicDm_.dmDeviceName) c = u'P';
-  publicDm_.dmSpecVersion = u'X';  // right behind the name, no terminator between
-  const std::u16string name(CCHDEVICENAME, u'P');
+  for (WCHAR& c : publicDm_.dmDeviceName) c = TEXT('P');
+  publicDm_.dmSpecVersion = TEXT('X');  // right behind the name, no terminator between
+  const WideString name(CCHDEVICENAME, TEXT('P'));
   PageParam param{0, &context_};
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
-  HWND dialog = run.Wait(name + u"_Protected Area Setting");
+  HWND dialog = run.Wait(name + TEXT("_Protected Area Setting"));
   ASSERT_NE(dialog, nullptr);
   wt::Click(GetDlgItem(dialog, kBlock));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), u"User Defined"));
-  ASSERT_NO_FATAL_FAILURE(Browse(dialog, u"C:\\missing.bmp"));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
+  ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\missing.bmp")));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, name);
@@ -546,15 +548,15 @@ TEST_F(ProtectedAreaDialogsTest, ResolutionDialogShowsAndStoresBothChoices) {
     ModalRun run(kResolutionDialogTemplate, ResolutionDialogProc, &param);
     HWND dialog = run.Wait(kResolutionTitle);
     ASSERT_NE(dialog, nullptr);
-    const std::vector<std::u16string> entries = {u"600 x 600 dpi", u"600 x 1200 dpi"};
+    const std::vector<WideString> entries = {TEXT("600 x 600 dpi"), TEXT("600 x 1200 dpi")};
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kYmcList)).entries, entries);
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kKList)).entries, entries);
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kYmcList)).selection, c.ymcShown);
     EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kKList)).selection, c.kShown);
-    EXPECT_EQ(Text(dialog, 1525), u"YMC:");
-    EXPECT_EQ(Text(dialog, 1526), u"K:");
-    EXPECT_EQ(Text(dialog, IDOK), u"\u786e\u5b9a");
-    EXPECT_EQ(Text(dialog, IDCANCEL), u"\u53d6\u6d88");
+    EXPECT_EQ(Text(dialog, 1525), TEXT("YMC:"));
+    EXPECT_EQ(Text(dialog, 1526), TEXT("K:"));
+    EXPECT_EQ(Text(dialog, IDOK), TEXT("\u786e\u5b9a"));
+    EXPECT_EQ(Text(dialog, IDCANCEL), TEXT("\u53d6\u6d88"));
     if (c.modes == 0x101 && c.kChoice < 0) SavePicture(dialog, "resolution_dialog.png");
     // Two lists: chosen with the keyboard (the test API's combo click finds the first list).
     if (c.ymcChoice >= 0) {

@@ -21,6 +21,7 @@
 #include "graphics_dialogs.h"
 #include "sample_preview.h"
 #include "ui_module.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -149,13 +150,13 @@ BmpFile GreySample() {
 
 // ---- The picture control and the memory bitmap the page draws into ----
 
-std::u16string TempPath(const char16_t* name) {
+WideString TempPath(const WCHAR* name) {
   WCHAR folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
-  return std::u16string(folder) + name;
+  return WideString(folder) + name;
 }
 
-void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
+void WriteMachineFile(const WideString& path, const std::vector<BYTE>& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -187,11 +188,12 @@ class SamplePreviewTest : public ::testing::Test {
     WCHAR folder[MAX_PATH] = {};
     ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
     CreateDirectoryW(folder, nullptr);
-    host_ = CreateWindowExW(0, u"STATIC", u"preview host", WS_POPUP, 0, 0, 400, 300, nullptr,
-                            nullptr, nullptr, nullptr);
+    host_ = CreateWindowExW(0, TEXT("STATIC"), TEXT("preview host"), WS_POPUP, 0, 0, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host_, nullptr);
-    picture_ = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10,
-                               kSampleWidth, kSampleHeight, host_, nullptr, nullptr, nullptr);
+    picture_ =
+        CreateWindowExW(0, TEXT("BUTTON"), TEXT(""), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10,
+                        kSampleWidth, kSampleHeight, host_, nullptr, nullptr, nullptr);
     ASSERT_NE(picture_, nullptr);
     ColorAdjustmentNFn = nullptr;
     UnsharpMaskImgFn = nullptr;
@@ -202,12 +204,12 @@ class SamplePreviewTest : public ::testing::Test {
     if (host_) DestroyWindow(host_);
   }
 
-  void WriteSample(const char16_t* name, const BmpFile& bmp) {
+  void WriteSample(const WCHAR* name, const BmpFile& bmp) {
     ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TempPath(name), Encode(bmp)));
   }
   void WriteSamples() {
-    ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", ColourSample()));
-    ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelgray.bmp", GreySample()));
+    ASSERT_NO_FATAL_FAILURE(WriteSample(TEXT("pelcolor.bmp"), ColourSample()));
+    ASSERT_NO_FATAL_FAILURE(WriteSample(TEXT("pelgray.bmp"), GreySample()));
   }
 
   // Paints as the page does: into a memory bitmap of the control's size, first filled.
@@ -512,7 +514,7 @@ TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel)
     table[i] =
         RGBQUAD{static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), static_cast<BYTE>(16 * i), 0};
   ASSERT_NO_FATAL_FAILURE(
-      WriteSample(u"pelgray.bmp", Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
+      WriteSample(TEXT("pelgray.bmp"), Indexed(kSampleWidth, kSampleHeight, table, [](int x, int) {
                     return static_cast<BYTE>(x < kSampleWidth / 2 ? 2 : 15);
                   })));
   UnsharpMaskImgFn = UnsharpMaskImg;
@@ -537,7 +539,8 @@ TEST_F(SamplePreviewTest, ASharpenedSampleOfFewColoursKeepsAColourForEveryPixel)
 TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
   // Index = the pixel's column / 2 in the upper half, 128 + row / 2 in the lower: readable back.
   auto byPosition = [](int x, int y) { return static_cast<BYTE>(y < 100 ? x / 2 : 128 + y / 2); };
-  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Indexed(300, 200, GreyRamp(), byPosition)));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSample(TEXT("pelcolor.bmp"), Indexed(300, 200, GreyRamp(), byPosition)));
   const Drawn large = Paint(kSampleColour);
   const int sx = (300 - kSampleWidth) / 2;   // 55
   const int sy = (200 - kSampleHeight) / 2;  // 20
@@ -548,7 +551,8 @@ TEST_F(SamplePreviewTest, ALargerSampleShowsItsCentreASmallerOneSitsTopLeft) {
     }
   }
 
-  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Indexed(100, 80, GreyRamp(), byPosition)));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSample(TEXT("pelcolor.bmp"), Indexed(100, 80, GreyRamp(), byPosition)));
   const Drawn small = Paint(kSampleColour);
   EXPECT_EQ(small.At(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(small.At(99, 0), RGB(49, 49, 49));
@@ -669,7 +673,7 @@ TEST_F(SamplePreviewTest, TheReaderTakesWhatItCanAndRefusesTheRest) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> bytes = Encode(c.file);
     if (c.typeBroken) bytes[1] = 'X';
-    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TempPath(u"pelgray.bmp"), bytes));
+    ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TempPath(TEXT("pelgray.bmp")), bytes));
     const Drawn drawn = Paint(kSampleGrey);
     if (c.shown.empty()) {
       EXPECT_TRUE(drawn.Untouched());
@@ -685,7 +689,7 @@ TEST_F(SamplePreviewTest, AMissingFileDrawsNothing) {
   WriteSamples();
   Paint(kSampleGrey);
   ASSERT_NE(SampleImage(), nullptr);
-  DeleteFileW(TempPath(u"pelgray.bmp").c_str());
+  DeleteFileW(TempPath(TEXT("pelgray.bmp")).c_str());
   EXPECT_TRUE(Paint(kSampleGrey).Untouched());
   EXPECT_EQ(SampleImage(), nullptr);
   // The colour sample is still there.
@@ -696,7 +700,8 @@ TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
   // Few colours on the 5-bit grid come back exactly.
   const std::vector<COLORREF> few = {RGB(248, 0, 0), RGB(0, 128, 0), RGB(0, 0, 200),
                                      RGB(96, 96, 96)};
-  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", Bands(kSampleWidth, kSampleHeight, few)));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSample(TEXT("pelcolor.bmp"), Bands(kSampleWidth, kSampleHeight, few)));
   Drawn drawn = Paint(kSampleColour);
   ASSERT_NE(SampleImage(), nullptr);
   EXPECT_EQ(SampleImage()->BitCount(), 8);
@@ -723,7 +728,7 @@ TEST_F(SamplePreviewTest, A24BitSampleIsReducedToAPalette) {
       p[2] = GetRValue(c);
     }
   }
-  ASSERT_NO_FATAL_FAILURE(WriteSample(u"pelcolor.bmp", smooth));
+  ASSERT_NO_FATAL_FAILURE(WriteSample(TEXT("pelcolor.bmp"), smooth));
   drawn = Paint(kSampleColour);
   long total = 0;
   int worst = 0;
@@ -761,7 +766,7 @@ class PreviewWindow {
   }
   HWND Wait() {
     for (int i = 0; i < 500 && !ready_.load(); ++i) std::this_thread::yield();
-    window_ = wt::WaitForWindow(u"Sample preview");
+    window_ = wt::WaitForWindow(TEXT("Sample preview"));
     return window_ && wt::WaitIdle(window_) ? window_ : nullptr;
   }
 
@@ -799,16 +804,17 @@ class PreviewWindow {
   void Run() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
-    wc.lpszClassName = u"SamplePreviewTestHost";
+    wc.lpszClassName = TEXT("SamplePreviewTestHost");
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     RegisterClassW(&wc);
     const int count = static_cast<int>(samples_.size());
-    HWND window = CreateWindowExW(0, wc.lpszClassName, u"Sample preview", WS_POPUP | WS_VISIBLE, 0,
-                                  0, 10 + count * (kSampleWidth + 10), kSampleHeight + 20, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, TEXT("Sample preview"),
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 10 + count * (kSampleWidth + 10),
+                                  kSampleHeight + 20, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     for (int i = 0; i < count; ++i)
-      CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW,
+      CreateWindowExW(0, TEXT("BUTTON"), TEXT(""),
+                      WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW,
                       10 + i * (kSampleWidth + 10), 10, kSampleWidth, kSampleHeight, window,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)), nullptr, nullptr);
     ready_ = true;

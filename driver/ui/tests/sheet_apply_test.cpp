@@ -1,5 +1,7 @@
 // The apply of the document pages: the status monitor told whether to show the printer,
 // compstui told the sheet was applied, and the page each page marks active.
+#include <windows.h>
+#include <wide_string.h>
 #include <htmlhelp.h>
 
 #include <string>
@@ -28,12 +30,12 @@ class SheetApplyTest : public UiPluginTest {
 struct MonitorCase {
   const char* name;
   DWORD isSmEnable;
-  const char16_t* message;
+  const WCHAR* message;
 };
 
 const MonitorCase kMonitorCases[] = {
-    {"Shown", 1, u"ShowSM/V820/"},
-    {"ShownOnlyOnErrors", 0, u"UnshowSM/V820/"},
+    {"Shown", 1, TEXT("ShowSM/V820/")},
+    {"ShownOnlyOnErrors", 0, TEXT("UnshowSM/V820/")},
 };
 
 void PrintTo(const MonitorCase& c, std::ostream* out) {
@@ -57,8 +59,8 @@ TEST_P(MonitorMessageTest, EveryPageTellsTheMonitorAndCompstui) {
     ASSERT_EQ(sheet.compstui.results.size(), i + 1);
     EXPECT_EQ(sheet.compstui.results[i], (std::pair<LPARAM, LPARAM>(0, CPSUI_OK)));
   }
-  EXPECT_EQ(monitor_.Messages(4), std::vector<std::u16string>(4, c.message));
-  EXPECT_EQ(monitor_.ShowFlag(u"V820"), c.isSmEnable != 0);
+  EXPECT_EQ(monitor_.Messages(4), std::vector<WideString>(4, c.message));
+  EXPECT_EQ(monitor_.ShowFlag(TEXT("V820")), c.isSmEnable != 0);
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
 
@@ -80,7 +82,7 @@ TEST_F(SheetApplyTest, TheApplyWaitsForTheMonitorsReply) {
 
 TEST_F(SheetApplyTest, TheMonitorHearsThePrintersFullName) {
   // Longer than the 31 characters of dmDeviceName.
-  const std::u16string name = u"V820 card printer of the front office, second floor";
+  const WideString name = TEXT("V820 card printer of the front office, second floor");
   winplat::testing::AddPrinter({.name = name});
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr));
@@ -91,7 +93,7 @@ TEST_F(SheetApplyTest, TheMonitorHearsThePrintersFullName) {
     PageWindow page(sheet.compstui.pages[3].page);
     page.Notify(PSN_APPLY);
   }
-  EXPECT_EQ(monitor_.Messages(1), std::vector<std::u16string>{u"UnshowSM/" + name + u"/"});
+  EXPECT_EQ(monitor_.Messages(1), std::vector<WideString>{TEXT("UnshowSM/") + name + TEXT("/")});
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
   ClosePrinter(printer);
 }
@@ -104,14 +106,14 @@ TEST_F(SheetApplyTest, WithoutTheSettingsTheMonitorHearsUnshowAndCompstuiNothing
   bare.PublicDm = &sheet.publicDm;
   bare.ComPropSheet = sheet.compstui.Handle();
   bare.ComPropSheetFn = &ComPropSheetRecorder::Callback;
-  lstrcpyW(sheet.publicDm.dmDeviceName, u"V820");
+  lstrcpyW(sheet.publicDm.dmDeviceName, TEXT("V820"));
   PROPSHEETPAGEW record = sheet.compstui.pages[1].page;
   record.lParam = reinterpret_cast<LPARAM>(&bare);
   {
     PageWindow page(record);
     EXPECT_EQ(page.Notify(PSN_APPLY), PSNRET_NOERROR);
   }
-  EXPECT_EQ(monitor_.Messages(1), std::vector<std::u16string>{u"UnshowSM/V820/"});
+  EXPECT_EQ(monitor_.Messages(1), std::vector<WideString>{TEXT("UnshowSM/V820/")});
   EXPECT_TRUE(sheet.compstui.results.empty());
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
 }
@@ -143,7 +145,7 @@ TEST_F(SheetApplyTest, EveryPagesHelpOpensTheDriversHelpFile) {
     PageWindow page(added.page);
     page.Notify(PSN_HELP);
     expected.push_back({page.Handle(),
-                        u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820hhe.chm",
+                        TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820hhe.chm"),
                         HH_DISPLAY_TOPIC, 0});
   }
   EXPECT_EQ(winplat::testing::HelpCalls(), expected);

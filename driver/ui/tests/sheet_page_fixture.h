@@ -2,6 +2,8 @@
 // sheet on a thread of its own, and what a user does and reads on the page shown.
 #pragma once
 
+#include <windows.h>
+#include <wide_string.h>
 #include <commctrl.h>
 #include <winplat_testing/dialogs.h>
 #include <winplat_testing/sheets.h>
@@ -21,7 +23,7 @@ namespace ui_test {
 
 class SheetPageTest : public UiPluginTest {
  protected:
-  static constexpr char16_t kCaption[] = u"V820 Printing Preferences";
+  static constexpr WCHAR kCaption[] = TEXT("V820 Printing Preferences");
   // Ample for a sheet's pages to initialise on a loaded machine under a sanitizer.
   static constexpr DWORD kSheetWaitMs = 120000;
 
@@ -70,7 +72,7 @@ class SheetPageTest : public UiPluginTest {
   }
   // Selects the entry as the list tells the page (the test's list opener can find another
   // combo box's hidden list of this page first).
-  bool Choose(int id, const char16_t* text) {
+  bool Choose(int id, const WCHAR* text) {
     const LRESULT item = SendMessageW(Control(id), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(text));
     if (item == CB_ERR) return false;
@@ -83,7 +85,7 @@ class SheetPageTest : public UiPluginTest {
   bool Checked(int id) const {
     return winplat::testing::ReadControl(Control(id)).check == BST_CHECKED;
   }
-  std::u16string Text(int id) const { return winplat::testing::ReadControl(Control(id)).text; }
+  WideString Text(int id) const { return winplat::testing::ReadControl(Control(id)).text; }
   PrivateDevmode& Dm() { return *sheet_->privateDm; }
   DEVMODEW& Pub() { return sheet_->publicDm; }
 

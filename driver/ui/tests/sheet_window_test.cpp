@@ -15,7 +15,7 @@ namespace ui_test {
 namespace {
 
 TEST_F(UiPluginTest, TheDocumentPagesWorkInAPropertySheet) {
-  if (!GetModuleHandleW(u"TLV820RC.dll")) GTEST_SKIP() << "no resource library";
+  if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) GTEST_SKIP() << "no resource library";
   v820::testing::StatusMonitorStandIn monitor;
   ASSERT_EQ(Publish(), S_OK);
   Sheet sheet(printer_);
@@ -31,17 +31,17 @@ TEST_F(UiPluginTest, TheDocumentPagesWorkInAPropertySheet) {
   PROPSHEETHEADERW header = {};
   header.dwSize = sizeof(header);
   header.dwFlags = PSH_PROPSHEETPAGE;
-  header.pszCaption = u"V820 Printing Preferences";
+  header.pszCaption = TEXT("V820 Printing Preferences");
   header.nPages = static_cast<UINT>(pages.size());
   header.ppsp = pages.data();
   std::future<INT_PTR> shown =
       std::async(std::launch::async, [&header] { return PropertySheetW(&header); });
 
-  HWND window = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
+  HWND window = winplat::testing::WaitForSheet(TEXT("V820 Printing Preferences"));
   ASSERT_NE(window, nullptr);
   const winplat::testing::SheetInfo info = winplat::testing::ReadSheet(window);
   ASSERT_EQ(info.pages.size(), 4u);
-  EXPECT_EQ(info.pages[0].title, u"Card && Ribbon");
+  EXPECT_EQ(info.pages[0].title, TEXT("Card && Ribbon"));
   EXPECT_EQ(context->ActivePage, 1u);
   EXPECT_TRUE(winplat::testing::SaveWindowPng(
       window, winplat::testing::TestPicturePath("document_sheet.png").string()));

@@ -5,12 +5,13 @@
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
+#include <wide_string.h>
 
 namespace ui_test {
 namespace {
 
-std::u16string Text(const WCHAR* text) {
-  return text ? std::u16string(text) : std::u16string();
+WideString Text(const WCHAR* text) {
+  return text ? WideString(text) : WideString();
 }
 
 TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
@@ -19,10 +20,10 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   ASSERT_EQ(Open(sheet), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
 
-  const std::pair<INT_PTR, const char16_t*> expected[] = {{1107, u"Card && Ribbon"},
-                                                          {1108, u"Graphics"},
-                                                          {1142, u"Graphics(Back)"},
-                                                          {1133, u"Maintenance"}};
+  const std::pair<INT_PTR, const WCHAR*> expected[] = {{1107, TEXT("Card && Ribbon")},
+                                                          {1108, TEXT("Graphics")},
+                                                          {1142, TEXT("Graphics(Back)")},
+                                                          {1133, TEXT("Maintenance")}};
   ASSERT_EQ(sheet.compstui.pages.size(), std::size(expected));
   SheetContext* context = sheet.Context();
   ASSERT_NE(context, nullptr);
@@ -56,8 +57,8 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   EXPECT_EQ(context->FeaturesPushed, 0u);
   EXPECT_EQ(context->IsNetworkPrinter, 0u);
   EXPECT_EQ(context->NoPermission, 0u);
-  EXPECT_EQ(Text(context->DriverName), u"V820");
-  EXPECT_EQ(Text(context->PrinterName), u"V820");
+  EXPECT_EQ(Text(context->DriverName), TEXT("V820"));
+  EXPECT_EQ(Text(context->PrinterName), TEXT("V820"));
   // The named settings reach the sheet's own private part.
   DWORD autoRbCheck = 0;
   EXPECT_EQ(GetPrivateSetting(context, "AutoRbCheck", &autoRbCheck, sizeof(autoRbCheck)), S_OK);
@@ -67,7 +68,7 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   EXPECT_EQ(Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_GET_INFO_HEADER,
                  reinterpret_cast<LPARAM>(&header)),
             S_OK);
-  EXPECT_EQ(Text(header.pTitle), u"OEM UI Page");
+  EXPECT_EQ(Text(header.pTitle), TEXT("OEM UI Page"));
   EXPECT_EQ(sheet.info.Result, 1u);
 
   SETRESULT_INFO result = {};
@@ -121,13 +122,14 @@ TEST_F(UiPluginTest, AForeignSheetInfoIsRefused) {
 }
 
 TEST_F(UiPluginTest, TheDocumentSheetKeepsTheCardOnAPaperOfTheDriver) {
-  const std::u16string card = u"CR80-Extra(56.0 x 89.4 mm)";
-  winplat::testing::AddForm({.name = u"Letter", .width = 215900, .length = 279400, .flags = 1});
+  const WideString card = TEXT("CR80-Extra(56.0 x 89.4 mm)");
+  winplat::testing::AddForm(
+      {.name = TEXT("Letter"), .width = 215900, .length = 279400, .flags = 1});
   winplat::testing::AddForm({.name = card, .width = 56000, .length = 89400, .flags = 2});
-  winplat::testing::SetPrinterPaperNames(u"V820", {card});
+  winplat::testing::SetPrinterPaperNames(TEXT("V820"), {card});
   Sheet sheet(printer_);
   sheet.publicDm.dmPaperSize = 1;
-  lstrcpyW(sheet.publicDm.dmFormName, u"Letter");
+  lstrcpyW(sheet.publicDm.dmFormName, TEXT("Letter"));
   ASSERT_EQ(Open(sheet), S_OK);
   EXPECT_EQ(Text(sheet.publicDm.dmFormName), card);
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
@@ -231,9 +233,9 @@ class DeviceSheetTest : public UiPluginTest, public ::testing::WithParamInterfac
 TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   const DeviceCase& c = GetParam();
   winplat::testing::AddPrinter(
-      {.name = u"Card printer", .driver = u"V820 driver", .attributes = c.attributes});
+      {.name = TEXT("Card printer"), .driver = TEXT("V820 driver"), .attributes = c.attributes});
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Card printer"), &printer, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Card printer")), &printer, nullptr));
   ASSERT_EQ(Publish(), S_OK);
   Sheet sheet(printer);
   sheet.privateDm->AutoRbCheck = 1;
@@ -242,7 +244,7 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   ASSERT_EQ(sheet.compstui.pages.size(), 1u);
   const PROPSHEETPAGEW& page = sheet.compstui.pages[0].page;
   EXPECT_EQ(reinterpret_cast<INT_PTR>(page.pszTemplate), 1140);
-  EXPECT_EQ(sheet.compstui.pages[0].title, u"Utility");
+  EXPECT_EQ(sheet.compstui.pages[0].title, TEXT("Utility"));
   EXPECT_EQ(page.dwFlags & ~PSP_USEFUSIONCONTEXT,
             static_cast<DWORD>(PSP_USETITLE | PSP_USEICONID | PSP_HASHELP));
   SheetContext* context = sheet.Context();
@@ -252,8 +254,8 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   EXPECT_EQ(context->Printer, printer);
   EXPECT_EQ(context->IsNetworkPrinter, c.network);
   EXPECT_EQ(sheet.privateDm->AutoRbCheck, c.autoRbCheck);
-  EXPECT_EQ(Text(context->DriverName), u"V820 driver");
-  EXPECT_EQ(Text(context->PrinterName), u"Card printer");
+  EXPECT_EQ(Text(context->DriverName), TEXT("V820 driver"));
+  EXPECT_EQ(Text(context->PrinterName), TEXT("Card printer"));
   EXPECT_EQ(core_->enumFeaturesCalls, 1);
 
   Call(sheet, SheetKind::Device, PROPSHEETUI_REASON_GET_INFO_HEADER);
@@ -270,8 +272,8 @@ TEST_F(UiPluginTest, ADeviceSheetWhosePrinterCannotBeReadNamesTheDriverItself) {
   Sheet sheet(nullptr);
   ASSERT_EQ(Open(sheet, SheetKind::Device), S_OK);
   ASSERT_NE(sheet.Context(), nullptr);
-  EXPECT_EQ(Text(sheet.Context()->DriverName), u"V820 Card Driver");
-  EXPECT_EQ(Text(sheet.Context()->PrinterName), u"");
+  EXPECT_EQ(Text(sheet.Context()->DriverName), TEXT("V820 Card Driver"));
+  EXPECT_EQ(Text(sheet.Context()->PrinterName), TEXT(""));
   EXPECT_EQ(sheet.Context()->IsNetworkPrinter, 0u);
   Call(sheet, SheetKind::Device, PROPSHEETUI_REASON_DESTROY);
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include <wide_string.h>
 
 namespace dialog_test {
 
@@ -18,7 +19,7 @@ inline void SavePicture(HWND window, const std::string& name) {
       << name;
 }
 
-inline void WriteMachineFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
+inline void WriteMachineFile(const WideString& path, const std::vector<BYTE>& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);

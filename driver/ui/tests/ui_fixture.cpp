@@ -2,16 +2,17 @@
 
 #include <cstring>
 #include <string>
+#include <wide_string.h>
 
 namespace ui_test {
 
 namespace {
 
-std::u16string ProgramFolder() {
+WideString ProgramFolder() {
   WCHAR path[1024] = {};
   GetModuleFileNameW(nullptr, path, 1024);
-  std::u16string folder(path);
-  return folder.substr(0, folder.find_last_of(u'\\') + 1);
+  WideString folder(path);
+  return folder.substr(0, folder.find_last_of(TEXT('\\')) + 1);
 }
 
 // A page template of no controls.
@@ -25,7 +26,7 @@ struct EmptyTemplate {
 }  // namespace
 
 CompstuiStrings::CompstuiStrings() {
-  module_ = LoadLibraryW((ProgramFolder() + u"ui_test_modules\\COMPSTUI.DLL").c_str());
+  module_ = LoadLibraryW((ProgramFolder() + TEXT("ui_test_modules\\COMPSTUI.DLL")).c_str());
 }
 
 CompstuiStrings::~CompstuiStrings() {
@@ -39,14 +40,14 @@ Sheet::Sheet(HANDLE printer) {
   publicDm.dmDriverExtra = sizeof(PrivateDevmode);
   SetPublicDevmodeDefaults(printer, &publicDm);
   publicDm.dmOrientation = DMORIENT_PORTRAIT;
-  lstrcpyW(publicDm.dmDeviceName, u"V820");
+  lstrcpyW(publicDm.dmDeviceName, TEXT("V820"));
   SetPrivateDevmodeDefaults(printer, privateDm.get());
   privateDm->IsSmEnable = 0;
   uiObject.cbSize = sizeof(uiObject);
   params.cbSize = sizeof(params);
   params.poemuiobj = &uiObject;
   params.hPrinter = printer;
-  params.pPrinterName = const_cast<PWSTR>(u"V820");
+  params.pPrinterName = const_cast<PWSTR>(TEXT("V820"));
   params.hOEMHeap = GetProcessHeap();
   params.pPublicDM = &publicDm;
   params.pOEMDM = privateDm.get();
@@ -82,8 +83,8 @@ LRESULT PageWindow::Notify(UINT code) {
 
 void UiPluginTest::SetUp() {
   winplat::testing::AddPrinter({});
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer_, nullptr));
-  library_ = LoadLibraryW(u"TLV820UI.dll");
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+  library_ = LoadLibraryW(TEXT("TLV820UI.dll"));
   ASSERT_NE(library_, nullptr);
   getClassObject_ =
       reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_, "DllGetClassObject"));

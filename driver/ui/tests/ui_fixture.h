@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <objbase.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>

@@ -10,6 +10,7 @@
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 
+#include <wide_string.h>
 #include <strsafe.h>
 
 namespace {
@@ -17,16 +18,16 @@ namespace {
 using namespace icon_page_test;
 using namespace winplat::testing;
 
-constexpr char16_t kSheetCaption[] = u"V820 Properties";
-constexpr char16_t kUpdaterTitle[] = u"V820_FW Update";
+constexpr WCHAR kSheetCaption[] = TEXT("V820 Properties");
+constexpr WCHAR kUpdaterTitle[] = TEXT("V820_FW Update");
 // Simulated milliseconds: ample for a process start on a loaded machine.
 constexpr DWORD kStartWaitMs = 60000;
 
 // The device sheet with the Utility page alone.
 class DeviceSheet : public OnePageSheet {
  public:
-  explicit DeviceSheet(SheetContext* context, const char16_t* caption = kSheetCaption)
-      : OnePageSheet({IDD_UTILITY_PAGE, u"Utility", UtilityPageProc}, context, caption,
+  explicit DeviceSheet(SheetContext* context, const WCHAR* caption = kSheetCaption)
+      : OnePageSheet({IDD_UTILITY_PAGE, TEXT("Utility"), UtilityPageProc}, context, caption,
                      PSH_NOAPPLYNOW, kStartWaitMs) {}
 };
 
@@ -34,8 +35,8 @@ class UtilityPage : public IconPageTest {
  protected:
   void SetUp() override {
     IconPageTest::SetUp();
-    StringCchCopyW(context_.PrinterName, 260, u"V820");
-    StringCchCopyW(context_.DriverName, 260, u"V820 Card Driver");
+    StringCchCopyW(context_.PrinterName, 260, TEXT("V820"));
+    StringCchCopyW(context_.DriverName, 260, TEXT("V820 Card Driver"));
   }
   void TearDown() override {
     // A failed test leaves no program running: the updater's window names its process.
@@ -63,9 +64,9 @@ class UtilityPage : public IconPageTest {
 TEST_F(UtilityPage, ShowsItsTextsAndOnlyTheFirmwareButton) {
   DeviceSheet sheet(&context_);
   ASSERT_TRUE(sheet.page);
-  EXPECT_EQ(WindowText(sheet.Item(IDC_UTILITY_HEADING)), u"Updating firmware");
+  EXPECT_EQ(WindowText(sheet.Item(IDC_UTILITY_HEADING)), TEXT("Updating firmware"));
   EXPECT_EQ(WindowText(sheet.Item(IDC_UTILITY_HINT)),
-            u"Click on the button to perform a printer firmware update.");
+            TEXT("Click on the button to perform a printer firmware update."));
   EXPECT_TRUE(IsWindowVisible(sheet.Item(IDC_FIRMWARE_UPDATE)));
   for (int hidden : {IDC_UTILITY_HIDDEN_ICON1, IDC_UTILITY_HIDDEN_ICON2, IDC_UTILITY_HIDDEN_TEXT1,
                      IDC_UTILITY_HIDDEN_TEXT2, IDC_UTILITY_HIDDEN_BUTTON, IDC_UTILITY_HIDDEN_TEXT3,
@@ -94,7 +95,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   std::vector<fwupdate::Start> starts = Starts();
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].commandLine,
-            u"\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 FWUpdate.exe\" V820");
+            TEXT("\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820 FWUpdate.exe\" V820"));
   DWORD owner = 0;
   GetWindowThreadProcessId(updater, &owner);
   EXPECT_EQ(owner, starts[0].processId);
@@ -112,7 +113,7 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   // Once it has ended, the next click starts it again.
   HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[0].processId);
   ASSERT_TRUE(first);
-  Click(FindChildByText(updater, u"Close"));
+  Click(FindChildByText(updater, TEXT("Close")));
   EXPECT_TRUE(WaitForProcessEnd(first, kStartWaitMs));
   CloseHandle(first);
   ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
@@ -153,7 +154,7 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
     ASSERT_NO_FATAL_FAILURE(ClickButton(first));
     ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kStartWaitMs));
     {
-      DeviceSheet other(&context_, u"V820 Properties (2)");
+      DeviceSheet other(&context_, TEXT("V820 Properties (2)"));
       ASSERT_TRUE(other.page);
     }
     EXPECT_TRUE(running(0));
@@ -216,7 +217,7 @@ TEST_F(UtilityPage, NothingStartsWithoutTheProgramOrWithACommandLineThatWouldNot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.installed) InstallUpdater();
-    std::u16string name(c.nameLength, u'P');
+    WideString name(c.nameLength, TEXT('P'));
     StringCchCopyW(context_.PrinterName, 260, name.c_str());
     DeviceSheet sheet(&context_);
     ASSERT_TRUE(sheet.page);

@@ -65,7 +65,7 @@ struct BannerCase {
 class BannerPicture : public ::testing::TestWithParam<BannerCase> {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(u"TLV820RC.dll");
+    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(library_, nullptr);
   }
   void TearDown() override {

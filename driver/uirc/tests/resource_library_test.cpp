@@ -5,6 +5,7 @@
 #include "ui_resource_ids.h"
 
 #include <windows.h>
+#include <wide_string.h>
 #include <winplat/actctx.h>
 #include <winplat_testing/machine.h>
 
@@ -18,7 +19,7 @@ namespace {
 class ResourceLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(u"TLV820RC.dll");
+    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(library_, nullptr);
   }
   void TearDown() override {
@@ -117,19 +118,19 @@ TEST_F(ResourceLibrary, UtilityPageHasOneVisibleIconButtonAndItsTexts) {
     int id;
     bool visible;
     bool enabled;
-    const char16_t* className;
+    const WCHAR* className;
   };
   const Case cases[] = {
-      {IDC_UTILITY_HEADING, true, true, u"Static"},
-      {IDC_UTILITY_HINT, true, true, u"Static"},
-      {IDC_FIRMWARE_UPDATE, true, false, u"Button"},
-      {IDC_UTILITY_HIDDEN_ICON1, false, false, u"Button"},
-      {IDC_UTILITY_HIDDEN_ICON2, false, false, u"Button"},
-      {IDC_UTILITY_HIDDEN_TEXT1, false, true, u"Static"},
-      {IDC_UTILITY_HIDDEN_TEXT2, false, true, u"Static"},
-      {IDC_UTILITY_HIDDEN_TEXT3, false, true, u"Static"},
-      {IDC_UTILITY_HIDDEN_TEXT4, false, true, u"Static"},
-      {IDC_UTILITY_HIDDEN_BUTTON, false, true, u"Button"},
+      {IDC_UTILITY_HEADING, true, true, TEXT("Static")},
+      {IDC_UTILITY_HINT, true, true, TEXT("Static")},
+      {IDC_FIRMWARE_UPDATE, true, false, TEXT("Button")},
+      {IDC_UTILITY_HIDDEN_ICON1, false, false, TEXT("Button")},
+      {IDC_UTILITY_HIDDEN_ICON2, false, false, TEXT("Button")},
+      {IDC_UTILITY_HIDDEN_TEXT1, false, true, TEXT("Static")},
+      {IDC_UTILITY_HIDDEN_TEXT2, false, true, TEXT("Static")},
+      {IDC_UTILITY_HIDDEN_TEXT3, false, true, TEXT("Static")},
+      {IDC_UTILITY_HIDDEN_TEXT4, false, true, TEXT("Static")},
+      {IDC_UTILITY_HIDDEN_BUTTON, false, true, TEXT("Button")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -139,7 +140,7 @@ TEST_F(ResourceLibrary, UtilityPageHasOneVisibleIconButtonAndItsTexts) {
     EXPECT_EQ(IsWindowEnabled(control) != FALSE, c.enabled);
     WCHAR name[32] = {};
     GetClassNameW(control, name, 32);
-    EXPECT_EQ(std::u16string(name), c.className);
+    EXPECT_EQ(WideString(name), c.className);
   }
   for (int id : {IDC_FIRMWARE_UPDATE, IDC_UTILITY_HIDDEN_ICON1, IDC_UTILITY_HIDDEN_ICON2}) {
     SCOPED_TRACE(id);
@@ -209,24 +210,24 @@ TEST_F(ResourceLibrary, IconsLoadAt256AndSmallerSizes) {
 TEST_F(ResourceLibrary, StringsOfThePagesAndFeatureNames) {
   struct Case {
     int id;
-    const char16_t* text;
+    const WCHAR* text;
   };
   const Case cases[] = {
-      {IDS_CARD_RIBBON_TITLE, u"Card && Ribbon"},
-      {IDS_GRAPHICS_TITLE, u"Graphics"},
-      {IDS_GRAPHICS_BACK_TITLE, u"Graphics(Back)"},
-      {IDS_MAINTENANCE_TITLE, u"Maintenance"},
-      {IDS_UTILITY_TITLE, u"Utility"},
-      {IDS_RESOURCE_FEATURE, u"Resource Library"},
-      {IDS_RESOURCE_OPTION, u"Driver Resources"},
-      {IDS_UNKNOWN_NAME, u"Unknown"},
+      {IDS_CARD_RIBBON_TITLE, TEXT("Card && Ribbon")},
+      {IDS_GRAPHICS_TITLE, TEXT("Graphics")},
+      {IDS_GRAPHICS_BACK_TITLE, TEXT("Graphics(Back)")},
+      {IDS_MAINTENANCE_TITLE, TEXT("Maintenance")},
+      {IDS_UTILITY_TITLE, TEXT("Utility")},
+      {IDS_RESOURCE_FEATURE, TEXT("Resource Library")},
+      {IDS_RESOURCE_OPTION, TEXT("Driver Resources")},
+      {IDS_UNKNOWN_NAME, TEXT("Unknown")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     WCHAR text[64] = {};
     EXPECT_EQ(LoadStringW(library_, static_cast<UINT>(c.id), text, 64),
-              static_cast<int>(std::char_traits<char16_t>::length(c.text)));
-    EXPECT_EQ(std::u16string(text), c.text);
+              static_cast<int>(std::char_traits<WCHAR>::length(c.text)));
+    EXPECT_EQ(WideString(text), c.text);
   }
   WCHAR none[8] = {};
   EXPECT_EQ(LoadStringW(library_, 103, none, 8), 0);

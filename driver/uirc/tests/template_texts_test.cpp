@@ -18,20 +18,20 @@ INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) {
 class TemplateTexts : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(u"TLV820RC.dll");
+    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(library_, nullptr);
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"TemplateTextsOwner";
+    wc.lpszClassName = TEXT("TemplateTextsOwner");
     RegisterClassW(&wc);
     // The child templates (sheet pages) need a parent.
-    owner_ = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 800, 800, nullptr,
+    owner_ = CreateWindowExW(0, wc.lpszClassName, TEXT(""), WS_POPUP, 0, 0, 800, 800, nullptr,
                              nullptr, nullptr, nullptr);
     ASSERT_NE(owner_, nullptr);
   }
   void TearDown() override {
     if (owner_) DestroyWindow(owner_);
-    UnregisterClassW(u"TemplateTextsOwner", nullptr);
+    UnregisterClassW(TEXT("TemplateTextsOwner"), nullptr);
     if (library_) FreeLibrary(library_);
   }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ constexpr int kButtonPadding = 6;
 constexpr int kGroupPadding = 16;
 constexpr int kItemPadding = 2;
 
-inline std::string Utf8(const std::u16string& text) {
+inline std::string Utf8(const WideString& text) {
   std::string out(text.size() * 3 + 1, '\0');
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                     out.data(), static_cast<int>(out.size()), nullptr, nullptr);
@@ -27,7 +28,7 @@ inline std::string Utf8(const std::u16string& text) {
 
 namespace detail {
 
-inline SIZE Extent(HDC dc, const std::u16string& text, UINT format, int width = 0) {
+inline SIZE Extent(HDC dc, const WideString& text, UINT format, int width = 0) {
   RECT r{0, 0, width, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT);
   return {r.right - r.left, r.bottom - r.top};
@@ -35,13 +36,13 @@ inline SIZE Extent(HDC dc, const std::u16string& text, UINT format, int width = 
 
 // Why the text does not fit `width` x `height` pixels on one line (or wrapped between words
 // when `wrap`); empty when it fits.
-inline std::string Misfit(HDC dc, const std::u16string& text, int width, int height, bool wrap,
+inline std::string Misfit(HDC dc, const WideString& text, int width, int height, bool wrap,
                           UINT prefix) {
   if (!wrap)
     return Extent(dc, text, DT_SINGLELINE | prefix).cx > width ? "wider than its control" : "";
   for (size_t start = 0; start < text.size();) {
-    size_t end = text.find(u' ', start);
-    if (end == std::u16string::npos) end = text.size();
+    size_t end = text.find(TEXT(' '), start);
+    if (end == WideString::npos) end = text.size();
     if (Extent(dc, text.substr(start, end - start), DT_SINGLELINE | prefix).cx > width)
       return "a word wider than its control";
     start = end + 1;
@@ -50,8 +51,8 @@ inline std::string Misfit(HDC dc, const std::u16string& text, int width, int hei
   return "";
 }
 
-inline std::u16string TextOf(HWND control) {
-  char16_t text[256] = {};
+inline WideString TextOf(HWND control) {
+  WCHAR text[256] = {};
   GetWindowTextW(control, text, 256);
   return text;
 }
@@ -61,7 +62,7 @@ inline std::u16string TextOf(HWND control) {
 // One text that does not fit: the control, the text and why.
 struct Fault {
   int id;
-  std::u16string text;
+  WideString text;
   std::string why;
 };
 
@@ -71,24 +72,24 @@ inline std::string Describe(const Fault& f) {
 
 // The faults of one control: its text, or each item of a drop-down list.
 inline void Measure(HDC dc, HWND control, std::vector<Fault>& faults) {
-  char16_t className[32] = {};
+  WCHAR className[32] = {};
   GetClassNameW(control, className, 32);
-  const std::u16string kind(className);
+  const WideString kind(className);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
   RECT r;
   GetClientRect(control, &r);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  auto check = [&](const std::u16string& text, int width, int height, bool wrap, UINT prefix) {
+  auto check = [&](const WideString& text, int width, int height, bool wrap, UINT prefix) {
     if (text.empty()) return;
     const std::string why = detail::Misfit(dc, text, width, height, wrap, prefix);
     if (!why.empty()) faults.push_back({GetDlgCtrlID(control), text, why});
   };
-  if (kind == u"Static") {
+  if (kind == TEXT("Static")) {
     const DWORD type = style & SS_TYPEMASK;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)
       check(detail::TextOf(control), r.right, r.bottom, !(style & SS_CENTERIMAGE),
             (style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
-  } else if (kind == u"Button") {
+  } else if (kind == TEXT("Button")) {
     const bool multiline = (style & BS_MULTILINE) != 0;
     switch (style & BS_TYPEMASK) {
       case BS_PUSHBUTTON:
@@ -107,13 +108,13 @@ inline void Measure(HDC dc, HWND control, std::vector<Fault>& faults) {
       default:
         break;
     }
-  } else if (kind == u"ComboBox") {
+  } else if (kind == TEXT("ComboBox")) {
     COMBOBOXINFO info{sizeof(info)};
     if (GetComboBoxInfo(control, &info)) {
       const int width = info.rcItem.right - info.rcItem.left - kItemPadding;
       const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
       for (int i = 0; i < count; ++i) {
-        char16_t item[256] = {};
+        WCHAR item[256] = {};
         if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 256)
           SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i),
                        reinterpret_cast<LPARAM>(item));

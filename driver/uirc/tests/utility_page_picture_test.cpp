@@ -5,6 +5,7 @@
 #include "ui_resource_ids.h"
 
 #include <windows.h>
+#include <wide_string.h>
 #include <winplat_testing/machine.h>
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
@@ -78,7 +79,7 @@ class PageRun {
           result_ = DialogBoxParamW(library, MAKEINTRESOURCEW(id), nullptr, proc, param);
         }) {}
   ~PageRun() { Close(); }
-  HWND Wait(const std::u16string& title) {
+  HWND Wait(const WideString& title) {
     page_ = winplat::testing::WaitForWindow(title);
     return page_ && winplat::testing::WaitIdle(page_) ? page_ : nullptr;
   }
@@ -118,11 +119,11 @@ class UtilityPagePicture : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
-  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
   ASSERT_NE(library, nullptr);
   const int icon = GetParam();
   PageRun run(library, IDD_UTILITY_PAGE, IconPage, icon);
-  HWND page = run.Wait(u"Utility");
+  HWND page = run.Wait(TEXT("Utility"));
   ASSERT_NE(page, nullptr);
   SavePicture(page, "utility_page_" + std::to_string(icon) + ".png");
 
@@ -152,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
 
 TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(u"TLV820RC.dll");
+  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
   ASSERT_NE(library, nullptr);
   PageRun run(library, IDD_MAINTENANCE_PAGE, ClosingPage, 0);
-  HWND page = run.Wait(u"Maintenance");
+  HWND page = run.Wait(TEXT("Maintenance"));
   ASSERT_NE(page, nullptr);
   SavePicture(page, "maintenance_page_placeholder.png");
 

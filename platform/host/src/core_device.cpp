@@ -79,7 +79,7 @@ const DRVFN kBandingFunctions[] = {
 CoreDevice::CoreDevice(PrinterCore& core, const JobOptions& options, SIZEL pageSize)
     : core_(core), options_(options), pageSize_(pageSize) {
   IPrintOemUni2* plugin = core_.Plugin();
-  OpenPrinterW(options_.printer.c_str(), &printer_, nullptr);
+  OpenPrinterW(const_cast<LPWSTR>(options_.printer.c_str()), &printer_, nullptr);
 
   // The DEVMODE: the plug-in's size and defaults, merged with the printer's stored default,
   // then the job's own changes.

@@ -85,7 +85,7 @@ BOOL PrinterProperties(const UiDriverFor& driverFor, HWND window, HANDLE printer
 int DeviceCapabilities(const UiDriverFor& driverFor, const std::u16string& name, WORD capability,
                        LPWSTR output, const DEVMODEW* devMode, int own) {
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return own;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return own;
   int answer = own;
   {
     std::shared_ptr<UiDriver> driver;

@@ -233,7 +233,7 @@ class CancelAfterApply : public ::testing::Test {
     Outcome outcome;
     PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(u"V820", &printer, &defaults));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, &defaults));
     std::vector<BYTE> out(sizeof(DEVMODEW) + sizeof(LivePrivate), 0);
     auto answer = std::async(std::launch::async, [&]() -> LONG {
       if (device) return PrinterProperties(nullptr, printer) ? IDOK : -1;

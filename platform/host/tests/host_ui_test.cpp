@@ -7,6 +7,7 @@
 #include <compstui.h>
 #include <objbase.h>
 #include <winspool.h>
+#include <winddiui.h>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -43,14 +44,14 @@ class HostUi : public ::testing::Test {
   HANDLE Open(ACCESS_MASK access) {
     PRINTER_DEFAULTSW defaults = {.DesiredAccess = access};
     HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(u"V820", &printer, &defaults));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, &defaults));
     return printer;
   }
 
   // The printer's default DEVMODE as stored, or empty.
   static std::vector<BYTE> StoredDefault() {
     HANDLE printer = nullptr;
-    OpenPrinterW(u"V820", &printer, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, nullptr);
     DWORD needed = 0;
     GetPrinterW(printer, 8, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);

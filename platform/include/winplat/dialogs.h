@@ -147,3 +147,18 @@ WINPLAT_API HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 WINPLAT_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 WINPLAT_API int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type,
                               WORD languageId);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define CreateDialog CreateDialogW
+#define CreateDialogIndirectParam CreateDialogIndirectParamW
+#define CreateDialogParam CreateDialogParamW
+#define DefDlgProc DefDlgProcW
+#define DialogBox DialogBoxW
+#define DialogBoxIndirectParam DialogBoxIndirectParamW
+#define DialogBoxParam DialogBoxParamW
+#define GetDlgItemText GetDlgItemTextW
+#define IsDialogMessage IsDialogMessageW
+#define MessageBox MessageBoxW
+#define MessageBoxEx MessageBoxExW
+#define SendDlgItemMessage SendDlgItemMessageW
+#define SetDlgItemText SetDlgItemTextW

@@ -145,3 +145,7 @@ WINPLAT_API UINT GetTextAlign(HDC dc);
 #define DrawText DrawTextW
 #define GetTextExtentPoint32 GetTextExtentPoint32W
 #define GetTextMetrics GetTextMetricsW
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define GetTextExtentExPoint GetTextExtentExPointW
+#define GetTextFace GetTextFaceW

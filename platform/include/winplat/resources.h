@@ -94,13 +94,3 @@ WINPLAT_API int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL icon, int cx, 
 // 0x00030000; cx, cy 0 keep the image's size.
 WINPLAT_API HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL icon, DWORD version,
                                            int cx, int cy, UINT flags);
-
-// The module of the code that calls it: each module that includes this header has its own
-// copy of the function, whose address lies in that module.
-static inline HINSTANCE AfxGetResourceHandle() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&AfxGetResourceHandle), &module);
-  return module;
-}

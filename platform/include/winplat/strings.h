@@ -59,3 +59,15 @@ WINPLAT_API int wsprintfW(LPWSTR out, LPCWSTR format, ...);
 WINPLAT_API int wsprintfA(LPSTR out, LPCSTR format, ...);
 WINPLAT_API int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args);
 WINPLAT_API int wvsprintfA(LPSTR out, LPCSTR format, va_list args);
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define CharLower CharLowerW
+#define CharUpper CharUpperW
+#define lstrcat lstrcatW
+#define lstrcmp lstrcmpW
+#define lstrcmpi lstrcmpiW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
+#define lstrlen lstrlenW
+#define wsprintf wsprintfW
+#define wvsprintf wvsprintfW

@@ -145,8 +145,10 @@ typedef struct tagNMHDR {
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELRESULT(l, h) (static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(l, h))))
-#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
-#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
+// The stand-in's own sources read the coordinates of a message as windowsx.h has them.
+#if defined(winplat_EXPORTS)
+#include <windowsx.h>
+#endif
 // Window messages.
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
@@ -838,3 +840,41 @@ WINPLAT_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 WINPLAT_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
                                 const RECT* rect);
 WINPLAT_API BOOL EndMenu();
+
+// The calls' UNICODE names, as Windows' headers define them.
+#define AppendMenu AppendMenuW
+#define CallWindowProc CallWindowProcW
+#define CreateWindow CreateWindowW
+#define CreateWindowEx CreateWindowExW
+#define DefWindowProc DefWindowProcW
+#define DispatchMessage DispatchMessageW
+#define FindWindow FindWindowW
+#define FindWindowEx FindWindowExW
+#define GetClassInfoEx GetClassInfoExW
+#define GetClassLong GetClassLongW
+#define GetClassLongPtr GetClassLongPtrW
+#define GetClassName GetClassNameW
+#define GetMenuString GetMenuStringW
+#define GetMessage GetMessageW
+#define GetWindowLong GetWindowLongW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define GetWindowText GetWindowTextW
+#define GetWindowTextLength GetWindowTextLengthW
+#define InsertMenu InsertMenuW
+#define LoadCursor LoadCursorW
+#define PeekMessage PeekMessageW
+#define PostMessage PostMessageW
+#define PostThreadMessage PostThreadMessageW
+#define RegisterClass RegisterClassW
+#define RegisterClassEx RegisterClassExW
+#define RegisterWindowMessage RegisterWindowMessageW
+#define SendMessage SendMessageW
+#define SendMessageTimeout SendMessageTimeoutW
+#define SendNotifyMessage SendNotifyMessageW
+#define SetClassLong SetClassLongW
+#define SetClassLongPtr SetClassLongPtrW
+#define SetWindowLong SetWindowLongW
+#define SetWindowLongPtr SetWindowLongPtrW
+#define SetWindowText SetWindowTextW
+#define SystemParametersInfo SystemParametersInfoW
+#define UnregisterClass UnregisterClassW

@@ -43,8 +43,6 @@ WINPLAT_API int _wtoi(const WCHAR* text);
 WINPLAT_API long _wtol(const WCHAR* text);
 WINPLAT_API double _wtof(const WCHAR* text);
 WINPLAT_API errno_t _itow_s(int value, WCHAR* dest, size_t size, int radix);
-WINPLAT_API WCHAR towupper16(WCHAR c);
-WINPLAT_API WCHAR towlower16(WCHAR c);
 
 // Formatting with the CRT's rules for wide functions (%s is wide). swprintf_s gives -1 and an
 // empty string when the text does not fit; _snwprintf_s with _TRUNCATE stores what fits and

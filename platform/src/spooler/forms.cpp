@@ -175,7 +175,7 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
   }));
 }
 
-BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form) {
+BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form) {
   if (!LookupPrinter(printer)) return FALSE;
   if (!formName) return ResultOf(ERROR_INVALID_FORM_NAME);
   FormEntry entry;
@@ -191,7 +191,7 @@ BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, LPBYTE form) {
   }));
 }
 
-BOOL DeleteFormW(HANDLE printer, LPCWSTR formName) {
+BOOL DeleteFormW(HANDLE printer, LPWSTR formName) {
   if (!LookupPrinter(printer)) return FALSE;
   if (!formName) return ResultOf(ERROR_INVALID_FORM_NAME);
   return ResultOf(ChangeForms([&](std::vector<FormEntry>& forms) -> DWORD {

@@ -46,7 +46,7 @@ std::vector<BYTE> EffectiveDevMode(const std::u16string& printer) {
 
 using namespace winplat::spooler;
 
-BOOL OpenPrinterW(LPCWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
   if (!printer) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -146,9 +146,6 @@ errno_t _itow_s(int value, WCHAR* dest, size_t size, int radix) {
   return 0;
 }
 
-WCHAR towupper16(WCHAR c) { return winplat::FoldUpper(c); }
-WCHAR towlower16(WCHAR c) { return winplat::FoldLower(c); }
-
 int vswprintf_s(WCHAR* dest, size_t size, const WCHAR* format, va_list args) {
   if (!dest || size == 0 || !format) return -1;
   std::u16string text;

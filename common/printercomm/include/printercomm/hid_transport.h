@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 #include <hidsdi.h>
 
 #include <memory>
@@ -57,7 +58,7 @@ class HidDevice {
 
   bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE handle() const { return handle_; }
-  const std::u16string& path() const { return path_; }
+  const WideString& path() const { return path_; }
   const HIDD_ATTRIBUTES& attributes() const { return attributes_; }
   const HIDP_CAPS& caps() const { return caps_; }
   ReportTables& report(HIDP_REPORT_TYPE type) { return reports_[type]; }
@@ -70,7 +71,7 @@ class HidDevice {
  private:
   bool LoadReportTables(HIDP_REPORT_TYPE type, USHORT length, USHORT buttons, USHORT values);
 
-  std::u16string path_;
+  WideString path_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   HANDLE transfer_event_ = nullptr;  // ends each overlapped report transfer
   bool read_ = false, write_ = false, overlapped_ = false, shared_ = false;
@@ -103,13 +104,13 @@ class HidDeviceList {
   void Clear();
   void CloseOpenDevice();
 
-  const std::vector<std::u16string>& paths() const { return paths_; }
+  const std::vector<WideString>& paths() const { return paths_; }
   HidDevice* openDevice() { return open_; }
 
  private:
   bool IsOpenHandle(HANDLE handle) const;
 
-  std::vector<std::u16string> paths_;
+  std::vector<WideString> paths_;
   std::vector<std::unique_ptr<HidDevice>> devices_;  // plug-in form
   std::unique_ptr<HidDevice> opened_;                // full form: the device opened by ids
   HidDevice* open_ = nullptr;                        // opened_, or one of devices_

@@ -21,9 +21,9 @@
 // a TCP command connection.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 #include <winspool.h>
-#include <winsock2.h>
 
 #include "printercomm/hid_transport.h"
 #include "printercomm/net_config_client.h"

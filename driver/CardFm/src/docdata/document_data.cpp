@@ -1,10 +1,11 @@
 #include "docdata/document_data.h"
 
-#include <strsafe.h>
 #include <winspool.h>
 
 #include <new>
 #include <vector>
+#include <wide_string.h>
+#include <strsafe.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ bool PageValueName(WORD page, const WCHAR* suffix, WCHAR (&value)[kValueNameChar
 }
 
 // The value as a string ending at its first NUL or at the end of its data.
-bool ReadStringValue(HANDLE printer, const WCHAR* key, const WCHAR* value, std::u16string& out) {
+bool ReadStringValue(HANDLE printer, const WCHAR* key, const WCHAR* value, WideString& out) {
   DWORD type = 0;
   DWORD needed = 0;
   if (GetPrinterDataExW(printer, key, value, &type, nullptr, 0, &needed) != ERROR_MORE_DATA ||
@@ -61,10 +62,10 @@ bool ReadStringValue(HANDLE printer, const WCHAR* key, const WCHAR* value, std::
 }
 
 template <size_t N>
-std::u16string FieldText(const WCHAR (&field)[N]) {
+WideString FieldText(const WCHAR (&field)[N]) {
   size_t length = 0;
   while (length < N && field[length] != 0) ++length;
-  return std::u16string(field, length);
+  return WideString(field, length);
 }
 
 }  // namespace
@@ -73,11 +74,12 @@ HANDLE OpenPrinterToManage(const WCHAR* printerName) {
   PRINTER_DEFAULTSW defaults = {
       .pDatatype = nullptr, .pDevMode = nullptr, .DesiredAccess = PRINTER_ACCESS_ADMINISTER};
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName, &printer, &defaults)) return INVALID_HANDLE_VALUE;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults))
+    return INVALID_HANDLE_VALUE;
   return printer;
 }
 
-bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, std::u16string& path, WORD page,
+bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, WideString& path, WORD page,
                        const WCHAR* suffix) {
   WCHAR key[kKeyNameChars];
   WCHAR value[kValueNameChars];
@@ -87,7 +89,7 @@ bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, std::u16string
   return ReadStringValue(printer, key, value, path);
 }
 
-bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, std::u16string& folder) {
+bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, WideString& folder) {
   folder.clear();
   WCHAR key[kKeyNameChars];
   if (!KeyName(documentName, key)) return false;
@@ -112,11 +114,11 @@ bool DeletePanelImageValue(const WCHAR* printerName, const WCHAR* documentName, 
 }
 
 void RemoveDocumentData(const DocSettings& doc) {
-  const std::u16string document = FieldText(doc.DocumentName);
+  const WideString document = FieldText(doc.DocumentName);
   // Backslashes alone also name the parent key.
-  if (document.find_first_not_of(u'\\') == std::u16string::npos) return;
-  const std::u16string printer = FieldText(doc.PrinterName);
-  std::u16string folder;
+  if (document.find_first_not_of(TEXT('\\')) == WideString::npos) return;
+  const WideString printer = FieldText(doc.PrinterName);
+  WideString folder;
   GetOverlayFolder(printer.c_str(), document.c_str(), folder);
   DeleteDocumentPrinterData(printer.c_str(), document.c_str());
   DeleteOverlayFolder(folder);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <string>
 
@@ -15,11 +16,11 @@ HANDLE OpenPrinterToManage(const WCHAR* printerName);
 
 // The image path of layer suffix ("H_1", "I_1", "S_1", "F_1") on page of the document, read
 // through an open printer handle that stays open. False when the value is missing or unread.
-bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, std::u16string& path, WORD page,
+bool GetPanelImagePath(HANDLE printer, const WCHAR* documentName, WideString& path, WORD page,
                        const WCHAR* suffix);
 
 // The document's "Overlayer_Dir"; false (folder empty) when it cannot be read.
-bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, std::u16string& folder);
+bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, WideString& folder);
 
 // Deletes the document's key with all its values and subkeys.
 bool DeleteDocumentPrinterData(const WCHAR* printerName, const WCHAR* documentName);
@@ -30,7 +31,7 @@ bool DeletePanelImageValue(const WCHAR* printerName, const WCHAR* documentName, 
 
 // Empties the folder tree and removes the folder; returns the removal's result. Refuses (FALSE,
 // nothing deleted) an empty path, a drive root and the Windows and system folders.
-BOOL DeleteOverlayFolder(const std::u16string& folder);
+BOOL DeleteOverlayFolder(const WideString& folder);
 
 // Deletes the regular files of the folder and, recursively, of its sub-folders, which stay.
 // Links are neither followed nor deleted. The path is narrow, in the thread's code page.

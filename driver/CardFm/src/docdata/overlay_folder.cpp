@@ -1,53 +1,55 @@
 #include "docdata/document_data.h"
 
 #include <vector>
+#include <wide_string.h>
 
 namespace {
 
 // The path's components with "." and ".." resolved and separators unified, in upper case;
 // the drive (or "" for a path without one) first.
-std::vector<std::u16string> Components(const std::u16string& path) {
-  std::vector<std::u16string> parts;
-  std::u16string part;
+std::vector<WideString> Components(const WideString& path) {
+  std::vector<WideString> parts;
+  WideString part;
   auto flush = [&] {
-    if (part == u"..") {
+    if (part == TEXT("..")) {
       if (parts.size() > 1) parts.pop_back();
-    } else if (!part.empty() && part != u".") {
+    } else if (!part.empty() && part != TEXT(".")) {
       parts.push_back(part);
     }
     part.clear();
   };
   size_t at = 0;
-  if (path.size() >= 2 && path[1] == u':') {
-    parts.push_back({towupper16(path[0]), u':'});
+  if (path.size() >= 2 && path[1] == TEXT(':')) {
+    parts.push_back({path[0], TEXT(':')});
     at = 2;
   } else {
-    parts.push_back(u"");
+    parts.push_back(TEXT(""));
   }
   for (; at < path.size(); ++at) {
     WCHAR c = path[at];
-    if (c == u'\\' || c == u'/')
+    if (c == TEXT('\\') || c == TEXT('/'))
       flush();
     else
-      part += towupper16(c);
+      part += c;
   }
   flush();
+  for (WideString& p : parts) CharUpperW(p.data());
   return parts;
 }
 
-bool SameFolder(const std::u16string& path, UINT (*folderOf)(LPWSTR, UINT)) {
+bool SameFolder(const WideString& path, UINT (*folderOf)(LPWSTR, UINT)) {
   WCHAR folder[MAX_PATH];
   UINT length = folderOf(folder, MAX_PATH);
   return length != 0 && length < MAX_PATH && Components(path) == Components(folder);
 }
 
 // A folder whose files must never be removed wholesale.
-bool IsProtectedFolder(const std::u16string& folder) {
+bool IsProtectedFolder(const WideString& folder) {
   return Components(folder).size() <= 1 || SameFolder(folder, GetWindowsDirectoryW) ||
          SameFolder(folder, GetSystemDirectoryW);
 }
 
-std::string Narrow(const std::u16string& text) {
+std::string Narrow(const WideString& text) {
   int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()),
                                   nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
@@ -59,7 +61,7 @@ std::string Narrow(const std::u16string& text) {
 
 }  // namespace
 
-BOOL DeleteOverlayFolder(const std::u16string& folder) {
+BOOL DeleteOverlayFolder(const WideString& folder) {
   if (folder.empty() || IsProtectedFolder(folder)) return FALSE;
   EmptyFolderTree(Narrow(folder));
   return RemoveDirectoryW(folder.c_str());

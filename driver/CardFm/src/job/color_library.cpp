@@ -1,8 +1,8 @@
 #include "job/color_library.h"
 
-#include <strsafe.h>
 
 #include <cstring>
+#include <strsafe.h>
 
 namespace {
 

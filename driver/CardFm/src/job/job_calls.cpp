@@ -10,9 +10,9 @@
 #include "stream/output.h"
 #include "stream/packets.h"
 
-#include <strsafe.h>
 
 #include <new>
+#include <strsafe.h>
 
 namespace {
 

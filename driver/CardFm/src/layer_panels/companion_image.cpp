@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "docdata/document_data.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -13,11 +14,11 @@ constexpr LPCWSTR kLayerSuffixes[kLayerCount] = {TEXT("H_1"), TEXT("I_1"), TEXT(
 
 }  // namespace
 
-bool FindCompanionImage(const CRibbon& job, int layer, std::u16string& path) {
+bool FindCompanionImage(const CRibbon& job, int layer, WideString& path) {
   if (layer < 0 || layer >= kLayerCount) return false;
   // The caller's document name, cut at its field's end.
   const WCHAR* name = job.Doc.DocumentName;
-  const std::u16string document(name, std::find(name, std::end(job.Doc.DocumentName), WCHAR{0}));
+  const WideString document(name, std::find(name, std::end(job.Doc.DocumentName), WCHAR{0}));
   return GetPanelImagePath(job.PrinterHandle, document.c_str(), path,
                            static_cast<WORD>(job.PageCount), kLayerSuffixes[layer]);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <string>
 
@@ -11,4 +12,4 @@
 
 // The image of layer kLayerH..kLayerF on the job's current page, read through the job's printer
 // handle. false when the document has none.
-bool FindCompanionImage(const CRibbon& job, int layer, std::u16string& path);
+bool FindCompanionImage(const CRibbon& job, int layer, WideString& path);

@@ -6,6 +6,7 @@
 #include "layer_panels/companion_image.h"
 #include "layer_panels/path_field.h"
 #include "layer_panels/layer_panels.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -47,7 +48,7 @@ SpecialPlane BuildSpecialPanelPlane(CRibbon& job, int layer, const SideSettings&
   const UINT32 width = job.LineWidth, lines = job.LineCount;
   const size_t bytes = size_t{width} * lines;
 
-  std::u16string companion;
+  WideString companion;
   if (FindCompanionImage(job, layer, companion)) {
     if (!Assign(plane, bytes, 0) || !Assign(buffers.dots, bytes, 0)) return SpecialPlane::Failed;
     buffers.reader.ReadFile(companion.c_str(), plane.data(), width, lines, job.Page.Mirror != 0);

@@ -4,6 +4,7 @@
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 
+#include <afxwin.h>
 #include <vector>
 
 namespace screen {

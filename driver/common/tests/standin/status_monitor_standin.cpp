@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <wide_string.h>
 
 namespace v820::testing {
 namespace {
@@ -11,25 +12,25 @@ namespace {
 enum class Reply { None, Ok, RibbonQuestion };
 
 struct Word {
-  std::u16string_view word;
+  WideStringView word;
   int fields;  // each ended by '/'
   Reply reply;
 };
 
 // The monitor's words in the order it compares them (each over its own length).
 constexpr Word kWords[] = {
-    {u"UnshowSM", 1, Reply::Ok},
-    {u"ShowSM", 1, Reply::Ok},
-    {u"ShowError", 1, Reply::RibbonQuestion},
-    {u"UnknowRbn", 1, Reply::Ok},
-    {u"EncodingFailed", 2, Reply::Ok},
-    {u"ShowStatus", 4, Reply::None},
-    {u"UpdateStatus", 6, Reply::None},
-    {u"EndPrintJob", 2, Reply::None},
-    {u"PageEnd", 3, Reply::None},
-    {u"SetPtrInfo", 8, Reply::None},
-    {u"UpdataBKBoxStatus", 3, Reply::None},
-    {u"ExitStatus", 0, Reply::None},
+    {TEXT("UnshowSM"), 1, Reply::Ok},
+    {TEXT("ShowSM"), 1, Reply::Ok},
+    {TEXT("ShowError"), 1, Reply::RibbonQuestion},
+    {TEXT("UnknowRbn"), 1, Reply::Ok},
+    {TEXT("EncodingFailed"), 2, Reply::Ok},
+    {TEXT("ShowStatus"), 4, Reply::None},
+    {TEXT("UpdateStatus"), 6, Reply::None},
+    {TEXT("EndPrintJob"), 2, Reply::None},
+    {TEXT("PageEnd"), 3, Reply::None},
+    {TEXT("SetPtrInfo"), 8, Reply::None},
+    {TEXT("UpdataBKBoxStatus"), 3, Reply::None},
+    {TEXT("ExitStatus"), 0, Reply::None},
 };
 
 }  // namespace
@@ -52,7 +53,7 @@ StatusMonitorStandIn::~StatusMonitorStandIn() {
     HANDLE client =
         CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (client != INVALID_HANDLE_VALUE) {
-      std::u16string_view exit = kExitStatusMessage;
+      WideStringView exit = kExitStatusMessage;
       DWORD done = 0;
       WriteFile(client, exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)), &done,
                 nullptr);
@@ -74,13 +75,13 @@ void StatusMonitorStandIn::Script(Answer answer) {
   script_.push_back(std::move(answer));
 }
 
-std::vector<std::u16string> StatusMonitorStandIn::Messages(size_t count) {
+std::vector<WideString> StatusMonitorStandIn::Messages(size_t count) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::seconds(30), [&] { return messages_.size() >= count; });
   return messages_;
 }
 
-std::optional<bool> StatusMonitorStandIn::ShowFlag(const std::u16string& printer) {
+std::optional<bool> StatusMonitorStandIn::ShowFlag(const WideString& printer) {
   std::lock_guard lock(mutex_);
   auto it = showFlags_.find(printer);
   return it == showFlags_.end() ? std::nullopt : std::optional<bool>(it->second);
@@ -114,8 +115,8 @@ void StatusMonitorStandIn::Serve() {
     DWORD done = 0;
     if (answer.kind != Answer::Kind::CloseUnread &&
         ReadFile(pipe_, buffer, kStatusPipeBufferSize, &done, nullptr) && done > 0) {
-      std::u16string text(buffer, done / sizeof(WCHAR));
-      text.resize(std::u16string_view(text.c_str()).size());
+      WideString text(buffer, done / sizeof(WCHAR));
+      text.resize(WideStringView(text.c_str()).size());
       {
         std::lock_guard lock(mutex_);
         messages_.push_back(text);
@@ -124,7 +125,7 @@ void StatusMonitorStandIn::Serve() {
       Sleep(answer.delayMs);
       if (answer.beforeAnswer) answer.beforeAnswer();
       Action action = Act(text);
-      std::optional<std::u16string> reply;
+      std::optional<WideString> reply;
       switch (answer.kind) {
         case Answer::Kind::Monitor:
           reply = action.reply;
@@ -153,7 +154,7 @@ void StatusMonitorStandIn::Serve() {
   }
 }
 
-StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const std::u16string& text) {
+StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const WideString& text) {
   const Word* word = nullptr;
   for (const Word& candidate : kWords) {
     if (text.starts_with(candidate.word)) {
@@ -163,10 +164,10 @@ StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const std::u16string& tex
   }
   if (!word) return {};
   if (word->word == kExitStatusMessage) return {std::nullopt, true};
-  size_t slash = text.find(u'/', word->word.size());
-  std::vector<std::u16string> fields;
+  size_t slash = text.find(TEXT('/'), word->word.size());
+  std::vector<WideString> fields;
   while (slash != text.npos && static_cast<int>(fields.size()) < word->fields) {
-    size_t end = text.find(u'/', slash + 1);
+    size_t end = text.find(TEXT('/'), slash + 1);
     if (end == text.npos) return {};
     fields.push_back(text.substr(slash + 1, end - slash - 1));
     slash = end;
@@ -174,15 +175,15 @@ StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const std::u16string& tex
   if (static_cast<int>(fields.size()) < word->fields) return {};
 
   std::lock_guard lock(mutex_);
-  if (word->word == u"ShowSM" || word->word == u"UnshowSM")
-    showFlags_[fields[0]] = word->word == u"ShowSM";
+  if (word->word == TEXT("ShowSM") || word->word == TEXT("UnshowSM"))
+    showFlags_[fields[0]] = word->word == TEXT("ShowSM");
   switch (word->reply) {
     case Reply::None:
       return {};
     case Reply::Ok:
-      return {std::u16string(kStatusReplyOk), false};
+      return {WideString(kStatusReplyOk), false};
     case Reply::RibbonQuestion:
-      return {std::u16string(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk : kStatusReplyFail),
+      return {WideString(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk : kStatusReplyFail),
               false};
   }
   return {};

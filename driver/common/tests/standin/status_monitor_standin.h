@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wide_string.h>
 
 #include <condition_variable>
 #include <deque>
@@ -27,7 +28,7 @@ class StatusMonitorStandIn {
       CloseUnread,  // disconnected before the message is read
     };
     Kind kind = Kind::Monitor;
-    std::u16string reply;
+    WideString reply;
     DWORD delayMs = 0;  // simulated time before the answer (or the disconnect)
     // Called on the monitor's thread once the message has been read, before it is answered
     // (what a user does while the monitor's question is open).
@@ -52,9 +53,9 @@ class StatusMonitorStandIn {
 
   // The texts received so far (up to their NUL), in order; waits until there are at least
   // `count`, up to 30 s of real time.
-  std::vector<std::u16string> Messages(size_t count = 0);
+  std::vector<WideString> Messages(size_t count = 0);
   // The show flag that "ShowSM" or "UnshowSM" last set for the printer.
-  std::optional<bool> ShowFlag(const std::u16string& printer);
+  std::optional<bool> ShowFlag(const WideString& printer);
   // The number of connections served to their end.
   int Connections();
   bool Exited();
@@ -62,11 +63,11 @@ class StatusMonitorStandIn {
  private:
   void Serve();
   struct Action {
-    std::optional<std::u16string> reply;  // none: the message is not answered
+    std::optional<WideString> reply;  // none: the message is not answered
     bool exit = false;
   };
   // What the monitor does with a message.
-  Action Act(const std::u16string& text);
+  Action Act(const WideString& text);
 
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   std::thread server_;
@@ -75,8 +76,8 @@ class StatusMonitorStandIn {
   std::condition_variable changed_;
   std::deque<Answer> script_;
   RibbonChoice ribbonChoice_ = RibbonChoice::Ok;
-  std::vector<std::u16string> messages_;
-  std::map<std::u16string, bool> showFlags_;
+  std::vector<WideString> messages_;
+  std::map<WideString, bool> showFlags_;
   int connections_ = 0;
   bool exited_ = false;
 };

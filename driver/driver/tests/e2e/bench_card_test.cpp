@@ -23,12 +23,12 @@ TEST(BenchCardTest, StreamIsUnchanged) {
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({});
   std::string error;
-  auto core = printer_core::PrinterCore::Load(u"TLV820.dll", &error);
+  auto core = printer_core::PrinterCore::Load(TEXT("TLV820.dll"), &error);
   ASSERT_NE(core, nullptr) << error;
   const auto result =
       printer_core::Print(*core, bench_card::DuplexCard(), bench_card::DuplexOptions());
   ASSERT_TRUE(result.ok) << result.failedCall;
-  const auto jobs = winplat::testing::PrinterJobs(u"V820");
+  const auto jobs = winplat::testing::PrinterJobs(TEXT("V820"));
   ASSERT_EQ(jobs.size(), 1u);
   const std::vector<uint8_t>& data = jobs.back().data;
 

@@ -19,6 +19,7 @@
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
+#include <wide_string.h>
 
 namespace {
 
@@ -41,7 +42,7 @@ class PrintTest : public ::testing::Test {
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = UsbSocket()});
     winplat::testing::AddPrinter({});
     std::string error;
-    core_ = PrinterCore::Load(u"TLV820.dll", &error);
+    core_ = PrinterCore::Load(TEXT("TLV820.dll"), &error);
     ASSERT_NE(core_, nullptr) << error;
   }
 
@@ -65,13 +66,13 @@ class PrintTest : public ::testing::Test {
       publicDm.dmDuplex = DMDUP_SIMPLEX;
       if (edit) edit(publicDm, *reinterpret_cast<PrivateDevmode*>(privateDm));
     };
-    Document document{.name = u"Card", .pageSize = kCard, .pages = std::move(pages)};
+    Document document{.name = TEXT("Card"), .pageSize = kCard, .pages = std::move(pages)};
     return printer_core::Print(core, document, options);
   }
 
   // The stream of the job the printer received, which has left the spooler's queue.
   sim::stream::Stream Received() {
-    EXPECT_TRUE(winplat::testing::PrinterJobs(u"V820").empty()) << "the job was not delivered";
+    EXPECT_TRUE(winplat::testing::PrinterJobs(TEXT("V820")).empty()) << "the job was not delivered";
     return printed_card::ReadOnlyJob(*printer_);
   }
 
@@ -125,7 +126,8 @@ constexpr long kBlockDots = 300 * 300;
 constexpr RECTL kOtherArea = {100, 100, 300, 300};
 
 TEST_F(PrintTest, BlackTextLandsInKOnly) {
-  TextObject text{.origin = {kTextArea.left, kTextArea.top}, .text = u"BLACKTEXTS", .color = kBlack};
+  TextObject text{
+      .origin = {kTextArea.left, kTextArea.top}, .text = TEXT("BLACKTEXTS"), .color = kBlack};
   const auto stream = Print({With({text})});
   ASSERT_EQ(stream.cards.size(), 1u);
   ASSERT_FALSE(stream.cards[0].sides.empty());
@@ -177,7 +179,7 @@ TEST_F(PrintTest, RibbonMismatchAnsweredOkPrintsOnceTheRibbonMatches) {
   using Answer = v820::testing::StatusMonitorStandIn::Answer;
   using Choice = v820::testing::StatusMonitorStandIn::RibbonChoice;
   monitor.Script({});
-  std::vector<std::u16string> asked;
+  std::vector<WideString> asked;
   bool changed = false;
   monitor.Script({.kind = Answer::Kind::Monitor, .beforeAnswer = [&] {
                     asked = monitor.Messages();
@@ -194,14 +196,14 @@ TEST_F(PrintTest, RibbonMismatchAnsweredOkPrintsOnceTheRibbonMatches) {
   const PrintResult result = printed.get();
   ASSERT_TRUE(changed) << "the question was asked and the printer restarted";
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], u"ShowError/V820/");
+  EXPECT_EQ(asked[1], TEXT("ShowError/V820/"));
   ASSERT_TRUE(result.ok) << result.failedCall;
-  const std::vector<std::u16string> messages = monitor.Messages();
+  const std::vector<WideString> messages = monitor.Messages();
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                          [](const std::u16string& m) { return m.starts_with(u"ShowError/"); }),
+                          [](const WideString& m) { return m.starts_with(TEXT("ShowError/")); }),
             1);
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                          [](const std::u16string& m) { return m.starts_with(u"UnknowRbn/"); }),
+                          [](const WideString& m) { return m.starts_with(TEXT("UnknowRbn/")); }),
             0);
   const auto stream = Received();
   ASSERT_EQ(stream.cards.size(), 1u);

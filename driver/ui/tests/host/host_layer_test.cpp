@@ -1,5 +1,6 @@
 // The "Card && Ribbon" page's hidden layer button in the document sheet the printer core shows:
 // the H layer page's OK reaches the DEVMODE the sheet hands back.
+#include <windows.h>
 #include <compstui.h>
 #include <winspool.h>
 
@@ -33,11 +34,11 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
   wt::AddPrinter({});
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"V820"), &printer, &defaults));
-  std::shared_ptr<UiDriver> driver = DriverFolderUi()(u"V820");
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, &defaults));
+  std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, u"V820", &error);
+  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   CoreDevMode start = session->DevMode();
   auto* startPrivate = reinterpret_cast<PrivateDevmode*>(start.Public() + 1);
@@ -48,14 +49,14 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
 
   auto shown =
       std::async(std::launch::async, [&] { return session->DocumentSheet(nullptr, &start, 0); });
-  HWND sheet = wt::WaitForSheet(u"V820 Printing Preferences");
+  HWND sheet = wt::WaitForSheet(TEXT("V820 Printing Preferences"));
   ASSERT_TRUE(sheet);
   HWND list = wt::FindControl(sheet, 1041);
   HWND cardPage = list ? GetParent(list) : nullptr;
   ASSERT_TRUE(cardPage);
   PostMessageW(cardPage, WM_COMMAND, MAKEWPARAM(1502, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(cardPage, 1502)));
-  HWND layerSheet = wt::WaitForSheet(u"H layer setting");
+  HWND layerSheet = wt::WaitForSheet(TEXT("H layer setting"));
   ASSERT_TRUE(layerSheet);
   HWND layerPage = wt::ReadSheet(layerSheet).currentPage;
   HWND edit = GetDlgItem(layerPage, 1012);
@@ -63,7 +64,7 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
   // Once the click is handled: a message sent sooner overtakes the queued input.
   wt::WaitIdle(layerPage);
   SendMessageW(edit, EM_SETSEL, 0, -1);
-  wt::TypeText(u"60");
+  wt::TypeText(TEXT("60"));
   wt::WaitIdle(layerPage);
   ASSERT_TRUE(wt::PressSheetButton(layerSheet, wt::SheetButton::Ok));
   wt::WaitIdle(sheet);

@@ -1,6 +1,8 @@
 // The plug-in's sheets as the printer core shows them: installed in the driver folder, opened
 // through DocumentPropertiesW and the core's UI session, applied with the status monitor
 // running, and the applied DEVMODE taken by the next print job.
+#include <windows.h>
+#include <wide_string.h>
 #include <compstui.h>
 #include <htmlhelp.h>
 #include <winspool.h>
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace printer_core;
 using winplat::testing::SheetButton;
 
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr WCHAR kDriverFolder[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
 // How long the status monitor holds its reply to the apply's message.
 constexpr DWORD kReplyDelayMs = 3000;
 // Ample for a sheet's apply on a loaded machine.
@@ -67,7 +69,7 @@ class HostSheets : public ::testing::Test {
   static HANDLE Open() {
     PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(u"V820", &printer, &defaults));
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, &defaults));
     return printer;
   }
 
@@ -106,7 +108,7 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   ASSERT_EQ(PublicOf(before).dmOrientation, DMORIENT_LANDSCAPE);
   // The core changes the paper when the features are pushed; the plug-in puts the card back.
   SetOptionsChangesPaper(
-      PaperChange{.paperSize = 9, .formName = u"A4", .width = 2100, .length = 2970});
+      PaperChange{.paperSize = 9, .formName = TEXT("A4"), .width = 2100, .length = 2970});
 
   std::vector<BYTE> out(job.size());
   auto answer = std::async(std::launch::async, [&] {
@@ -114,7 +116,7 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
                                reinterpret_cast<DEVMODEW*>(job.data()),
                                DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
   });
-  HWND sheet = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
+  HWND sheet = winplat::testing::WaitForSheet(TEXT("V820 Printing Preferences"));
   EXPECT_TRUE(sheet);
   if (sheet) {
     EXPECT_EQ(winplat::testing::ReadSheet(sheet).pages.size(), 4u);
@@ -131,7 +133,7 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
     auto pressed = std::async(std::launch::async, [&] {
       return winplat::testing::PressSheetButton(sheet, SheetButton::Ok);
     });
-    EXPECT_EQ(monitor.Messages(1), (std::vector<std::u16string>{u"UnshowSM/V820/"}));
+    EXPECT_EQ(monitor.Messages(1), (std::vector<WideString>{TEXT("UnshowSM/V820/")}));
     const DWORD resultSeenAt = WaitForSetResult();
     EXPECT_FALSE(resultBeforeReply) << "CPSUI_OK only after the reply";
     EXPECT_GE(resultSeenAt - pressedAt, kReplyDelayMs) << "CPSUI_OK before the monitor's reply";
@@ -140,20 +142,20 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   ASSERT_EQ(answer.get(), IDOK);
 
   const UiRecords records = ReadUiRecords();
-  EXPECT_EQ(records.sheetCaptions, (std::vector<std::u16string>{u"V820 Printing Preferences"}));
+  EXPECT_EQ(records.sheetCaptions, (std::vector<WideString>{TEXT("V820 Printing Preferences")}));
   struct Page {
     ULONG_PTR templateId;
-    std::u16string title;
+    WideString title;
   };
-  const Page pages[] = {{1107, u"Card && Ribbon"},
-                        {1108, u"Graphics"},
-                        {1142, u"Graphics(Back)"},
-                        {1133, u"Maintenance"}};
+  const Page pages[] = {{1107, TEXT("Card && Ribbon")},
+                        {1108, TEXT("Graphics")},
+                        {1142, TEXT("Graphics(Back)")},
+                        {1133, TEXT("Maintenance")}};
   ASSERT_EQ(records.pages.size(), std::size(pages));
   for (size_t i = 0; i < std::size(pages); ++i) {
     EXPECT_EQ(records.pages[i].templateId, pages[i].templateId);
     EXPECT_EQ(records.pages[i].title, pages[i].title);
-    EXPECT_EQ(records.pages[i].instance, GetModuleHandleW(u"TLV820RC.dll"));
+    EXPECT_EQ(records.pages[i].instance, GetModuleHandleW(TEXT("TLV820RC.dll")));
   }
   EXPECT_EQ(records.setResults, (std::vector<LONG_PTR>{CPSUI_OK}));
   EXPECT_EQ(records.setOptions,
@@ -161,18 +163,18 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
                 {{"Duplex", "VERTICAL"}, {"Orientation", "LANDSCAPE_CC90"}, {"ColorMode", ""}}}));
   EXPECT_EQ(PublicOf(out).dmColor, PublicOf(before).dmColor) << "ColorMode stays as it was";
   EXPECT_EQ(PublicOf(out).dmPaperSize, PublicOf(before).dmPaperSize) << "the card is restored";
-  EXPECT_EQ(std::u16string(PublicOf(out).dmFormName), std::u16string(PublicOf(before).dmFormName));
+  EXPECT_EQ(WideString(PublicOf(out).dmFormName), WideString(PublicOf(before).dmFormName));
   EXPECT_EQ(PublicOf(out).dmPaperLength, PublicOf(before).dmPaperLength);
 
   const std::vector<winplat::testing::HelpCall> help = winplat::testing::HelpCalls();
   ASSERT_EQ(help.size(), 1u);
-  EXPECT_EQ(help[0].file, u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820hhe.chm");
+  EXPECT_EQ(help[0].file, TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820hhe.chm"));
   EXPECT_EQ(help[0].command, static_cast<UINT>(HH_DISPLAY_TOPIC));
 
   // The applied settings are the printer's default, and the next job starts from them.
   SetOptionsChangesPaper(std::nullopt);
   std::string error;
-  auto core = PrinterCore::Load(std::u16string(kDriverFolder) + u"\\TLV820.dll", &error);
+  auto core = PrinterCore::Load(WideString(kDriverFolder) + TEXT("\\TLV820.dll"), &error);
   ASSERT_TRUE(core) << error;
   CoreDevice device(*core, JobOptions{}, SIZEL{1016, 648});
   EXPECT_EQ(device.PublicDevmode().dmOrientation, DMORIENT_LANDSCAPE);
@@ -185,10 +187,10 @@ TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
   v820::testing::StatusMonitorStandIn monitor;
   winplat::testing::AddPrinter({});
   HANDLE printer = Open();
-  std::shared_ptr<UiDriver> driver = DriverFolderUi()(u"V820");
+  std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, u"V820", &error);
+  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   CoreDevMode start = session->DevMode();
   start.Public()->dmDuplex = DMDUP_HORIZONTAL;
@@ -200,7 +202,7 @@ TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
   auto show = [&](SheetButton button) {
     auto shown =
         std::async(std::launch::async, [&] { return session->DocumentSheet(nullptr, &start, 0); });
-    HWND sheet = winplat::testing::WaitForSheet(u"V820 Printing Preferences");
+    HWND sheet = winplat::testing::WaitForSheet(TEXT("V820 Printing Preferences"));
     EXPECT_TRUE(sheet);
     if (sheet) winplat::testing::PressSheetButton(sheet, button);
     return shown.get();
@@ -221,23 +223,23 @@ TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
 }
 
 TEST_F(HostSheets, NetworkPrintersDeviceSheetClearsAutoRibbonCheck) {
-  winplat::testing::AddPrinter({.port = u"LAN_1", .attributes = PRINTER_ATTRIBUTE_NETWORK});
+  winplat::testing::AddPrinter({.port = TEXT("LAN_1"), .attributes = PRINTER_ATTRIBUTE_NETWORK});
   HANDLE printer = Open();
-  std::shared_ptr<UiDriver> driver = DriverFolderUi()(u"V820");
+  std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, u"V820", &error);
+  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   ASSERT_EQ(reinterpret_cast<const PrivateDevmode*>(session->DevMode().Public() + 1)->AutoRbCheck,
             1u);
 
   auto shown = std::async(std::launch::async, [&] { return session->DeviceSheet(nullptr, 0); });
-  HWND sheet = winplat::testing::WaitForSheet(u"V820 Properties");
+  HWND sheet = winplat::testing::WaitForSheet(TEXT("V820 Properties"));
   EXPECT_TRUE(sheet);
   if (sheet) {
     const winplat::testing::SheetInfo info = winplat::testing::ReadSheet(sheet);
     ASSERT_EQ(info.pages.size(), 1u);
-    EXPECT_EQ(info.pages[0].title, u"Utility");
+    EXPECT_EQ(info.pages[0].title, TEXT("Utility"));
     winplat::testing::PressSheetButton(sheet, SheetButton::Cancel);
   }
   SheetResult result = shown.get();

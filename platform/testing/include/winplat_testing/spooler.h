@@ -2,6 +2,9 @@
 // add forms and declare what a printer's driver offers of papers.
 #pragma once
 
+#include <windows.h>
+#include <winspool.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
