@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "command_output.h"
-#include "ribbon_type.h"
+#include "ribbon_table.h"
 
 namespace v820 {
 

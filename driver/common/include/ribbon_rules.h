@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "private_devmode.h"
+#include "ribbon_table.h"
 
 // The layer kind of a ribbon's special panel: kLayerH, kLayerI, kLayerS or kLayerF, 4 for
 // YMCKSI (which carries an S and an I panel), -1 for a ribbon without one.

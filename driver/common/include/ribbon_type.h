@@ -1,5 +1,6 @@
 // The ribbon numbering shared by the private settings, the printer's identity block, the
-// format library's records and the ribbon lists, with its display names and ribbon masks.
+// format library's records and the ribbon lists, and its ribbon masks. What each ribbon is and
+// what the driver decides by it: ribbon_table.h.
 #pragma once
 
 #include <windows.h>
@@ -39,57 +40,8 @@ enum class RibbonType : SHORT {
 
 inline constexpr int kRibbonTypeCount = 29;
 
-struct RibbonTypeEntry {
-  RibbonType type;
-  const WCHAR* name;
-};
-
-// Display names in code order: RibbonTypeTable[code].
-inline constexpr RibbonTypeEntry RibbonTypeTable[kRibbonTypeCount] = {
-    {.type = RibbonType::YMCK, .name = TEXT("YMCK")},
-    {.type = RibbonType::YMCKK, .name = TEXT("YMCKK")},
-    {.type = RibbonType::YMCK_Half, .name = TEXT("YMCK-Half")},
-    {.type = RibbonType::YMCKK_Half, .name = TEXT("YMCKK-Half")},
-    {.type = RibbonType::YMCKO, .name = TEXT("YMCKO")},
-    {.type = RibbonType::YMCKH, .name = TEXT("YMCKH")},
-    {.type = RibbonType::YMCFK, .name = TEXT("YMCFK")},
-    {.type = RibbonType::YMCKI, .name = TEXT("YMCKI")},
-    {.type = RibbonType::YMCKIKI, .name = TEXT("YMCKIKI")},
-    {.type = RibbonType::YMCKU, .name = TEXT("YMCKU")},
-    {.type = RibbonType::K_Only, .name = TEXT("K-Only")},
-    {.type = RibbonType::YMCKT, .name = TEXT("YMCKT")},
-    {.type = RibbonType::YMCKOK, .name = TEXT("YMCKOK")},
-    {.type = RibbonType::YMCKO_HALF, .name = TEXT("YMCKO-HALF")},
-    {.type = RibbonType::YMCKO_Thick, .name = TEXT("YMCKO-Thick")},
-    {.type = RibbonType::YMCPgKO, .name = TEXT("YMCPgKO")},
-    {.type = RibbonType::YMCKOKO, .name = TEXT("YMCKOKO")},
-    {.type = RibbonType::YMCPsKO, .name = TEXT("YMCPsKO")},
-    {.type = RibbonType::YMCUKO, .name = TEXT("YMCUKO")},
-    {.type = RibbonType::YMCKOO, .name = TEXT("YMCKOO")},
-    {.type = RibbonType::YMCKO300, .name = TEXT("YMCKO300")},
-    {.type = RibbonType::YMCKO300E, .name = TEXT("YMCKO300E")},
-    {.type = RibbonType::YMCKO500, .name = TEXT("YMCKO500")},
-    {.type = RibbonType::YMCKO350, .name = TEXT("YMCKO350")},
-    {.type = RibbonType::YMCS, .name = TEXT("YMCS")},
-    {.type = RibbonType::YMCSK, .name = TEXT("YMCSK")},
-    {.type = RibbonType::YMCKS, .name = TEXT("YMCKS")},
-    {.type = RibbonType::White, .name = TEXT("White")},
-    {.type = RibbonType::YMCKSI, .name = TEXT("YMCKSI")},
-};
-
-static_assert([] {
-  for (int code = 0; code < kRibbonTypeCount; ++code)
-    if (static_cast<int>(RibbonTypeTable[code].type) != code) return false;
-  return true;
-}());
-
 constexpr bool IsRibbonTypeCode(int code) {
   return code >= 0 && code < kRibbonTypeCount;
-}
-
-// The display name of a code, or null for a code outside 0..28.
-constexpr const WCHAR* RibbonTypeName(int code) {
-  return IsRibbonTypeCode(code) ? RibbonTypeTable[code].name : nullptr;
 }
 
 // The mask bit of a code; 0 for a code outside 0..28, so such a code is in no mask.
@@ -103,21 +55,3 @@ constexpr UINT64 RibbonCodeToMask(RibbonType type) {
 constexpr bool RibbonMaskHas(UINT64 mask, int code) {
   return (mask & RibbonCodeToMask(code)) != 0;
 }
-
-// The ribbons a printer accepts until it reports its own mask.
-inline constexpr UINT64 kDefaultRibbonMask =
-    RibbonCodeToMask(RibbonType::YMCK) | RibbonCodeToMask(RibbonType::YMCKK) |
-    RibbonCodeToMask(RibbonType::YMCK_Half) | RibbonCodeToMask(RibbonType::YMCKH) |
-    RibbonCodeToMask(RibbonType::YMCFK) | RibbonCodeToMask(RibbonType::YMCKI) |
-    RibbonCodeToMask(RibbonType::K_Only) | RibbonCodeToMask(RibbonType::YMCS) |
-    RibbonCodeToMask(RibbonType::YMCSK) | RibbonCodeToMask(RibbonType::YMCKS) |
-    RibbonCodeToMask(RibbonType::YMCKSI);
-static_assert(kDefaultRibbonMask == 0x170004E7);
-
-// The ribbons that carry a special panel.
-inline constexpr UINT64 kDefaultSpecialPanelRibbonMask =
-    RibbonCodeToMask(RibbonType::YMCKH) | RibbonCodeToMask(RibbonType::YMCFK) |
-    RibbonCodeToMask(RibbonType::YMCKI) | RibbonCodeToMask(RibbonType::YMCS) |
-    RibbonCodeToMask(RibbonType::YMCSK) | RibbonCodeToMask(RibbonType::YMCKS) |
-    RibbonCodeToMask(RibbonType::YMCKSI);
-static_assert(kDefaultSpecialPanelRibbonMask == 0x170000E0);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "card_size.h"
-#include "ribbon_type.h"
+#include "ribbon_table.h"
 
 namespace {
 

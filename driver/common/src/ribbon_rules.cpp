@@ -3,8 +3,6 @@
 #include <iterator>
 #include <memory>
 
-#include "ribbon_type.h"
-
 namespace {
 
 constexpr int kKeep = -1;
@@ -27,13 +25,14 @@ constexpr FaceRule kBlackOnly = {
 constexpr FaceRule kColor = {
     .monochrome = 0, .colorAllowed = 1, .blackSettingsOn = 1, .specialPanelsOn = kKeep};
 
+// The cases of double-sided printing by the ribbon's row and its ribbon mode.
 enum class DuplexCase {
-  SecondBlackForBack,  // YMCKK, ribbon mode 1
-  Ymckk,               // YMCKK, another mode
-  BlackOnly,           // K-Only, White
-  PlainBlackForBack,   // no special panel, ribbon mode 1
-  Plain,               // no special panel, another mode
-  Ymcs,
+  SecondBlackForBack,   // a second K panel, ribbon mode 1
+  SecondBlack,          // a second K panel, another mode
+  BlackOnly,            // no colour panel
+  PlainBlackForBack,    // no special panel, ribbon mode 1
+  Plain,                // no special panel, another mode
+  SpecialWithoutBlack,  // special panel without K, any mode
   SpecialBlackForBack,  // special panel, ribbon mode 1
   Special,              // special panel, another mode
 };
@@ -46,11 +45,11 @@ struct DuplexRow {
 // Double-sided printing, in DuplexCase order.
 constexpr DuplexRow kDuplexRules[] = {
     {DuplexCase::SecondBlackForBack, {.front = {0, 1, 1, 0}, .back = {1, 0, 1, 0}}},
-    {DuplexCase::Ymckk, {.front = {0, 1, 1, 0}, .back = {0, 1, 1, 0}}},
+    {DuplexCase::SecondBlack, {.front = {0, 1, 1, 0}, .back = {0, 1, 1, 0}}},
     {DuplexCase::BlackOnly, {.front = {1, 0, 1, 0}, .back = {1, 0, 1, 0}}},
     {DuplexCase::PlainBlackForBack, {.front = {0, 1, 0, 0}, .back = {1, 0, 1, 0}}},
     {DuplexCase::Plain, {.front = {0, 1, 1, 0}, .back = {0, 1, 1, 0}}},
-    {DuplexCase::Ymcs, {.front = {0, 1, 0, 1}, .back = {0, 1, 0, 1}}},
+    {DuplexCase::SpecialWithoutBlack, {.front = {0, 1, 0, 1}, .back = {0, 1, 0, 1}}},
     {DuplexCase::SpecialBlackForBack, {.front = {0, 1, 0, 0}, .back = {1, 0, 1, 1}}},
     {DuplexCase::Special, {.front = {0, 1, 1, 1}, .back = {0, 1, 1, 1}}},
 };
@@ -60,19 +59,14 @@ static_assert([] {
   return true;
 }());
 
-bool IsBlackOnlyRibbon(int ribbon) {
-  return ribbon == static_cast<int>(RibbonType::K_Only) ||
-         ribbon == static_cast<int>(RibbonType::White);
-}
-
-DuplexCase ClassifyDuplex(int ribbon, BYTE ribbonMode) {
+DuplexCase ClassifyDuplex(const ribbon::Row& row, BYTE ribbonMode) {
   const bool blackForBack = ribbonMode == 1;
-  if (ribbon == static_cast<int>(RibbonType::YMCKK))
-    return blackForBack ? DuplexCase::SecondBlackForBack : DuplexCase::Ymckk;
-  if (IsBlackOnlyRibbon(ribbon)) return DuplexCase::BlackOnly;
-  if (GetRibbonLayerKind(ribbon) == -1)
+  if (row.black == ribbon::Black::kSecond)
+    return blackForBack ? DuplexCase::SecondBlackForBack : DuplexCase::SecondBlack;
+  if (row.black == ribbon::Black::kOnly) return DuplexCase::BlackOnly;
+  if (!row.HasSpecialPanel())
     return blackForBack ? DuplexCase::PlainBlackForBack : DuplexCase::Plain;
-  if (ribbon == static_cast<int>(RibbonType::YMCS)) return DuplexCase::Ymcs;
+  if (row.black == ribbon::Black::kNone) return DuplexCase::SpecialWithoutBlack;
   return blackForBack ? DuplexCase::SpecialBlackForBack : DuplexCase::Special;
 }
 
@@ -88,45 +82,8 @@ void Apply(const FaceRule& rule, SideSettings& side) {
 }  // namespace
 
 int GetRibbonLayerKind(int ribbon) {
-  if (!IsRibbonTypeCode(ribbon)) return -1;
-  switch (static_cast<RibbonType>(ribbon)) {
-    case RibbonType::YMCKH:
-      return kLayerH;
-    case RibbonType::YMCKI:
-      return kLayerI;
-    case RibbonType::YMCS:
-    case RibbonType::YMCSK:
-    case RibbonType::YMCKS:
-      return kLayerS;
-    case RibbonType::YMCFK:
-      return kLayerF;
-    case RibbonType::YMCKSI:
-      return kLayerKindYmcksi;
-    case RibbonType::YMCK:
-    case RibbonType::YMCKK:
-    case RibbonType::YMCK_Half:
-    case RibbonType::YMCKK_Half:
-    case RibbonType::YMCKO:
-    case RibbonType::YMCKIKI:
-    case RibbonType::YMCKU:
-    case RibbonType::K_Only:
-    case RibbonType::YMCKT:
-    case RibbonType::YMCKOK:
-    case RibbonType::YMCKO_HALF:
-    case RibbonType::YMCKO_Thick:
-    case RibbonType::YMCPgKO:
-    case RibbonType::YMCKOKO:
-    case RibbonType::YMCPsKO:
-    case RibbonType::YMCUKO:
-    case RibbonType::YMCKOO:
-    case RibbonType::YMCKO300:
-    case RibbonType::YMCKO300E:
-    case RibbonType::YMCKO500:
-    case RibbonType::YMCKO350:
-    case RibbonType::White:
-      return -1;
-  }
-  return -1;
+  const ribbon::SpecialLayers& special = ribbon::RowOf(ribbon).special;
+  return special.second != ribbon::kNoLayer ? kLayerKindYmcksi : special.first;
 }
 
 LayerSettings* RibbonLayer(SideSettings& side, int layerKind) {
@@ -141,16 +98,16 @@ int ApplyRibbonRules(const DEVMODEW* publicDm, const PrivateDevmode* in, Private
   if (publicDm == nullptr || in == nullptr || out == nullptr) return 0;
   // The record is 22088 bytes: work on a copy off the stack.
   auto result = std::make_unique<PrivateDevmode>(*in);
-  const int ribbon = result->Ribbon;
+  const ribbon::Row& row = ribbon::RowOf(result->Ribbon);
 
   SidesRule rule;
   if (publicDm->dmDuplex == DMDUP_SIMPLEX) {
-    rule.front = rule.back = IsBlackOnlyRibbon(ribbon) ? kBlackOnly : kColor;
-    if (rule.front.specialPanelsOn == kKeep && GetRibbonLayerKind(ribbon) != -1)
+    rule.front = rule.back = row.black == ribbon::Black::kOnly ? kBlackOnly : kColor;
+    if (rule.front.specialPanelsOn == kKeep && row.HasSpecialPanel())
       rule.front.specialPanelsOn = 1;
     if (result->RibbonMode == 1) result->RibbonMode = 0;
   } else {
-    rule = kDuplexRules[static_cast<size_t>(ClassifyDuplex(ribbon, result->RibbonMode))].rule;
+    rule = kDuplexRules[static_cast<size_t>(ClassifyDuplex(row, result->RibbonMode))].rule;
   }
   Apply(rule.front, result->FrontSide);
   Apply(rule.back, result->BackSide);

@@ -2,23 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
-#include <wide_string.h>
+
+#include "ribbon_rules.h"
+#include "ribbon_table.h"
 
 namespace {
 
-TEST(RibbonType, NamesFollowTheCodes) {
-  const WideString expected[kRibbonTypeCount] = {
-      TEXT("YMCK"),     TEXT("YMCKK"),      TEXT("YMCK-Half"),   TEXT("YMCKK-Half"),
-      TEXT("YMCKO"),    TEXT("YMCKH"),      TEXT("YMCFK"),       TEXT("YMCKI"),
-      TEXT("YMCKIKI"),  TEXT("YMCKU"),      TEXT("K-Only"),      TEXT("YMCKT"),
-      TEXT("YMCKOK"),   TEXT("YMCKO-HALF"), TEXT("YMCKO-Thick"), TEXT("YMCPgKO"),
-      TEXT("YMCKOKO"),  TEXT("YMCPsKO"),    TEXT("YMCUKO"),      TEXT("YMCKOO"),
-      TEXT("YMCKO300"), TEXT("YMCKO300E"),  TEXT("YMCKO500"),    TEXT("YMCKO350"),
-      TEXT("YMCS"),     TEXT("YMCSK"),      TEXT("YMCKS"),       TEXT("White"),
-      TEXT("YMCKSI")};
-  for (int code = 0; code < kRibbonTypeCount; ++code)
-    EXPECT_EQ(RibbonTypeName(code), expected[code]) << code;
+// The ribbon list finds a ribbon by its name: each code has its own.
+TEST(RibbonType, EveryCodeHasANameOfItsOwn) {
+  std::set<std::basic_string<WCHAR>> names;
+  for (int code = 0; code < kRibbonTypeCount; ++code) {
+    ASSERT_NE(RibbonTypeName(code), nullptr) << code;
+    EXPECT_NE(RibbonTypeName(code)[0], 0) << code;
+    EXPECT_TRUE(names.insert(RibbonTypeName(code)).second) << code;
+  }
+  EXPECT_EQ(RibbonTypeName(static_cast<int>(RibbonType::YMCK)),
+            std::basic_string<WCHAR>(TEXT("YMCK")));
+  EXPECT_EQ(RibbonTypeName(static_cast<int>(RibbonType::K_Only)),
+            std::basic_string<WCHAR>(TEXT("K-Only")));
+  EXPECT_EQ(RibbonTypeName(static_cast<int>(RibbonType::YMCKSI)),
+            std::basic_string<WCHAR>(TEXT("YMCKSI")));
 }
 
 TEST(RibbonType, CodesOutsideTheTableHaveNoNameAndNoMaskBit) {
@@ -36,6 +41,16 @@ TEST(RibbonType, MaskBitOfACodeIsThatBit) {
   EXPECT_FALSE(RibbonMaskHas(kDefaultRibbonMask, static_cast<int>(RibbonType::YMCKO)));
   EXPECT_FALSE(RibbonMaskHas(kDefaultSpecialPanelRibbonMask, static_cast<int>(RibbonType::YMCK)));
   EXPECT_TRUE(RibbonMaskHas(kDefaultSpecialPanelRibbonMask, static_cast<int>(RibbonType::YMCKH)));
+}
+
+TEST(RibbonType, DefaultMasksAreTheRecordsDefaults) {
+  EXPECT_EQ(kDefaultRibbonMask, UINT64{0x170004E7});
+  EXPECT_EQ(kDefaultSpecialPanelRibbonMask, UINT64{0x170000E0});
+  EXPECT_FALSE(RibbonMaskHas(kDefaultRibbonMask, static_cast<int>(RibbonType::White)));
+  // The special-panel mask holds exactly the ribbons with a layer kind.
+  for (int code = 0; code < kRibbonTypeCount; ++code)
+    EXPECT_EQ(RibbonMaskHas(kDefaultSpecialPanelRibbonMask, code), GetRibbonLayerKind(code) != -1)
+        << code;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "object_map.h"
 #include "page_collection.h"
 #include "pixel_pass.h"
+#include "ribbon_table.h"
 
 namespace {
 
@@ -165,7 +166,8 @@ BOOL ConvertPage(PDEVOBJ devobj, const BYTE* page, DWORD size, const JobHeader& 
       .blackLevelG = side.BlackLevelG,
       .blackLevelR = side.BlackLevelR,
       .grey = grey,
-      .marksToBlack = evenPage && (dm.Ribbon == 0 || dm.Ribbon == 1) && dm.RibbonMode == 1,
+      .marksToBlack = evenPage && dm.RibbonMode == 1 &&
+                      ribbon::RowOf(dm.Ribbon).Has(ribbon::kSplitBackAllBlack),
       .adjust = libraries.ColorAdjustmentN,
       .adjustment = AdjustmentOf(AdjustmentSide(dm, publicDm, pdev.PageNumber)),
       .matching = matching ? &scratch.Matching : nullptr,

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kRibbonCodes = 29;
-constexpr SHORT kRibbonYmckk = 1;
-
 // The job's JOB_INFO_2W in a buffer of its own; empty when it cannot be read.
 std::vector<BYTE> ReadJobInfo(HANDLE printer, DWORD jobId) {
   DWORD needed = 0;
@@ -50,10 +47,6 @@ void DeleteJob(PDEVOBJ devobj, RenderPdev& pdev) {
 
 }  // namespace
 
-uint64_t RibbonCodeToMask(int ribbon) {
-  return ribbon >= 0 && ribbon < kRibbonCodes ? uint64_t{1} << ribbon : 0;
-}
-
 BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   RenderPdev& pdev = *PdevOf(devobj);
   auto& job = *static_cast<PrivateDevmode*>(devobj->pOEMDM);
@@ -69,7 +62,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   if (job.AutoRbCheck == 1) {
     if (QueryPrinterRibbon(&copy, &publicCopy, printerName, devobj->hPrinter) == 1 &&
         copy.Ribbon != job.Ribbon) {
-      if (copy.Ribbon == kRibbonYmckk) copy.RibbonMode = 1;
+      if (ribbon::RowOf(copy.Ribbon).Has(ribbon::kSplitWhenTaken)) copy.RibbonMode = 1;
       const DEVMODEW rules = RulesDevmode(info, jobPublic);
       ApplyRibbonRules(&rules, &copy, &copy);
       job = copy;

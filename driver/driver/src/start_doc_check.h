@@ -9,6 +9,3 @@
 // Runs after the document's page state is started, before the core's DrvStartDoc. Takes the
 // job's page count into TotalPages. FALSE when the job was deleted.
 BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj);
-
-// The ribbon-mask bit of a ribbon code; 0 for a code outside the ribbon table.
-uint64_t RibbonCodeToMask(int ribbon);

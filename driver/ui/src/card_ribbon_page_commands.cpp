@@ -12,7 +12,6 @@
 #include "dialog_controls.h"
 #include "layer_page.h"
 #include "ribbon_rules.h"
-#include "ribbon_type.h"
 #include "settings_access.h"
 
 using namespace card_page;
@@ -93,19 +92,13 @@ void ChooseDuplex(HWND page, SheetContext* context, const PageState& s, PrivateD
   WriteShortSetting(context, "Duplex", 1);
   WritePublicShort(context, DM_DUPLEX, DMDUP_VERTICAL);
   copy.Duplex = 1;
-  switch (static_cast<RibbonType>(s.ribbon)) {
-    case RibbonType::YMCKH:
-    case RibbonType::K_Only:
-    case RibbonType::YMCS:
-    case RibbonType::White:
-      EnableControl(page, kSplitPanels, false);
-      CheckControl(page, kSplitPanels, false);
-      copy.RibbonMode = 0;
-      break;
-    default:
-      if (s.ribbonMode == 1) CheckControl(page, kSplitPanels, false);
-      EnableControl(page, kSplitPanels, true);
-      break;
+  if (ribbon::RowOf(s.ribbon).Has(ribbon::kNoSplitOnDuplex)) {
+    EnableControl(page, kSplitPanels, false);
+    CheckControl(page, kSplitPanels, false);
+    copy.RibbonMode = 0;
+  } else {
+    if (s.ribbonMode == 1) CheckControl(page, kSplitPanels, false);
+    EnableControl(page, kSplitPanels, true);
   }
   RunRibbonRules(context, copy);
   CheckControl(page, kBackImageFront, SwapBit(s.useBack));
@@ -200,23 +193,19 @@ void PrintBack(HWND page, SheetContext* context, const PageState& s) {
 void ChooseRibbon(HWND page, SheetContext* context, const PageState& s, PrivateDevmode& copy) {
   const int item = static_cast<int>(SendDlgItemMessageW(page, kRibbonList, CB_GETCURSEL, 0, 0));
   if (item == FindRibbonItem(page, s.ribbon)) return;
-  const int ribbon = RibbonTypeFromItem(page, item);
-  copy.Ribbon = static_cast<SHORT>(ribbon);
-  switch (static_cast<RibbonType>(ribbon)) {
-    case RibbonType::YMCKH:
-    case RibbonType::K_Only:
-    case RibbonType::YMCS:
-      EnableControl(page, kSplitPanels, false);
-      CheckControl(page, kSplitPanels, false);
-      copy.RibbonMode = 0;
-      break;
-    case RibbonType::YMCKK:
+  const int chosen = RibbonTypeFromItem(page, item);
+  copy.Ribbon = static_cast<SHORT>(chosen);
+  const ribbon::Row& row = ribbon::RowOf(chosen);
+  if (row.Has(ribbon::kNoSplitOnChoice)) {
+    EnableControl(page, kSplitPanels, false);
+    CheckControl(page, kSplitPanels, false);
+    copy.RibbonMode = 0;
+  } else {
+    if (row.Has(ribbon::kSplitWhenTaken)) {
       copy.RibbonMode = 1;
       CheckControl(page, kSplitPanels, true);
-      [[fallthrough]];
-    default:
-      EnableControl(page, kSplitPanels, IsDuplex(s.duplex));
-      break;
+    }
+    EnableControl(page, kSplitPanels, IsDuplex(s.duplex));
   }
   RunRibbonRules(context, copy);
   MarkCardPageChanged(page);

@@ -17,7 +17,6 @@
 #include "dialog_controls.h"
 #include "printer_queries.h"
 #include "ribbon_rules.h"
-#include "ribbon_type.h"
 #include "settings_access.h"
 #include <strsafe.h>
 
@@ -58,9 +57,8 @@ constexpr ControlText kCardPageTexts[] = {
     {kResetButton, TEXT("Reset(&R)")},
 };
 
-bool NoSplitRibbon(SHORT ribbon) {
-  return ribbon == static_cast<SHORT>(RibbonType::YMCKH) ||
-         ribbon == static_cast<SHORT>(RibbonType::K_Only);
+bool NoSplitAtInit(SHORT code) {
+  return ribbon::RowOf(code).Has(ribbon::kNoSplitAtInit);
 }
 
 // The printer driver's paper names; empty when the printer or a call fails.
@@ -242,7 +240,7 @@ int RibbonTypeFromItem(HWND page, int index) {
   WCHAR text[64] = {};
   SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
   for (int code = 0; code < kRibbonTypeCount; ++code)
-    if (lstrcmpW(RibbonTypeTable[code].name, text) == 0) return code;
+    if (lstrcmpW(RibbonTypeName(code), text) == 0) return code;
   return 0;
 }
 
@@ -267,7 +265,7 @@ void InitRibbonGroup(HWND page, SheetContext* context) {
     const int answer = QueryPrinterRibbon(copy.get(), context->PublicDm, name, context->Printer);
     if (answer == 1) {
       if (copy->AutoRbCheck == 1 && copy->Ribbon != ribbon) {
-        if (copy->Ribbon == static_cast<SHORT>(RibbonType::YMCKK)) copy->RibbonMode = 1;
+        if (ribbon::RowOf(copy->Ribbon).Has(ribbon::kSplitWhenTaken)) copy->RibbonMode = 1;
         ApplyRibbonRules(context->PublicDm, copy.get(), dm);
         SetTimer(page, kTimerSynced, 0, nullptr);
       }
@@ -286,11 +284,11 @@ void InitRibbonGroup(HWND page, SheetContext* context) {
   }
 
   for (int code = 0; code < kRibbonTypeCount; ++code)
-    if (dm->AllowedRibbonMask & (UINT64{1} << code))
-      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RibbonTypeTable[code].name));
+    if (RibbonMaskHas(dm->AllowedRibbonMask, code))
+      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RibbonTypeName(code)));
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(FindRibbonItem(page, ribbon)), 0);
 
-  if (NoSplitRibbon(ribbon) && mode == 1) {
+  if (NoSplitAtInit(ribbon) && mode == 1) {
     dm->RibbonMode = 0;
     mode = 0;
   }
@@ -358,7 +356,7 @@ void InitPrintSide(HWND page, SheetContext* context) {
     EnableControl(page, kFrontRotate, true);
     EnableControl(page, kBackRotate, true);
     EnableControl(page, kBackImageFront, true);
-    EnableControl(page, kSplitPanels, !NoSplitRibbon(ribbon));
+    EnableControl(page, kSplitPanels, !NoSplitAtInit(ribbon));
   } else {
     CheckRadioButton(page, kSimplex, kDuplex, kSimplex);
     EnableControl(page, kPrintBack, true);

@@ -156,7 +156,7 @@ void EnableGraphicsControls(HWND page, const SideSettings& block) {
   GetPrivateSetting(context, "Ribbon", &ribbon, sizeof(ribbon));
   GetPrivateSetting(context, "RibbonMode", &ribbonMode, sizeof(ribbonMode));
   const bool layer = GetRibbonLayerKind(ribbon) != -1;
-  const bool split = ribbonMode == 1 && ribbon != 1;
+  const bool split = ribbonMode == 1 && ribbon::RowOf(ribbon).black != ribbon::Black::kSecond;
   const bool userDefined = block.ColorStyle == kUserDefinedStyle;
 
   bool main = true, black = true, adjust = userDefined;

@@ -13,7 +13,6 @@
 #include "dialog_controls.h"
 #include "protected_area.h"
 #include "ribbon_rules.h"
-#include "ribbon_type.h"
 #include <strsafe.h>
 
 using namespace layer_page;
@@ -181,22 +180,17 @@ LayerSettings* EditedLayer(LayerPageKind kind, const SheetContext* context, Priv
 }
 
 LayerSettings* LayerOfPage(LayerPageKind kind, SideSettings& side, int ribbon) {
-  const int ymcksi = static_cast<int>(RibbonType::YMCKSI);
-  switch (kind) {
-    case LayerPageKind::H:
-      return RibbonLayer(side, kLayerH);
-    case LayerPageKind::I:
-      return RibbonLayer(
-          side,
-          GetRibbonLayerKind(ribbon == ymcksi ? static_cast<int>(RibbonType::YMCKI) : ribbon));
-    case LayerPageKind::S:
-      return RibbonLayer(
-          side,
-          GetRibbonLayerKind(ribbon == ymcksi ? static_cast<int>(RibbonType::YMCKS) : ribbon));
-    case LayerPageKind::F:
-      return RibbonLayer(side, GetRibbonLayerKind(ribbon));
-  }
-  return nullptr;
+  static_assert(static_cast<int>(LayerPageKind::H) == kLayerH &&
+                static_cast<int>(LayerPageKind::I) == kLayerI &&
+                static_cast<int>(LayerPageKind::S) == kLayerS &&
+                static_cast<int>(LayerPageKind::F) == kLayerF);
+  const int own = static_cast<int>(kind);
+  if (own == kLayerH) return RibbonLayer(side, kLayerH);
+  const ribbon::SpecialLayers& special = ribbon::RowOf(ribbon).special;
+  // With two special panels each page edits its own layer, when the ribbon carries it.
+  if (special.second != ribbon::kNoLayer)
+    return own == special.first || own == special.second ? RibbonLayer(side, own) : nullptr;
+  return RibbonLayer(side, special.first);
 }
 
 void LayerPageMessage(HWND page, const WCHAR* text) {

@@ -52,14 +52,12 @@ struct LayerPageEntry {
 };
 extern const LayerPageEntry kLayerPages[kLayerPageKinds];
 
-// The panels each ribbon carries, indexed by RibbonType (bit 32 H, 128 I, 1024 F, 8192 S).
-extern const DWORD kRibbonPanelBits[29];
-// The mask of a ribbon code; 0 outside the table.
+// The panels a ribbon code carries (ribbon::PanelBit); 0 outside the ribbon table.
 DWORD RibbonPanelBits(int ribbon);
 
 // The layer record a page kind edits in `side` for `ribbon`: layer 0 for the H page, the
-// ribbon's layer for the others (YMCKSI counts as YMCKI for the I page and as YMCKS for the S
-// page); null when the ribbon names no single layer.
+// ribbon's special layer for the others (under a ribbon with two, YMCKSI, the page's own
+// layer); null when the ribbon has none for the page.
 LayerSettings* LayerOfPage(LayerPageKind kind, SideSettings& side, int ribbon);
 
 // Page procedures, one per kind; lParam of WM_INITDIALOG the PROPSHEETPAGEW whose lParam is

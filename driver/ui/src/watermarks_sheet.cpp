@@ -3,21 +3,16 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include <iterator>
 #include <vector>
 
 #include "card_ribbon_page.h"
 #include "graphics_dialogs.h"
 #include "layer_page.h"
+#include "ribbon_table.h"
 #include "sheets.h"
 #include "ui_module.h"
 
 namespace {
-
-constexpr ULONG_PTR kPanelH = 0x20;
-constexpr ULONG_PTR kPanelI = 0x80;
-constexpr ULONG_PTR kPanelS = 0x2000;
-constexpr ULONG_PTR kPanelF = 0x400;
 
 bool HasLayerTemplate() {
   return ResourceLibrary &&
@@ -39,21 +34,14 @@ PROPSHEETPAGEW SheetPage(const PageEntry& entry, PageParam* param) {
 }  // namespace
 
 const LayerPageEntry kLayerPages[kLayerPageKinds] = {
-    {{kLayerPageTemplate, 143, TEXT("H layer setting"), HLayerPageProc}, kPanelH},
-    {{kLayerPageTemplate, 144, TEXT("I layer setting"), ILayerPageProc}, kPanelI},
-    {{kLayerPageTemplate, 145, TEXT("S layer setting"), SLayerPageProc}, kPanelS},
-    {{kLayerPageTemplate, 146, TEXT("F layer setting"), FLayerPageProc}, kPanelF},
-};
-
-const DWORD kRibbonPanelBits[29] = {
-    15, 15, 15, 15,  31, 47, 1039, 143, 143, 271,  8,    527,  31, 31,   31,
-    95, 31, 95, 287, 31, 31, 31,   31,  31,  8199, 8207, 8207, 8,  8335,
+    {{kLayerPageTemplate, 143, TEXT("H layer setting"), HLayerPageProc}, ribbon::kPanelH},
+    {{kLayerPageTemplate, 144, TEXT("I layer setting"), ILayerPageProc}, ribbon::kPanelI},
+    {{kLayerPageTemplate, 145, TEXT("S layer setting"), SLayerPageProc}, ribbon::kPanelS},
+    {{kLayerPageTemplate, 146, TEXT("F layer setting"), FLayerPageProc}, ribbon::kPanelF},
 };
 
 DWORD RibbonPanelBits(int ribbon) {
-  return ribbon >= 0 && ribbon < static_cast<int>(std::size(kRibbonPanelBits))
-             ? kRibbonPanelBits[ribbon]
-             : 0;
+  return ribbon::RowOf(ribbon).panels;
 }
 
 int ShowWatermarksSheet(PageParam* param, HWND parent) {

@@ -4,7 +4,7 @@
 
 #include "job/job_lifecycle.h"
 #include "panels/panel_files.h"
-#include "ribbon_type.h"
+#include "ribbon_table.h"
 #include "stream/compress.h"
 #include "stream/esc_packet.h"
 #include "stream/output.h"
@@ -26,13 +26,10 @@ struct SideOutput {
   BYTE blackIndex = 3;  // panel index of K: "Black", or "Black2"
 };
 
-bool IsRibbon(const CRibbon& job, RibbonType ribbon) {
-  return job.Doc.Ribbon == static_cast<SHORT>(ribbon);
-}
-
 class PageWriter {
  public:
-  PageWriter(CRibbon& job, int lastPage) : job_(job), lastPage_(lastPage) {}
+  PageWriter(CRibbon& job, int lastPage)
+      : job_(job), ribbon_(ribbon::RowOf(job.Doc.Ribbon)), lastPage_(lastPage) {}
 
   // Writes every side of the call; stops at the first failed write.
   void Write() {
@@ -52,9 +49,7 @@ class PageWriter {
  private:
   // The mode byte of Y, M, C and K in a two-sided job.
   BYTE SideMode() const {
-    if (job_.Doc.Duplex < 2 || IsRibbon(job_, RibbonType::YMCKH) ||
-        IsRibbon(job_, RibbonType::YMCS))
-      return 0;
+    if (job_.Doc.Duplex < 2 || ribbon_.Has(ribbon::kNoSplitInHeaders)) return 0;
     return job_.Doc.RibbonMode;
   }
 
@@ -106,7 +101,7 @@ class PageWriter {
   }
 
   void SecondSide() {
-    const bool black2 = SideMode() == 1 && IsRibbon(job_, RibbonType::YMCKK);
+    const bool black2 = SideMode() == 1 && ribbon_.black == ribbon::Black::kSecond;
     SideOutput out = {.side = &job_.BackSide,
                       .face = BYTE(job_.LastSideSent == 1 ? 1 : 2),
                       .mode = SideMode(),
@@ -144,63 +139,74 @@ class PageWriter {
     if (!ManualEjectHold()) CardEnd();
   }
 
-  // The panels of plane set s between the side's transfer packets.
+  // The panels of plane set s between the side's transfer packets, in the ribbon's order.
   bool Panels(int s, const SideOutput& out) {
-    const DocSettings& doc = job_.Doc;
     const SideSettings& side = *out.side;
-    const LONG lineCount = job_.Page.LineCount;
-    const LONG lineWidth = job_.Page.LineWidth;
-
-    // YMCK-Half sends only the printed colour lines; the file's rows run opposite to the
-    // printer's line numbers.
-    RECT colourArea = {.left = 0, .top = 0, .right = lineWidth, .bottom = lineCount};
-    LONGLONG colourOffset = 0;
-    if (s == 0 && IsRibbon(job_, RibbonType::YMCK_Half)) {
-      colourOffset = LONGLONG{lineWidth} * job_.FirstPrintedLine;
-      colourArea.top = lineCount - job_.LastPrintedLine;
-      colourArea.bottom = lineCount - job_.FirstPrintedLine;
-    }
-    const RECT fullArea = {.left = 0, .top = 0, .right = lineWidth, .bottom = lineCount};
-    const bool special = side.SpecialPanelsOn != 0;
-
     if (side.TransferMode == 1) {
       WritePacketT(job_, 1);
       WritePacketR(job_, 1);
     }
-    static constexpr int kYmc[3] = {0, 1, 2};
-    static constexpr int kCmy[3] = {2, 1, 0};
+    for (const ribbon::Panel panel : ribbon_.order)
+      if (!SendPanel(panel, s, out)) return false;
+    if (!WritePacketT(job_, 0)) return false;
+    if (side.TransferMode == 2) {
+      WritePacketR(job_, 1);
+      WritePacketT(job_, 1);
+    }
+    return true;
+  }
+
+  // The used planes of one step of the panel order; special planes only while the side has its
+  // special panels on.
+  bool SendPanel(ribbon::Panel panel, int s, const SideOutput& out) {
+    const DocSettings& doc = job_.Doc;
     const Compression compression =
         doc.CompressData ? Compression::kWhenShorter : Compression::kNone;
-    for (int plane : doc.ColorOrder ? kCmy : kYmc) {
+    const RECT fullArea = {
+        .left = 0, .top = 0, .right = job_.Page.LineWidth, .bottom = job_.Page.LineCount};
+    const LONGLONG rows = job_.RowsWritten;
+    const bool special = out.side->SpecialPanelsOn != 0;
+    const DWORD* used = job_.PlaneUsed[s];
+    switch (panel) {
+      case ribbon::Panel::kColours:
+        return Colours(s, out, compression);
+      case ribbon::Panel::kBlack:
+        return !used[3] ||
+               SendPlane(s, 3, out.blackIndex, out, fullArea, 0, rows, out.mode, compression);
+      case ribbon::Panel::kSpecial:
+        return !special || !used[4] ||
+               SendPlane(s, 4, 5, out, fullArea, 0, rows, doc.RibbonMode, compression);
+      case ribbon::Panel::kSpecialRaw:
+        return !special || !used[4] ||
+               SendPlane(s, 4, 5, out, fullArea, 0, rows, doc.RibbonMode, Compression::kNone);
+      case ribbon::Panel::kSecondSpecial:
+        return !special || !used[5] ||
+               SendPlane(s, 5, 6, out, fullArea, 0, rows, doc.RibbonMode, compression);
+    }
+    return true;
+  }
+
+  // Y, M and C in the colour order. A ribbon that prints only the printed colour lines sends
+  // those of the page; the file's rows run opposite to the printer's line numbers.
+  bool Colours(int s, const SideOutput& out, Compression compression) {
+    const LONG lineCount = job_.Page.LineCount;
+    const LONG lineWidth = job_.Page.LineWidth;
+    RECT colourArea = {.left = 0, .top = 0, .right = lineWidth, .bottom = lineCount};
+    LONGLONG colourOffset = 0;
+    if (s == 0 && ribbon_.printedLinesOnly) {
+      colourOffset = LONGLONG{lineWidth} * job_.FirstPrintedLine;
+      colourArea.top = lineCount - job_.LastPrintedLine;
+      colourArea.bottom = lineCount - job_.FirstPrintedLine;
+    }
+    static constexpr int kYmc[3] = {0, 1, 2};
+    static constexpr int kCmy[3] = {2, 1, 0};
+    for (int plane : job_.Doc.ColorOrder ? kCmy : kYmc) {
       if (!job_.PlaneUsed[s][plane]) continue;
       const LONGLONG rows =
           colourArea.bottom > colourArea.top ? colourArea.bottom - colourArea.top : 0;
       if (!SendPlane(s, plane, static_cast<BYTE>(plane), out, colourArea, colourOffset, rows,
                      out.mode, compression))
         return false;
-    }
-    const LONGLONG rows = job_.RowsWritten;
-    if ((IsRibbon(job_, RibbonType::YMCFK) || IsRibbon(job_, RibbonType::YMCSK)) && special &&
-        job_.PlaneUsed[s][4] &&
-        !SendPlane(s, 4, 5, out, fullArea, 0, rows, doc.RibbonMode, Compression::kNone))
-      return false;
-    if (job_.PlaneUsed[s][3] &&
-        !SendPlane(s, 3, out.blackIndex, out, fullArea, 0, rows, out.mode, compression))
-      return false;
-    const bool specialAfterBlack =
-        IsRibbon(job_, RibbonType::YMCKH) || IsRibbon(job_, RibbonType::YMCKI) ||
-        IsRibbon(job_, RibbonType::YMCS) || IsRibbon(job_, RibbonType::YMCKS) ||
-        IsRibbon(job_, RibbonType::YMCKSI);
-    if (specialAfterBlack && special && job_.PlaneUsed[s][4] &&
-        !SendPlane(s, 4, 5, out, fullArea, 0, rows, doc.RibbonMode, compression))
-      return false;
-    if (IsRibbon(job_, RibbonType::YMCKSI) && special && job_.PlaneUsed[s][5] &&
-        !SendPlane(s, 5, 6, out, fullArea, 0, rows, doc.RibbonMode, compression))
-      return false;
-    if (!WritePacketT(job_, 0)) return false;
-    if (side.TransferMode == 2) {
-      WritePacketR(job_, 1);
-      WritePacketT(job_, 1);
     }
     return true;
   }
@@ -240,6 +246,7 @@ class PageWriter {
   }
 
   CRibbon& job_;
+  const ribbon::Row& ribbon_;
   const int lastPage_;
 };
 

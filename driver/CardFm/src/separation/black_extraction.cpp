@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ribbon_type.h"
+#include "ribbon_table.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ BlackExtraction::BlackExtraction(const CRibbon& job, const SideSettings& side)
     : levelR_(side.BlackLevelR),
       levelG_(side.BlackLevelG),
       levelB_(side.BlackLevelB),
-      noK_(job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCS)),
+      noK_(ribbon::RowOf(job.Doc.Ribbon).black == ribbon::Black::kNone),
       kOnly_(side.BlackSettingsOn != 0 && side.BlackMethodKOnly != 0),
       cmyAndK_(side.BlackSettingsOn != 0 && side.BlackMethodCmyK != 0),
       settingsOff_(side.BlackSettingsOn == 0),
-      duplexYmck_(job.Doc.RibbonMode == 1 &&
-                  job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCK) && job.Doc.Duplex >= 2) {
+      splitComposite_(job.Doc.RibbonMode == 1 && job.Doc.Duplex >= 2 &&
+                      ribbon::RowOf(job.Doc.Ribbon).Has(ribbon::kSplitFrontComposite)) {
   const int scale = job.Doc.Resolution / 600;
   blackArea_ = Place(side.BlackArea, scale, job.Page);
   for (int k = 0; k < 3; ++k)
@@ -71,7 +71,7 @@ Inks BlackExtraction::Separate(const StripView& strip, UINT32 r, INT64 p, UINT32
   if (o >= kNonKPixel) return kComposite;
   if (kOnly_) {
     // A kind that drew here and keeps its black composite.
-    if ((o & kObjectKinds & (o >> 4)) != 0 || duplexYmck_) return kComposite;
+    if ((o & kObjectKinds & (o >> 4)) != 0 || splitComposite_) return kComposite;
     return KBorder(strip, r, x);
   }
   if (cmyAndK_) return kBoth;

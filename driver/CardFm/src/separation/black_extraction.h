@@ -61,11 +61,11 @@ class BlackExtraction {
   Inks KBorder(const StripView& strip, UINT32 r, UINT32 x) const;
 
   int levelR_, levelG_, levelB_;
-  bool noK_;          // the ribbon has no K panel
-  bool kOnly_;        // black settings on, K only
-  bool cmyAndK_;      // black settings on, CMY and K
-  bool settingsOff_;  // black settings off
-  bool duplexYmck_;   // a two-sided YMCK job in ribbon mode 1 keeps black composite
+  bool noK_;             // the ribbon has no K panel
+  bool kOnly_;           // black settings on, K only
+  bool cmyAndK_;         // black settings on, CMY and K
+  bool settingsOff_;     // black settings off
+  bool splitComposite_;  // a split two-sided job whose ribbon keeps black composite
   PageArea blackArea_;
   PageArea noBlack_[3];
   int noBlackCount_ = 0;

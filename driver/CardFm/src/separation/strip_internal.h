@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "job/job_record.h"
+#include "ribbon_table.h"
 
 struct Strip {
   const BYTE* rows;
@@ -29,10 +30,8 @@ struct Overlays {
   RowOverlays Row(const CRibbon& job, UINT32 p) const;
 };
 
-// Which special panel replaces the others where it prints: the I panel of YMCKI replaces
-// colour and K, that of YMCKSI colour, K and the S panel.
-enum class Replacing { None, FirstReplacesInks, SecondReplacesAll };
-
+// The ribbon's rule of which special plane replaces the others where it prints.
+using ribbon::Replacing;
 Replacing ReplacingRule(const CRibbon& job);
 
 enum class PlaneRows { All, KAndSpecial };

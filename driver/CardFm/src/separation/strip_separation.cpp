@@ -6,32 +6,11 @@
 
 #include "format_library.h"
 #include "job/job_map.h"
-#include "ribbon_type.h"
+#include "ribbon_table.h"
 #include "separation/strip_internal.h"
 #include "layer_panels/layer_panels.h"
 
 namespace {
-
-// Layers of the special planes P and Q by ribbon; kLayerCount where the ribbon has none.
-struct SpecialLayers {
-  RibbonType ribbon;
-  int first, second;
-};
-constexpr SpecialLayers kSpecialLayers[] = {
-    {.ribbon = RibbonType::YMCKH, .first = kLayerH, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCFK, .first = kLayerF, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCKI, .first = kLayerI, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCS, .first = kLayerS, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCSK, .first = kLayerS, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCKS, .first = kLayerS, .second = kLayerCount},
-    {.ribbon = RibbonType::YMCKSI, .first = kLayerS, .second = kLayerI},
-};
-
-const SpecialLayers* SpecialLayersOf(SHORT ribbon) {
-  for (const SpecialLayers& row : kSpecialLayers)
-    if (static_cast<SHORT>(row.ribbon) == ribbon) return &row;
-  return nullptr;
-}
 
 // The odd page of a card whose two pages go out together waits in plane set 1.
 int PlaneSetOf(const CRibbon& job) {
@@ -59,11 +38,10 @@ bool FitsPage(const CRibbon& job, const SideSettings& side, const BYTE* rows, UI
 // Builds the special planes the ribbon carries; false when one cannot be built.
 bool BuildSpecialPlanes(CRibbon& job, const SideSettings& side, Overlays& overlays) {
   if (side.SpecialPanelsOn == 0) return true;
-  const SpecialLayers* layers = SpecialLayersOf(job.Doc.Ribbon);
-  if (layers == nullptr) return true;
-  const int layerOf[2] = {layers->first, layers->second};
+  const ribbon::SpecialLayers& layers = ribbon::RowOf(job.Doc.Ribbon).special;
+  const int layerOf[2] = {layers.first, layers.second};
   for (int k = 0; k < 2; ++k) {
-    if (layerOf[k] == kLayerCount) continue;
+    if (layerOf[k] == ribbon::kNoLayer) continue;
     std::vector<BYTE>& plane = job.Separation.special[k];
     switch (BuildSpecialPanelPlane(job, layerOf[k], side, overlays.mask, plane)) {
       case SpecialPlane::Absent:
@@ -96,9 +74,7 @@ RowOverlays Overlays::Row(const CRibbon& job, UINT32 p) const {
 }
 
 Replacing ReplacingRule(const CRibbon& job) {
-  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKI)) return Replacing::FirstReplacesInks;
-  if (job.Doc.Ribbon == static_cast<SHORT>(RibbonType::YMCKSI)) return Replacing::SecondReplacesAll;
-  return Replacing::None;
+  return ribbon::RowOf(job.Doc.Ribbon).replacing;
 }
 
 PlaneRowBatch::PlaneRowBatch(CRibbon& job, PlaneRows which, int planeSet)

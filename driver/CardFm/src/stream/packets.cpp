@@ -4,6 +4,9 @@
 #include "stream/output.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "ribbon_table.h"
 
 namespace {
 
@@ -45,32 +48,26 @@ int WriteFixed(CRibbon& job, BYTE command, BYTE flag = 0, BYTE parameter = 0) {
   return WriteFixed(job, command, flag, parameter, {});
 }
 
-struct PanelNameRow {
-  SHORT ribbon;
-  const char* name;
-};
-
-// Name of panel index 5 by ribbon.
-constexpr PanelNameRow kSpecialPanelNames[] = {
-    {.ribbon = 5, .name = "HeatSeal"}, {.ribbon = 6, .name = "Fluor"},
-    {.ribbon = 7, .name = "Interval"}, {.ribbon = 24, .name = "Silver"},
-    {.ribbon = 25, .name = "Silver"},  {.ribbon = 26, .name = "Silver"},
-    {.ribbon = 28, .name = "Silver"},
-};
-
 constexpr const char* kColourPanelNames[] = {"Yellow", "Magenta", "Cyan", "Black", "Black2"};
+
+// Special panels are named by their layer, in LayerIndex order.
+constexpr const char* kLayerPanelNames[kLayerCount] = {"HeatSeal", "Interval", "Silver", "Fluor"};
+
+const char* LayerPanelName(int layer) {
+  return layer >= 0 && layer < kLayerCount ? kLayerPanelNames[layer] : "";
+}
 
 }  // namespace
 
 void PanelName(BYTE panelIndex, SHORT ribbonType, CHAR name[8]) {
+  const ribbon::SpecialLayers& special = ribbon::RowOf(ribbonType).special;
   const char* text = "";
   if (panelIndex < std::size(kColourPanelNames)) {
     text = kColourPanelNames[panelIndex];
   } else if (panelIndex == 5) {
-    for (const PanelNameRow& row : kSpecialPanelNames)
-      if (row.ribbon == ribbonType) text = row.name;
-  } else if (panelIndex == 6 && ribbonType == 28) {
-    text = "Interval";
+    text = LayerPanelName(special.first);
+  } else if (panelIndex == 6) {
+    text = LayerPanelName(special.second);
   }
   std::memset(name, 0, 8);
   std::memcpy(name, text, std::strlen(text));
