@@ -7,6 +7,9 @@
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
 
+#include "unique_handle.h"
+#include "unique_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,20 +26,20 @@ std::vector<uint8_t> FileBytes(const char* path) {
 TEST(FormatEndToEnd, TwoSidedCopiesMakeTheStandInsStream) {
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({});
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr));
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr,
                       .pDatatype = nullptr};
-  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
-  HMODULE module = LoadLibraryW(TEXT("TLV820FM.dll"));
-  ASSERT_NE(module, nullptr) << GetLastError();
+  ASSERT_NE(StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  UniqueModule module(LoadLibraryW(TEXT("TLV820FM.dll")));
+  ASSERT_TRUE(module) << GetLastError();
   FormatCalls fm;
-  ASSERT_TRUE(fm.Bind(module));
-  EXPECT_EQ(RunTwoSidedJob(fm, printer, TEXT("V820")), 0);
+  ASSERT_TRUE(fm.Bind(module.Get()));
+  EXPECT_EQ(RunTwoSidedJob(fm, printer.Get(), TEXT("V820")), 0);
   // The spooler hands the job to its port when the document ends, as on Windows.
-  EXPECT_TRUE(EndDocPrinter(printer));
-  ClosePrinter(printer);
-  FreeLibrary(module);
+  EXPECT_TRUE(EndDocPrinter(printer.Get()));
+  printer.Reset();
+  module.Reset();
 
   const std::vector<uint8_t> ours = winplat::testing::PrinterOutput(TEXT("V820"));
   const std::vector<uint8_t> reference = FileBytes(REFERENCE_STREAM);

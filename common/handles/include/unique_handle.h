@@ -1,11 +1,14 @@
 // Owners of the system's handles: a handle kind is a traits class naming its type, its invalid
 // value and its close call, so that every path out of a scope releases what it opened.
-//   UniqueHandle<Traits>  owns one handle; moves, never copies
+//   UniqueHandle<Traits>  owns one handle; moves, never copies; CloseHeld releases a handle
+//                         that a plain record or global holds
 //   Unique*               the kinds that need no header beyond windows.h; printers, sockets
 //                         and device-information sets have headers of their own
 #pragma once
 
 #include <windows.h>
+
+#include <utility>
 
 template <class Traits>
 class UniqueHandle {
@@ -42,6 +45,12 @@ class UniqueHandle {
     return &handle_;
   }
 
+  // Closes the handle a plain variable holds (a copyable record's field, a module's global),
+  // if it holds one, and leaves `empty` in its place.
+  static void CloseHeld(Type& handle, Type empty = Traits::Invalid()) {
+    UniqueHandle(std::exchange(handle, empty)).Reset();
+  }
+
  private:
   Type handle_ = Traits::Invalid();
 };
@@ -64,10 +73,14 @@ struct FileHandleTraits : KernelHandleTraits {
 };
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 
+// SetupDiOpenClassRegKeyExW returns INVALID_HANDLE_VALUE on failure, RegOpenKeyExW leaves NULL;
+// neither is closed.
 struct RegistryKeyTraits {
   using Type = HKEY;
   static Type Invalid() { return nullptr; }
-  static bool IsValid(Type key) { return key != nullptr; }
+  static bool IsValid(Type key) {
+    return key != nullptr && key != static_cast<Type>(INVALID_HANDLE_VALUE);
+  }
   static void Close(Type key) { RegCloseKey(key); }
 };
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;

@@ -1,5 +1,5 @@
-// The owner of a WinSock socket, and WinSock started for a scope. winsock2.h comes before
-// windows.h, as Windows needs: include this header first.
+// The owners of a WinSock socket and a WinSock event, and WinSock started for a scope.
+// winsock2.h comes before windows.h, as Windows needs: include this header first.
 #pragma once
 
 #include <winsock2.h>
@@ -14,6 +14,15 @@ struct SocketTraits {
   static void Close(Type socket) { closesocket(socket); }
 };
 using UniqueSocket = UniqueHandle<SocketTraits>;
+
+// A WinSock event object (WSACreateEvent, which returns WSA_INVALID_EVENT on failure).
+struct WsaEventTraits {
+  using Type = WSAEVENT;
+  static Type Invalid() { return WSA_INVALID_EVENT; }
+  static bool IsValid(Type event) { return event != WSA_INVALID_EVENT; }
+  static void Close(Type event) { WSACloseEvent(event); }
+};
+using UniqueWsaEvent = UniqueHandle<WsaEventTraits>;
 
 // WinSock started for as long as the object lives.
 class WinsockSession {

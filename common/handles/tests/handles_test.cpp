@@ -6,6 +6,7 @@
 
 #include "critical_section.h"
 #include "unique_handle.h"
+#include "unique_printer.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool IsOpen(HANDLE handle) {
   return WaitForSingleObject(handle, 0) != WAIT_FAILED;
 }
 
-TEST(UniqueHandleTest, ClosesAtTheEndOfItsScopeAndOnReset) {
+TEST(UniqueHandleTest, ClosesAtTheEndOfItsScopeOnResetAndForAPlainHolder) {
   HANDLE raw = nullptr;
   {
     UniqueEvent event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -29,6 +30,14 @@ TEST(UniqueHandleTest, ClosesAtTheEndOfItsScopeAndOnReset) {
   event.Reset();
   EXPECT_FALSE(event);
   EXPECT_FALSE(IsOpen(raw));
+
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  raw = held;
+  UniqueEvent::CloseHeld(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(IsOpen(raw));
+  UniqueEvent::CloseHeld(held);  // holds nothing: nothing is closed
+  EXPECT_EQ(held, nullptr);
 }
 
 TEST(UniqueHandleTest, AMoveHandsTheHandleOverAndReleaseGivesItUp) {
@@ -50,6 +59,10 @@ TEST(UniqueHandleTest, AMoveHandsTheHandleOverAndReleaseGivesItUp) {
 TEST(UniqueHandleTest, FailedCreatesAreNotHeld) {
   EXPECT_FALSE(UniqueKernelHandle(nullptr));
   EXPECT_FALSE(UniqueKernelHandle(INVALID_HANDLE_VALUE));
+  // What a failed SetupDiOpenClassRegKeyExW returns.
+  EXPECT_FALSE(UniqueRegistryKey(static_cast<HKEY>(INVALID_HANDLE_VALUE)));
+  // What the package's openers give for a printer they could not open.
+  EXPECT_FALSE(UniquePrinterHandle(INVALID_HANDLE_VALUE));
   UniqueFileHandle file(CreateFileW(TEXT("C:\\no such folder\\file"), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
   EXPECT_FALSE(file);

@@ -1,5 +1,7 @@
 #include "account_word.h"
 
+#include "unique_handle.h"
+
 #include <cstring>
 
 namespace printercomm {
@@ -7,15 +9,14 @@ namespace printercomm {
 std::array<char, 6> ReadAccountWord() {
   std::array<char, 6> word{};
   std::memcpy(word.data(), kFactoryAccountWord, std::strlen(kFactoryAccountWord));
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAccountWordKey, 0, KEY_QUERY_VALUE, &key) !=
+  UniqueRegistryKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAccountWordKey, 0, KEY_QUERY_VALUE, key.Put()) !=
       ERROR_SUCCESS)
     return word;
   WCHAR text[16] = {};
   DWORD type = 0, size = sizeof text - sizeof(WCHAR);
-  LSTATUS status =
-      RegQueryValueExW(key, kAccountWordValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
+  const LSTATUS status = RegQueryValueExW(key.Get(), kAccountWordValue, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(text), &size);
   if (status != ERROR_SUCCESS || type != REG_SZ) return word;
   std::array<char, 6> stored{};
   size_t n = 0;

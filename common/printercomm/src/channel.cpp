@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace printercomm {
 
@@ -22,16 +23,14 @@ int DeliverReply(const BYTE* received, DWORD count, BYTE** reply, DWORD* replyLe
 }
 
 OVERLAPPED* PrinterPort::UsbRecord() {
-  if (usb_overlapped_) return usb_overlapped_;
-  auto* record = new (std::nothrow) OVERLAPPED{};
+  if (usb_overlapped_) return usb_overlapped_.get();
+  std::unique_ptr<OVERLAPPED> record(new (std::nothrow) OVERLAPPED{});
   if (!record) return nullptr;
-  record->hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!record->hEvent) {
-    delete record;
-    return nullptr;
-  }
-  usb_overlapped_ = record;
-  return record;
+  usb_event_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!usb_event_) return nullptr;
+  record->hEvent = usb_event_.Get();
+  usb_overlapped_ = std::move(record);
+  return usb_overlapped_.get();
 }
 
 void PrinterPort::FreeUsbRecord(HANDLE file) {
@@ -40,22 +39,21 @@ void PrinterPort::FreeUsbRecord(HANDLE file) {
     // A cancelled request may still write its record: it is freed once the request ends.
     CancelIo(file);
     DWORD count = 0;
-    GetOverlappedResult(file, usb_overlapped_, &count, TRUE);
+    GetOverlappedResult(file, usb_overlapped_.get(), &count, TRUE);
   }
-  CloseHandle(usb_overlapped_->hEvent);
-  delete usb_overlapped_;
-  usb_overlapped_ = nullptr;
+  usb_overlapped_.reset();
+  usb_event_.Reset();
 }
 
 int PrinterPort::Close(HANDLE* handle, PortKind kind, int networkFlag) {
   if (!handle) return 0;
   switch (kind) {
-    case PortKindUsb:
+    case PortKindUsb: {
       if (IsInvalidHandle(*handle)) return 0;
-      FreeUsbRecord(*handle);
-      CloseHandle(*handle);
-      *handle = INVALID_HANDLE_VALUE;
+      const UniqueFileHandle file(std::exchange(*handle, INVALID_HANDLE_VALUE));
+      FreeUsbRecord(file.Get());
       return 1;
+    }
     case PortKindTcpIp:
       if (networkFlag) {
         network_.CloseSocket();

@@ -58,15 +58,16 @@ bool HidDevice::Open(const WCHAR* path, bool read, bool write, bool overlapped, 
     access = GENERIC_READ | GENERIC_WRITE;
     flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED;
     overlapped_ = true;
-    transfer_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    transfer_event_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   }
-  handle_ = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (handle_ == INVALID_HANDLE_VALUE || (kVariant != Variant::PlugIn && !transfer_event_)) {
+  handle_.Reset(CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!handle_ || (kVariant != Variant::PlugIn && !transfer_event_)) {
     Close();
     return false;
   }
   attributes_.Size = sizeof attributes_;
-  if (!HidD_GetPreparsedData(handle_, &preparsed_) || !HidD_GetAttributes(handle_, &attributes_) ||
+  if (!HidD_GetPreparsedData(handle_.Get(), &preparsed_) ||
+      !HidD_GetAttributes(handle_.Get(), &attributes_) ||
       HidP_GetCaps(preparsed_, &caps_) != HIDP_STATUS_SUCCESS) {
     Close();
     return false;
@@ -132,26 +133,25 @@ bool HidDevice::LoadCapsTables() {
 }
 
 void HidDevice::CloseHandleOnly() {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
-  if (transfer_event_) CloseHandle(transfer_event_);
-  transfer_event_ = nullptr;
+  handle_.Reset();
+  transfer_event_.Reset();
 }
 
 bool HidDevice::TransferReport(bool write, BYTE* report, DWORD length) {
   if (!isOpen()) return false;
   OVERLAPPED record{};
-  record.hEvent = transfer_event_;
+  record.hEvent = transfer_event_.Get();
   DWORD done = 0;
-  const BOOL completed = write ? WriteFile(handle_, report, length, &done, &record)
-                               : ReadFile(handle_, report, length, &done, &record);
+  const HANDLE file = handle_.Get();
+  const BOOL completed = write ? WriteFile(file, report, length, &done, &record)
+                               : ReadFile(file, report, length, &done, &record);
   if (completed) return true;
   if (GetLastError() != ERROR_IO_PENDING || !transfer_event_) return false;
-  if (WaitForSingleObject(transfer_event_, kHidTransferWaitMs) == WAIT_OBJECT_0)
-    return GetOverlappedResult(handle_, &record, &done, FALSE) != FALSE;
+  if (WaitForSingleObject(transfer_event_.Get(), kHidTransferWaitMs) == WAIT_OBJECT_0)
+    return GetOverlappedResult(file, &record, &done, FALSE) != FALSE;
   // Given up: the request ends before its record and report go out of use.
-  CancelIo(handle_);
-  GetOverlappedResult(handle_, &record, &done, TRUE);
+  CancelIo(file);
+  GetOverlappedResult(file, &record, &done, TRUE);
   return false;
 }
 

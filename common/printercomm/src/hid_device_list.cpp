@@ -2,6 +2,7 @@
 
 #include "byte_order.h"
 #include "printercomm/variant.h"
+#include "unique_device_info.h"
 
 #include <setupapi.h>
 
@@ -24,30 +25,26 @@ class InterfaceSet {
  public:
   InterfaceSet() {
     HidD_GetHidGuid(&guid_);
-    set_ = SetupDiGetClassDevsW(&guid_, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    set_.Reset(
+        SetupDiGetClassDevsW(&guid_, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT));
   }
-  ~InterfaceSet() {
-    if (valid()) SetupDiDestroyDeviceInfoList(set_);
-  }
-  InterfaceSet(const InterfaceSet&) = delete;
-  InterfaceSet& operator=(const InterfaceSet&) = delete;
-  bool valid() const { return set_ != INVALID_HANDLE_VALUE; }
+  bool valid() const { return static_cast<bool>(set_); }
 
   enum class Next { Path, Skip, End, OutOfMemory };
   // The interface path of member index.
   Next PathAt(DWORD index, WideString* path) {
     SP_DEVICE_INTERFACE_DATA data{};
     data.cbSize = sizeof data;
-    if (!SetupDiEnumDeviceInterfaces(set_, nullptr, &guid_, index, &data))
+    if (!SetupDiEnumDeviceInterfaces(set_.Get(), nullptr, &guid_, index, &data))
       return GetLastError() == ERROR_NO_MORE_ITEMS ? Next::End : Next::Skip;
     DWORD size = 0;
-    SetupDiGetDeviceInterfaceDetailW(set_, &data, nullptr, 0, &size, nullptr);
+    SetupDiGetDeviceInterfaceDetailW(set_.Get(), &data, nullptr, 0, &size, nullptr);
     if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return Next::Skip;
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]());
     if (!buffer) return Next::OutOfMemory;
     auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.get());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    if (!SetupDiGetDeviceInterfaceDetailW(set_, &data, detail, size, nullptr, nullptr))
+    if (!SetupDiGetDeviceInterfaceDetailW(set_.Get(), &data, detail, size, nullptr, nullptr))
       return Next::Skip;
     const auto* text = reinterpret_cast<const WCHAR*>(
         buffer.get() + offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath));
@@ -60,7 +57,7 @@ class InterfaceSet {
 
  private:
   GUID guid_{};
-  HDEVINFO set_ = INVALID_HANDLE_VALUE;
+  UniqueDeviceInfoSet set_;
 };
 
 }  // namespace

@@ -80,30 +80,24 @@ bool MatchEchoReply(const BYTE* datagram, int length, WORD identifier, WORD sequ
 }
 
 IcmpEchoClient::IcmpEchoClient() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(1, 1), &data) != 0) {
+  if (!winsock_.Started()) {
     std::printf("WSAStartup() failed: %d\n", static_cast<int>(GetLastError()));
     return;
   }
-  started_ = true;
-  event_ = WSACreateEvent();
+  event_.Reset(WSACreateEvent());
   identifier_ = GetCurrentProcessId();
-  socket_ = WSASocketW(AF_INET, SOCK_RAW, IPPROTO_ICMP, nullptr, 0, 0);
-  if (socket_ == INVALID_SOCKET) {
+  socket_.Reset(WSASocketW(AF_INET, SOCK_RAW, IPPROTO_ICMP, nullptr, 0, 0));
+  if (!socket_) {
     if constexpr (kVariant != Variant::PlugIn)
       std::fprintf(stderr, "WSASocket() failed:%d\n", WSAGetLastError());
     return;
   }
-  if (event_ == WSA_INVALID_EVENT || WSAEventSelect(socket_, event_, FD_READ) == SOCKET_ERROR)
-    return;
+  if (!event_ || WSAEventSelect(socket_.Get(), event_.Get(), FD_READ) == SOCKET_ERROR) return;
   request_ = new (std::nothrow) BYTE[kRequestSize];
   ready_ = request_ != nullptr;
 }
 
 IcmpEchoClient::~IcmpEchoClient() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
-  if (started_) WSACleanup();
   delete[] request_;
 }
 
@@ -116,22 +110,23 @@ int IcmpEchoClient::Ping(ULONG address, EchoResult* result) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
-  if (sendto(socket_, reinterpret_cast<const char*>(request_), kRequestSize, 0,
+  if (sendto(socket_.Get(), reinterpret_cast<const char*>(request_), kRequestSize, 0,
              reinterpret_cast<const sockaddr*>(&to), sizeof to) == SOCKET_ERROR)
     return 0;
   if (!result) return 1;
   BYTE reply[kReceiveSize];
+  const WSAEVENT event = event_.Get();
   while (GetTimestampMs() - t0 < kReplyLimitMs) {
-    if (WSAWaitForMultipleEvents(1, &event_, FALSE, kWaitSliceMs, FALSE) != WSA_WAIT_EVENT_0)
+    if (WSAWaitForMultipleEvents(1, &event, FALSE, kWaitSliceMs, FALSE) != WSA_WAIT_EVENT_0)
       continue;
     WSANETWORKEVENTS events{};
-    if (WSAEnumNetworkEvents(socket_, event_, &events) == SOCKET_ERROR ||
+    if (WSAEnumNetworkEvents(socket_.Get(), event, &events) == SOCKET_ERROR ||
         !(events.lNetworkEvents & FD_READ))
       continue;
     const DWORD t1 = GetTimestampMs();
     sockaddr_in from{};
     int fromLength = sizeof from;
-    int n = recvfrom(socket_, reinterpret_cast<char*>(reply), sizeof reply, 0,
+    int n = recvfrom(socket_.Get(), reinterpret_cast<char*>(reply), sizeof reply, 0,
                      reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n != SOCKET_ERROR && MatchEchoReply(reply, n, identifier, sequence, t1, result)) return 1;
   }

@@ -26,9 +26,11 @@ DWORD PrinterPort::UsbIdentityRequest(HANDLE file, BYTE* block, DWORD size) {
   if (IsInvalidHandle(file)) return 0;
   // The plug-ins use a record of their own for the one request; the others renew the port's.
   OVERLAPPED own{};
+  UniqueEvent ownEvent;
   OVERLAPPED* record = &own;
   if constexpr (kVariant == Variant::PlugIn) {
-    own.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ownEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    own.hEvent = ownEvent.Get();
   } else {
     FreeUsbRecord(file);
     record = UsbRecord();
@@ -51,7 +53,6 @@ DWORD PrinterPort::UsbIdentityRequest(HANDLE file, BYTE* block, DWORD size) {
     DWORD ignored = 0;
     GetOverlappedResult(file, record, &ignored, TRUE);
   }
-  if (record == &own) CloseHandle(own.hEvent);
   return count;
 }
 

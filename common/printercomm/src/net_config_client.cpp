@@ -65,17 +65,10 @@ bool IsFramedNetConfigPacket(const BYTE* packet, DWORD length) {
          packet[length - 1] == NetConfigChecksum(packet, length);
 }
 
-void NetConfigClient::SpinLock::Lock() {
-  while (InterlockedExchange(&word_, 1) == 1) Sleep(5);
-}
-
-void NetConfigClient::SpinLock::Unlock() { InterlockedExchange(&word_, 0); }
-
-NetConfigClient::NetConfigClient() { InitializeCriticalSection(&send_lock_); }
+NetConfigClient::NetConfigClient() = default;
 
 NetConfigClient::~NetConfigClient() {
   CloseSocket();
-  DeleteCriticalSection(&send_lock_);
 }
 
 bool NetConfigClient::SetTargetAddress(const char* address) {
@@ -91,24 +84,21 @@ void NetConfigClient::SetLocalAddress(const char* address) {
 }
 
 void NetConfigClient::SetIdle() {
-  idle_lock_.Lock();
+  ScopedLock lock(lock_);
   idle_ = true;
-  idle_lock_.Unlock();
 }
 
 bool NetConfigClient::IsIdle() {
-  idle_lock_.Lock();
-  bool idle = idle_;
-  idle_lock_.Unlock();
-  return idle;
+  ScopedLock lock(lock_);
+  return idle_;
 }
 
 bool NetConfigClient::Begin() {
-  idle_lock_.Lock();
-  bool was_idle = idle_;
-  idle_ = false;
-  idle_lock_.Unlock();
-  if (!was_idle) return false;
+  {
+    ScopedLock lock(lock_);
+    if (!idle_) return false;
+    idle_ = false;
+  }
   // The last search's thread has gone idle; it is joined before its socket is reused.
   JoinReceiveThread();
   return true;
@@ -117,15 +107,12 @@ bool NetConfigClient::Begin() {
 void NetConfigClient::JoinReceiveThread() {
   if (!receive_thread_) return;
   InterlockedExchange(&stop_thread_, 1);
-  if (receive_event_) WSASetEvent(receive_event_);
-  WaitForSingleObject(receive_thread_, INFINITE);
-  CloseHandle(receive_thread_);
-  receive_thread_ = nullptr;
+  if (receive_event_) WSASetEvent(receive_event_.Get());
+  WaitForSingleObject(receive_thread_.Get(), INFINITE);
+  receive_thread_.Reset();
   InterlockedExchange(&stop_thread_, 0);
-  if (receive_event_) WSACloseEvent(receive_event_);
-  receive_event_ = nullptr;
-  if (thread_start_event_) CloseHandle(thread_start_event_);
-  thread_start_event_ = nullptr;
+  receive_event_.Reset();
+  thread_start_event_.Reset();
 }
 
 void NetConfigClient::CloseSocket() {
@@ -135,29 +122,22 @@ void NetConfigClient::CloseSocket() {
 }
 
 void NetConfigClient::CloseSocketOnly() {
-  if (!socket_closed_) {
-    closesocket(socket_);
-    WSACleanup();
-    socket_ = INVALID_SOCKET;
-    socket_closed_ = true;
-  }
+  socket_.Reset();
+  winsock_.reset();
   send_buffer_.clear();
   reply_buffer_.clear();
   reply_length_ = 0;
-  queue_lock_.Lock();
+  ScopedLock lock(lock_);
   queue_.clear();
-  queue_lock_.Unlock();
 }
 
 bool NetConfigClient::OpenSocket() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) return false;
-  socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (socket_ == INVALID_SOCKET) {
-    WSACleanup();
+  winsock_.emplace(MAKEWORD(2, 0));
+  if (winsock_->Started()) socket_.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  if (!socket_) {
+    winsock_.reset();
     return false;
   }
-  socket_closed_ = false;
   std::memset(&target_, 0, sizeof target_);
   target_.sin_family = AF_INET;
   target_.sin_port = htons(kNetConfigPort);
@@ -176,27 +156,26 @@ bool NetConfigClient::OpenSocket() {
       sockaddr_in local{};
       local.sin_family = AF_INET;
       local.sin_addr.s_addr = inet_addr(local_address_);
-      if (bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
+      if (bind(socket_.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
         CloseSocketOnly();
         return false;
       }
     }
     BOOL on = TRUE;
-    setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(socket_.Get(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
+               sizeof on);
   }
   u_long nonBlocking = 1;
-  ioctlsocket(socket_, FIONBIO, &nonBlocking);
+  ioctlsocket(socket_.Get(), FIONBIO, &nonBlocking);
   return true;
 }
 
 bool NetConfigClient::SendPacket(DWORD length) {
-  EnterCriticalSection(&send_lock_);
   int sent = SOCKET_ERROR;
   if (length == send_buffer_.size() && length > 0)
-    sent = sendto(socket_, reinterpret_cast<const char*>(send_buffer_.data()),
+    sent = sendto(socket_.Get(), reinterpret_cast<const char*>(send_buffer_.data()),
                   static_cast<int>(length), 0, reinterpret_cast<const sockaddr*>(&target_),
                   sizeof target_);
-  LeaveCriticalSection(&send_lock_);
   return sent == static_cast<int>(length);
 }
 
@@ -210,9 +189,10 @@ bool NetConfigClient::Accepts(const sockaddr_in& from, const BYTE* packet, DWORD
 bool NetConfigClient::ReceivePacket(DWORD size) {
   reply_buffer_.assign(size, 0);
   reply_length_ = 0;
-  WSAEVENT event = WSACreateEvent();
-  if (event == WSA_INVALID_EVENT) return false;
-  WSAEventSelect(socket_, event, FD_READ);
+  const UniqueWsaEvent owned(WSACreateEvent());
+  if (!owned) return false;
+  const WSAEVENT event = owned.Get();
+  WSAEventSelect(socket_.Get(), event, FD_READ);
   const DWORD start = GetTickCount();
   bool received = false;
   for (;;) {
@@ -228,7 +208,7 @@ bool NetConfigClient::ReceivePacket(DWORD size) {
     WSAResetEvent(event);
     sockaddr_in from{};
     int fromLength = sizeof from;
-    int n = recvfrom(socket_, reinterpret_cast<char*>(reply_buffer_.data()),
+    int n = recvfrom(socket_.Get(), reinterpret_cast<char*>(reply_buffer_.data()),
                      static_cast<int>(size), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n == SOCKET_ERROR) {
       int error = WSAGetLastError();
@@ -241,8 +221,7 @@ bool NetConfigClient::ReceivePacket(DWORD size) {
     }
     std::fill(reply_buffer_.begin(), reply_buffer_.end(), 0);
   }
-  WSAEventSelect(socket_, nullptr, 0);
-  WSACloseEvent(event);
+  WSAEventSelect(socket_.Get(), nullptr, 0);
   return received;
 }
 
@@ -270,11 +249,12 @@ int NetConfigClient::Search() {
     return kNetConfigFailed;
   }
   reply_timeout_ = kSearchReplyTimeout;
-  thread_start_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  receive_event_ = WSACreateEvent();
-  if (thread_start_event_ && receive_event_ != WSA_INVALID_EVENT)
-    receive_thread_ = CreateThread(nullptr, 0, ReceiveThreadMain, this, 0, nullptr);
-  if (!receive_thread_ || WaitForSingleObject(thread_start_event_, kThreadStartTimeout) != WAIT_OBJECT_0) {
+  thread_start_event_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  receive_event_.Reset(WSACreateEvent());
+  if (thread_start_event_ && receive_event_)
+    receive_thread_.Reset(CreateThread(nullptr, 0, ReceiveThreadMain, this, 0, nullptr));
+  if (!receive_thread_ ||
+      WaitForSingleObject(thread_start_event_.Get(), kThreadStartTimeout) != WAIT_OBJECT_0) {
     SetIdle();
     JoinReceiveThread();
     return kNetConfigFailed;
@@ -294,22 +274,24 @@ DWORD WINAPI NetConfigClient::ReceiveThreadMain(LPVOID self) {
 }
 
 void NetConfigClient::ReceiveThread() {
-  WSAEventSelect(socket_, receive_event_, FD_READ);
-  SetEvent(thread_start_event_);
+  const SOCKET udp = socket_.Get();
+  const WSAEVENT event = receive_event_.Get();
+  WSAEventSelect(udp, event, FD_READ);
+  SetEvent(thread_start_event_.Get());
   BYTE record[sizeof(DiscoveryRecord)];
   // The thread ends as soon as it sets idle itself, so that an operation started after that
   // never finds it still running.
   while (!InterlockedCompareExchange(&stop_thread_, 0, 0) && !IsIdle()) {
-    DWORD result = WSAWaitForMultipleEvents(1, &receive_event_, FALSE, reply_timeout_, FALSE);
+    DWORD result = WSAWaitForMultipleEvents(1, &event, FALSE, reply_timeout_, FALSE);
     if (result == WSA_WAIT_TIMEOUT || result == WSA_WAIT_FAILED) {
       SetIdle();
       return;
     }
     if (result != WSA_WAIT_EVENT_0) continue;
-    WSAResetEvent(receive_event_);
+    WSAResetEvent(event);
     sockaddr_in from{};
     int fromLength = sizeof from;
-    int n = recvfrom(socket_, reinterpret_cast<char*>(record), sizeof record, 0,
+    int n = recvfrom(udp, reinterpret_cast<char*>(record), sizeof record, 0,
                      reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n == SOCKET_ERROR) {
       int error = WSAGetLastError();
@@ -322,21 +304,17 @@ void NetConfigClient::ReceiveThread() {
     reply_length_ = sizeof record;
     DiscoveryRecord queued;
     std::memcpy(&queued, record, sizeof queued);
-    queue_lock_.Lock();
+    ScopedLock lock(lock_);
     queue_.push_back(queued);
-    queue_lock_.Unlock();
   }
 }
 
 bool NetConfigClient::PopDiscoveryRecord(DiscoveryRecord* record) {
-  queue_lock_.Lock();
-  bool found = !queue_.empty();
-  if (found) {
-    if (record) *record = queue_.front();
-    queue_.pop_front();
-  }
-  queue_lock_.Unlock();
-  return found;
+  ScopedLock lock(lock_);
+  if (queue_.empty()) return false;
+  if (record) *record = queue_.front();
+  queue_.pop_front();
+  return true;
 }
 
 int NetConfigClient::Request(const DiscoveryRecord& record, BYTE command, int kind,

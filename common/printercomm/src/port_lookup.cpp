@@ -2,8 +2,9 @@
 #include "printercomm/printer_port.h"
 
 #include "byte_order.h"
-#include "owners.h"
 #include "port_config.h"
+#include "unique_device_info.h"
+#include "unique_printer.h"
 
 #include <setupapi.h>
 #include <usbprint.h>
@@ -65,18 +66,18 @@ std::optional<WideString> InterfacePath(HDEVINFO set, DWORD index) {
 
 // The "Port Number" the class driver keeps for an interface; nullopt without one.
 std::optional<DWORD> UsbPortNumber(const WideString& path) {
-  RegistryKeyOwner classKey(SetupDiOpenClassRegKeyExW(&GUID_DEVINTERFACE_USBPRINT, KEY_READ,
-                                                      DIOCR_INTERFACE, nullptr, nullptr));
-  if (!classKey.valid()) return std::nullopt;
+  UniqueRegistryKey classKey(SetupDiOpenClassRegKeyExW(&GUID_DEVINTERFACE_USBPRINT, KEY_READ,
+                                                       DIOCR_INTERFACE, nullptr, nullptr));
+  if (!classKey) return std::nullopt;
   WideString name = path;
   for (WCHAR& c : name)
     if (c == TEXT('\\')) c = TEXT('#');
   name += TEXT("\\#\\Device Parameters\\");
-  RegistryKeyOwner parameters;
-  if (RegOpenKeyExW(classKey.get(), name.c_str(), 0, KEY_READ, parameters.out()) != ERROR_SUCCESS)
+  UniqueRegistryKey parameters;
+  if (RegOpenKeyExW(classKey.Get(), name.c_str(), 0, KEY_READ, parameters.Put()) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD number = 0, type = 0, size = sizeof number;
-  if (RegQueryValueExW(parameters.get(), TEXT("Port Number"), nullptr, &type,
+  if (RegQueryValueExW(parameters.Get(), TEXT("Port Number"), nullptr, &type,
                        reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     return std::nullopt;
@@ -102,9 +103,9 @@ int PrinterPort::OpenByPrinterName(const WCHAR* printerName, HANDLE* handle, Por
   if (!printerName || !handle || !kind) return 0;
   std::vector<BYTE> buffer;
   {
-    PrinterOwner printer;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.out(), nullptr)) return 0;
-    buffer = ReadPrinterInfo(printer.get());
+    UniquePrinterHandle printer;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.Put(), nullptr)) return 0;
+    buffer = ReadPrinterInfo(printer.Get());
   }
   if (buffer.empty()) return 0;
   const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
@@ -176,12 +177,12 @@ int PrinterPort::FindPort(const WCHAR* portName, PORT_INFO_2W* port) {
 }
 
 int PrinterPort::OpenUsbPort(const PRINTER_INFO_2W& printer, HANDLE* handle) {
-  DeviceInfoSetOwner set(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+  UniqueDeviceInfoSet set(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                               DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
   const DWORD error = GetLastError();
-  if (!set.valid() || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FLAGS) return 0;
+  if (!set || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FLAGS) return 0;
   for (DWORD index = 0; index < kUsbInterfaceLimit; ++index) {
-    std::optional<WideString> path = InterfacePath(set.get(), index);
+    std::optional<WideString> path = InterfacePath(set.Get(), index);
     if (!path) return 0;
     std::optional<DWORD> number = path->empty() ? std::nullopt : UsbPortNumber(*path);
     if (!number) continue;
@@ -203,14 +204,14 @@ int PrinterPort::ReadPortConfig(const WCHAR* portName, ACCESS_MASK access, BYTE*
   if (!portName) return 0;
   WideString name = TEXT(",XcvPort ") + WideString(portName);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-  PrinterOwner transceiver;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), transceiver.out(),
+  UniquePrinterHandle transceiver;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), transceiver.Put(),
                     access ? &defaults : nullptr)) {
     SetLastError(ERROR_CAN_NOT_COMPLETE);
     return 0;
   }
   DWORD needed = 0, status = 0;
-  if (!XcvDataW(transceiver.get(), TEXT("GetConfig"), nullptr, 0, config, size, &needed, &status) ||
+  if (!XcvDataW(transceiver.Get(), TEXT("GetConfig"), nullptr, 0, config, size, &needed, &status) ||
       status != ERROR_SUCCESS) {
     SetLastError(status);
     return 0;

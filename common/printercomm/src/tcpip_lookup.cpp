@@ -1,9 +1,9 @@
 // The TCP/IP steps of opening a printer: the echo check, the command connection to port 9100
 // and the search for the printer's network interface.
-#include "printercomm/printer_port.h"
+#include "unique_socket.h"
 
-#include "owners.h"
 #include "printercomm/icmp_echo_client.h"
+#include "printercomm/printer_port.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,9 +67,10 @@ int PrinterPort::ConnectTcpIpPort(const PRINTER_INFO_2W& printer, SOCKET* socket
   *socketOut = INVALID_SOCKET;
   if (!ReadAddress(printer, SERVER_ACCESS_ADMINISTER)) return 0;
   WinsockSession winsock(MAKEWORD(2, 2));
-  if (!winsock.started()) return 0;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return 0;
+  if (!winsock.Started()) return 0;
+  UniqueSocket owned(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!owned) return 0;
+  const SOCKET s = owned.Get();
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
   sockaddr_in to{};
@@ -105,12 +106,9 @@ int PrinterPort::ConnectTcpIpPort(const PRINTER_INFO_2W& printer, SOCKET* socket
     // A time-out or a failed select is allowed once more.
     if (--waits == 0) break;
   }
-  if (!connected) {
-    closesocket(s);
-    return 0;
-  }
+  if (!connected) return 0;
   winsock.Keep();
-  *socketOut = s;
+  *socketOut = owned.Release();
   return 1;
 }
 #endif
@@ -119,7 +117,7 @@ int PrinterPort::LocateNetworkInterface(const PRINTER_INFO_2W& printer) {
   WinsockSession winsock(MAKEWORD(2, 0));
   std::vector<std::string> locals;
   char host[256] = {};
-  if (winsock.started() && gethostname(host, sizeof host) == 0)
+  if (winsock.Started() && gethostname(host, sizeof host) == 0)
     if (const hostent* entry = gethostbyname(host))
       for (char** a = entry->h_addr_list; a && *a; ++a) {
         in_addr address;

@@ -26,14 +26,14 @@ void PrinterPort::CancelPendingIo(HANDLE file) {
   if (!usb_overlapped_) return;
   CancelIo(file);
   DWORD count = 0;
-  GetOverlappedResult(file, usb_overlapped_, &count, TRUE);
-  CloseHandle(usb_overlapped_->hEvent);
+  GetOverlappedResult(file, usb_overlapped_.get(), &count, TRUE);
+  usb_event_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   *usb_overlapped_ = OVERLAPPED{};
-  usb_overlapped_->hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  usb_overlapped_->hEvent = usb_event_.Get();
 }
 
 UsbTransfer PrinterPort::UsbWait(HANDLE file) {
-  OVERLAPPED* record = usb_overlapped_;
+  OVERLAPPED* record = usb_overlapped_.get();
   DWORD count = 0;
   UsbTransfer transfer{How::Failed};
   if (GetOverlappedResult(file, record, &count, FALSE)) {

@@ -3,6 +3,7 @@
 #include "net_test_support.h"
 #include "test_clock.h"
 #include "test_names.h"
+#include "unique_handle.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
@@ -265,15 +266,14 @@ TEST_F(NetConfig, TheAccountWordIsASettingOfTheMachine) {
   auto printer = StartPrinter(config);
   ASSERT_TRUE(printer);
   auto store = [](const WCHAR* word) {
-    HKEY key = nullptr;
+    UniqueRegistryKey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\TELVORINE\\V820\\Network"), 0,
-                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                              nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr),
               ERROR_SUCCESS);
     DWORD size = static_cast<DWORD>((std::char_traits<WCHAR>::length(word) + 1) * 2);
-    ASSERT_EQ(RegSetValueExW(key, TEXT("AccountWord"), 0, REG_SZ,
+    ASSERT_EQ(RegSetValueExW(key.Get(), TEXT("AccountWord"), 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(word), size),
               ERROR_SUCCESS);
-    RegCloseKey(key);
   };
   NetConfigClient client;
   ASSERT_TRUE(client.SetTargetAddress(config.address.c_str()));

@@ -1,5 +1,7 @@
 #include "net_test_support.h"
 
+#include "unique_socket.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,12 +16,11 @@ sockaddr_in At(const std::string& address, u_short port) {
   return a;
 }
 
-SOCKET BoundUdp(const std::string& address, u_short port) {
-  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+UniqueSocket BoundUdp(const std::string& address, u_short port) {
+  UniqueSocket s(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   sockaddr_in a = At(address, port);
-  if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
-  if (s != INVALID_SOCKET) closesocket(s);
-  return INVALID_SOCKET;
+  if (s && bind(s.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+  return UniqueSocket();
 }
 
 }  // namespace
@@ -55,26 +56,28 @@ void FakeInterfaces::AnswerWith(std::vector<BYTE> packet) {
 }
 
 void FakeInterfaces::Serve(std::promise<bool>& bound) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET in = BoundUdp(listen_, kNetConfigPort);
+  const WinsockSession winsock(MAKEWORD(2, 2));
+  const UniqueSocket in = BoundUdp(listen_, kNetConfigPort);
+  // A sender at the listening address answers from the listening socket.
+  std::vector<UniqueSocket> own;
   std::vector<SOCKET> out;
-  for (const std::string& s : senders_)
-    out.push_back(s == listen_ ? in : BoundUdp(s, kNetConfigPort));
-  const bool serving = in != INVALID_SOCKET &&
-                       std::find(out.begin(), out.end(), INVALID_SOCKET) == out.end();
+  for (const std::string& s : senders_) {
+    if (s != listen_) own.push_back(BoundUdp(s, kNetConfigPort));
+    out.push_back(s == listen_ ? in.Get() : own.back().Get());
+  }
+  const bool serving = in && std::find(out.begin(), out.end(), INVALID_SOCKET) == out.end();
   bound.set_value(serving);
   while (serving && !stop_) {
     fd_set readable;
     FD_ZERO(&readable);
-    FD_SET(in, &readable);
+    FD_SET(in.Get(), &readable);
     timeval tv = {0, 20000};
     if (select(0, &readable, nullptr, nullptr, &tv) != 1) continue;
     char request[512];
     sockaddr_in from{};
     int fromLength = sizeof from;
-    if (recvfrom(in, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) <
-        0)
+    if (recvfrom(in.Get(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from),
+                 &fromLength) < 0)
       continue;
     for (size_t i = 0; i < out.size(); ++i) {
       std::vector<BYTE> packet =
@@ -85,10 +88,6 @@ void FakeInterfaces::Serve(std::promise<bool>& bound) {
       Sleep(5);
     }
   }
-  for (SOCKET s : out)
-    if (s != in && s != INVALID_SOCKET) closesocket(s);
-  if (in != INVALID_SOCKET) closesocket(in);
-  WSACleanup();
 }
 
 }  // namespace printercomm::testing

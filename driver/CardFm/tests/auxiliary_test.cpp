@@ -1,6 +1,7 @@
 #include "auxiliary/image_file_plane.h"
 #include "auxiliary/lab_converter.h"
 #include "auxiliary/plane_file_writer.h"
+#include "unique_handle.h"
 
 #include <winplat_testing/machine.h>
 
@@ -48,17 +49,16 @@ TEST(RunLength, PacksRunsAndLiterals) {
 class PlaneFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = CreateFileW(TEXT("C:\\plane.raw"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                        CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file_, INVALID_HANDLE_VALUE);
+    file_.Reset(CreateFileW(TEXT("C:\\plane.raw"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file_);
   }
-  void TearDown() override { CloseHandle(file_); }
 
   Bytes Contents() {
-    Bytes bytes(GetFileSize(file_, nullptr));
-    SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+    Bytes bytes(GetFileSize(file_.Get(), nullptr));
+    SetFilePointer(file_.Get(), 0, nullptr, FILE_BEGIN);
     DWORD got = 0;
-    ReadFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    ReadFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
     return bytes;
   }
   static DWORD U32Be(const Bytes& b, size_t at) {
@@ -66,13 +66,13 @@ class PlaneFile : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  UniqueFileHandle file_;
 };
 
 TEST_F(PlaneFile, HeaderCountsTheDataWrittenAfterIt) {
   Bytes data(100);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
-  PlaneFileWriter writer(file_, 1324, 2112, 1);
+  PlaneFileWriter writer(file_.Get(), 1324, 2112, 1);
   writer.Write(std::span(data).first(60));
   writer.Write(std::span(data).subspan(60));
   EXPECT_EQ(writer.Close(), 136u);
@@ -87,10 +87,10 @@ TEST_F(PlaneFile, HeaderCountsTheDataWrittenAfterIt) {
 
 TEST_F(PlaneFile, WriterAfterOtherContentAndLargeWrites) {
   DWORD done = 0;
-  WriteFile(file_, "lead", 4, &done, nullptr);
+  WriteFile(file_.Get(), "lead", 4, &done, nullptr);
   Bytes big(10000, 0xAB);
   {
-    PlaneFileWriter writer(file_, 2, 3, 4);
+    PlaneFileWriter writer(file_.Get(), 2, 3, 4);
     writer.Write(Bytes(4000, 1));
     writer.Write(big);  // past the buffer: goes out directly, after what was buffered
     writer.Write(Bytes(5, 2));
@@ -101,7 +101,7 @@ TEST_F(PlaneFile, WriterAfterOtherContentAndLargeWrites) {
   EXPECT_EQ(file[4 + 36 + 3999], 1);
   EXPECT_EQ(file[4 + 36 + 4000], 0xAB);
   EXPECT_EQ(file.back(), 2);
-  EXPECT_EQ(SetFilePointer(file_, 0, nullptr, FILE_CURRENT), file.size());
+  EXPECT_EQ(SetFilePointer(file_.Get(), 0, nullptr, FILE_CURRENT), file.size());
 }
 
 TEST(LabConverter, GreyLevelsAndRoundTrip) {

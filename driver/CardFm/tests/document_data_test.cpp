@@ -4,6 +4,8 @@
 
 #include <winspool.h>
 
+#include "unique_printer.h"
+
 #include <filesystem>
 #include <fstream>
 #include <wide_string.h>
@@ -17,11 +19,11 @@ class DocumentData : public JobFixture {
  public:
   void SetUp() override {
     JobFixture::SetUp();
-    admin_ = OpenPrinterToManage(TEXT("V820"));
-    ASSERT_NE(admin_, INVALID_HANDLE_VALUE);
+    admin_.Reset(OpenPrinterToManage(TEXT("V820")));
+    ASSERT_TRUE(admin_);
   }
   void TearDown() override {
-    ClosePrinter(admin_);
+    admin_.Reset();
     JobFixture::TearDown();
   }
 
@@ -29,15 +31,15 @@ class DocumentData : public JobFixture {
                 bool terminated = true) {
     const DWORD bytes = static_cast<DWORD>((text.size() + (terminated ? 1 : 0)) * sizeof(WCHAR));
     ASSERT_EQ(
-        SetPrinterDataExW(admin_, key.c_str(), value.c_str(), kStringValue,
+        SetPrinterDataExW(admin_.Get(), key.c_str(), value.c_str(), kStringValue,
                           reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(text.c_str())), bytes),
         ERROR_SUCCESS);
   }
   bool HasValue(const WideString& key, const WideString& value) {
     DWORD type = 0;
     DWORD needed = 0;
-    return GetPrinterDataExW(admin_, key.c_str(), value.c_str(), &type, nullptr, 0, &needed) ==
-           ERROR_MORE_DATA;
+    return GetPrinterDataExW(admin_.Get(), key.c_str(), value.c_str(), &type, nullptr, 0,
+                             &needed) == ERROR_MORE_DATA;
   }
 
   // A folder below C:\ with files, as Windows and host paths.
@@ -64,7 +66,7 @@ class DocumentData : public JobFixture {
     ZEndJob();
   }
 
-  HANDLE admin_ = nullptr;
+  UniquePrinterHandle admin_;
 };
 
 TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
@@ -73,12 +75,12 @@ TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
   ASSERT_NO_FATAL_FAILURE(SetValue(TEXT("CE_Data\\Badge"), TEXT("2_S_1"), TEXT("C:\\cut"),
                                    false));  // data without its NUL
   WideString path;
-  EXPECT_TRUE(GetPanelImagePath(printer_, TEXT("Badge"), path, 3, TEXT("H_1")));
+  EXPECT_TRUE(GetPanelImagePath(printer_.Get(), TEXT("Badge"), path, 3, TEXT("H_1")));
   EXPECT_EQ(path, TEXT("C:\\images\\seal.bmp"));
-  EXPECT_TRUE(GetPanelImagePath(printer_, TEXT("Badge"), path, 2, TEXT("S_1")));
+  EXPECT_TRUE(GetPanelImagePath(printer_.Get(), TEXT("Badge"), path, 2, TEXT("S_1")));
   EXPECT_EQ(path, TEXT("C:\\cut"));
-  EXPECT_FALSE(GetPanelImagePath(printer_, TEXT("Badge"), path, 1, TEXT("H_1")));
-  EXPECT_FALSE(GetPanelImagePath(printer_, TEXT("Other"), path, 3, TEXT("H_1")));
+  EXPECT_FALSE(GetPanelImagePath(printer_.Get(), TEXT("Badge"), path, 1, TEXT("H_1")));
+  EXPECT_FALSE(GetPanelImagePath(printer_.Get(), TEXT("Other"), path, 3, TEXT("H_1")));
   EXPECT_FALSE(GetPanelImagePath(INVALID_HANDLE_VALUE, TEXT("Badge"), path, 3, TEXT("H_1")));
 }
 

@@ -7,6 +7,9 @@
 
 #include <winspool.h>
 
+#include "unique_handle.h"
+#include "unique_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,17 +22,13 @@ class FormatDll : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({});
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
     DOC_INFO_1W info = {
         .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
-    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
-    module_ = LoadLibraryW(TEXT("TLV820FM.dll"));
-    ASSERT_NE(module_, nullptr) << GetLastError();
-    ASSERT_TRUE(fm_.Bind(module_));
-  }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-    ClosePrinter(printer_);
+    ASSERT_NE(StartDocPrinterW(printer_.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    module_.Reset(LoadLibraryW(TEXT("TLV820FM.dll")));
+    ASSERT_TRUE(module_) << GetLastError();
+    ASSERT_TRUE(fm_.Bind(module_.Get()));
   }
 
   DocSettings Doc() {
@@ -52,8 +51,8 @@ class FormatDll : public ::testing::Test {
   static constexpr WORD kWidth = 16;
   static constexpr WORD kLines = 8;
   winplat::testing::ScopedMachine machine_;
-  HANDLE printer_ = nullptr;
-  HMODULE module_ = nullptr;
+  UniquePrinterHandle printer_;
+  UniqueModule module_;  // unloaded before the printer closes
   FormatCalls fm_;
 };
 
@@ -61,7 +60,7 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
   const DocSettings doc = Doc();
   const PageSettings page = Page();
   EXPECT_EQ(fm_.startJob(), 1);
-  EXPECT_EQ(fm_.startDoc(&doc, printer_, nullptr), 0);
+  EXPECT_EQ(fm_.startDoc(&doc, printer_.Get(), nullptr), 0);
   EXPECT_EQ(fm_.startPage(&page), 1);
   // A white page: no panel carries ink, whatever the separation makes of it.
   std::vector<BYTE> rows(size_t{kWidth} * kLines * 3, 0xFF);
@@ -72,7 +71,7 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
   EXPECT_EQ(fm_.endJob(), 1);
   EXPECT_EQ(fm_.getLastError(), 0);
   // Windows' spooler hands a document to its port when the document ends.
-  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(printer_.Get()));
 
   sim::stream::Stream stream;
   sim::stream::Error error;
@@ -84,26 +83,25 @@ TEST_F(FormatDll, RunsAJobThroughItsExports) {
 }
 
 TEST_F(FormatDll, CarriesTheScreenResources) {
-  EXPECT_NE(FindResourceW(module_, MAKEINTRESOURCEW(1008), TEXT("DAT")), nullptr);
-  EXPECT_NE(FindResourceW(module_, MAKEINTRESOURCEW(1074), TEXT("DAT")), nullptr);
+  EXPECT_NE(FindResourceW(module_.Get(), MAKEINTRESOURCEW(1008), TEXT("DAT")), nullptr);
+  EXPECT_NE(FindResourceW(module_.Get(), MAKEINTRESOURCEW(1074), TEXT("DAT")), nullptr);
 }
 
 TEST_F(FormatDll, UnloadReleasesTheJobOfTheUnloadingThread) {
   const DocSettings doc = Doc();
   const PageSettings page = Page();
   fm_.startJob();
-  fm_.startDoc(&doc, printer_, nullptr);
+  fm_.startDoc(&doc, printer_.Get(), nullptr);
   ASSERT_EQ(fm_.startPage(&page), 1);
   CHAR temp[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
   CHAR name[MAX_PATH + 32];
   std::snprintf(name, sizeof name, "%s%08xK1%08x.tmp", temp,
-                static_cast<unsigned>(reinterpret_cast<UINT_PTR>(module_)),
+                static_cast<unsigned>(reinterpret_cast<UINT_PTR>(module_.Get())),
                 static_cast<unsigned>(GetCurrentThreadId()));
   ASSERT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES) << name;
 
-  ASSERT_TRUE(FreeLibrary(module_));
-  module_ = nullptr;
+  ASSERT_TRUE(FreeLibrary(module_.Release()));
   EXPECT_EQ(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -87,23 +87,23 @@ std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packet
 void JobFixture::SetUp() {
   machine_ = std::make_unique<winplat::testing::ScopedMachine>();
   winplat::testing::AddPrinter({});
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
                       .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};
-  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  ASSERT_NE(StartDocPrinterW(printer_.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
 }
 
 void JobFixture::TearDown() {
   // A test that fails half-way leaves no job behind for the next one on this thread.
   if (ProcessJobMap().Find(GetCurrentThreadId())) ZEndJob();
-  if (printer_) ClosePrinter(printer_);
+  printer_.Reset();
   machine_.reset();
 }
 
 void JobFixture::StartJob(const DocSettings& doc) {
   ASSERT_EQ(ZStartJob(), 1);
-  ASSERT_EQ(ZStartDoc(&doc, printer_, nullptr), 0);
+  ASSERT_EQ(ZStartDoc(&doc, printer_.Get(), nullptr), 0);
   ASSERT_EQ(ZGetLastError(), 0);
 }
 

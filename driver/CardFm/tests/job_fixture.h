@@ -5,6 +5,7 @@
 
 #include "format_library.h"
 #include "job/job_record.h"
+#include "unique_printer.h"
 
 #include <winplat_testing/machine.h>
 #include <printer_stream/stream.h>
@@ -57,7 +58,7 @@ class JobFixture : public ::testing::Test {
   std::vector<std::string> Sequence() const { return Describe(Stream().packets); }
 
   std::unique_ptr<winplat::testing::ScopedMachine> machine_;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
 };
 
 }  // namespace cardfm_testing

@@ -19,7 +19,7 @@ TEST_F(JobLifecycle, CallsWithoutAJobDoNothing) {
   const DocSettings doc = MakeDoc();
   const PageSettings page = MakePage(8, 8);
   const std::pair<const char*, std::function<int()>> calls[] = {
-      {"ZStartDoc", [&] { return ZStartDoc(&doc, printer_, nullptr); }},
+      {"ZStartDoc", [&] { return ZStartDoc(&doc, printer_.Get(), nullptr); }},
       {"ZStartPage", [&] { return ZStartPage(&page); }},
       {"ZEndPage", [] { return ZEndPage(1); }},
       {"ZEndDoc", [] { return ZEndDoc(); }},
@@ -46,7 +46,8 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
   auto startDoc = [&](JobFixture& f) { f.StartJob(doc); };
   const RefusedCall cases[] = {
       {"second ZStartDoc", startDoc,
-       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateInDocument, 0},
+       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_.Get(), nullptr); },
+       JobStateInDocument, 0},
       {"ZStartPage before ZStartDoc", [](JobFixture&) { ZStartJob(); },
        [&](JobFixture&) { return ZStartPage(&page); }, JobStateStarted, 0},
       {"ZStartPage twice",
@@ -60,8 +61,8 @@ TEST_F(JobLifecycle, CallsOutOfOrderAreRefused) {
          ASSERT_NO_FATAL_FAILURE(f.StartJob(doc));
          ZEndDoc();
        },
-       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_, nullptr); }, JobStateDocumentEnded,
-       0},
+       [&](JobFixture& f) { return ZStartDoc(&doc, f.printer_.Get(), nullptr); },
+       JobStateDocumentEnded, 0},
   };
   for (const RefusedCall& c : cases) {
     ASSERT_NO_FATAL_FAILURE(c.before(*this)) << c.name;
@@ -79,7 +80,7 @@ TEST_F(JobLifecycle, RefusedStartDocStillTakesTheNewPrinterHandle) {
   HANDLE other = reinterpret_cast<HANDLE>(0x1234);
   EXPECT_EQ(ZStartDoc(&doc, other, nullptr), 0);
   EXPECT_EQ(Job().PrinterHandle, other);
-  Job().PrinterHandle = printer_;
+  Job().PrinterHandle = printer_.Get();
 }
 
 TEST_F(JobLifecycle, RefusedStartPageLeavesThePageInProgress) {
@@ -172,13 +173,13 @@ TEST_F(JobLifecycle, RecordsOutOfRangeAreRefused) {
   DocSettings doc = MakeDoc();
   for (SHORT ribbon : {SHORT{-1}, SHORT{29}, SHORT{0x7FFF}}) {
     doc.Ribbon = ribbon;
-    EXPECT_EQ(ZStartDoc(&doc, printer_, nullptr), 0) << ribbon;
+    EXPECT_EQ(ZStartDoc(&doc, printer_.Get(), nullptr), 0) << ribbon;
     EXPECT_EQ(ZGetLastError(), JobErrorBadRecord) << ribbon;
   }
-  EXPECT_EQ(ZStartDoc(nullptr, printer_, nullptr), 0);
+  EXPECT_EQ(ZStartDoc(nullptr, printer_.Get(), nullptr), 0);
   EXPECT_EQ(Job().JobState, JobStateStarted);
   doc.Ribbon = 28;
-  EXPECT_EQ(ZStartDoc(&doc, printer_, nullptr), 0);
+  EXPECT_EQ(ZStartDoc(&doc, printer_.Get(), nullptr), 0);
   EXPECT_EQ(Job().JobState, JobStateInDocument);
 
   EXPECT_EQ(ZStartPage(nullptr), 0);

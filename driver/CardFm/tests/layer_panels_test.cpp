@@ -11,6 +11,7 @@
 
 #include "separation_support.h"
 #include "layer_panels/layer_panels.h"
+#include "unique_printer.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 
@@ -125,15 +126,16 @@ TEST_F(SpecialPanelsTest, CompanionImageOfThePageTakesPrecedence) {
   SeparationJob job(doc);
 
   // The companion program writes through a handle of its own.
-  HANDLE companion = nullptr;
+  UniquePrinterHandle companion;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(job.PrinterName().c_str()), &companion, &access));
+  ASSERT_TRUE(
+      OpenPrinterW(const_cast<LPWSTR>(job.PrinterName().c_str()), companion.Put(), &access));
   const WideString image = WriteTempFile(TEXT("silver.bmp"), HalfBlack(24));
-  ASSERT_EQ(SetPrinterDataExW(companion, TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
+  ASSERT_EQ(SetPrinterDataExW(companion.Get(), TEXT("CE_Data\\Badge"), TEXT("2_S_1"), REG_SZ,
                               reinterpret_cast<LPBYTE>(const_cast<WCHAR*>(image.c_str())),
                               DWORD((image.size() + 1) * sizeof(WCHAR))),
             ERROR_SUCCESS);
-  ClosePrinter(companion);
+  companion.Reset();
 
   std::vector<BYTE> plane;
   ASSERT_TRUE(job.StartPage(page));

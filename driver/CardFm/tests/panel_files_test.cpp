@@ -1,6 +1,7 @@
 #include "job_fixture.h"
 
 #include "panels/panel_files.h"
+#include "unique_handle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,10 @@ class PanelFiles : public JobFixture {
   }
   bool Exists(int k) { return GetFileAttributesA(Name(k).c_str()) != INVALID_FILE_ATTRIBUTES; }
   DWORD Size(int k) {
-    HANDLE file = CreateFileA(Name(k).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    DWORD size = GetFileSize(file, nullptr);
-    CloseHandle(file);
-    return size;
+    const UniqueFileHandle file(CreateFileA(Name(k).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    return GetFileSize(file.Get(), nullptr);
   }
   // The host path of a file in the temp folder.
   std::filesystem::path HostPath(const std::string& windowsPath) {

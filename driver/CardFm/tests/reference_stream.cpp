@@ -8,6 +8,9 @@
 
 #include <winspool.h>
 
+#include "unique_handle.h"
+#include "unique_printer.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -18,22 +21,20 @@ int main(int argc, char** argv) {
   }
   winplat::testing::ScopedMachine machine;
   winplat::testing::AddPrinter({});
-  HANDLE printer = nullptr;
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr,
                       .pDatatype = nullptr};
-  HMODULE module = LoadLibraryW(TEXT("TLV820FM.dll"));
+  const UniqueModule module(LoadLibraryW(TEXT("TLV820FM.dll")));
+  UniquePrinterHandle printer;  // closed before the library is freed
   FormatCalls fm;
-  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr) ||
-      StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0 || module == nullptr ||
-      !fm.Bind(module)) {
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr) ||
+      StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)) == 0 || !module ||
+      !fm.Bind(module.Get())) {
     std::fprintf(stderr, "format_reference_stream: no printer or format library\n");
     return 1;
   }
-  const int error = RunTwoSidedJob(fm, printer, TEXT("V820"));
+  const int error = RunTwoSidedJob(fm, printer.Get(), TEXT("V820"));
   const std::vector<uint8_t> stream = winplat::testing::PrinterOutput(TEXT("V820"));
-  EndDocPrinter(printer);
-  ClosePrinter(printer);
-  FreeLibrary(module);
+  EndDocPrinter(printer.Get());
   if (error != 0 || stream.empty()) {
     std::fprintf(stderr, "format_reference_stream: the job failed (%d)\n", error);
     return 1;

@@ -114,12 +114,12 @@ WideString WriteTempFile(const WideString& name, const std::vector<BYTE>& bytes)
   WCHAR folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   WideString path = WideString(folder) + name;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_TRUE(file);
   DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
+  EXPECT_TRUE(
+      WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
   return path;
 }
 
@@ -127,20 +127,19 @@ SeparationJob::SeparationJob(const DocSettings& doc) {
   static int printers = 0;
   printerName_ = TEXT("V820 ") + WideString(1, WCHAR(TEXT('A') + printers++ % 26));
   winplat::testing::AddPrinter({.name = printerName_});
-  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), printer_.Put(), nullptr));
   DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Card")),
                       .pOutputFile = nullptr,
                       .pDatatype = const_cast<LPWSTR>(TEXT("RAW"))};
-  EXPECT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_NE(StartDocPrinterW(printer_.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
   EXPECT_EQ(ZStartJob(), 1);
-  EXPECT_EQ(ZStartDoc(&doc, printer_, nullptr), 0);
+  EXPECT_EQ(ZStartDoc(&doc, printer_.Get(), nullptr), 0);
   EXPECT_EQ(ZGetLastError(), 0);
 }
 
 SeparationJob::~SeparationJob() {
   ZEndJob();
-  EndDocPrinter(printer_);
-  ClosePrinter(printer_);
+  EndDocPrinter(printer_.Get());
 }
 
 CRibbon& SeparationJob::Job() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "job/job_record.h"
+#include "unique_printer.h"
 
 namespace separation_test {
 
@@ -64,7 +65,7 @@ class SeparationJob {
 
  private:
   WideString printerName_;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
 };
 
 }  // namespace separation_test

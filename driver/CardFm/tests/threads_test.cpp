@@ -7,6 +7,8 @@
 
 #include <winspool.h>
 
+#include "unique_printer.h"
+
 #include <gmock/gmock.h>
 
 #include <thread>
@@ -24,14 +26,15 @@ constexpr int kPages = 4;
 // One thread's job: kPages one-sided pages, two uncollated copies of each, K planes of
 // PlaneByte(first + page).
 void RunJob(const WideString& printerName, BYTE first, int* failures) {
-  HANDLE printer = nullptr;
+  UniquePrinterHandle owned;
   DOC_INFO_1W info = {
       .pDocName = const_cast<LPWSTR>(TEXT("Card")), .pOutputFile = nullptr, .pDatatype = nullptr};
-  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr) ||
-      StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), owned.Put(), nullptr) ||
+      StartDocPrinterW(owned.Get(), 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
     ++*failures;
     return;
   }
+  const HANDLE printer = owned.Get();
   DocSettings doc = MakeDoc(printerName);
   doc.Copies = 2;
   doc.TotalPages = kPages;
@@ -55,7 +58,6 @@ void RunJob(const WideString& printerName, BYTE first, int* failures) {
   ZEndDoc();
   ZEndJob();
   EndDocPrinter(printer);
-  ClosePrinter(printer);
 }
 
 std::vector<int> FirstBytes(const WideString& printer) {

@@ -1,12 +1,13 @@
 // The context of one property sheet of the user-interface plug-in: made on the sheet's heap
 // when the sheet is created, handed to every page as its lParam and kept in the page's
-// DWLP_USER slot, freed when the sheet is destroyed.
+// DWLP_USER slot, destroyed and freed when the sheet is destroyed.
 #pragma once
 
 #include <windows.h>
 #include <compstui.h>
 #include <prcomoem.h>
 
+#include "critical_section.h"
 #include "named_settings.h"
 #include "private_devmode.h"
 
@@ -33,5 +34,5 @@ struct SheetContext {
   DWORD IsNetworkPrinter;
   DWORD NoPermission;  // opened with DM_NOPERMISSION
   // Held while a public field is written (document sheet only).
-  CRITICAL_SECTION Lock;
+  CriticalSection Lock;
 };

@@ -99,17 +99,6 @@ void Store(void* bytes, Width width, LONGLONG value) {
   }
 }
 
-class LockGuard {
- public:
-  explicit LockGuard(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-  ~LockGuard() { LeaveCriticalSection(&lock_); }
-  LockGuard(const LockGuard&) = delete;
-  LockGuard& operator=(const LockGuard&) = delete;
-
- private:
-  CRITICAL_SECTION& lock_;
-};
-
 }  // namespace
 
 HRESULT GetPublicDevmodeField(SheetContext* context, DWORD bit, void* value) {
@@ -140,7 +129,7 @@ HRESULT SetPublicDevmodeField(SheetContext* context, DWORD bit, const void* valu
   if (field == nullptr || field->write == Write::No) return E_FAIL;
   if (value == nullptr && field->write != Write::MarkFormFields) return E_POINTER;
   DEVMODEW& dm = *context->PublicDm;
-  LockGuard guard(context->Lock);
+  ScopedLock lock(context->Lock);
   switch (field->write) {
     case Write::Value:
       Store(FieldAt(dm, *field), field->width, Load(value, field->width));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "unique_printer.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 #include <wide_string.h>
@@ -37,9 +38,8 @@ class CardForms : public ::testing::Test {
  protected:
   void SetUp() override {
     wt::AddPrinter({.name = TEXT("V820")});
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
   }
-  void TearDown() override { ClosePrinter(printer_); }
 
   static void AddForms(bool withFallback = true) {
     AddCardForm(TEXT("Letter"), 215900, 279400, FORM_BUILTIN);
@@ -58,7 +58,7 @@ class CardForms : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
 };
 
 constexpr FormRecord kUntouchedForm = {.FormFlags = 77, .FormName = {TEXT('x')}, .Width = -7};
@@ -80,7 +80,7 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   };
   for (const Case& c : cases) {
     FormRecord form = kUntouchedForm;
-    EXPECT_EQ(FindFormByName(printer_, c.name, c.length, &form), c.index)
+    EXPECT_EQ(FindFormByName(printer_.Get(), c.name, c.length, &form), c.index)
         << std::string(c.name, c.name + c.length);
     if (c.index == 256) {
       EXPECT_EQ(std::memcmp(&form, &kUntouchedForm, sizeof(form)), 0);
@@ -88,8 +88,9 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   }
 
   FormRecord form = {};
-  ASSERT_EQ(FindFormByName(printer_, kFallback.c_str(), static_cast<int>(kFallback.size()), &form),
-            3);
+  ASSERT_EQ(
+      FindFormByName(printer_.Get(), kFallback.c_str(), static_cast<int>(kFallback.size()), &form),
+      3);
   EXPECT_EQ(form.FormFlags, static_cast<DWORD>(FORM_PRINTER));
   EXPECT_EQ(WideString(form.FormName), kFallback);
   EXPECT_EQ(form.Width, 56000);
@@ -97,15 +98,16 @@ TEST_F(CardForms, FindFormByNameMatchesTheWholeGivenLength) {
   EXPECT_EQ(form.Right, 56000);
   EXPECT_EQ(form.Bottom, 89400);
 
-  ASSERT_EQ(FindFormByName(printer_, kLongName.c_str(), static_cast<int>(kLongName.size()), &form),
-            4);
+  ASSERT_EQ(
+      FindFormByName(printer_.Get(), kLongName.c_str(), static_cast<int>(kLongName.size()), &form),
+      4);
   EXPECT_EQ(WideString(form.FormName), kLongName.substr(0, 31));
 }
 
 TEST_F(CardForms, FindFormByNameWithoutNameOrPrinterGivesTheStandardCard) {
   AddForms();
-  for (HANDLE printer : {printer_, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
-    const WCHAR* name = printer == printer_ ? nullptr : TEXT("CR80");
+  for (HANDLE printer : {printer_.Get(), static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    const WCHAR* name = printer == printer_.Get() ? nullptr : TEXT("CR80");
     FormRecord form = kUntouchedForm;
     EXPECT_EQ(FindFormByName(printer, name, 4, &form), 256);
     EXPECT_EQ(form.FormFlags, 0u);
@@ -122,7 +124,7 @@ TEST_F(CardForms, FindFormByNameWithoutNameOrPrinterGivesTheStandardCard) {
 
 TEST_F(CardForms, FindFormByNameWithoutFormsGives256) {
   FormRecord form = kUntouchedForm;
-  EXPECT_EQ(FindFormByName(printer_, TEXT("CR80"), 4, &form), 256);
+  EXPECT_EQ(FindFormByName(printer_.Get(), TEXT("CR80"), 4, &form), 256);
   EXPECT_EQ(std::memcmp(&form, &kUntouchedForm, sizeof(form)), 0);
 }
 
@@ -148,7 +150,7 @@ TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
     WCHAR name[kFormNameBufferChars];
     std::fill(std::begin(name), std::end(name), TEXT('#'));
     FORM_INFO_1W form = {.Flags = 99};
-    EXPECT_EQ(GetFormByIndex(printer_, name, c.index, &form), c.result) << c.index;
+    EXPECT_EQ(GetFormByIndex(printer_.Get(), name, c.index, &form), c.result) << c.index;
     if (c.name.empty()) {
       EXPECT_EQ(name[0], TEXT('#')) << c.index;
     } else {
@@ -164,16 +166,16 @@ TEST_F(CardForms, GetFormByIndexReadsThePaperIndexesFormsName) {
 
   WCHAR name[kFormNameBufferChars] = {};
   FORM_INFO_1W form = {};
-  ASSERT_EQ(GetFormByIndex(printer_, name, 3, &form), 1);
+  ASSERT_EQ(GetFormByIndex(printer_.Get(), name, 3, &form), 1);
   EXPECT_EQ(form.Flags, static_cast<DWORD>(FORM_PRINTER));
   EXPECT_EQ(form.Size.cx, 56000);
   EXPECT_EQ(form.Size.cy, 89400);
   EXPECT_EQ(form.ImageableArea.right, 56000);
 
   // Without a form the name is still read, but the call fails.
-  EXPECT_EQ(GetFormByIndex(printer_, name, 2, nullptr), 0);
+  EXPECT_EQ(GetFormByIndex(printer_.Get(), name, 2, nullptr), 0);
   EXPECT_EQ(WideString(name), TEXT("CR80"));
-  EXPECT_EQ(GetFormByIndex(printer_, nullptr, 2, &form), 0);
+  EXPECT_EQ(GetFormByIndex(printer_.Get(), nullptr, 2, &form), 0);
   EXPECT_EQ(GetFormByIndex(INVALID_HANDLE_VALUE, name, 2, &form), 0);
 }
 
@@ -202,7 +204,7 @@ TEST_P(EnsureDriverPaperTest, KeepsAListedPaperElseTakesTheFallbackCard) {
   if (!c.driverPapers.empty()) wt::SetPrinterPaperNames(TEXT("V820"), c.driverPapers);
   DEVMODEW dm = PublicOn(c.paperSize, c.formName);
 
-  EXPECT_EQ(EnsureDriverPaper(printer_, &dm), c.result);
+  EXPECT_EQ(EnsureDriverPaper(printer_.Get(), &dm), c.result);
   EXPECT_EQ(dm.dmPaperSize, c.paperSizeAfter);
   EXPECT_EQ(WideString(dm.dmFormName), c.formNameAfter);
   EXPECT_EQ(dm.dmPaperWidth, c.widthAfter);
@@ -266,14 +268,14 @@ TEST_F(CardForms, EnsureDriverPaperNeedsAPrinterAndARecord) {
   EXPECT_EQ(EnsureDriverPaper(nullptr, &dm), 0);
   EXPECT_EQ(EnsureDriverPaper(INVALID_HANDLE_VALUE, &dm), 0);
   EXPECT_EQ(dm.dmPaperSize, 1);
-  EXPECT_EQ(EnsureDriverPaper(printer_, nullptr), 0);
+  EXPECT_EQ(EnsureDriverPaper(printer_.Get(), nullptr), 0);
 }
 
 TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
   AddForms();
   DEVMODEW dm = PublicOn(1, TEXT("Letter"));
   DEVMODEW* pdm = &dm;
-  ASSERT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &pdm), 1);
+  ASSERT_EQ(SetPublicFormByName(printer_.Get(), TEXT("CR80"), &pdm), 1);
   EXPECT_EQ(WideString(dm.dmFormName), TEXT("CR80"));
   EXPECT_EQ(dm.dmPaperSize, 2);
   EXPECT_EQ(dm.dmPaperWidth, 540);
@@ -281,22 +283,22 @@ TEST_F(CardForms, SetPublicFormByNameStoresTheCutNameWithItsForm) {
 
   // The stored name is cut to 31 characters, and the form is looked up by the cut name.
   AddCardForm(kLongName.substr(0, 31), 57000, 88000, FORM_USER);  // 5
-  ASSERT_EQ(SetPublicFormByName(printer_, kLongName.c_str(), &pdm), 1);
+  ASSERT_EQ(SetPublicFormByName(printer_.Get(), kLongName.c_str(), &pdm), 1);
   EXPECT_EQ(WideString(dm.dmFormName), kLongName.substr(0, 31));
   EXPECT_EQ(dm.dmFormName[31], TEXT('\0'));
   EXPECT_EQ(dm.dmPaperSize, 5);
   EXPECT_EQ(dm.dmPaperWidth, 570);
 
-  ASSERT_EQ(SetPublicFormByName(printer_, TEXT("Unknown"), &pdm), 1);
+  ASSERT_EQ(SetPublicFormByName(printer_.Get(), TEXT("Unknown"), &pdm), 1);
   EXPECT_EQ(dm.dmPaperSize, 256);
   EXPECT_EQ(dm.dmPaperWidth, 0);
   EXPECT_EQ(dm.dmPaperLength, 0);
 
   DEVMODEW* none = nullptr;
   EXPECT_EQ(SetPublicFormByName(nullptr, TEXT("CR80"), &pdm), 0);
-  EXPECT_EQ(SetPublicFormByName(printer_, nullptr, &pdm), 0);
-  EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), nullptr), 0);
-  EXPECT_EQ(SetPublicFormByName(printer_, TEXT("CR80"), &none), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_.Get(), nullptr, &pdm), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_.Get(), TEXT("CR80"), nullptr), 0);
+  EXPECT_EQ(SetPublicFormByName(printer_.Get(), TEXT("CR80"), &none), 0);
   EXPECT_EQ(WideString(dm.dmFormName), TEXT("Unknown"));
 }
 
@@ -304,12 +306,12 @@ TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
   FormRecord card = {.Width = 54000, .Length = 85600};
   DWORD largest = 1;
   DWORD smallest = 1;
-  EXPECT_EQ(GetPaperExtents(printer_, &largest, &smallest), 0);
+  EXPECT_EQ(GetPaperExtents(printer_.Get(), &largest, &smallest), 0);
   EXPECT_EQ(largest, 1u);
-  EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_), 0);
+  EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_.Get()), 0);
 
   wt::SetPrinterPaperExtents(TEXT("V820"), 0x032001F4, 0x03B60258);  // 500 x 800 .. 600 x 950
-  ASSERT_EQ(GetPaperExtents(printer_, &largest, &smallest), 1);
+  ASSERT_EQ(GetPaperExtents(printer_.Get(), &largest, &smallest), 1);
   EXPECT_EQ(largest, 0x03B60258u);
   EXPECT_EQ(smallest, 0x032001F4u);
 
@@ -323,10 +325,11 @@ TEST_F(CardForms, CardSizeMustLieWithinTheDriversExtents) {
   for (const Case& c : cases) {
     card.Width = c.width;
     card.Length = c.length;
-    EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_), c.within) << c.width << " x " << c.length;
+    EXPECT_EQ(IsCardSizeWithinExtents(&card, printer_.Get()), c.within)
+        << c.width << " x " << c.length;
   }
   EXPECT_EQ(IsCardSizeWithinExtents(&card, nullptr), 0);
-  EXPECT_EQ(IsCardSizeWithinExtents(nullptr, printer_), 0);
+  EXPECT_EQ(IsCardSizeWithinExtents(nullptr, printer_.Get()), 0);
 }
 
 }  // namespace

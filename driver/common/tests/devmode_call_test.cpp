@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "unique_printer.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 #include <wide_string.h>
@@ -394,12 +395,12 @@ TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
                              .length = 89400,
                              .right = 56000,
                              .bottom = 89400});
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr));
 
   DEVMODEW dm = PublicIn();
   std::fill(std::begin(dm.dmFormName), std::end(dm.dmFormName), TEXT('q'));
-  EXPECT_EQ(SetPublicDevmodeDefaults(printer, &dm), 0);
+  EXPECT_EQ(SetPublicDevmodeDefaults(printer.Get(), &dm), 0);
   EXPECT_EQ(dm.dmFields, 0x0281BD03u);
   EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(dm.dmColor, DMCOLOR_COLOR);
@@ -424,7 +425,6 @@ TEST(PublicDefaults, TakeTheFallbackFormFromTheSpooler) {
   EXPECT_EQ(dm.dmPaperSize, 2);
   EXPECT_EQ(dm.dmPaperWidth, 0);
   EXPECT_EQ(dm.dmPaperLength, 0);
-  ClosePrinter(printer);
 }
 
 }  // namespace

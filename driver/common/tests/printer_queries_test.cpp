@@ -1,6 +1,7 @@
 #include "printer_queries.h"
 
 #include "private_devmode.h"
+#include "unique_printer.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -78,13 +79,12 @@ TEST_F(PrinterQueries, PortKindFromThePortNameOrItsMonitor) {
 
 TEST_F(PrinterQueries, AGivenPrinterHandleStaysOpen) {
   AddPrinterOn(TEXT("V820"), TEXT("USB001"));
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
-  EXPECT_EQ(GetPortKind(TEXT("V820"), printer), 1);
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr));
+  EXPECT_EQ(GetPortKind(TEXT("V820"), printer.Get()), 1);
   DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  GetPrinterW(printer.Get(), 2, nullptr, 0, &needed);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER)) << "the handle was closed";
-  ClosePrinter(printer);
 }
 
 // A V820 on USB001 whose identity block the test sets.

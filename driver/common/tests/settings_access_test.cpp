@@ -11,6 +11,8 @@
 #include <thread>
 #include <tuple>
 
+#include "critical_section.h"
+#include "unique_printer.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
 #include "winplat_testing/waits.h"
@@ -26,13 +28,10 @@ class SheetFixture : public ::testing::Test {
   SheetFixture()
       : dm_(std::make_unique<PrivateDevmode>()), context_(std::make_unique<SheetContext>()) {
     SetPrivateDevmodeDefaults(nullptr, dm_.get());
-    std::memset(context_.get(), 0, sizeof(SheetContext));
     context_->PrivateDm = dm_.get();
     context_->PublicDm = &public_;
-    InitializeCriticalSection(&context_->Lock);
     BuildNamedSettingTable(context_.get());
   }
-  ~SheetFixture() override { DeleteCriticalSection(&context_->Lock); }
 
   SheetContext* Context() { return context_.get(); }
 
@@ -216,7 +215,7 @@ TEST_F(PublicFields, SettingWritesTheMemberAsGiven) {
 }
 
 TEST_F(PublicFields, SettingWaitsForTheSheetsLock) {
-  EnterCriticalSection(&context_->Lock);
+  ScopedLock held(context_->Lock);
   std::atomic<DWORD> writerThread = 0;
   std::atomic<bool> done = false;
   std::thread writer([&] {
@@ -226,10 +225,10 @@ TEST_F(PublicFields, SettingWaitsForTheSheetsLock) {
     done = true;
   });
   EXPECT_TRUE(wt::WaitUntil([&] { return writerThread != 0; }) &&
-              wt::WaitBlockedOn(writerThread, &context_->Lock));
+              wt::WaitBlockedOn(writerThread, &context_->Lock.Native()));
   EXPECT_FALSE(done);
   EXPECT_EQ(public_.dmCopies, 0);
-  LeaveCriticalSection(&context_->Lock);
+  held.Leave();
   writer.join();
   EXPECT_EQ(public_.dmCopies, 7);
 
@@ -237,8 +236,9 @@ TEST_F(PublicFields, SettingWaitsForTheSheetsLock) {
   std::thread refused([&] { SetPublicDevmodeField(Context(), DM_COLOR, &public_.dmColor); });
   refused.join();
   std::thread other([&] {
-    EXPECT_TRUE(TryEnterCriticalSection(&context_->Lock));
-    LeaveCriticalSection(&context_->Lock);
+    const bool taken = TryEnterCriticalSection(&context_->Lock.Native()) != FALSE;
+    EXPECT_TRUE(taken);
+    if (taken) context_->Lock.Leave();
   });
   other.join();
 }
@@ -255,11 +255,12 @@ class FindPaperIndexTest : public SheetFixture {
           std::tuple{TEXT("CR80-Extra"), 56000, 89400}})
       wt::AddForm(
           {.name = name, .width = width, .length = length, .right = width, .bottom = length});
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &context_->Printer, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
+    context_->Printer = printer_.Get();
   }
-  void TearDown() override { ClosePrinter(context_->Printer); }
 
   wt::ScopedMachine machine_;
+  UniquePrinterHandle printer_;
 };
 
 TEST_F(FindPaperIndexTest, GivesThePlaceOfTheFormsNameInTheDriversList) {

@@ -1,4 +1,5 @@
 #include "system_helpers.h"
+#include "unique_printer.h"
 
 #include "winplat_testing/machine.h"
 #include "winplat_testing/spooler.h"
@@ -86,14 +87,14 @@ TEST_F(SystemHelpers, ProcessorArchitectureOfThisMachine) {
 
 TEST_F(SystemHelpers, PrinterInfoIsOneFreeableBlockOrALoggedFailure) {
   winplat::testing::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
-  PRINTER_INFO_2W* info = GetPrinterInfo2(printer);
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr));
+  PRINTER_INFO_2W* info = GetPrinterInfo2(printer.Get());
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(WideString(info->pPrinterName), TEXT("V820"));
   EXPECT_EQ(WideString(info->pPortName), TEXT("USB001"));
   std::free(info);
-  ClosePrinter(printer);
+  printer.Reset();
 
   std::filesystem::path folder = machine_.Root() / "c/Users/Public/TELVORINE/Config";
   std::filesystem::create_directories(folder);

@@ -13,6 +13,7 @@
 
 #include "plugin_module.h"
 #include "system_helpers.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -24,17 +25,18 @@ std::atomic<uint64_t> transformsMade{0};
 
 // A profile read through the file calls, so that the Windows path names it on any system.
 cmsHPROFILE OpenProfile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
   std::vector<BYTE> bytes;
-  const DWORD size = GetFileSize(file, nullptr);
-  DWORD read = 0;
-  if (size != INVALID_FILE_SIZE && size > 0) {
-    bytes.resize(size);
-    if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) bytes.clear();
+  {
+    const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return nullptr;
+    const DWORD size = GetFileSize(file.Get(), nullptr);
+    DWORD read = 0;
+    if (size != INVALID_FILE_SIZE && size > 0) {
+      bytes.resize(size);
+      if (!ReadFile(file.Get(), bytes.data(), size, &read, nullptr) || read != size) bytes.clear();
+    }
   }
-  CloseHandle(file);
   if (bytes.empty()) return nullptr;
   return cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
 }

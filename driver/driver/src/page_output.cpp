@@ -7,6 +7,7 @@
 #include "page_conversion.h"
 #include "plugin_module.h"
 #include "system_helpers.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ constexpr WCHAR kFormatLibraryName[] = TEXT("TLV820FM.dll");
 constexpr WCHAR kColorLibraryName[] = TEXT("TLV820CL.dll");
 constexpr float kSharpenRadius = 5.0f;
 constexpr DWORD kPaletteBytes = 1024;
+
+// A colour library handle of -1 names no library, as INVALID_HANDLE_VALUE names no file: the
+// library is loaded in its place and the value is never freed.
+const HMODULE kNoLibrary = static_cast<HMODULE>(INVALID_HANDLE_VALUE);
 
 // The library of that name in the plug-in's own folder; null when it cannot be loaded.
 HMODULE LoadBesidePlugin(const WCHAR* name) {
@@ -48,7 +53,7 @@ bool LoadFormatLibrary(DocumentLibraries& l) {
 }
 
 bool LoadColorLibrary(DocumentLibraries& l) {
-  if (l.ColorLibrary != nullptr && l.ColorLibrary != reinterpret_cast<HMODULE>(-1)) return true;
+  if (l.ColorLibrary != nullptr && l.ColorLibrary != kNoLibrary) return true;
   l.ColorLibrary = LoadBesidePlugin(kColorLibraryName);
   if (l.ColorLibrary == nullptr) return false;
   Bind(l.ColorLibrary, "ColorAdjustmentN", l.ColorAdjustmentN);
@@ -94,18 +99,16 @@ void SharpenCollectedPage(PDEVOBJ devobj) {
   const uint64_t packedSize = sizeof(BITMAPINFOHEADER) + (bits == 8 ? kPaletteBytes : 0) +
                               (static_cast<uint64_t>(pdev.BandHeader.biWidth) * bits + 31) / 32 *
                                   4 * static_cast<uint64_t>(rows);
-  HGLOBAL& kept = pdev.Scratch.Sharpened;
-  if (kept != nullptr && GlobalSize(kept) < packedSize) kept = GlobalFree(kept);
-  HGLOBAL result = kept;
+  UniqueGlobalMemory& kept = pdev.Scratch.Sharpened;
+  // A block that cannot be freed stays kept (GlobalFree gives it back).
+  if (kept && GlobalSize(kept.Get()) < packedSize) kept.Reset(GlobalFree(kept.Release()));
+  HGLOBAL result = kept.Get();
   int resultSize = 0;
   const int done = pdev.Libraries.UnsharpMaskImg(
       pdev.BandHeader.biWidth, static_cast<UINT32>(rows), bits, size / static_cast<DWORD>(rows),
       pdev.PageBuffer.Data(), size, &result, &resultSize, kSharpenRadius,
       static_cast<float>(sharpness) / 10.0f);
-  if (result != nullptr && result != kept) {
-    if (kept != nullptr) GlobalFree(kept);
-    kept = result;
-  }
+  if (result != nullptr && result != kept.Get()) kept.Reset(result);
   if (done == 0 || resultSize <= 0 || result == nullptr) return;
   const auto* packed = static_cast<const BYTE*>(GlobalLock(result));
   BITMAPINFOHEADER header = {};
@@ -163,8 +166,9 @@ BOOL ProcessCollectedPage(PDEVOBJ devobj, int lastPage) {
 
 void FreeDocumentLibraries(RenderPdev& pdev) {
   DocumentLibraries& l = pdev.Libraries;
-  if (l.FormatLibrary != nullptr) FreeLibrary(l.FormatLibrary);
-  if (l.ColorLibrary != nullptr && l.ColorLibrary != reinterpret_cast<HMODULE>(-1))
-    FreeLibrary(l.ColorLibrary);
+  // The device holds the handles plainly, as a reset device's copy shares them: they are
+  // freed here, at the end of the document, the format library first.
+  UniqueModule::CloseHeld(l.FormatLibrary);
+  if (l.ColorLibrary != kNoLibrary) UniqueModule::CloseHeld(l.ColorLibrary);
   l = {};
 }

@@ -64,8 +64,7 @@ void PageScratch::Free() {
   TurnedMap.Free();
   Strip.Free();
   StripMap.Free();
-  if (Sharpened != nullptr) GlobalFree(Sharpened);
-  Sharpened = nullptr;
+  Sharpened.Reset();
   Matching.Close();
 }
 

@@ -17,6 +17,7 @@
 #include "icm_matching.h"
 #include "local_block.h"
 #include "private_devmode.h"
+#include "unique_handle.h"
 
 // RenderPdev::Flags.
 inline constexpr DWORD kPageOpen = 0x0001;
@@ -97,8 +98,8 @@ struct PageScratch {
   LocalBlock TurnedMap;  // the object map turned with it
   LocalBlock Strip;      // the rows handed to ZOutputStrip
   LocalBlock StripMap;   // the object map bytes handed with them
-  HGLOBAL Sharpened = nullptr;  // UnsharpMaskImg's result block, handed back to it
-  IcmMatching Matching;         // the colour transform, made for the first matched page
+  UniqueGlobalMemory Sharpened;  // UnsharpMaskImg's result block, handed back to it
+  IcmMatching Matching;          // the colour transform, made for the first matched page
 
   PageScratch() = default;
   ~PageScratch() { Free(); }

@@ -14,12 +14,13 @@
 #include <string>
 
 #include "render_pdev.h"
+#include "unique_printer.h"
 
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winplat::testing::AddPrinter({.name = printerName_, .driver = driverName_});
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), printer_.Put(), nullptr));
     SetPrivateDevmodeDefaults(nullptr, &private_);
     public_.dmSize = sizeof public_;
     public_.dmOrientation = DMORIENT_PORTRAIT;
@@ -30,13 +31,9 @@ class DeviceTest : public ::testing::Test {
     devobj_.pdevOEM = &pdev_;
     devobj_.pPublicDM = &public_;
     devobj_.pOEMDM = &private_;
-    devobj_.hPrinter = printer_;
+    devobj_.hPrinter = printer_.Get();
     pdev_.PageNumber = 1;
   }
-  void TearDown() override {
-    if (printer_ != nullptr) ClosePrinter(printer_);
-  }
-
   // Collects a 24-bit page of width x height whose pixels `color` gives (B, G, R packed as
   // 0xRRGGBB); rows are padded to 4 bytes as bands are.
   void CollectPage(LONG width, LONG height, const std::function<ULONG(LONG, LONG)>& color,
@@ -70,7 +67,7 @@ class DeviceTest : public ::testing::Test {
   WideString printerName_ = TEXT("V820");
   WideString driverName_ = TEXT("V820");
   winplat::testing::ScopedMachine machine_;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
   PrivateDevmode private_ = {};
   DEVMODEW public_ = {};
   RenderPdev pdev_;

@@ -63,8 +63,7 @@ TEST_F(JobHeaderTest, CopiesOutsideOneTo999AreOneCopy) {
 }
 
 TEST_F(JobHeaderTest, PrinterNameFallsBackToTheDeviceName) {
-  ClosePrinter(printer_);
-  printer_ = nullptr;
+  printer_.Reset();
   devobj_.hPrinter = nullptr;
   private_.IsMnlEjectCrd = 1;
   const JobHeader header = Build();

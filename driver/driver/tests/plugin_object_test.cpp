@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include "plugin_fixture.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -13,15 +14,15 @@ constexpr CLSID kOtherClass = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
 class PluginObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(TEXT("TLV820.dll"));
-    ASSERT_NE(library_, nullptr);
+    library_.Reset(LoadLibraryW(TEXT("TLV820.dll")));
+    ASSERT_TRUE(library_);
     getClassObject_ =
-        reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_, "DllGetClassObject"));
-    canUnloadNow_ = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(library_, "DllCanUnloadNow"));
+        reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_.Get(), "DllGetClassObject"));
+    canUnloadNow_ =
+        reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(library_.Get(), "DllCanUnloadNow"));
     ASSERT_NE(getClassObject_, nullptr);
     ASSERT_NE(canUnloadNow_, nullptr);
   }
-  void TearDown() override { FreeLibrary(library_); }
 
   IClassFactory* Factory() {
     void* object = nullptr;
@@ -30,7 +31,7 @@ class PluginObjectTest : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
   LPFNGETCLASSOBJECT getClassObject_ = nullptr;
   LPFNCANUNLOADNOW canUnloadNow_ = nullptr;
 };

@@ -51,13 +51,13 @@ class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<
     ASSERT_TRUE(printer_sim_->Start());
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
     DOC_INFO_1W doc = {const_cast<LPWSTR>(TEXT("Card")), nullptr, nullptr};
-    pdev_.JobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    pdev_.JobId = StartDocPrinterW(printer_.Get(), 1, reinterpret_cast<LPBYTE>(&doc));
     ASSERT_NE(pdev_.JobId, 0u);
   }
 
   bool JobExists() {
     DWORD needed = 0;
-    GetJobW(printer_, pdev_.JobId, 1, nullptr, 0, &needed);
+    GetJobW(printer_.Get(), pdev_.JobId, 1, nullptr, 0, &needed);
     return needed != 0;
   }
 

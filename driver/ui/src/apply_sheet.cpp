@@ -11,6 +11,7 @@
 #include "status_monitor_services.h"
 #include "status_pipe.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include <strsafe.h>
 
 namespace {
@@ -60,8 +61,7 @@ int ApplySheet(HWND page, SheetContext* context) {
 
   SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
   if (FormatLibrary) {
-    FreeLibrary(FormatLibrary);
-    FormatLibrary = nullptr;
+    UniqueModule::CloseHeld(FormatLibrary);
     UnsharpMaskImgFn = nullptr;
   }
 

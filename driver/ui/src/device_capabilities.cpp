@@ -3,6 +3,7 @@
 #include "private_devmode.h"
 #include "system_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 
 #include <winspool.h>
 #include <strsafe.h>
@@ -30,10 +31,8 @@ bool ResourceLibraryLoads() {
   if (n == 0 || n >= kResourcePathChars) return false;
   CutPathToFolder(path);
   if (FAILED(StringCchCatW(path, kResourcePathChars, TEXT("TLV820RC.dll")))) return false;
-  HMODULE library = LoadLibraryW(path);
-  if (!library) return false;
-  FreeLibrary(library);
-  return true;
+  const UniqueModule library(LoadLibraryW(path));
+  return static_cast<bool>(library);
 }
 
 DWORD Answer(WORD capability, PVOID output, DWORD dwOld) {

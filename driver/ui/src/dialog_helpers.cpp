@@ -9,6 +9,7 @@
 #include "card_dialogs.h"
 #include "decimal_text.h"
 #include "settings_access.h"
+#include "unique_handle.h"
 #include <strsafe.h>
 
 namespace {
@@ -168,17 +169,16 @@ int ChooseImageFile(HWND owner, WCHAR* path, const WCHAR* filter) {
 
 int IsLayerBitmapFile(const WCHAR* path) {
   if (!path || !path[0]) return 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_READONLY, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  const UniqueFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr));
+  if (!file) return 0;
   BITMAPFILEHEADER fileHeader = {};
   BITMAPINFOHEADER infoHeader = {};
   DWORD read = 0;
-  const bool ok = ReadFile(file, &fileHeader, sizeof(fileHeader), &read, nullptr) &&
+  const bool ok = ReadFile(file.Get(), &fileHeader, sizeof(fileHeader), &read, nullptr) &&
                   read == sizeof(fileHeader) &&
-                  ReadFile(file, &infoHeader, sizeof(infoHeader), &read, nullptr) &&
+                  ReadFile(file.Get(), &infoHeader, sizeof(infoHeader), &read, nullptr) &&
                   read == sizeof(infoHeader);
-  CloseHandle(file);
   if (!ok) return 0;
   return infoHeader.biBitCount == 1 && infoHeader.biWidth == 2112 && infoHeader.biHeight == 1324;
 }

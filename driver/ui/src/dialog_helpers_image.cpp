@@ -8,33 +8,27 @@
 #include <objidl.h>
 
 #include "card_dialogs.h"
+#include "critical_section.h"
 
 namespace {
 
 // Made on first use and deleted when the module is unloaded, so that an unloaded plug-in
 // leaves nothing of it behind.
-CRITICAL_SECTION* GdiplusLock() {
-  struct ProcessLock {
-    ProcessLock() { InitializeCriticalSection(&section); }
-    ~ProcessLock() { DeleteCriticalSection(&section); }
-    CRITICAL_SECTION section;
-  };
-  static ProcessLock lock;
-  return &lock.section;
+CriticalSection& GdiplusLock() {
+  static CriticalSection lock;
+  return lock;
 }
 
 // Starts GDI+ once per process; its token is kept until the process ends. 1 when running.
 int StartGdiplus() {
   static ULONG_PTR token = 0;
   static bool started = false;
-  EnterCriticalSection(GdiplusLock());
+  ScopedLock lock(GdiplusLock());
   if (!started) {
     Gdiplus::GdiplusStartupInput input;
     started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
   }
-  const int running = started ? 1 : 0;
-  LeaveCriticalSection(GdiplusLock());
-  return running;
+  return started ? 1 : 0;
 }
 
 // A bottom-up 32-bit DIB section of the bitmap's pixels, selected into a DC of its own.

@@ -26,12 +26,11 @@ bool DibImage::Create(LONG width, LONG height, int bitsPerPixel) {
   const LONG count = bitsPerPixel == 24 ? 0 : (1L << bitsPerPixel);
   const uint64_t tableBytes = static_cast<uint64_t>(count) * sizeof(RGBQUAD);
 
-  block_ = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + tableBytes + imageBytes);
+  block_.Reset(GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + tableBytes + imageBytes));
   if (!block_) return false;
-  auto* base = static_cast<BYTE*>(GlobalLock(block_));
+  auto* base = static_cast<BYTE*>(GlobalLock(block_.Get()));
   if (!base) {
-    GlobalFree(block_);
-    block_ = nullptr;
+    block_.Reset();
     return false;
   }
   Header = reinterpret_cast<BITMAPINFOHEADER*>(base);
@@ -63,11 +62,8 @@ bool DibImage::Create(LONG width, LONG height, int bitsPerPixel) {
 }
 
 void DibImage::Release() {
-  if (block_) {
-    GlobalUnlock(block_);
-    GlobalFree(block_);
-  }
-  block_ = nullptr;
+  if (block_) GlobalUnlock(block_.Get());
+  block_.Reset();
   Bits = nullptr;
   Header = nullptr;
   ColorTable = nullptr;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "unique_handle.h"
+
 class DibImage {
  public:
   // Flags: the colour table is the grey ramp.
@@ -49,7 +51,7 @@ class DibImage {
   BITMAPINFOHEADER* Header = nullptr;
 
  private:
-  HGLOBAL block_ = nullptr;
+  UniqueGlobalMemory block_;
   LONG capacity_ = 0;
 };
 

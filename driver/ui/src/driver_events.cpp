@@ -8,6 +8,7 @@
 #include "status_monitor_services.h"
 #include "status_pipe.h"
 #include "system_helpers.h"
+#include "unique_handle.h"
 
 #include <shlobj.h>
 #include <winspool.h>
@@ -37,12 +38,11 @@ bool SystemFile(const WCHAR* name, WCHAR (&path)[MAX_PATH]) {
 void RegisterStatusMonitor() {
   WCHAR path[MAX_PATH] = {};
   if (!SystemFile(kStatusMonitorProgram, path)) return;
-  HKEY key = nullptr;
-  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) return;
+  UniqueRegistryKey key;
+  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, key.Put()) != ERROR_SUCCESS) return;
   const DWORD bytes = static_cast<DWORD>((lstrlenW(path) + 1) * sizeof(WCHAR));
-  RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+  RegSetValueExW(key.Get(), kStatusMonitorRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
                  bytes);
-  RegCloseKey(key);
 }
 
 void InstallPortMonitor() {
@@ -96,10 +96,9 @@ void DeleteConfigFiles() {
 }
 
 void UnregisterStatusMonitor() {
-  HKEY key = nullptr;
-  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, kStatusMonitorRunValue);
-  RegCloseKey(key);
+  UniqueRegistryKey key;
+  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kRunKey, key.Put()) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key.Get(), kStatusMonitorRunValue);
 }
 
 void DeleteSystemFile(const WCHAR* name) {

@@ -15,6 +15,7 @@
 #include "system_helpers.h"
 #include "ui_module.h"
 #include "ui_resource_ids.h"
+#include "unique_handle.h"
 #include <strsafe.h>
 
 using namespace graphics_page;
@@ -72,20 +73,17 @@ void BindFormatLibrary() {
 
 void FreeFormatLibrary() {
   if (!FormatLibrary) return;
-  FreeLibrary(FormatLibrary);
-  FormatLibrary = nullptr;
+  UniqueModule::CloseHeld(FormatLibrary);
   UnsharpMaskImgFn = nullptr;
 }
 
 int WriteBitmapFile(const WCHAR* path, HBITMAP bitmap) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  const UniqueFileHandle file(
+      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 0;
   DIBSECTION section = {};
-  if (GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits) {
-    CloseHandle(file);
+  if (GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits)
     return 0;
-  }
   BITMAPINFOHEADER header = section.dsBmih;
   const bool masks = header.biCompression == BI_BITFIELDS;
   DWORD entries = header.biClrUsed;
@@ -132,10 +130,9 @@ int WriteBitmapFile(const WCHAR* path, HBITMAP bitmap) {
   }
   if (!table.empty()) std::memcpy(rest, table.data(), table.size() * sizeof(RGBQUAD));
 
-  const bool ok = WriteAll(file, &fileHeader, 14) &&
-                  WriteAll(file, info.data(), static_cast<DWORD>(info.size())) &&
-                  WriteAll(file, section.dsBm.bmBits, imageSize);
-  CloseHandle(file);
+  const bool ok = WriteAll(file.Get(), &fileHeader, 14) &&
+                  WriteAll(file.Get(), info.data(), static_cast<DWORD>(info.size())) &&
+                  WriteAll(file.Get(), section.dsBm.bmBits, imageSize);
   return ok ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "sheets.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
+#include "unique_printer.h"
 #include "utility_processes.h"
 
 namespace {
@@ -63,19 +64,18 @@ void ShowControl(HWND page, int id, bool shown) {
 bool IsManualEjectDriver(SheetContext* context) {
   WCHAR name[260] = {};
   PrintTestPrinterName(*context, name);
-  HANDLE printer = nullptr;
-  if (!name[0] || !OpenPrinterW(name, &printer, nullptr)) return false;
+  UniquePrinterHandle printer;
+  if (!name[0] || !OpenPrinterW(name, printer.Put(), nullptr)) return false;
   bool match = false;
   DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  GetPrinterW(printer.Get(), 2, nullptr, 0, &needed);
   if (needed >= sizeof(PRINTER_INFO_2W)) {
     auto info = std::make_unique<BYTE[]>(needed);
-    if (GetPrinterW(printer, 2, info.get(), needed, &needed)) {
+    if (GetPrinterW(printer.Get(), 2, info.get(), needed, &needed)) {
       const WCHAR* driver = reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pDriverName;
       match = driver && lstrcmpW(driver, kManualEjectDriver) == 0;
     }
   }
-  ClosePrinter(printer);
   return match;
 }
 

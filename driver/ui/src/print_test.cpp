@@ -2,6 +2,7 @@
 
 #include "sheet_context.h"
 #include "sheets.h"
+#include "unique_printer.h"
 
 #include <winspool.h>
 
@@ -61,24 +62,23 @@ std::span<const uint8_t> PrintTestBytes(bool testCard, bool technologicalCard) {
 }
 
 bool SendPrintTestJob(const WCHAR* printerName, std::span<const uint8_t> bytes) {
-  HANDLE printer = nullptr;
+  UniquePrinterHandle printer;
   if (!printerName || !printerName[0] ||
-      !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr))
+      !OpenPrinterW(const_cast<LPWSTR>(printerName), printer.Put(), nullptr))
     return false;
   DOC_INFO_1W doc = {const_cast<LPWSTR>(TEXT("Print Test")), nullptr,
                      const_cast<LPWSTR>(TEXT("RAW"))};
   bool sent = false;
-  if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))) {
-    if (StartPagePrinter(printer)) {
+  if (StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&doc))) {
+    if (StartPagePrinter(printer.Get())) {
       DWORD written = 0;
-      sent = WritePrinter(printer, const_cast<uint8_t*>(bytes.data()),
+      sent = WritePrinter(printer.Get(), const_cast<uint8_t*>(bytes.data()),
                           static_cast<DWORD>(bytes.size()), &written) &&
              written == bytes.size();
-      sent = EndPagePrinter(printer) && sent;
+      sent = EndPagePrinter(printer.Get()) && sent;
     }
-    sent = EndDocPrinter(printer) && sent;
+    sent = EndDocPrinter(printer.Get()) && sent;
   }
-  ClosePrinter(printer);
   return sent;
 }
 

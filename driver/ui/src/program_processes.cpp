@@ -2,6 +2,7 @@
 
 
 #include <iterator>
+#include <utility>
 #include <strsafe.h>
 
 namespace {
@@ -25,8 +26,9 @@ bool ProgramProcessMap::Contains(DWORD key) {
 }
 
 bool ProgramProcessMap::Insert(DWORD key, const PROCESS_INFORMATION& started, DWORD startedBy) {
+  Entry entry{UniqueKernelHandle(started.hProcess), UniqueThread(started.hThread), startedBy};
   std::lock_guard guard(lock_);
-  return entries_.emplace(key, Entry{started, startedBy}).second;
+  return entries_.try_emplace(key, std::move(entry)).second;
 }
 
 bool ProgramProcessMap::WatchOnce(DWORD key, DWORD ms) {
@@ -35,15 +37,13 @@ bool ProgramProcessMap::WatchOnce(DWORD key, DWORD ms) {
     std::lock_guard guard(lock_);
     auto found = entries_.find(key);
     if (found == entries_.end()) return false;
-    process = found->second.Started.hProcess;
+    process = found->second.Process.Get();
   }
   // Only this key's watcher closes the handle, so it outlives the wait.
   if (WaitForSingleObject(process, ms) == WAIT_TIMEOUT) return true;
   std::lock_guard guard(lock_);
   auto found = entries_.find(key);
   if (found == entries_.end()) return false;
-  CloseHandle(found->second.Started.hProcess);
-  CloseHandle(found->second.Started.hThread);
   entries_.erase(found);
   return false;
 }
@@ -52,8 +52,8 @@ bool ProgramProcessMap::Terminate(DWORD key, DWORD startedBy) {
   std::lock_guard guard(lock_);
   auto found = entries_.find(key);
   if (found == entries_.end() || found->second.StartedBy != startedBy) return false;
-  TerminateProcess(found->second.Started.hProcess, 0);
-  WaitForSingleObject(found->second.Started.hProcess, INFINITE);
+  TerminateProcess(found->second.Process.Get(), 0);
+  WaitForSingleObject(found->second.Process.Get(), INFINITE);
   return true;
 }
 
@@ -91,9 +91,9 @@ ProgramClick StartOrFrontProgram(const PageProgramProcesses& processes, const WC
                       &started))
     return ProgramClick::NotStarted;
   processes.Map().Insert(key, started, GetCurrentThreadId());
-  HANDLE watcher = CreateThread(nullptr, 0, WatcherThread,
-                                const_cast<PageProgramProcesses*>(&processes), 0, nullptr);
-  if (watcher) CloseHandle(watcher);
+  // The watcher runs on by itself: its handle is not kept.
+  const UniqueThread watcher(CreateThread(
+      nullptr, 0, WatcherThread, const_cast<PageProgramProcesses*>(&processes), 0, nullptr));
   return ProgramClick::Started;
 }
 

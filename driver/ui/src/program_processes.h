@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "unique_handle.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -22,12 +24,14 @@ struct PageProgram {
 class ProgramProcessMap {
  public:
   struct Entry {
-    PROCESS_INFORMATION Started;
+    UniqueKernelHandle Process;
+    UniqueThread Thread;
     DWORD StartedBy;  // the thread whose click started it
   };
 
   bool Contains(DWORD key);
-  // False when the key has an entry already (the caller keeps the handles).
+  // The program started as `started` takes the key's entry, which owns its handles from then
+  // on. False when the key has an entry already: the handles are closed.
   bool Insert(DWORD key, const PROCESS_INFORMATION& started, DWORD startedBy);
   // Waits up to `ms` for the key's program to end; once it has, closes its handles and erases
   // the entry. False when the key has no entry (any more).

@@ -66,22 +66,19 @@ OEMUIPSPARAM* SheetParams(UiPlugin* plugin, PPROPSHEETUI_INFO info) {
 SheetContext* TakeContext(UiPlugin* plugin, HANDLE heap) {
   if (plugin->Context) return plugin->Context;
   if (!heap) return nullptr;
-  auto* context =
-      static_cast<SheetContext*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(SheetContext)));
-  if (!context) return nullptr;
-  plugin->Context = context;
+  void* memory = HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(SheetContext));
+  if (!memory) return nullptr;
+  plugin->Context = new (memory) SheetContext{};
   plugin->ContextHeap = heap;
-  plugin->ContextHasLock = false;
-  return context;
+  return plugin->Context;
 }
 
 void FreeContext(UiPlugin* plugin) {
   if (!plugin->Context) return;
-  if (plugin->ContextHasLock) DeleteCriticalSection(&plugin->Context->Lock);
+  plugin->Context->~SheetContext();
   HeapFree(plugin->ContextHeap, 0, plugin->Context);
   plugin->Context = nullptr;
   plugin->ContextHeap = nullptr;
-  plugin->ContextHasLock = false;
 }
 
 PROPSHEETPAGEW MakePage(const PageEntry& entry, SheetContext* context, DWORD flags) {
@@ -147,9 +144,6 @@ void InitDocumentSheet(UiPlugin* plugin, PPROPSHEETUI_INFO info, IPrintCoreHelpe
   context->UiObject = params->poemuiobj;
   context->CoreHelper = coreHelper;
   context->Heap = heap;
-  if (plugin->ContextHasLock) DeleteCriticalSection(&context->Lock);
-  InitializeCriticalSection(&context->Lock);
-  plugin->ContextHasLock = true;
   FillPrinterNames(context);
 
   context->FeatureList = nullptr;

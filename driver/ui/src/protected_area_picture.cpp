@@ -6,6 +6,7 @@
 
 #include "protected_area.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -14,18 +15,18 @@ constexpr LONGLONG kMaxBitmapFileBytes = 64LL * 1024 * 1024;
 constexpr LONG kMaxBitmapSide = 32768;
 
 bool ReadWholeFile(const WCHAR* path, std::vector<BYTE>* bytes) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_READONLY, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const UniqueFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxBitmapFileBytes;
+  bool ok =
+      GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && size.QuadPart <= kMaxBitmapFileBytes;
   if (ok) {
     bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    ok = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+    ok = ReadFile(file.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) &&
          read == bytes->size();
   }
-  CloseHandle(file);
   return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "graphics_dialogs.h"
 #include "system_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ void SharpenSample(LONG sharpness) {
                                     image.BitCount(), size / static_cast<DWORD>(image.Height()),
                                     buffer.data(), static_cast<UINT32>(buffer.size()), &result,
                                     &resultSize, kSharpenRadius, amount);
-  if (!result) return;
+  const UniqueGlobalMemory sharpened(result);
+  if (!sharpened) return;
   if (done && resultSize > 0) {
     const size_t bytes = std::min<size_t>(static_cast<size_t>(resultSize), GlobalSize(result));
     if (const auto* packed = static_cast<const BYTE*>(GlobalLock(result))) {
@@ -167,7 +169,6 @@ void SharpenSample(LONG sharpness) {
       GlobalUnlock(result);
     }
   }
-  GlobalFree(result);
   image.UpdateGreyFlag();
 }
 

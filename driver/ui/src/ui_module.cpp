@@ -2,6 +2,7 @@
 
 
 #include "system_helpers.h"
+#include "unique_handle.h"
 #include <strsafe.h>
 
 HMODULE PluginModule = nullptr;
@@ -61,11 +62,9 @@ BOOL DetachPluginModule() {
     ColorAdjustmentNFn = nullptr;
     IsCorrectICCProfileFn = nullptr;
     GrayAdjustmentNFn = nullptr;
-    FreeLibrary(ColorLibrary);
-    ColorLibrary = nullptr;
+    UniqueModule::CloseHeld(ColorLibrary);
   }
-  if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-  ResourceLibrary = nullptr;
+  UniqueModule::CloseHeld(ResourceLibrary);
   return TRUE;
 }
 

@@ -56,11 +56,9 @@ class UiPlugin final : public IPrintOemUI2 {
   ::FeatureList FeatureList;
   // The core's page parameters of the first sheet.
   OEMUIPSPARAM* UiParams = nullptr;
-  // The open sheet's context, the heap it was made on, and whether its Lock is initialised (a
-  // document sheet's); null when no sheet is open.
+  // The open sheet's context and the heap it was made on; null when no sheet is open.
   SheetContext* Context = nullptr;
   HANDLE ContextHeap = nullptr;
-  bool ContextHasLock = false;
   // Kept by PublishDriverInterface, never released.
   IPrintOemDriverUI* DriverUi = nullptr;
 

@@ -23,6 +23,7 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include <wide_string.h>
 
 namespace black_detail_test {
@@ -118,10 +119,7 @@ class BlackDetailTest : public ::testing::Test {
       for (Rect16& area : side->NoBlackAreas) area = {0, 0, 2112, 1324};
     }
   }
-  void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   SideSettings& Front() { return dm_->FrontSide; }
 

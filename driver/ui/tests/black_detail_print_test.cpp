@@ -51,7 +51,7 @@ class BlackDetailPrint : public printed_card::UsbPrinterTest {
 
 TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   v820::testing::StatusMonitorStandIn monitor;
-  printed_card::DocumentSheetRun run(handle_);
+  printed_card::DocumentSheetRun run(handle_.Get());
   ASSERT_TRUE(run.Started());
   run.Start().Public()->dmDuplex = DMDUP_VERTICAL;
   PrivateDevmode& startPrivate = run.StartPrivate();

@@ -24,6 +24,8 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
+#include "unique_printer.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ class CardDialogsTest : public ::testing::Test {
                  .right = 54000, .bottom = 85600, .flags = 1});
     wt::SetPrinterPaperNames(TEXT("V820"), {kCr80Extra, TEXT("CR80(54.0 x 85.6 mm)")});
     wt::SetPrinterPaperExtents(TEXT("V820"), 500 | (800u << 16), 600 | (950u << 16));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
     ResourceLibrary = LoadLibraryW(TEXT("TLV820RC.dll"));
     ASSERT_NE(ResourceLibrary, nullptr);
 
@@ -55,15 +57,14 @@ class CardDialogsTest : public ::testing::Test {
     privateDm_->Unit = 1;
     context_.PrivateDm = privateDm_.get();
     context_.PublicDm = &publicDm_;
-    context_.Printer = printer_;
+    context_.Printer = printer_.Get();
     lstrcpyW(context_.PrinterName, TEXT("V820"));
     lstrcpyW(context_.DriverName, TEXT("V820"));
     BuildNamedSettingTable(&context_);
   }
   void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-    if (printer_) ClosePrinter(printer_);
+    UniqueModule::CloseHeld(ResourceLibrary);
+    printer_.Reset();
   }
 
   void SetFormName(const WideString& name) {
@@ -75,9 +76,9 @@ class CardDialogsTest : public ::testing::Test {
   std::optional<FORM_INFO_1W> Form(const WideString& name, WideString* storedName = nullptr) {
     DWORD needed = 0;
     DWORD count = 0;
-    EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
+    EnumFormsW(printer_.Get(), 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &count)) return std::nullopt;
+    if (!EnumFormsW(printer_.Get(), 1, buffer.data(), needed, &needed, &count)) return std::nullopt;
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) {
       if (name == forms[i].pName) {
@@ -89,7 +90,7 @@ class CardDialogsTest : public ::testing::Test {
   }
 
   wt::ScopedMachine machine_;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
   DEVMODEW publicDm_ = {};
   std::unique_ptr<PrivateDevmode> privateDm_ = std::make_unique<PrivateDevmode>();
   SheetContext context_ = {};

@@ -39,9 +39,9 @@ class CardPagePrint : public InstalledSheet {
   std::optional<FORM_INFO_1W> Form(const WideString& name) {
     DWORD needed = 0;
     DWORD count = 0;
-    EnumFormsW(handle_, 1, nullptr, 0, &needed, &count);
+    EnumFormsW(handle_.Get(), 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> buffer(needed);
-    if (!needed || !EnumFormsW(handle_, 1, buffer.data(), needed, &needed, &count))
+    if (!needed || !EnumFormsW(handle_.Get(), 1, buffer.data(), needed, &needed, &count))
       return std::nullopt;
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)

@@ -42,7 +42,7 @@ class CardRibbonPage : public SheetPageTest {
     winplat::testing::AddForm({.name = kCardForm, .width = 56000, .length = 89400,
                                .right = 56000, .bottom = 89400, .flags = 2});
     winplat::testing::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80(54.0 x 85.6 mm)"), kCardForm});
-    sheet_ = std::make_unique<Sheet>(printer_);
+    sheet_ = std::make_unique<Sheet>(printer_.Get());
     PrivateDevmode* dm = sheet_->privateDm.get();
     dm->AutoRbCheck = 0;
     dm->HasDuplexUnit = 1;

@@ -63,7 +63,7 @@ class CardSample : public SheetPageTest {
     winplat::testing::AddForm({.name = kCardForm, .width = 56000, .length = 89400,
                                .right = 56000, .bottom = 89400, .flags = 2});
     winplat::testing::SetPrinterPaperNames(TEXT("V820"), {kCardForm});
-    sheet_ = std::make_unique<Sheet>(printer_);
+    sheet_ = std::make_unique<Sheet>(printer_.Get());
     PrivateDevmode* dm = sheet_->privateDm.get();
     dm->AutoRbCheck = 0;
     dm->HasDuplexUnit = 1;

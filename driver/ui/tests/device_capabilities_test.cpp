@@ -1,6 +1,7 @@
 #include "ui_events.h"
 
 #include "ui_module.h"
+#include "unique_handle.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/system.h"
@@ -31,10 +32,7 @@ class DeviceCapabilities : public ::testing::Test {
         LoadLibraryW(TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TLV820UI.dll"));
     ASSERT_NE(PluginModule, nullptr);
   }
-  void TearDown() override {
-    FreeLibrary(PluginModule);
-    PluginModule = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(PluginModule); }
   void AddResourceLibrary() { fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), folder_ / "TLV820RC.dll"); }
 
   winplat::testing::ScopedMachine machine_;
@@ -152,7 +150,7 @@ TEST_F(DeviceCapabilities, ALibraryPathThatDoesNotFitIsNeverCut) {
   fs::create_directories(host);
   fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "u.dll");
   fs::copy_file(winplat::testing::BuiltFile(MODULE_FILE), host / "TLV820RC.dl");
-  FreeLibrary(PluginModule);
+  UniqueModule::CloseHeld(PluginModule);
   PluginModule = LoadLibraryW((deep + TEXT("u.dll")).c_str());
   ASSERT_NE(PluginModule, nullptr);
 

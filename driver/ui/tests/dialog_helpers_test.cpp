@@ -15,6 +15,7 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include <wide_string.h>
 
 namespace {
@@ -72,16 +73,16 @@ INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) {
 class LengthFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
-    ASSERT_NE(library_, nullptr);
-    dialog_ = CreateDialogParamW(library_, MAKEINTRESOURCEW(kCardSizeEditorTemplate), nullptr,
+    library_.Reset(LoadLibraryW(TEXT("TLV820RC.dll")));
+    ASSERT_TRUE(library_);
+    dialog_ = CreateDialogParamW(library_.Get(), MAKEINTRESOURCEW(kCardSizeEditorTemplate), nullptr,
                                  QuietDialog, 0);
     ASSERT_NE(dialog_, nullptr);
     context_.PrivateDm = &privateDm_;
   }
   void TearDown() override {
     if (dialog_) DestroyWindow(dialog_);
-    if (library_) FreeLibrary(library_);
+    library_.Reset();
   }
   WideString EditText() {
     WCHAR text[64] = {};
@@ -91,7 +92,7 @@ class LengthFieldTest : public ::testing::Test {
 
   static constexpr int kEdit = 1513;
   winplat::testing::ScopedMachine machine_;
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
   HWND dialog_ = nullptr;
   PrivateDevmode privateDm_ = {};
   SheetContext context_ = {};
@@ -329,19 +330,19 @@ TEST_F(PaintImageTest, ClipsToTheTarget) {
 
 TEST(LoadPngResource, FillsTheImageFromAPngOfTheLibrary) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
-  ASSERT_NE(library, nullptr);
+  const UniqueModule library(LoadLibraryW(TEXT("TLV820RC.dll")));
+  ASSERT_TRUE(library);
   // The library's 256 x 256 icon images are stored as PNG.
   HRSRC png = nullptr;
   for (int id = 1; id < 64 && !png; ++id) {
-    HRSRC icon = FindResourceW(library, MAKEINTRESOURCEW(id), RT_ICON);
-    if (!icon || SizeofResource(library, icon) < 8) continue;
-    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(library, icon)));
+    HRSRC icon = FindResourceW(library.Get(), MAKEINTRESOURCEW(id), RT_ICON);
+    if (!icon || SizeofResource(library.Get(), icon) < 8) continue;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(library.Get(), icon)));
     if (bytes && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') png = icon;
   }
   ASSERT_NE(png, nullptr);
   LayerImage image;
-  EXPECT_EQ(LoadPngResource(&image, library, png), 1);
+  EXPECT_EQ(LoadPngResource(&image, library.Get(), png), 1);
   EXPECT_NE(image.Bitmap, nullptr);
   EXPECT_NE(image.Dc, nullptr);
   EXPECT_EQ(image.Width, 256);
@@ -369,20 +370,18 @@ TEST(LoadPngResource, FillsTheImageFromAPngOfTheLibrary) {
   DeleteDC(dc);
   FreeLayerImage(&image);
   EXPECT_EQ(image.Bitmap, nullptr);
-  FreeLibrary(library);
 }
 
 TEST(LoadPngResource, LeavesTheImageEmptyForAResourceThatIsNoPng) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
-  ASSERT_NE(library, nullptr);
-  HRSRC banner = FindResourceW(library, MAKEINTRESOURCEW(1152), RT_BITMAP);
+  const UniqueModule library(LoadLibraryW(TEXT("TLV820RC.dll")));
+  ASSERT_TRUE(library);
+  HRSRC banner = FindResourceW(library.Get(), MAKEINTRESOURCEW(1152), RT_BITMAP);
   ASSERT_NE(banner, nullptr);
   LayerImage image;
-  EXPECT_EQ(LoadPngResource(&image, library, banner), 1);
+  EXPECT_EQ(LoadPngResource(&image, library.Get(), banner), 1);
   EXPECT_EQ(image.Bitmap, nullptr);
   EXPECT_EQ(image.Width, 0);
-  FreeLibrary(library);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui_events.h"
 
 #include "status_monitor_standin.h"
+#include "unique_handle.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/waits.h"
 #include "winplat_testing/machine.h"
@@ -49,17 +50,17 @@ std::vector<Monitor> InstalledMonitors() {
 
 // The Run value's type and bytes, or nothing when it is missing.
 std::optional<std::pair<DWORD, WideString>> RunValue() {
-  HKEY key = nullptr;
-  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) return std::nullopt;
+  UniqueRegistryKey key;
+  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kRunKey, key.Put()) != ERROR_SUCCESS) return std::nullopt;
   DWORD type = 0, size = 0;
   std::optional<std::pair<DWORD, WideString>> value;
-  if (RegQueryValueExW(key, TEXT("TLV820"), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(key.Get(), TEXT("TLV820"), nullptr, &type, nullptr, &size) ==
+      ERROR_SUCCESS) {
     WideString data(size / sizeof(WCHAR), TEXT('?'));
-    RegQueryValueExW(key, TEXT("TLV820"), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                     &size);
+    RegQueryValueExW(key.Get(), TEXT("TLV820"), nullptr, &type,
+                     reinterpret_cast<BYTE*>(data.data()), &size);
     value.emplace(type, data);
   }
-  RegCloseKey(key);
   return value;
 }
 

@@ -79,7 +79,7 @@ class PushChoicesTest : public FeaturePushTest, public ::testing::WithParamInter
 TEST_P(PushChoicesTest, PushesWhatTheSettingsChoose) {
   const PushCase& c = GetParam();
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.publicDm.dmDuplex = c.duplex;
   sheet.publicDm.dmOrientation = c.orientation;
   sheet.privateDm->ColorMode = c.colorMode;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PushChoicesTest, ::testing::ValuesIn(kPushCas
 
 TEST_F(FeaturePushTest, TheCardRibbonPagePushesEveryTimeTheOthersOnlyBeforeIt) {
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   // Page index of each apply, and the pushes counted after it.
   const std::pair<size_t, size_t> applies[] = {{1, 1}, {3, 2}, {0, 3}, {0, 4},
@@ -117,7 +117,7 @@ TEST_F(FeaturePushTest, TheCardRibbonPagePushesEveryTimeTheOthersOnlyBeforeIt) {
 
 TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   const DEVMODEW before = sheet.publicDm;
   // The core moves its record to another paper, and to colour, as it applies the options.
@@ -148,7 +148,7 @@ TEST_F(FeaturePushTest, APaperThePushChangedIsRestored) {
 // its end is left as it is.
 TEST_F(FeaturePushTest, ARecordWithoutThePaperFieldsIsNotWrittenPastItsEnd) {
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   sheet.publicDm.dmSize = offsetof(DEVMODEW, dmFormName);
   core_->onSetOptions = [&sheet] {
@@ -167,7 +167,7 @@ TEST_F(FeaturePushTest, AFeatureTheCoreLacksIsLeftOut) {
   std::erase_if(features, [](const Feature& f) { return f.keyword == "Duplex"; });
   core_ = std::make_unique<FakeCore>(features);
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.publicDm.dmDuplex = DMDUP_VERTICAL;
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
@@ -200,7 +200,7 @@ TEST_F(FeaturePushTest, AnEmptyListPushesNothing) {
     if (!c.compstui) compstui_.reset();
     ASSERT_EQ(Publish(), S_OK);
 
-    Sheet sheet(printer_);
+    Sheet sheet(printer_.Get());
     ASSERT_EQ(Open(sheet), S_OK);
     ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));
     EXPECT_TRUE(core_->pushes.empty());
@@ -218,7 +218,7 @@ TEST_F(FeaturePushTest, TheCurrentOptionStandsWhenTheOrientationCannotBeRead) {
   features[2].current = "HORIZONTAL";
   core_ = std::make_unique<FakeCore>(features);
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.params.pPublicDM = nullptr;
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_NO_FATAL_FAILURE(ApplyFrom(sheet, 0));

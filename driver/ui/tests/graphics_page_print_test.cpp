@@ -51,7 +51,7 @@ class GraphicsPagePrint : public printed_card::UsbPrinterTest {
 
 TEST_F(GraphicsPagePrint, BrightnessSetOnThePageLightensThePrintedFront) {
   v820::testing::StatusMonitorStandIn monitor;
-  printed_card::DocumentSheetRun run(handle_);
+  printed_card::DocumentSheetRun run(handle_.Get());
   ASSERT_TRUE(run.Started());
   HWND page = run.Show(TEXT("Graphics"));
   ASSERT_TRUE(page);

@@ -23,6 +23,7 @@
 #include "sheet_page_fixture.h"
 #include "text_fit.h"
 #include "ui_fixture.h"
+#include "unique_handle.h"
 
 namespace ui_test {
 namespace {
@@ -37,7 +38,7 @@ class GraphicsPages : public SheetPageTest {
  protected:
   void SetUp() override {
     UiPluginTest::SetUp();
-    sheet_ = std::make_unique<Sheet>(printer_);
+    sheet_ = std::make_unique<Sheet>(printer_.Get());
     PrivateDevmode* dm = sheet_->privateDm.get();
     dm->AutoRbCheck = 0;
     dm->HasDuplexUnit = 1;
@@ -370,14 +371,13 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
 // A file's bytes; empty when it cannot be read.
 std::vector<BYTE> ReadWholeFile(const WideString& path) {
   std::vector<BYTE> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return bytes;
   BYTE chunk[4096];
   DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0)
+  while (ReadFile(file.Get(), chunk, sizeof(chunk), &read, nullptr) && read > 0)
     bytes.insert(bytes.end(), chunk, chunk + read);
-  CloseHandle(file);
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "fwupdate.h"
 #include "sheet_context.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
@@ -94,21 +95,17 @@ class IconPageTest : public ::testing::Test {
     ResourceLibrary = LoadLibraryW((WideString(kDriverFolder) + TEXT("TLV820RC.dll")).c_str());
     ASSERT_NE(ResourceLibrary, nullptr);
   }
-  void TearDown() override {
-    FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   // Ends the process of a program's window that a failed test left running; false when the
   // process cannot be opened.
   static bool EndProgramOf(HWND window, DWORD waitMs) {
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    const UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!process) return false;
-    TerminateProcess(process, 1);
-    winplat::testing::WaitForProcessEnd(process, waitMs);
-    CloseHandle(process);
+    TerminateProcess(process.Get(), 1);
+    winplat::testing::WaitForProcessEnd(process.Get(), waitMs);
     return true;
   }
   // Copies `program` into the driver folder as `name`.

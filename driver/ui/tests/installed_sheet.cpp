@@ -54,7 +54,7 @@ void InstalledSheet::SetUp() {
 void InstalledSheet::TearDown() {
   if (sheet_ && IsWindow(sheet_)) CloseSheet(wt::SheetButton::Cancel);
   printer_core::RemovePrinterUi();
-  if (handle_) ClosePrinter(handle_);
+  handle_.Reset();
   printer_.reset();
 }
 
@@ -72,15 +72,15 @@ void InstalledSheet::StartPrinter(const std::array<uint8_t, 256>& identity) {
   wt::SetPrinterPaperNames(TEXT("V820"), {TEXT("CR80(54.0 x 85.6 mm)"), kCr80Extra});
   wt::SetPrinterPaperExtents(TEXT("V820"), 500 | (800u << 16), 600 | (950u << 16));
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, &defaults));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), handle_.Put(), &defaults));
 }
 
 HWND InstalledSheet::ShowSheet() {
-  const LONG size = DocumentPropertiesW(nullptr, handle_, nullptr, nullptr, nullptr, 0);
+  const LONG size = DocumentPropertiesW(nullptr, handle_.Get(), nullptr, nullptr, nullptr, 0);
   if (size <= 0) return nullptr;
   out_.assign(static_cast<size_t>(size), 0);
   answer_ = std::async(std::launch::async, [this] {
-    return DocumentPropertiesW(nullptr, handle_, const_cast<LPWSTR>(TEXT("V820")),
+    return DocumentPropertiesW(nullptr, handle_.Get(), const_cast<LPWSTR>(TEXT("V820")),
                                reinterpret_cast<DEVMODEW*>(out_.data()), nullptr,
                                DM_IN_PROMPT | DM_OUT_BUFFER);
   });
@@ -105,9 +105,9 @@ HWND InstalledSheet::ShowPage(const WideString& title) {
 
 std::vector<BYTE> InstalledSheet::DefaultDevMode() {
   DWORD needed = 0;
-  GetPrinterW(handle_, 2, nullptr, 0, &needed);
+  GetPrinterW(handle_.Get(), 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
-  if (!needed || !GetPrinterW(handle_, 2, info.data(), needed, &needed)) return {};
+  if (!needed || !GetPrinterW(handle_.Get(), 2, info.data(), needed, &needed)) return {};
   const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (!dm || dm->dmSize + dm->dmDriverExtra < sizeof(DEVMODEW) + sizeof(PrivateDevmode))
     return {};

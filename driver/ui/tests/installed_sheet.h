@@ -21,6 +21,7 @@
 
 #include "printer_stream/stream.h"
 #include "private_devmode.h"
+#include "unique_printer.h"
 #include "v820sim/printer.h"
 
 namespace ui_test {
@@ -69,7 +70,7 @@ class InstalledSheet : public ::testing::Test {
   winplat::testing::ScopedMachine machine_;
   std::filesystem::path folder_;  // the driver folder on the host
   std::unique_ptr<v820sim::Printer> printer_;
-  HANDLE handle_ = nullptr;  // the printer, all access
+  UniquePrinterHandle handle_;  // the printer, all access
   HWND sheet_ = nullptr;
   std::vector<BYTE> out_;
   std::future<LONG> answer_;

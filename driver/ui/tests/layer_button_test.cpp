@@ -23,7 +23,7 @@ class LayerButton : public UiPluginTest {
  protected:
   void SetUp() override {
     UiPluginTest::SetUp();
-    sheet_ = std::make_unique<Sheet>(printer_);
+    sheet_ = std::make_unique<Sheet>(printer_.Get());
     sheet_->privateDm->AutoRbCheck = 0;  // no ribbon query, whose answer would be a box
     sheet_->privateDm->Ribbon = 5;       // YMCKH
     sheet_->publicDm.dmDuplex = DMDUP_SIMPLEX;

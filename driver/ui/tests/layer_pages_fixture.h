@@ -29,6 +29,7 @@
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 
 namespace layer_test {
 
@@ -120,10 +121,7 @@ class LayerPagesTest : public ::testing::Test {
     context_.PublicDm = &publicDm_;
     context_.ActivePage = 2;  // the "Graphics" page: the front block, single-sided
   }
-  void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   LayerSettings& Front(int index) { return privateDm_->FrontSide.Layers[index]; }
 

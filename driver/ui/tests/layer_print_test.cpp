@@ -24,7 +24,9 @@
 #include "printed_card.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
+#include "test_files.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include "v820sim/printer.h"
 
 namespace {
@@ -81,11 +83,7 @@ class LayerPrint : public printed_card::UsbPrinterTest {
     context_.PublicDm = &publicDm_;
     context_.ActivePage = 2;
   }
-  void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-    printed_card::UsbPrinterTest::TearDown();
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   // Prints the document and reads back the front side the simulated printer received.
   void PrintFront(const Document& document, const JobOptions& options, sim::stream::Side* front) {
@@ -117,15 +115,7 @@ long InkIn(const sim::stream::Panel& panel, LONG left, LONG top, LONG right, LON
 
 TEST_F(LayerPrint, HPanelFollowsThePatternChosenOnThePage) {
   ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\cards"), nullptr));
-  {
-    const std::vector<BYTE> bmp = HalfBlackLayerBmp();
-    HANDLE file = CreateFileW(kPattern, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
-    CloseHandle(file);
-  }
+  ASSERT_NO_FATAL_FAILURE(dialog_test::WriteMachineFile(kPattern, HalfBlackLayerBmp()));
 
   // The page, as the Graphics page opens it for the front of a single-sided card.
   PrivateDevmode* privateDm = privateDm_.get();

@@ -6,6 +6,7 @@
 #include "sheets.h"
 #include "system_info.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/built_files.h"
@@ -50,10 +51,7 @@ class MaintenanceDialogs : public ::testing::Test {
     std::memcpy(context_.PrinterName, TEXT("V820"), 10);
     param_.Context = &context_;
   }
-  void TearDown() override {
-    FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   void StartPrinter() {
     v820sim::PrinterConfig config;
@@ -215,7 +213,7 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
 }
 
 TEST_F(MaintenanceDialogs, SystemInformationWithoutItsTemplateShowsNothing) {
-  FreeLibrary(ResourceLibrary);
+  UniqueModule::CloseHeld(ResourceLibrary);
   ResourceLibrary = LoadLibraryW(TEXT("TLV820UI_missing.dll"));  // null: no library at all
   EXPECT_EQ(ShowSystemInformation(&param_, nullptr), 0);
 }

@@ -9,6 +9,7 @@
 #include "text_fit.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
+#include "unique_handle.h"
 #include "utility_processes.h"
 #include "utility_services.h"
 #include "v820sim/printer.h"
@@ -68,7 +69,6 @@ class MaintenancePage : public IconPageTest {
     public_.dmFields = DM_ICMMETHOD;
     public_.dmICMMethod = 3;
     StringCchCopyW(public_.dmDeviceName, CCHDEVICENAME, TEXT("V820"));
-    InitializeCriticalSection(&context_.Lock);
     context_.PrivateDm = private_.get();
     context_.PublicDm = &public_;
     StringCchCopyW(context_.PrinterName, 260, TEXT("V820"));
@@ -82,7 +82,6 @@ class MaintenancePage : public IconPageTest {
     }
     WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs);
     IconPageTest::TearDown();
-    DeleteCriticalSection(&context_.Lock);
   }
 
   void InstallUtility() { Install(winplat::testing::BuiltFile(UTILITY_PROGRAM).c_str(), "TLV820 UtilityTool.exe"); }
@@ -327,11 +326,11 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
   EXPECT_TRUE(fronted);
 
   // Once it has ended, the watcher lets it go and the next click starts it again.
-  HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, firstId);
+  UniqueKernelHandle first(OpenProcess(PROCESS_ALL_ACCESS, FALSE, firstId));
   ASSERT_TRUE(first);
   PostMessageW(utility, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitForProcessEnd(first, kLongWaitMs));
-  CloseHandle(first);
+  EXPECT_TRUE(WaitForProcessEnd(first.Get(), kLongWaitMs));
+  first.Reset();
   ASSERT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs));
   sheet.ClickIcon(IDC_PRINTER_SETTING);
   ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));
@@ -342,13 +341,13 @@ TEST_F(MaintenancePage, OneUtilityAtATimeFrontedWhileItRunsAndEndedWithTheSheet)
   EXPECT_NE(secondId, firstId);
 
   // Closing the sheet ends the utility with exit code 0, and its watcher lets it go.
-  HANDLE second = OpenProcess(PROCESS_ALL_ACCESS, FALSE, secondId);
+  UniqueKernelHandle second(OpenProcess(PROCESS_ALL_ACCESS, FALSE, secondId));
   ASSERT_TRUE(second);
   sheet.Close();
   DWORD exitCode = STILL_ACTIVE;
-  EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
+  EXPECT_TRUE(WaitForProcessEnd(second.Get(), 0, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  CloseHandle(second);
+  second.Reset();
   EXPECT_TRUE(WaitUntil([] { return !UtilityProcesses().Contains(UtilityKey); }, kLongWaitMs));
 }
 

@@ -1,6 +1,7 @@
 // The pages' activation context, made from the manifest of the resource library wherever the
 // library lies.
 #include "ui_module.h"
+#include "unique_handle.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/machine.h"
 
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 class PageActivation : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   // The resource library loaded from a folder whose Windows path, with its trailing backslash,
   // has `chars` characters (in names of at most 200).
@@ -56,8 +54,7 @@ TEST_F(PageActivation, IsMadeFromTheLibraryWhateverTheLengthOfItsPath) {
     EXPECT_TRUE(ActivateActCtx(context, &cookie));
     EXPECT_TRUE(DeactivateActCtx(0, cookie));
     if (context != INVALID_HANDLE_VALUE && context != nullptr) ReleaseActCtx(context);
-    FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
+    UniqueModule::CloseHeld(ResourceLibrary);
   }
 }
 

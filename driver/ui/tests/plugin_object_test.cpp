@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui_fixture.h"
+#include "unique_handle.h"
 #include <wide_string.h>
 
 namespace ui_test {
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, GetInfoTest, ::testing::ValuesIn(kGetInfoCases),
 TEST_F(UiPluginTest, DevModeIsTheDriversDevModeCall) {
   OEMDMPARAM param = {};
   param.cbSize = sizeof(param);
-  param.hPrinter = printer_;
+  param.hPrinter = printer_.Get();
   EXPECT_EQ(plugin_->DevMode(OEMDM_SIZE, &param), S_OK);
   EXPECT_EQ(param.cbBufSize, sizeof(PrivateDevmode));
   SetLastError(0);
@@ -202,18 +203,19 @@ TEST_F(UiPluginTest, SlotsTheCoreCallsWithoutWork) {
   EXPECT_EQ(plugin_->HideStandardUI(0), S_OK);
   for (INT event : {0, 1, 2, 5, 7, 13}) {
     INT result = 9;
-    EXPECT_EQ(plugin_->DocumentEvent(printer_, nullptr, event, 0, nullptr, 0, nullptr, &result),
-              S_FALSE)
+    EXPECT_EQ(
+        plugin_->DocumentEvent(printer_.Get(), nullptr, event, 0, nullptr, 0, nullptr, &result),
+        S_FALSE)
         << event;
   }
   EXPECT_EQ(plugin_->DevQueryPrintEx(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(plugin_->UpgradePrinter(1, nullptr), E_NOTIMPL);
-  EXPECT_EQ(
-      plugin_->QueryColorProfile(printer_, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr),
-      E_NOTIMPL);
+  EXPECT_EQ(plugin_->QueryColorProfile(printer_.Get(), nullptr, nullptr, nullptr, 0, nullptr,
+                                       nullptr, nullptr),
+            E_NOTIMPL);
   EXPECT_EQ(plugin_->FontInstallerDlgProc(nullptr, 0, 0, 0), E_NOTIMPL);
-  EXPECT_EQ(plugin_->UpdateExternalFonts(printer_, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(plugin_->QueryJobAttributes(printer_, nullptr, 1, nullptr), E_NOTIMPL);
+  EXPECT_EQ(plugin_->UpdateExternalFonts(printer_.Get(), nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(plugin_->QueryJobAttributes(printer_.Get(), nullptr, 1, nullptr), E_NOTIMPL);
 }
 
 TEST_F(UiPluginTest, PrinterDeleteEventsDeleteTheLog) {
@@ -278,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Offers, PublishTest, ::testing::ValuesIn(kPublishCases)
 TEST_F(UiPluginTest, LoadsItsLibrariesFromItsOwnFolder) {
   EXPECT_NE(GetModuleHandleW(TEXT("TLV820CL.dll")), nullptr);
   WCHAR path[1024] = {};
-  GetModuleFileNameW(library_, path, 1024);
+  GetModuleFileNameW(library_.Get(), path, 1024);
   WideString folder(path);
   folder.resize(folder.find_last_of(TEXT('\\')) + 1);
   const HMODULE resources = GetModuleHandleW(TEXT("TLV820RC.dll"));
@@ -287,7 +289,7 @@ TEST_F(UiPluginTest, LoadsItsLibrariesFromItsOwnFolder) {
   }
 
   // The pages come from the resource library, in the activation context of its manifest.
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_EQ(sheet.compstui.pages.size(), 4u);
   const PROPSHEETPAGEW& page = sheet.compstui.pages[0].page;
@@ -304,11 +306,11 @@ TEST_F(UiPluginTest, LoadsWithoutItsLibraries) {
   const fs::path lonely = machine_.Root() / "c/lonely";
   fs::create_directories(lonely);
   fs::copy_file(winplat::testing::BuiltFile(UI_PLUGIN_FILE), lonely / "TLV820UI.dll");
-  HMODULE copy = LoadLibraryW(TEXT("C:\\lonely\\TLV820UI.dll"));
-  ASSERT_NE(copy, nullptr);
-  ASSERT_NE(copy, library_);
+  UniqueModule copy(LoadLibraryW(TEXT("C:\\lonely\\TLV820UI.dll")));
+  ASSERT_TRUE(copy);
+  ASSERT_NE(copy.Get(), library_.Get());
   auto getClassObject =
-      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(copy, "DllGetClassObject"));
+      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(copy.Get(), "DllGetClassObject"));
   void* object = nullptr;
   ASSERT_EQ(getClassObject(CLSID_OEMUI, IID_IClassFactory, &object), S_OK);
   auto* factory = static_cast<IClassFactory*>(object);
@@ -317,7 +319,7 @@ TEST_F(UiPluginTest, LoadsWithoutItsLibraries) {
   auto* plugin = static_cast<IPrintOemUI2*>(object);
 
   // Its sheet still adds its pages, without a module to take the templates from.
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.info.Reason = PROPSHEETUI_REASON_INIT;
   ASSERT_EQ(plugin->DocumentPropertySheets(&sheet.info, 0), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
@@ -329,7 +331,7 @@ TEST_F(UiPluginTest, LoadsWithoutItsLibraries) {
   sheet.info.Reason = PROPSHEETUI_REASON_DESTROY;
   plugin->DocumentPropertySheets(&sheet.info, 0);
   plugin->Release();
-  EXPECT_TRUE(FreeLibrary(copy));
+  EXPECT_TRUE(FreeLibrary(copy.Release()));
 }
 
 }  // namespace

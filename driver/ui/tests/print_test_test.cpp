@@ -39,7 +39,7 @@ class PrintTest : public ::testing::Test {
 
   // A sheet for `printerName` whose public DEVMODE names `deviceName`.
   void MakeContext(const WideString& printerName, const WideString& deviceName) {
-    std::memset(&context_, 0, sizeof context_);
+    std::fill(std::begin(context_.PrinterName), std::end(context_.PrinterName), TEXT('\0'));
     std::memset(&devmode_, 0, sizeof devmode_);
     std::copy_n(deviceName.begin(), std::min<size_t>(deviceName.size(), 31),
                 devmode_.dmDeviceName);

@@ -26,6 +26,7 @@
 #include "printer_core/printer_core.h"
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
+#include "unique_printer.h"
 #include "v820sim/printer.h"
 
 namespace printed_card {
@@ -98,10 +99,6 @@ inline long long PanelInk(const sim::stream::Side& side, const char* name) {
 // A test machine with the simulated printer on USB001 and the printer "V820" on that port.
 class UsbPrinterTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (handle_) ClosePrinter(handle_);
-  }
-
   // Starts the printer of `config` and adds it and "V820" to the machine; the test fails where
   // the printer does not start.
   void StartUsbPrinter(const v820sim::PrinterConfig& config) {
@@ -112,12 +109,12 @@ class UsbPrinterTest : public ::testing::Test {
   }
   // Opens "V820" into handle_, closed with the test.
   void OpenV820() {
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), handle_.Put(), nullptr));
   }
 
   winplat::testing::ScopedMachine machine_;
   std::unique_ptr<v820sim::Printer> printer_;
-  HANDLE handle_ = nullptr;
+  UniquePrinterHandle handle_;
 };
 
 // Job options that print portrait with `duplex`, the job's private settings then changed by

@@ -3,6 +3,7 @@
 #include "program_processes.h"
 
 #include "fwupdate.h"
+#include "unique_handle.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/logon.h"
 #include "winplat_testing/machine.h"
@@ -66,11 +67,10 @@ TEST(ProgramProcesses, ClicksOfSeveralSheetsAtOneMomentStartOneProgram) {
   for (HWND program; (program = FindTopWindow(kTitle, fwupdate::kWindowClass));) {
     DWORD id = 0;
     GetWindowThreadProcessId(program, &id);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    const UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!process) break;
-    TerminateProcess(process, 1);
-    WaitForProcessEnd(process, kLongWaitMs);
-    CloseHandle(process);
+    TerminateProcess(process.Get(), 1);
+    WaitForProcessEnd(process.Get(), kLongWaitMs);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "dialog_test_helpers.h"
 #include "text_fit.h"
 #include "ui_module.h"
+#include "unique_handle.h"
 #include <wide_string.h>
 
 namespace {
@@ -115,10 +116,7 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
     context_.PublicDm = &publicDm_;
     context_.ActivePage = 2;
   }
-  void TearDown() override {
-    if (ResourceLibrary) FreeLibrary(ResourceLibrary);
-    ResourceLibrary = nullptr;
-  }
+  void TearDown() override { UniqueModule::CloseHeld(ResourceLibrary); }
 
   SideSettings& Front() { return privateDm_->FrontSide; }
   SideSettings& Back() { return privateDm_->BackSide; }

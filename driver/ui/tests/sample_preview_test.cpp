@@ -20,12 +20,14 @@
 #include "format_library.h"
 #include "graphics_dialogs.h"
 #include "sample_preview.h"
+#include "test_files.h"
 #include "ui_module.h"
 #include <wide_string.h>
 
 namespace {
 
 namespace wt = winplat::testing;
+using dialog_test::WriteMachineFile;
 
 constexpr int kSampleWidth = 190;
 constexpr int kSampleHeight = 160;
@@ -154,16 +156,6 @@ WideString TempPath(const WCHAR* name) {
   WCHAR folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   return WideString(folder) + name;
-}
-
-void WriteMachineFile(const WideString& path, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  EXPECT_EQ(written, bytes.size());
-  CloseHandle(file);
 }
 
 // What PaintSamplePreview drew: 0x00RRGGBB per pixel, top row first.

@@ -9,6 +9,7 @@
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
+#include "unique_printer.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/help.h"
 
@@ -47,7 +48,7 @@ class MonitorMessageTest : public SheetApplyTest,
 
 TEST_P(MonitorMessageTest, EveryPageTellsTheMonitorAndCompstui) {
   const MonitorCase& c = GetParam();
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.privateDm->IsSmEnable = c.isSmEnable;
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_EQ(sheet.compstui.pages.size(), 4u);
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(IsSmEnable, MonitorMessageTest, ::testing::ValuesIn(kMo
 
 TEST_F(SheetApplyTest, TheApplyWaitsForTheMonitorsReply) {
   winplat::testing::ScopedClockScale clock(20);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   monitor_.Script({.kind = StatusMonitorStandIn::Answer::Kind::Monitor, .delayMs = 3000});
   PageWindow page(sheet.compstui.pages[0].page);
@@ -84,9 +85,9 @@ TEST_F(SheetApplyTest, TheMonitorHearsThePrintersFullName) {
   // Longer than the 31 characters of dmDeviceName.
   const WideString name = TEXT("V820 card printer of the front office, second floor");
   winplat::testing::AddPrinter({.name = name});
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr));
-  Sheet sheet(printer);
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.Put(), nullptr));
+  Sheet sheet(printer.Get());
   lstrcpynW(sheet.publicDm.dmDeviceName, name.c_str(), CCHDEVICENAME);
   ASSERT_EQ(Open(sheet), S_OK);
   {
@@ -95,11 +96,10 @@ TEST_F(SheetApplyTest, TheMonitorHearsThePrintersFullName) {
   }
   EXPECT_EQ(monitor_.Messages(1), std::vector<WideString>{TEXT("UnshowSM/") + name + TEXT("/")});
   Call(sheet, SheetKind::Document, PROPSHEETUI_REASON_DESTROY);
-  ClosePrinter(printer);
 }
 
 TEST_F(SheetApplyTest, WithoutTheSettingsTheMonitorHearsUnshowAndCompstuiNothing) {
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   // A context of the printer's record alone, with no named settings to read.
   SheetContext bare = {};
@@ -119,7 +119,7 @@ TEST_F(SheetApplyTest, WithoutTheSettingsTheMonitorHearsUnshowAndCompstuiNothing
 }
 
 TEST_F(SheetApplyTest, EachPageMarksItselfActive) {
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   SheetContext* context = sheet.Context();
   const DWORD expected[] = {1, 2, 3, 4};
@@ -137,7 +137,7 @@ TEST_F(SheetApplyTest, EachPageMarksItselfActive) {
 }
 
 TEST_F(SheetApplyTest, EveryPagesHelpOpensTheDriversHelpFile) {
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   winplat::testing::ClearHelpCalls();
   std::vector<winplat::testing::HelpCall> expected;

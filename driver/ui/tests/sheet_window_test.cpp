@@ -18,7 +18,7 @@ TEST_F(UiPluginTest, TheDocumentPagesWorkInAPropertySheet) {
   if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) GTEST_SKIP() << "no resource library";
   v820::testing::StatusMonitorStandIn monitor;
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.publicDm.dmDuplex = DMDUP_VERTICAL;
   // No printer answers on the port: the Card && Ribbon page would say so in a message box.
   sheet.privateDm->AutoRbCheck = 0;

@@ -5,6 +5,7 @@
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
+#include "unique_printer.h"
 #include <wide_string.h>
 
 namespace ui_test {
@@ -16,7 +17,7 @@ WideString Text(const WCHAR* text) {
 
 TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
 
@@ -46,7 +47,7 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   EXPECT_EQ(context->UiParams, &sheet.params);
   EXPECT_EQ(context->PublicDm, &sheet.publicDm);
   EXPECT_EQ(context->PrivateDm, sheet.privateDm.get());
-  EXPECT_EQ(context->Printer, printer_);
+  EXPECT_EQ(context->Printer, printer_.Get());
   EXPECT_EQ(context->UiObject, &sheet.uiObject);
   EXPECT_EQ(context->Heap, sheet.params.hOEMHeap);
   EXPECT_EQ(context->CoreHelper, static_cast<IPrintCoreHelper*>(core_.get()));
@@ -84,7 +85,7 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
 }
 
 TEST_F(UiPluginTest, WithoutACoreHelperTheSheetHasNoFeatureList) {
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   ASSERT_EQ(Open(sheet), S_OK);
   ASSERT_NE(sheet.Context(), nullptr);
   EXPECT_EQ(sheet.Context()->CoreHelper, nullptr);
@@ -96,7 +97,7 @@ TEST_F(UiPluginTest, WithoutACoreHelperTheSheetHasNoFeatureList) {
 
 TEST_F(UiPluginTest, ASheetWithoutPermissionSaysSo) {
   for (SheetKind kind : {SheetKind::Document, SheetKind::Device}) {
-    Sheet sheet(printer_);
+    Sheet sheet(printer_.Get());
     sheet.params.dwFlags = DM_NOPERMISSION;
     ASSERT_EQ(Open(sheet, kind), S_OK);
     ASSERT_NE(sheet.Context(), nullptr);
@@ -107,7 +108,7 @@ TEST_F(UiPluginTest, ASheetWithoutPermissionSaysSo) {
 
 TEST_F(UiPluginTest, AForeignSheetInfoIsRefused) {
   for (SheetKind kind : {SheetKind::Document, SheetKind::Device}) {
-    Sheet sheet(printer_);
+    Sheet sheet(printer_.Get());
     sheet.info.Version = 0x0200;
     SetLastError(0);
     EXPECT_EQ(Open(sheet, kind), E_FAIL);
@@ -127,7 +128,7 @@ TEST_F(UiPluginTest, TheDocumentSheetKeepsTheCardOnAPaperOfTheDriver) {
       {.name = TEXT("Letter"), .width = 215900, .length = 279400, .flags = 1});
   winplat::testing::AddForm({.name = card, .width = 56000, .length = 89400, .flags = 2});
   winplat::testing::SetPrinterPaperNames(TEXT("V820"), {card});
-  Sheet sheet(printer_);
+  Sheet sheet(printer_.Get());
   sheet.publicDm.dmPaperSize = 1;
   lstrcpyW(sheet.publicDm.dmFormName, TEXT("Letter"));
   ASSERT_EQ(Open(sheet), S_OK);
@@ -138,12 +139,12 @@ TEST_F(UiPluginTest, TheDocumentSheetKeepsTheCardOnAPaperOfTheDriver) {
 TEST_F(UiPluginTest, TwoDocumentSheetsInTurnEachEditTheirOwnRecord) {
   v820::testing::StatusMonitorStandIn monitor;
   ASSERT_EQ(Publish(), S_OK);
-  Sheet first(printer_);
+  Sheet first(printer_.Get());
   ASSERT_EQ(Open(first), S_OK);
   EXPECT_EQ(first.Context()->PublicDm, &first.publicDm);
   ASSERT_EQ(Call(first, SheetKind::Document, PROPSHEETUI_REASON_DESTROY), S_OK);
 
-  Sheet second(printer_);
+  Sheet second(printer_.Get());
   ASSERT_EQ(Open(second), S_OK);
   EXPECT_EQ(core_->enumFeaturesCalls, 1);
   SheetContext* context = second.Context();
@@ -171,9 +172,9 @@ TEST_F(UiPluginTest, TwoDocumentSheetsInTurnEachEditTheirOwnRecord) {
 }
 
 TEST_F(UiPluginTest, ASecondInitWithoutDestroyFillsTheSameContextAgain) {
-  Sheet first(printer_);
+  Sheet first(printer_.Get());
   ASSERT_EQ(Open(first), S_OK);
-  Sheet second(printer_);
+  Sheet second(printer_.Get());
   ASSERT_EQ(Open(second), S_OK);
   EXPECT_EQ(second.Context(), first.Context());
   EXPECT_EQ(second.Context()->PublicDm, &second.publicDm);
@@ -182,7 +183,7 @@ TEST_F(UiPluginTest, ASecondInitWithoutDestroyFillsTheSameContextAgain) {
 
 TEST_F(UiPluginTest, ASheetWithoutPageParametersAddsNothing) {
   for (SheetKind kind : {SheetKind::Document, SheetKind::Device}) {
-    Sheet sheet(printer_);
+    Sheet sheet(printer_.Get());
     sheet.info.lParamInit = 0;
     EXPECT_EQ(Open(sheet, kind), S_OK);
     EXPECT_EQ(sheet.info.Result, 0u);
@@ -195,14 +196,14 @@ TEST_F(UiPluginTest, AReusedContextIsFreedOnTheHeapItCameFrom) {
   constexpr SIZE_T kNotABlock = static_cast<SIZE_T>(-1);
   HANDLE firstHeap = HeapCreate(0, 0, 0);
   HANDLE secondHeap = HeapCreate(0, 0, 0);
-  Sheet first(printer_);
+  Sheet first(printer_.Get());
   first.params.hOEMHeap = firstHeap;
   ASSERT_EQ(Open(first), S_OK);
   SheetContext* context = first.Context();
   ASSERT_NE(context, nullptr);
   EXPECT_NE(HeapSize(firstHeap, 0, context), kNotABlock);
 
-  Sheet second(printer_);
+  Sheet second(printer_.Get());
   second.params.hOEMHeap = secondHeap;
   ASSERT_EQ(Open(second), S_OK);
   EXPECT_EQ(second.Context(), context);
@@ -234,10 +235,10 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   const DeviceCase& c = GetParam();
   winplat::testing::AddPrinter(
       {.name = TEXT("Card printer"), .driver = TEXT("V820 driver"), .attributes = c.attributes});
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Card printer")), &printer, nullptr));
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Card printer")), printer.Put(), nullptr));
   ASSERT_EQ(Publish(), S_OK);
-  Sheet sheet(printer);
+  Sheet sheet(printer.Get());
   sheet.privateDm->AutoRbCheck = 1;
   ASSERT_EQ(Open(sheet, SheetKind::Device), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
@@ -251,7 +252,7 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(sheet.info.UserData, reinterpret_cast<ULONG_PTR>(context));
   EXPECT_EQ(context->PublicDm, &sheet.publicDm);
-  EXPECT_EQ(context->Printer, printer);
+  EXPECT_EQ(context->Printer, printer.Get());
   EXPECT_EQ(context->IsNetworkPrinter, c.network);
   EXPECT_EQ(sheet.privateDm->AutoRbCheck, c.autoRbCheck);
   EXPECT_EQ(Text(context->DriverName), TEXT("V820 driver"));
@@ -262,7 +263,6 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   EXPECT_EQ(sheet.info.Result, 1u);
   EXPECT_EQ(Call(sheet, SheetKind::Device, PROPSHEETUI_REASON_DESTROY), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
-  ClosePrinter(printer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, DeviceSheetTest, ::testing::ValuesIn(kDeviceCases),

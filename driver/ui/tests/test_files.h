@@ -6,6 +6,8 @@
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
+#include "unique_handle.h"
+
 #include <string>
 #include <vector>
 #include <wide_string.h>
@@ -20,12 +22,13 @@ inline void SavePicture(HWND window, const std::string& name) {
 }
 
 inline void WriteMachineFile(const WideString& path, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  CloseHandle(file);
+  ASSERT_TRUE(
+      WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  ASSERT_EQ(written, bytes.size());
 }
 
 }  // namespace dialog_test

@@ -25,13 +25,8 @@ struct EmptyTemplate {
 
 }  // namespace
 
-CompstuiStrings::CompstuiStrings() {
-  module_ = LoadLibraryW((ProgramFolder() + TEXT("ui_test_modules\\COMPSTUI.DLL")).c_str());
-}
-
-CompstuiStrings::~CompstuiStrings() {
-  if (module_) FreeLibrary(module_);
-}
+CompstuiStrings::CompstuiStrings()
+    : module_(LoadLibraryW((ProgramFolder() + TEXT("ui_test_modules\\COMPSTUI.DLL")).c_str())) {}
 
 Sheet::Sheet(HANDLE printer) {
   // The core's record: its size and the private part behind it, portrait and not shown by
@@ -83,12 +78,13 @@ LRESULT PageWindow::Notify(UINT code) {
 
 void UiPluginTest::SetUp() {
   winplat::testing::AddPrinter({});
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer_, nullptr));
-  library_ = LoadLibraryW(TEXT("TLV820UI.dll"));
-  ASSERT_NE(library_, nullptr);
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer_.Put(), nullptr));
+  library_.Reset(LoadLibraryW(TEXT("TLV820UI.dll")));
+  ASSERT_TRUE(library_);
   getClassObject_ =
-      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_, "DllGetClassObject"));
-  canUnloadNow_ = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(library_, "DllCanUnloadNow"));
+      reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library_.Get(), "DllGetClassObject"));
+  canUnloadNow_ =
+      reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(library_.Get(), "DllCanUnloadNow"));
   ASSERT_NE(getClassObject_, nullptr);
   ASSERT_NE(canUnloadNow_, nullptr);
   IClassFactory* factory = Factory();
@@ -101,8 +97,8 @@ void UiPluginTest::SetUp() {
 
 void UiPluginTest::TearDown() {
   if (plugin_) plugin_->Release();
-  if (library_) FreeLibrary(library_);
-  if (printer_) ClosePrinter(printer_);
+  library_.Reset();
+  printer_.Reset();
 }
 
 IClassFactory* UiPluginTest::Factory() {

@@ -15,6 +15,8 @@
 #include "fake_core.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
+#include "unique_handle.h"
+#include "unique_printer.h"
 
 namespace ui_test {
 
@@ -22,11 +24,10 @@ namespace ui_test {
 class CompstuiStrings {
  public:
   CompstuiStrings();
-  ~CompstuiStrings();
-  bool Loaded() const { return module_ != nullptr; }
+  bool Loaded() const { return static_cast<bool>(module_); }
 
  private:
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
 };
 
 // One sheet's records: its DEVMODE with the private part, the core's page parameters, compstui.
@@ -79,11 +80,11 @@ class UiPluginTest : public ::testing::Test {
   // Outlive the plug-in object, which keeps the core helper to its end.
   std::unique_ptr<FakeCore> core_ = std::make_unique<FakeCore>();
   std::unique_ptr<CompstuiStrings> compstui_ = std::make_unique<CompstuiStrings>();
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
   LPFNGETCLASSOBJECT getClassObject_ = nullptr;
   LPFNCANUNLOADNOW canUnloadNow_ = nullptr;
   IPrintOemUI2* plugin_ = nullptr;
-  HANDLE printer_ = nullptr;
+  UniquePrinterHandle printer_;
 };
 
 }  // namespace ui_test

@@ -6,6 +6,7 @@
 #include "icon_page_fixture.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
+#include "unique_handle.h"
 #include "updater_processes.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
@@ -111,11 +112,11 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   EXPECT_EQ(Starts().size(), 1u);
 
   // Once it has ended, the next click starts it again.
-  HANDLE first = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[0].processId);
+  UniqueKernelHandle first(OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[0].processId));
   ASSERT_TRUE(first);
   Click(FindChildByText(updater, TEXT("Close")));
-  EXPECT_TRUE(WaitForProcessEnd(first, kStartWaitMs));
-  CloseHandle(first);
+  EXPECT_TRUE(WaitForProcessEnd(first.Get(), kStartWaitMs));
+  first.Reset();
   ASSERT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
   ASSERT_NO_FATAL_FAILURE(ClickButton(sheet));
   ASSERT_TRUE(WaitForWindow(kUpdaterTitle, kStartWaitMs));
@@ -124,13 +125,13 @@ TEST_F(UtilityPage, OneUpdaterAtATimeFrontedWhileItRunsAndEndedWithTheSheet) {
   EXPECT_EQ(starts[1].commandLine, starts[0].commandLine);
 
   // Closing the sheet ends the program, and its watcher lets it go.
-  HANDLE second = OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[1].processId);
+  UniqueKernelHandle second(OpenProcess(PROCESS_ALL_ACCESS, FALSE, starts[1].processId));
   ASSERT_TRUE(second);
   sheet.Close();
   DWORD exitCode = STILL_ACTIVE;
-  EXPECT_TRUE(WaitForProcessEnd(second, 0, &exitCode));
+  EXPECT_TRUE(WaitForProcessEnd(second.Get(), 0, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  CloseHandle(second);
+  second.Reset();
   EXPECT_TRUE(WaitUntil([] { return !UpdaterProcesses().Contains(UpdaterKey); }, kStartWaitMs));
   EXPECT_FALSE(FindTopWindow(kUpdaterTitle));
 }
@@ -142,10 +143,10 @@ TEST_F(UtilityPage, EachSheetEndsOnlyTheProgramItStarted) {
   auto running = [](size_t start) {
     std::vector<fwupdate::Start> starts = Starts();
     if (starts.size() <= start) return false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, starts[start].processId);
+    const UniqueKernelHandle process(
+        OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, starts[start].processId));
     if (!process) return false;
-    const bool ended = WaitForProcessEnd(process, 0);
-    CloseHandle(process);
+    const bool ended = WaitForProcessEnd(process.Get(), 0);
     return !ended;
   };
   {

@@ -8,6 +8,8 @@
 #include <winplat_testing/waits.h>
 #include <winplat_testing/windows.h>
 
+#include "unique_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,27 +67,24 @@ struct BannerCase {
 class BannerPicture : public ::testing::TestWithParam<BannerCase> {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
-    ASSERT_NE(library_, nullptr);
-  }
-  void TearDown() override {
-    if (library_) FreeLibrary(library_);
+    library_.Reset(LoadLibraryW(TEXT("TLV820RC.dll")));
+    ASSERT_TRUE(library_);
   }
 
   winplat::testing::ScopedMachine machine_;
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
 };
 
 TEST_P(BannerPicture, ShowsTheWholeBannerAtItsOwnSize) {
   const BannerCase& c = GetParam();
-  DialogRun run(library_, c.templateId);
+  DialogRun run(library_.Get(), c.templateId);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(winplat::testing::SaveWindowPng(
       dialog,
       winplat::testing::TestPicturePath(std::string("banner_") + c.name + ".png").string()));
 
-  auto* bitmap = static_cast<HBITMAP>(LoadImageW(library_, MAKEINTRESOURCEW(IDB_PAGE_BANNER),
+  auto* bitmap = static_cast<HBITMAP>(LoadImageW(library_.Get(), MAKEINTRESOURCEW(IDB_PAGE_BANNER),
                                                  IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_NE(bitmap, nullptr);
   BITMAP info = {};

@@ -9,6 +9,8 @@
 #include <winplat/actctx.h>
 #include <winplat_testing/machine.h>
 
+#include "unique_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,11 +21,8 @@ namespace {
 class ResourceLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
-    ASSERT_NE(library_, nullptr);
-  }
-  void TearDown() override {
-    if (library_) FreeLibrary(library_);
+    library_.Reset(LoadLibraryW(TEXT("TLV820RC.dll")));
+    ASSERT_TRUE(library_);
   }
 
   // The template's DLGTEMPLATEEX header: style and size in dialog units.
@@ -33,12 +32,13 @@ class ResourceLibrary : public ::testing::Test {
   };
   TemplateHeader ReadTemplate(int id) {
     TemplateHeader header;
-    HRSRC found = FindResourceW(library_, MAKEINTRESOURCEW(id), RT_DIALOG);
+    HRSRC found = FindResourceW(library_.Get(), MAKEINTRESOURCEW(id), RT_DIALOG);
     if (!found) return header;
-    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(library_, found)));
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(library_.Get(), found)));
     WORD word[2];
     std::memcpy(word, bytes, 4);
-    if (word[0] != 1 || word[1] != 0xFFFF || SizeofResource(library_, found) < 26) return header;
+    if (word[0] != 1 || word[1] != 0xFFFF || SizeofResource(library_.Get(), found) < 26)
+      return header;
     std::memcpy(&header.style, bytes + 12, 4);
     short size[2];
     std::memcpy(size, bytes + 22, 4);
@@ -48,7 +48,7 @@ class ResourceLibrary : public ::testing::Test {
   }
 
   winplat::testing::ScopedMachine machine_;
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
 };
 
 INT_PTR CALLBACK PlainPage(HWND, UINT message, WPARAM, LPARAM) {
@@ -85,7 +85,7 @@ TEST_F(ResourceLibrary, DocumentPagesShowTheBannerAtItsOwnSize) {
   for (int id :
        {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_GRAPHICS_BACK_PAGE, IDD_MAINTENANCE_PAGE}) {
     SCOPED_TRACE(id);
-    HWND page = CreateDialogParamW(library_, MAKEINTRESOURCEW(id), nullptr, PlainPage, 0);
+    HWND page = CreateDialogParamW(library_.Get(), MAKEINTRESOURCEW(id), nullptr, PlainPage, 0);
     ASSERT_NE(page, nullptr);
     const TemplateHeader header = ReadTemplate(id);
     RECT client;
@@ -112,7 +112,7 @@ TEST_F(ResourceLibrary, DocumentPagesShowTheBannerAtItsOwnSize) {
 
 TEST_F(ResourceLibrary, UtilityPageHasOneVisibleIconButtonAndItsTexts) {
   HWND page =
-      CreateDialogParamW(library_, MAKEINTRESOURCEW(IDD_UTILITY_PAGE), nullptr, PlainPage, 0);
+      CreateDialogParamW(library_.Get(), MAKEINTRESOURCEW(IDD_UTILITY_PAGE), nullptr, PlainPage, 0);
   ASSERT_NE(page, nullptr);
   struct Case {
     int id;
@@ -159,8 +159,8 @@ TEST_F(ResourceLibrary, UtilityPageHasOneVisibleIconButtonAndItsTexts) {
 }
 
 TEST_F(ResourceLibrary, BannerIsA24BitPictureDarkAtTheTop) {
-  HBITMAP banner = static_cast<HBITMAP>(LoadImageW(library_, MAKEINTRESOURCEW(IDB_PAGE_BANNER),
-                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP banner = static_cast<HBITMAP>(LoadImageW(
+      library_.Get(), MAKEINTRESOURCEW(IDB_PAGE_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   ASSERT_NE(banner, nullptr);
   DIBSECTION dib{};
   ASSERT_EQ(GetObjectW(banner, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
@@ -191,8 +191,8 @@ TEST_F(ResourceLibrary, IconsLoadAt256AndSmallerSizes) {
   for (int id : ids) {
     for (int size : {256, 48, 32, 16}) {
       SCOPED_TRACE(std::to_string(id) + " at " + std::to_string(size));
-      HICON icon = static_cast<HICON>(
-          LoadImageW(library_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+      HICON icon = static_cast<HICON>(LoadImageW(library_.Get(), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                                 size, size, LR_DEFAULTCOLOR));
       ASSERT_NE(icon, nullptr);
       ICONINFO info{};
       ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -225,25 +225,26 @@ TEST_F(ResourceLibrary, StringsOfThePagesAndFeatureNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     WCHAR text[64] = {};
-    EXPECT_EQ(LoadStringW(library_, static_cast<UINT>(c.id), text, 64),
+    EXPECT_EQ(LoadStringW(library_.Get(), static_cast<UINT>(c.id), text, 64),
               static_cast<int>(std::char_traits<WCHAR>::length(c.text)));
     EXPECT_EQ(WideString(text), c.text);
   }
   WCHAR none[8] = {};
-  EXPECT_EQ(LoadStringW(library_, 103, none, 8), 0);
+  EXPECT_EQ(LoadStringW(library_.Get(), 103, none, 8), 0);
 }
 
 TEST_F(ResourceLibrary, ManifestTwoMakesTheCommonControlsContext) {
-  HRSRC found = FindResourceW(library_, MAKEINTRESOURCEW(IDR_PAGE_MANIFEST), RT_MANIFEST);
+  HRSRC found = FindResourceW(library_.Get(), MAKEINTRESOURCEW(IDR_PAGE_MANIFEST), RT_MANIFEST);
   ASSERT_NE(found, nullptr);
-  const std::string text(static_cast<const char*>(LockResource(LoadResource(library_, found))),
-                         SizeofResource(library_, found));
+  const std::string text(
+      static_cast<const char*>(LockResource(LoadResource(library_.Get(), found))),
+      SizeofResource(library_.Get(), found));
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
 
   // As the plug-in makes it: from the module's file, resource 2.
   WCHAR path[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(library_, path, MAX_PATH), 0u);
+  ASSERT_GT(GetModuleFileNameW(library_.Get(), path, MAX_PATH), 0u);
   ACTCTXW request{};
   request.cbSize = sizeof(request);
   request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winplat_testing/machine.h>
 
+#include "unique_handle.h"
+
 #include <gtest/gtest.h>
 
 #include "text_fit.h"
@@ -18,8 +20,8 @@ INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) {
 class TemplateTexts : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(TEXT("TLV820RC.dll"));
-    ASSERT_NE(library_, nullptr);
+    library_.Reset(LoadLibraryW(TEXT("TLV820RC.dll")));
+    ASSERT_TRUE(library_);
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = TEXT("TemplateTextsOwner");
@@ -32,11 +34,10 @@ class TemplateTexts : public ::testing::Test {
   void TearDown() override {
     if (owner_) DestroyWindow(owner_);
     UnregisterClassW(TEXT("TemplateTextsOwner"), nullptr);
-    if (library_) FreeLibrary(library_);
   }
 
   winplat::testing::ScopedMachine machine_;
-  HMODULE library_ = nullptr;
+  UniqueModule library_;
   HWND owner_ = nullptr;
 };
 
@@ -46,8 +47,7 @@ TEST_F(TemplateTexts, EveryTextFitsItsControl) {
                  kPrintTest, kSystemInformation, kUnit, kCardEditor, IDD_BLACK_DETAIL,
                  IDD_HALFTONE, IDD_RESOLUTION_DIALOG, IDD_PROTECTED_AREA_DIALOG, IDD_LAYER_PAGE}) {
     SCOPED_TRACE(id);
-    HWND dialog =
-        CreateDialogParamW(library_, MAKEINTRESOURCEW(id), owner_, PlainDialog, 0);
+    HWND dialog = CreateDialogParamW(library_.Get(), MAKEINTRESOURCEW(id), owner_, PlainDialog, 0);
     ASSERT_NE(dialog, nullptr);
     // Hidden controls too: the pages show some of them.
     for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, false))

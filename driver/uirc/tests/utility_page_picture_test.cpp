@@ -10,6 +10,8 @@
 #include <winplat_testing/pictures.h>
 #include <winplat_testing/windows.h>
 
+#include "unique_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,10 +121,10 @@ class UtilityPagePicture : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
-  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
-  ASSERT_NE(library, nullptr);
+  const UniqueModule library(LoadLibraryW(TEXT("TLV820RC.dll")));
+  ASSERT_TRUE(library);
   const int icon = GetParam();
-  PageRun run(library, IDD_UTILITY_PAGE, IconPage, icon);
+  PageRun run(library.Get(), IDD_UTILITY_PAGE, IconPage, icon);
   HWND page = run.Wait(TEXT("Utility"));
   ASSERT_NE(page, nullptr);
   SavePicture(page, "utility_page_" + std::to_string(icon) + ".png");
@@ -137,7 +139,6 @@ TEST_P(UtilityPagePicture, ShowsTheIconOnTheButton) {
   else
     EXPECT_GT(green, 200);
   EXPECT_EQ(run.Close(), 0);
-  FreeLibrary(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
@@ -153,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Icons, UtilityPagePicture,
 
 TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   winplat::testing::ScopedMachine machine;
-  HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
-  ASSERT_NE(library, nullptr);
-  PageRun run(library, IDD_MAINTENANCE_PAGE, ClosingPage, 0);
+  const UniqueModule library(LoadLibraryW(TEXT("TLV820RC.dll")));
+  ASSERT_TRUE(library);
+  PageRun run(library.Get(), IDD_MAINTENANCE_PAGE, ClosingPage, 0);
   HWND page = run.Wait(TEXT("Maintenance"));
   ASSERT_NE(page, nullptr);
   SavePicture(page, "maintenance_page_placeholder.png");
@@ -173,7 +174,6 @@ TEST(DocumentPagePicture, ShowsTheBannerDownItsLeftSide) {
   EXPECT_EQ(GetRValue(face), GetBValue(face));
   ReleaseDC(page, dc);
   EXPECT_EQ(run.Close(), 0);
-  FreeLibrary(library);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "winplat_testing/spooler.h"
 
+#include "unique_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,11 +108,8 @@ void AddPrinter(const PrinterSpec& spec) {
   KeepDeletePrinterKeyUnderWine();
   const WideString port = PortFile(spec.name);
   DeleteFileW(port.c_str());
-  HANDLE existing = nullptr;
-  if (OpenPrinterW(const_cast<LPWSTR>(spec.name.c_str()), &existing, nullptr)) {
-    ClosePrinter(existing);
-    return;
-  }
+  UniquePrinterHandle existing;
+  if (OpenPrinterW(const_cast<LPWSTR>(spec.name.c_str()), existing.Put(), nullptr)) return;
   WideString driverFile = TEXT("wineps.drv");
   DRIVER_INFO_3W driver = {};
   driver.cVersion = 3;
@@ -130,9 +129,8 @@ void AddPrinter(const PrinterSpec& spec) {
   printer.pPrintProcessor = processor.data();
   printer.pDatatype = datatype.data();
   printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE added = ::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-  ASSERT_NE(added, nullptr) << GetLastError();
-  ClosePrinter(added);
+  const UniquePrinterHandle added(::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
+  ASSERT_TRUE(added) << GetLastError();
 }
 
 std::vector<uint8_t> PrinterOutput(const WideString& name) {

@@ -12,6 +12,8 @@
 #include <wide_string.h>
 #include <hidsdi.h>
 
+#include "unique_handle.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +58,8 @@ class HidDevice {
   bool LoadCapsTables();
   void Close();
 
-  bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE handle() const { return handle_; }
+  bool isOpen() const { return static_cast<bool>(handle_); }
+  HANDLE handle() const { return handle_.Get(); }
   const WideString& path() const { return path_; }
   const HIDD_ATTRIBUTES& attributes() const { return attributes_; }
   const HIDP_CAPS& caps() const { return caps_; }
@@ -72,8 +74,8 @@ class HidDevice {
   bool LoadReportTables(HIDP_REPORT_TYPE type, USHORT length, USHORT buttons, USHORT values);
 
   WideString path_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  HANDLE transfer_event_ = nullptr;  // ends each overlapped report transfer
+  UniqueFileHandle handle_;
+  UniqueEvent transfer_event_;  // ends each overlapped report transfer
   bool read_ = false, write_ = false, overlapped_ = false, shared_ = false;
   PHIDP_PREPARSED_DATA preparsed_ = nullptr;
   HIDD_ATTRIBUTES attributes_{};

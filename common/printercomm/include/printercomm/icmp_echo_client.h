@@ -3,7 +3,7 @@
 // socket needs privileges: without them the client is not ready and every ping fails.
 #pragma once
 
-#include <winsock2.h>
+#include "unique_socket.h"
 
 namespace printercomm {
 
@@ -28,11 +28,11 @@ class IcmpEchoClient {
   int Ping(ULONG address, EchoResult* result);
 
  private:
-  SOCKET socket_ = INVALID_SOCKET;
-  WSAEVENT event_ = WSA_INVALID_EVENT;
+  WinsockSession winsock_{MAKEWORD(1, 1)};
+  UniqueWsaEvent event_;
+  UniqueSocket socket_;
   DWORD identifier_ = 0;
   BYTE* request_ = nullptr;
-  bool started_ = false;
   bool ready_ = false;
 };
 

@@ -9,12 +9,15 @@
 // that comes from another address than the one a unicast request went to, is ignored.
 #pragma once
 
-#include <winsock2.h>
+#include "unique_socket.h"
 
+#include "critical_section.h"
 #include "printercomm/net_config_packet.h"
 #include "printercomm/variant.h"
+#include "unique_handle.h"
 
 #include <deque>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -86,15 +89,6 @@ class NetConfigClient {
   const DiscoveryRecord& matched_record() const { return matched_record_; }
 
  private:
-  class SpinLock {
-   public:
-    void Lock();
-    void Unlock();
-
-   private:
-    volatile LONG word_ = 0;
-  };
-
   // Takes idle: false (busy) when another operation runs.
   bool Begin();
   bool OpenSocket();
@@ -109,23 +103,22 @@ class NetConfigClient {
   static DWORD WINAPI ReceiveThreadMain(LPVOID self);
   void ReceiveThread();
 
-  SOCKET socket_ = INVALID_SOCKET;
-  bool socket_closed_ = true;
+  std::optional<WinsockSession> winsock_;  // started for socket_
+  UniqueSocket socket_;
   sockaddr_in target_{};
   bool unicast_ = false;
   std::vector<BYTE> send_buffer_;
   std::vector<BYTE> reply_buffer_;
   DWORD reply_length_ = 0;
-  SpinLock idle_lock_;
+  // What the receive thread shares with the caller's thread: idle_ and the queue it fills.
+  CriticalSection lock_;
   bool idle_ = true;
-  SpinLock queue_lock_;
   std::deque<DiscoveryRecord> queue_;
   DWORD reply_timeout_ = 500;
-  HANDLE thread_start_event_ = nullptr;
-  HANDLE receive_thread_ = nullptr;
-  WSAEVENT receive_event_ = nullptr;
+  UniqueEvent thread_start_event_;
+  UniqueThread receive_thread_;
+  UniqueWsaEvent receive_event_;
   volatile LONG stop_thread_ = 0;
-  CRITICAL_SECTION send_lock_;
   char target_address_[261] = {};
   char local_address_[65] = {};
   NetInterfaceConfig config_{};

@@ -27,6 +27,7 @@
 
 #include "printercomm/hid_transport.h"
 #include "printercomm/net_config_client.h"
+#include "unique_handle.h"
 
 #include <memory>
 
@@ -170,7 +171,8 @@ class PrinterPort {
 
   NetConfigClient network_;
   std::unique_ptr<BYTE[]> port_list_;
-  OVERLAPPED* usb_overlapped_ = nullptr;
+  std::unique_ptr<OVERLAPPED> usb_overlapped_;
+  UniqueEvent usb_event_;  // the record's hEvent
   char printer_address_[32] = {};
   DWORD hid_vendor_id_ = 0;
   DWORD hid_product_id_ = 0;

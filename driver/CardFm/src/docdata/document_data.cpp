@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include "unique_printer.h"
+
 #include <new>
 #include <vector>
 #include <wide_string.h>
@@ -12,22 +14,6 @@ namespace {
 constexpr size_t kKeyNameChars = 260;
 constexpr size_t kValueNameChars = 16;
 constexpr const WCHAR* kFolderValue = TEXT("Overlayer_Dir");
-
-// A printer handle closed on every way out.
-class ManagedPrinter {
- public:
-  explicit ManagedPrinter(const WCHAR* printerName) : handle_(OpenPrinterToManage(printerName)) {}
-  ~ManagedPrinter() {
-    if (IsOpen()) ClosePrinter(handle_);
-  }
-  ManagedPrinter(const ManagedPrinter&) = delete;
-  ManagedPrinter& operator=(const ManagedPrinter&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // "CE_Data\<document>"; false when it does not fit, which would name another document's key.
 bool KeyName(const WCHAR* documentName, WCHAR (&key)[kKeyNameChars]) {
@@ -93,15 +79,15 @@ bool GetOverlayFolder(const WCHAR* printerName, const WCHAR* documentName, WideS
   folder.clear();
   WCHAR key[kKeyNameChars];
   if (!KeyName(documentName, key)) return false;
-  ManagedPrinter printer(printerName);
-  return printer.IsOpen() && ReadStringValue(printer.get(), key, kFolderValue, folder);
+  const UniquePrinterHandle printer(OpenPrinterToManage(printerName));
+  return printer && ReadStringValue(printer.Get(), key, kFolderValue, folder);
 }
 
 bool DeleteDocumentPrinterData(const WCHAR* printerName, const WCHAR* documentName) {
   WCHAR key[kKeyNameChars];
   if (!KeyName(documentName, key)) return false;
-  ManagedPrinter printer(printerName);
-  return printer.IsOpen() && DeletePrinterKeyW(printer.get(), key) == ERROR_SUCCESS;
+  const UniquePrinterHandle printer(OpenPrinterToManage(printerName));
+  return printer && DeletePrinterKeyW(printer.Get(), key) == ERROR_SUCCESS;
 }
 
 bool DeletePanelImageValue(const WCHAR* printerName, const WCHAR* documentName, WORD page,
@@ -109,8 +95,8 @@ bool DeletePanelImageValue(const WCHAR* printerName, const WCHAR* documentName, 
   WCHAR key[kKeyNameChars];
   WCHAR value[kValueNameChars];
   if (!KeyName(documentName, key) || !PageValueName(page, suffix, value)) return false;
-  ManagedPrinter printer(printerName);
-  return printer.IsOpen() && DeletePrinterDataExW(printer.get(), key, value) == ERROR_SUCCESS;
+  const UniquePrinterHandle printer(OpenPrinterToManage(printerName));
+  return printer && DeletePrinterDataExW(printer.Get(), key, value) == ERROR_SUCCESS;
 }
 
 void RemoveDocumentData(const DocSettings& doc) {

@@ -14,10 +14,6 @@ constexpr const CHAR* kLibraryName = "\\pn820cl.dll";
 
 ColorLibraryHolder::ColorLibraryHolder(const CHAR* path) : module_(LoadLibraryA(path)) {}
 
-ColorLibraryHolder::~ColorLibraryHolder() {
-  if (module_) FreeLibrary(module_);
-}
-
 bool ColorLibraryPath(HMODULE module, CHAR (&path)[MAX_PATH]) {
   CHAR name[kModuleNameChars];
   DWORD length = GetModuleFileNameA(module, name, kModuleNameChars);

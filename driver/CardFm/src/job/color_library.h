@@ -4,26 +4,25 @@
 
 #include <windows.h>
 
+#include "unique_handle.h"
+
 class ColorLibraryHolder {
  public:
   // Loads the library at path; a failed load leaves the holder empty.
   explicit ColorLibraryHolder(const CHAR* path);
-  ~ColorLibraryHolder();
-  ColorLibraryHolder(const ColorLibraryHolder&) = delete;
-  ColorLibraryHolder& operator=(const ColorLibraryHolder&) = delete;
 
-  bool IsLoaded() const { return module_ != nullptr; }
+  bool IsLoaded() const { return static_cast<bool>(module_); }
 
   // The int result of entry point name called with args (all int), or -1 when it is missing.
   template <typename... Args>
   int Call(const CHAR* name, Args... args) const {
-    FARPROC entry = module_ ? GetProcAddress(module_, name) : nullptr;
+    FARPROC entry = module_ ? GetProcAddress(module_.Get(), name) : nullptr;
     if (!entry) return -1;
     return reinterpret_cast<int (*)(Args...)>(entry)(args...);
   }
 
  private:
-  HMODULE module_;
+  UniqueModule module_;
 };
 
 // The path of pn820cl.dll beside the module; false when the module's own path is not known

@@ -172,7 +172,7 @@ int ZEndJob() {
   AbortPage(*job);
   job->JobState = JobStateNone;
   ReplayCollatedCopies(*job);
-  WriteJobParamPacket(*job, 0, 1);
+  WriteJobParamPacket(*job, {.cardType = 0, .endOfJob = 1});
   RemoveJob(*job);
   return 1;
 }

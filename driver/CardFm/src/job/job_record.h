@@ -5,6 +5,7 @@
 
 #include "job_records.h"
 #include "separation/separation_buffers.h"
+#include "unique_handle.h"
 
 #include <vector>
 
@@ -57,7 +58,8 @@ struct PageBuffers {
 };
 
 // One job, owned by its thread from ZStartJob to ZEndJob and held by value in the JobMap. The
-// handles, LineBuffer and ColorLibrary are released by the job calls, not by the record.
+// handles, LineBuffer and ColorLibrary are released by the job calls, not by the record (the
+// files through UniqueKernelHandle::CloseHeld).
 class CRibbon {
  public:
   // All zero but the module instance and the state.

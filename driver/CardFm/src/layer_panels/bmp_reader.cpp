@@ -7,6 +7,7 @@
 
 #include "layer_panels/bmp_format.h"
 #include "layer_panels/image_placement.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -135,11 +136,11 @@ int BmpReader::Place(const BYTE* file, size_t size, BYTE* dst, UINT32 width, UIN
 
 int BmpReader::ReadFile(LPCWSTR path, BYTE* dst, UINT32 width, UINT32 height, int mirror) {
   if (path == nullptr || path[0] == 0) return 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  UniqueFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 0;
   LARGE_INTEGER size{};
-  bool read = GetFileSizeEx(file, &size) && size.QuadPart >= 0;
+  bool read = GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0;
   if (read) {
     try {
       file_.resize(static_cast<size_t>(size.QuadPart));
@@ -151,9 +152,9 @@ int BmpReader::ReadFile(LPCWSTR path, BYTE* dst, UINT32 width, UINT32 height, in
   while (read && have < file_.size()) {
     const DWORD ask = static_cast<DWORD>(std::min<size_t>(file_.size() - have, 1u << 30));
     DWORD got = 0;
-    read = ::ReadFile(file, file_.data() + have, ask, &got, nullptr) && got != 0;
+    read = ::ReadFile(file.Get(), file_.data() + have, ask, &got, nullptr) && got != 0;
     have += got;
   }
-  CloseHandle(file);
+  file.Reset();
   return read ? Place(file_.data(), file_.size(), dst, width, height, mirror) : 0;
 }

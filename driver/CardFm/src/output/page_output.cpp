@@ -31,7 +31,10 @@ class PageWriter {
   PageWriter(CRibbon& job, int lastPage)
       : job_(job), ribbon_(ribbon::RowOf(job.Doc.Ribbon)), lastPage_(lastPage) {}
 
-  // Writes every side of the call; stops at the first failed write.
+  // Writes every side of the call. A failed side start of a one-sided job, job parameters, 'R',
+  // panel or closing 'T' ends the writing there; the other writes' results are ignored as
+  // intended: a two-sided job's side start, an empty side's packets, the transfer packets of
+  // the transfer modes, the laminator and 'E' packets.
   void Write() {
     const DocSettings& doc = job_.Doc;
     job_.OutputKind = PacketKindPageData;
@@ -55,7 +58,9 @@ class PageWriter {
 
   bool ManualEjectHold() const { return job_.Doc.ManualEject == 1 && lastPage_ != 0; }
 
-  bool JobParameters() { return WriteJobParamPacket(job_, job_.Doc.CardType, 0) != 0; }
+  bool JobParameters() {
+    return WriteJobParamPacket(job_, {.cardType = job_.Doc.CardType, .endOfJob = 0}) != 0;
+  }
 
   // The laminator packet when there is a laminator, then 'E'.
   void CardEnd() {

@@ -31,10 +31,8 @@ int CreatePanelFiles(CRibbon& job) {
       continue;
     }
     job.PanelFiles[k] = nullptr;
-    for (int below = k - 1; below >= 0; --below) {
-      if (IsOpenHandle(job.PanelFiles[below])) CloseHandle(job.PanelFiles[below]);
-      job.PanelFiles[below] = nullptr;
-    }
+    for (int below = k - 1; below >= 0; --below)
+      UniqueKernelHandle::CloseHeld(job.PanelFiles[below]);
     return 0;
   }
   return 1;
@@ -42,8 +40,7 @@ int CreatePanelFiles(CRibbon& job) {
 
 int DeletePanelFiles(CRibbon& job) {
   for (int k = 0; k < kPlaneSetCount * kPanelPlaneCount; ++k) {
-    if (IsOpenHandle(job.PanelFiles[k])) CloseHandle(job.PanelFiles[k]);
-    job.PanelFiles[k] = nullptr;
+    UniqueKernelHandle::CloseHeld(job.PanelFiles[k]);
     CHAR name[MAX_PATH];
     if (PanelFileName(job, k, name)) DeleteFileA(name);
   }

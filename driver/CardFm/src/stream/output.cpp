@@ -120,7 +120,6 @@ void ReplayCollatedCopies(CRibbon& job) {
 
 void ReleaseCopiesFile(CRibbon& job) {
   if (!IsOpenHandle(job.CopiesFile)) return;
-  CloseHandle(job.CopiesFile);
-  job.CopiesFile = INVALID_HANDLE_VALUE;
+  UniqueKernelHandle::CloseHeld(job.CopiesFile, INVALID_HANDLE_VALUE);
   DeleteFileW(job.CopiesFileName);
 }

@@ -79,9 +79,10 @@ int WriteSideStartPacket(CRibbon& job, int side) {
   return result;
 }
 
-int WriteJobParamPacket(CRibbon& job, int a, int b) {
+int WriteJobParamPacket(CRibbon& job, const JobParams& params) {
   return WriteFixed(job, kJobParameters, 0, 0,
-                    {'T', 'H', static_cast<BYTE>(a), 'M', 'D', static_cast<BYTE>(b), 0, 0});
+                    {'T', 'H', static_cast<BYTE>(params.cardType), 'M', 'D',
+                     static_cast<BYTE>(params.endOfJob), 0, 0});
 }
 
 int WritePacketT(CRibbon& job, BYTE p) {

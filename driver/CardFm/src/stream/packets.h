@@ -6,8 +6,13 @@
 
 // 'P': flag 1 for side 1 (the back). Stores side in LastSideSent, also when the write fails.
 int WriteSideStartPacket(CRibbon& job, int side);
-// 0x80: "TH", a, "MD", b with the low bytes of a and b.
-int WriteJobParamPacket(CRibbon& job, int a, int b);
+// The values of the job-parameters packet; it carries the low byte of each.
+struct JobParams {
+  int cardType;  // "TH": the document's card type; 0 at the end of the job
+  int endOfJob;  // "MD": 1 once at the end of the job; 0 before the sides of a page
+};
+// 0x80: "TH", cardType, "MD", endOfJob.
+int WriteJobParamPacket(CRibbon& job, const JobParams& params);
 // 'T' and 'R' with parameter p.
 int WritePacketT(CRibbon& job, BYTE p);
 int WritePacketR(CRibbon& job, BYTE p);

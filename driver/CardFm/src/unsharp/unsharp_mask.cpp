@@ -2,31 +2,16 @@
 
 #include <imagekit.h>
 
+#include "unique_handle.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace {
 
 // An 8-bit array may start with its 256-entry palette.
 constexpr uint64_t kPaletteBytes = 256 * sizeof(RGBQUAD);
-
-// Frees a global memory block on every way out.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(HGLOBAL handle) : handle_(handle) {}
-  ~GlobalBlock() {
-    if (handle_) GlobalFree(handle_);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-  HGLOBAL get() const { return handle_; }
-  HGLOBAL release() { return std::exchange(handle_, nullptr); }
-
- private:
-  HGLOBAL handle_;
-};
 
 }  // namespace
 
@@ -54,8 +39,8 @@ int UnsharpMaskImg(int width, UINT32 height, int bitsPerPixel, UINT32 rowLength,
   // The kit writes the packed bitmap straight into the result block. A caller's block that
   // cannot hold it is refused rather than overrun.
   const DWORD size = kit.PackedSize();
-  GlobalBlock allocated(*result ? nullptr : GlobalAlloc(GMEM_FIXED, size));
-  const HGLOBAL target = *result ? *result : allocated.get();
+  UniqueGlobalMemory allocated(*result ? nullptr : GlobalAlloc(GMEM_FIXED, size));
+  const HGLOBAL target = *result ? *result : allocated.Get();
   if (!target || GlobalSize(target) < size) return 0;
   auto* to = static_cast<BYTE*>(GlobalLock(target));
   if (!to) return 0;
@@ -63,7 +48,7 @@ int UnsharpMaskImg(int width, UINT32 height, int bitsPerPixel, UINT32 rowLength,
   GlobalUnlock(target);
   if (!written) return 0;
 
-  allocated.release();
+  allocated.Release();
   *result = target;
   *resultLength = static_cast<int>(size);
   return 1;

@@ -15,6 +15,7 @@
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
+#include "unique_printer.h"
 
 namespace {
 
@@ -33,12 +34,13 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
   ASSERT_TRUE(monitor.Started());
   wt::AddPrinter({});
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, &defaults));
+  UniquePrinterHandle printer;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), &defaults));
   std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
+  std::unique_ptr<UiSession> session =
+      UiSession::Start(*driver, printer.Get(), TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   CoreDevMode start = session->DevMode();
   auto* startPrivate = reinterpret_cast<PrivateDevmode*>(start.Public() + 1);
@@ -78,7 +80,6 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
   EXPECT_EQ(stored->BackSide.Layers[0].Value, 60);
   EXPECT_EQ(stored->FrontSide.Layers[0].Value, before);
   session.reset();
-  ClosePrinter(printer);
 }
 
 }  // namespace

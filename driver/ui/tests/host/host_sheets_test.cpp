@@ -22,6 +22,7 @@
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
+#include "unique_printer.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ class HostSheets : public ::testing::Test {
     SetOptionsChangesPaper(std::nullopt);
   }
 
-  static HANDLE Open() {
+  static UniquePrinterHandle Open() {
     PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, &defaults));
+    UniquePrinterHandle printer;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), &defaults));
     return printer;
   }
 
@@ -93,8 +94,8 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   v820::testing::StatusMonitorStandIn monitor;
   ASSERT_TRUE(monitor.Started());
   winplat::testing::AddPrinter({});
-  HANDLE printer = Open();
-  std::vector<BYTE> job = JobDevMode(printer);
+  const UniquePrinterHandle printer = Open();
+  std::vector<BYTE> job = JobDevMode(printer.Get());
   ASSERT_FALSE(job.empty());
   PublicOf(job).dmDuplex = DMDUP_VERTICAL;
   PublicOf(job).dmOrientation = DMORIENT_LANDSCAPE;
@@ -104,7 +105,7 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   // No ribbon query on opening (its answer would be a box), a duplex unit to print both sides.
   PrivateOf(job).AutoRbCheck = 0;
   PrivateOf(job).HasDuplexUnit = 1;
-  std::vector<BYTE> before = JobDevMode(printer, &job);
+  std::vector<BYTE> before = JobDevMode(printer.Get(), &job);
   ASSERT_EQ(PublicOf(before).dmOrientation, DMORIENT_LANDSCAPE);
   // The core changes the paper when the features are pushed; the plug-in puts the card back.
   SetOptionsChangesPaper(
@@ -112,9 +113,9 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
 
   std::vector<BYTE> out(job.size());
   auto answer = std::async(std::launch::async, [&] {
-    return DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
-                               reinterpret_cast<DEVMODEW*>(job.data()),
-                               DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+    return DocumentPropertiesW(
+        nullptr, printer.Get(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
+        reinterpret_cast<DEVMODEW*>(job.data()), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
   });
   HWND sheet = winplat::testing::WaitForSheet(TEXT("V820 Printing Preferences"));
   EXPECT_TRUE(sheet);
@@ -180,17 +181,17 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
   EXPECT_EQ(device.PublicDevmode().dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(device.PublicDevmode().dmDuplex, DMDUP_VERTICAL);
   EXPECT_EQ(reinterpret_cast<PrivateDevmode*>(device.PrivateDevmode())->ColorMode, 2);
-  ClosePrinter(printer);
 }
 
 TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
   v820::testing::StatusMonitorStandIn monitor;
   winplat::testing::AddPrinter({});
-  HANDLE printer = Open();
+  const UniquePrinterHandle printer = Open();
   std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
+  std::unique_ptr<UiSession> session =
+      UiSession::Start(*driver, printer.Get(), TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   CoreDevMode start = session->DevMode();
   start.Public()->dmDuplex = DMDUP_HORIZONTAL;
@@ -219,16 +220,16 @@ TEST_F(HostSheets, TwoDocumentSheetsInTurnOnOnePluginObject) {
   EXPECT_EQ(first.devMode.Bytes(), firstBytes) << "the first sheet's DEVMODE is left alone";
   EXPECT_EQ(first.devMode.Public()->dmDuplex, DMDUP_HORIZONTAL);
   session.reset();
-  ClosePrinter(printer);
 }
 
 TEST_F(HostSheets, NetworkPrintersDeviceSheetClearsAutoRibbonCheck) {
   winplat::testing::AddPrinter({.port = TEXT("LAN_1"), .attributes = PRINTER_ATTRIBUTE_NETWORK});
-  HANDLE printer = Open();
+  const UniquePrinterHandle printer = Open();
   std::shared_ptr<UiDriver> driver = DriverFolderUi()(TEXT("V820"));
   ASSERT_TRUE(driver);
   std::string error;
-  std::unique_ptr<UiSession> session = UiSession::Start(*driver, printer, TEXT("V820"), &error);
+  std::unique_ptr<UiSession> session =
+      UiSession::Start(*driver, printer.Get(), TEXT("V820"), &error);
   ASSERT_TRUE(session) << error;
   ASSERT_EQ(reinterpret_cast<const PrivateDevmode*>(session->DevMode().Public() + 1)->AutoRbCheck,
             1u);
@@ -250,7 +251,6 @@ TEST_F(HostSheets, NetworkPrintersDeviceSheetClearsAutoRibbonCheck) {
   EXPECT_TRUE(records.pages[0].flags & PSP_HASHELP);
   EXPECT_EQ(reinterpret_cast<const PrivateDevmode*>(result.devMode.Public() + 1)->AutoRbCheck, 0u);
   session.reset();
-  ClosePrinter(printer);
 }
 
 }  // namespace
