@@ -24,16 +24,15 @@ using namespace status_window_testing;
 // The ids of the printer's jobs as the spooler lists them.
 std::vector<DWORD> SpooledJobIds() {
   std::vector<DWORD> ids;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr)) return ids;
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr)) return ids;
   DWORD needed = 0, count = 0;
-  EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
+  EnumJobsW(printer.Get(), 0, 100, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
-  if (EnumJobsW(printer, 0, 100, 2, buffer.data(), needed, &needed, &count)) {
+  if (EnumJobsW(printer.Get(), 0, 100, 2, buffer.data(), needed, &needed, &count)) {
     const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) ids.push_back(jobs[i].JobId);
   }
-  ClosePrinter(printer);
   return ids;
 }
 

@@ -6,11 +6,12 @@
 
 #include "card_forms.h"
 #include "sheets.h"
+#include "ui_resource_ids.h"
 
 // Template ids of the resource library.
-inline constexpr int kUnitDialogTemplate = 1131;
-inline constexpr int kVersionDialogTemplate = 1151;
-inline constexpr int kCardSizeEditorTemplate = 1182;
+inline constexpr int kUnitDialogTemplate = IDD_UNIT_DIALOG;
+inline constexpr int kVersionDialogTemplate = IDD_VERSION_DIALOG;
+inline constexpr int kCardSizeEditorTemplate = IDD_CARD_SIZE_EDITOR;
 
 // ---- Input helpers ----
 

@@ -7,6 +7,7 @@
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
+#include "utility_page_ids.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 
