@@ -1,6 +1,6 @@
 // The layer pages of the "Watermarks Setting" sheet: one page kind per special panel (H, I, S,
-// F) on template 1181, each editing one LayerSettings record of the side the Graphics page
-// edits, in a working copy of the settings per thread until the sheet's OK.
+// F) on template IDD_LAYER_PAGE, each editing one LayerSettings record of the side the Graphics
+// page edits, in a working copy of the settings per thread until the sheet's OK.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,7 @@
 
 inline constexpr int kLayerPageTemplate = IDD_LAYER_PAGE;
 
-// Controls of template 1181.
+// Controls of template IDD_LAYER_PAGE (layer_page_ids.h).
 namespace layer_page {
 enum : int {
   kValueEdit = IDC_LAYER_VALUE,
