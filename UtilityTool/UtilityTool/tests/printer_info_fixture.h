@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "modal_dialog.h"
+#include "password_dialog_ids.h"
 #include "resource.h"
 #include "unique_handle.h"
 #include "utility_dialog.h"
@@ -286,7 +287,7 @@ class PrinterInfoTest : public ::testing::Test {
     wt::Click(wt::FindControl(dialog, IDC_SERVICE_MODE));
     HWND verify = wt::WaitForWindow(TEXT("Password Verify"), kWaitMs);
     if (!verify) return false;
-    wt::Click(wt::FindControl(verify, 1015));
+    wt::Click(wt::FindControl(verify, IDC_PASSWORD_EDIT));
     wt::TypeText(password);
     wt::Click(wt::FindControl(verify, IDOK));
     if (!WaitUntil([&] { return !IsWindow(verify); })) return false;

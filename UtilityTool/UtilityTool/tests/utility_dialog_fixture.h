@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modal_dialog.h"
+#include "password_dialog_ids.h"
 #include "printercomm/identity_block.h"
 #include "resource.h"
 #include "utility_dialog.h"
@@ -275,7 +276,7 @@ class UtilityDialogTest : public ::testing::Test {
   // first read of Service mode has ended.
   [[nodiscard]] bool EnterServiceMode(HWND dialog, const WideString& password) {
     HWND verify = ClickServiceMode(dialog);
-    if (!verify || !TypeInto(verify, 1015, password)) return false;
+    if (!verify || !TypeInto(verify, IDC_PASSWORD_EDIT, password)) return false;
     wt::Click(wt::FindControl(verify, IDOK));
     return WaitGone(verify, dialog) && WaitForRead(dialog);
   }
