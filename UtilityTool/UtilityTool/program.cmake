@@ -53,6 +53,8 @@ v820_add_test(utility_program_tests SOURCES
 target_compile_definitions(utility_program_tests PRIVATE
                            UTILITY_PROGRAM="$<TARGET_FILE_NAME:utility_tool>")
 add_dependencies(utility_program_tests utility_tool)
+# The dialog's control ids from the program's resource.h.
+target_include_directories(utility_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 # Editing, writing, Service mode and the configuration files in the dialog, against the
 # simulated printer in-process.

@@ -124,7 +124,7 @@ class MonitorBoundsInRealTime : public MonitorBounds {
 TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 1; }));
   ASSERT_TRUE(RealReportShown(window, 0));
   const long before = ResidentKb(monitorId_);
@@ -260,7 +260,7 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
 TEST_F(MonitorBounds, AMadeUpJobGetsNoRowAndAGonePrintersWindowCloses) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   Send(TEXT("UpdateStatus/V820/999999/0x45000201/0x4D000101/0x57000000/0/"));
   ASSERT_TRUE(RealReportShown(window, 0));
   auto theJobsRow = [&] {

@@ -4,6 +4,7 @@
 
 #include "installed_monitor.h"
 #include "process_use.h"
+#include "resource.h"
 #include "status_monitor_services.h"
 #include "status_sender.h"
 #include "unique_handle.h"
@@ -123,7 +124,7 @@ inline std::optional<COLORREF> StatusBackground(HWND window, const std::string& 
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
   const std::optional<RECT> outer = wt::WindowRectOf(window);
-  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
+  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, IDC_STATUS_EDIT));
   if (!outer || !edit) return std::nullopt;
   const LONG x = edit->left - outer->left + 8;
   const LONG y = edit->bottom - outer->top - 6;

@@ -37,7 +37,7 @@ TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCor
   EXPECT_EQ(ControlText(window, 1005), TEXT("Print Job List"));
   EXPECT_EQ(ControlText(window, 1004), TEXT("Printer Status"));
   EXPECT_EQ(ControlText(window, 1003), TEXT("Cancel Job"));
-  EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, 1001)),
+  EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, IDC_JOB_LIST)),
             (std::vector<WideString>{TEXT("Document Name"), TEXT("Status"), TEXT("Owner"),
                                      TEXT("Pages"), TEXT("Submitted")}));
 
@@ -136,7 +136,7 @@ TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
 TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(window);
-  wt::Click(wt::FindControl(window, 1000));
+  wt::Click(wt::FindControl(window, IDC_SERIAL_EDIT));
   wt::SendKey(VK_ESCAPE);
   wt::SendKey(VK_RETURN);
   ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));

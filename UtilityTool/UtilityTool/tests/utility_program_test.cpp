@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "resource.h"
 #include "unique_handle.h"
 #include "utility_services.h"
 #include "v820sim/printer.h"
@@ -120,8 +121,8 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
   ASSERT_TRUE(Start(TEXT("V820 HID")));
   HWND window = WaitForTitle(TEXT("V820 HID_UtilityTool"));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), TEXT("Main Item List:"));
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1014)), TEXT("Client Mode"));
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, IDC_MAIN_ITEM_LABEL)), TEXT("Main Item List:"));
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, IDC_USER_MODE)), TEXT("Client Mode"));
   EXPECT_TRUE(EndsOnClose(window));
 }
 

@@ -377,7 +377,7 @@ TEST(LoadPngResource, LeavesTheImageEmptyForAResourceThatIsNoPng) {
   winplat::testing::ScopedMachine machine;
   HMODULE library = LoadLibraryW(TEXT("TLV820RC.dll"));
   ASSERT_NE(library, nullptr);
-  HRSRC banner = FindResourceW(library, MAKEINTRESOURCEW(1152), RT_BITMAP);
+  HRSRC banner = FindResourceW(library, MAKEINTRESOURCEW(IDB_VERSION_BANNER), RT_BITMAP);
   ASSERT_NE(banner, nullptr);
   LayerImage image;
   EXPECT_EQ(LoadPngResource(&image, library, banner), 1);
