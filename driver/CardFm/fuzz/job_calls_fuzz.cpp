@@ -44,7 +44,7 @@ class Input {
 struct Printer {
   Printer() {
     winplat::testing::AddPrinter({});
-    OpenPrinterW(TEXT("V820"), &handle, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle, nullptr);
   }
   // A fresh spool file per input, so that a long run does not fill the disk.
   void StartDocument() {
