@@ -25,17 +25,18 @@
 #include <thread>
 #include <vector>
 
+#include "installed_monitor.h"
 #include "process_use.h"
+#include "status_monitor_services.h"
 #include "status_sender.h"
+#include "unique_handle.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace wt = winplat::testing;
 using process_use::ResidentKb;
 using process_use::ThreadsOf;
 
-constexpr const WCHAR* kPipeName = TEXT("\\\\.\\pipe\\TLV820namedpipe");
 constexpr int kMessages = 1000;
 
 WideString Number(uint64_t n) {
@@ -46,7 +47,7 @@ WideString Number(uint64_t n) {
 void Send(const WideString& message, statussend::ReadReply reply) {
   statussend::SendResult result;
   do {
-    result = statussend::SendStatusReport(message, reply, kPipeName);
+    result = statussend::SendStatusReport(message, reply, kStatusPipeName);
   } while (!result.sent && result.error == ERROR_PIPE_BUSY);
 }
 
@@ -54,21 +55,8 @@ void Send(const WideString& message, statussend::ReadReply reply) {
 class RunningMonitor {
  public:
   bool Start(std::string* error) {
-    const fs::path system = machine_.Root() / "c" / "Windows" / "System32";
-    fs::create_directories(system);
-    fs::copy_file(wt::BuiltFile("TLV820SM.exe"), system / "TLV820SM.exe",
-                  fs::copy_options::overwrite_existing);
-    HKEY key = nullptr;
-    const WideString value = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
-    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
-                      &key) != ERROR_SUCCESS ||
-        RegSetValueExW(key, TEXT("TLV820"), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))) !=
-            ERROR_SUCCESS) {
-      *error = "no Run value";
-      return false;
-    }
-    RegCloseKey(key);
+    *error = status_monitor_testing::InstallStatusMonitor(machine_.Root(), "TLV820SM.exe");
+    if (!error->empty()) return false;
     wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
     job_ = wt::QueueJob({.document = TEXT("card.png")});
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
@@ -76,9 +64,9 @@ class RunningMonitor {
       *error = "the monitor did not start";
       return false;
     }
-    process_ = started[0].process;
+    process_.Reset(started[0].process);
     id_ = started[0].processId;
-    if (!wt::WaitUntil([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }, 20000)) {
+    if (!wt::WaitUntil([] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }, 20000)) {
       *error = "no pipe";
       return false;
     }
@@ -91,16 +79,15 @@ class RunningMonitor {
   }
   ~RunningMonitor() {
     if (!process_) return;
-    Send(TEXT("ExitStatus"), statussend::ReadReply::No);
-    WaitForSingleObject(process_, 20000);
-    CloseHandle(process_);
+    Send(kExitStatusMessage, statussend::ReadReply::No);
+    WaitForSingleObject(process_.Get(), 20000);
   }
   DWORD Id() const { return id_; }
   uint32_t Job() const { return job_; }
 
  private:
   wt::ScopedMachine machine_;
-  HANDLE process_ = nullptr;
+  UniqueKernelHandle process_;
   DWORD id_ = 0;
   uint32_t job_ = 0;
 };

@@ -7,9 +7,9 @@ add_library(utility_dialog STATIC
   src/utility_dialog_state.cpp
   src/utility_item_list.cpp
   src/utility_read.cpp)
-target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
-                           ${PROJECT_SOURCE_DIR}/driver/common/include)
-target_link_libraries(utility_dialog PUBLIC utility_core mfc PRIVATE v820_warnings)
+target_include_directories(utility_dialog PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(utility_dialog PUBLIC utility_core utility_contract handles mfc
+                      PRIVATE overlapped_pipe status_monitor_contract v820_warnings)
 
 # Editing and writing, the mode and menu switches and the configuration files of the dialog.
 target_sources(utility_dialog PRIVATE
@@ -49,11 +49,12 @@ utility_add_rc(utility_dialog_tests)
 # The program as the Maintenance page starts it.
 v820_add_test(utility_program_tests SOURCES
   tests/utility_program_test.cpp
-  LIBS v820sim)
-target_include_directories(utility_program_tests PRIVATE ${PROJECT_SOURCE_DIR}/driver/common/include)
+  LIBS utility_contract handles v820sim)
 target_compile_definitions(utility_program_tests PRIVATE
                            UTILITY_PROGRAM="$<TARGET_FILE_NAME:utility_tool>")
 add_dependencies(utility_program_tests utility_tool)
+# The dialog's control ids from the program's resource.h.
+target_include_directories(utility_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 # Editing, writing, Service mode and the configuration files in the dialog, against the
 # simulated printer in-process.

@@ -19,6 +19,8 @@
 #include "package.h"
 #include "picture_folder.h"
 #include "printer_core/printer_core.h"
+#include "printercomm/identity_block.h"
+#include "unique_printer.h"
 #include "v820sim/print_job.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
@@ -126,19 +128,19 @@ void AddPrinterOn(Link link, const std::string& usbSocket, const std::string& ad
 // Why the spooler still holds the job: it could not hand it to the port. Empty once the job
 // has left the queue.
 std::string UndeliveredReason(DWORD jobId) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &printer, nullptr))
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), printer.Put(), nullptr))
     return "the printer has gone";
   DWORD needed = 0;
-  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  GetJobW(printer.Get(), jobId, 1, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
   std::string reason;
-  if (needed >= sizeof(JOB_INFO_1W) && GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
+  if (needed >= sizeof(JOB_INFO_1W) &&
+      GetJobW(printer.Get(), jobId, 1, buffer.data(), needed, &needed)) {
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
     if (info->pStatus != nullptr) reason = Utf8(info->pStatus);
     if (reason.empty()) reason = "the job is still spooled";
   }
-  ClosePrinter(printer);
   return reason;
 }
 
@@ -194,7 +196,9 @@ CardResult PrintCard(const CardJob& job, const printer_core::Document& document)
   const LogonSession logon;
   const QuestionWatch questions(job.answer);
   config.job_dir = (job.root / "printer-jobs").string();
-  if (job.printerRibbon) config.identity[10] = static_cast<uint8_t>(*job.printerRibbon);
+  if (job.printerRibbon)
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType =
+        static_cast<BYTE>(*job.printerRibbon);
   std::error_code ec;
   fs::create_directories(config.job_dir, ec);
   v820sim::Printer printer(config);

@@ -14,6 +14,8 @@
 #include "machine.h"
 #include "package.h"
 #include "printer_core/printer_ui.h"
+#include "status_monitor_services.h"
+#include "unique_handle.h"
 
 namespace fs = std::filesystem;
 
@@ -24,19 +26,19 @@ constexpr char16_t kUiPlugin[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3
 
 // What the install event left: the status monitor's Run value and the installed monitors.
 void ReportInstallEvent() {
-  HKEY run = nullptr;
+  UniqueRegistryKey run;
   WCHAR path[MAX_PATH + 1] = {};
   DWORD size = sizeof(path) - sizeof(WCHAR);
   DWORD type = 0;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                    KEY_READ, &run) == ERROR_SUCCESS &&
-      RegQueryValueExW(run, u"TLV820", nullptr, &type, reinterpret_cast<LPBYTE>(path), &size) ==
-          ERROR_SUCCESS &&
+                    KEY_READ, run.Put()) == ERROR_SUCCESS &&
+      RegQueryValueExW(run.Get(), kStatusMonitorRunValue, nullptr, &type,
+                       reinterpret_cast<LPBYTE>(path), &size) == ERROR_SUCCESS &&
       type == REG_SZ)
     std::printf("v820: the status monitor starts at logon: %s\n", Utf8(path).c_str());
   else
     std::printf("v820: no status monitor is registered for the logon\n");
-  if (run != nullptr) RegCloseKey(run);
+  run.Reset();
 
   DWORD needed = 0;
   DWORD count = 0;
@@ -65,7 +67,8 @@ int InstallCommand(const InstallOptions& options) {
   SayMachine(machine.Root());
   if (!InstallPackage(machine.Root(), error)) return Fail(error);
   std::printf("v820: the package is in the driver folder of %s\n", machine.Root().c_str());
-  std::printf("v820: the status texts are in C:\\Windows\\System32\\%s\n", kStatusTextFile);
+  std::printf("v820: the status texts are in C:\\Windows\\System32\\%s\n",
+              Utf8(kStatusTextFile).c_str());
   std::unique_ptr<printer_core::UiDriver> driver =
       printer_core::UiDriver::Load(kUiPlugin, &error);
   if (!driver) return Fail(error);

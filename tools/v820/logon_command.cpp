@@ -15,6 +15,7 @@
 #include "logon_session.h"
 #include "machine.h"
 #include "status_monitor_services.h"
+#include "unique_handle.h"
 
 namespace v820 {
 namespace {
@@ -80,6 +81,7 @@ int LogonCommand(const LogonOptions& options) {
   }
   // A program is said to be started only while it runs: one that ended at once did not start.
   for (const winplat::testing::LoggedOnProgram& program : started) {
+    const UniqueKernelHandle process(program.process);
     const std::string name = Utf8(program.valueName) + ": " + Utf8(program.program);
     if (!program.process) {
       ++failed;
@@ -96,7 +98,6 @@ int LogonCommand(const LogonOptions& options) {
       std::printf("v820: %s ended as it started (exit code %lu)\n", name.c_str(),
                   static_cast<unsigned long>(code));
     }
-    CloseHandle(program.process);
   }
   if (monitor)
     std::printf("v820: the status monitor runs until statussend --root %s ExitStatus\n",

@@ -1,6 +1,7 @@
 #include "logon_session.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "status_monitor_services.h"
 #include "status_pipe.h"
@@ -33,12 +34,11 @@ LogonSession::LogonSession() {
     return;
   }
   for (winplat::testing::LoggedOnProgram& program : winplat::testing::LogOn()) {
-    if (program.valueName == kStatusMonitorRunValue && program.process && !monitor_)
-      monitor_ = program.process;
-    else if (program.process)
-      CloseHandle(program.process);
+    UniqueKernelHandle process(program.process);
+    if (program.valueName == kStatusMonitorRunValue && process && !monitor_)
+      monitor_ = std::move(process);
   }
-  runs_ = monitor_ != nullptr && WaitForStatusMonitor(monitor_);
+  runs_ = monitor_ && WaitForStatusMonitor(monitor_.Get());
   if (runs_)
     std::printf("v820: logged on; the status monitor TLV820SM.exe runs\n");
   else
@@ -50,9 +50,8 @@ LogonSession::LogonSession() {
 LogonSession::~LogonSession() {
   if (!monitor_) return;
   SendPipeMessage(kExitStatusMessage, WantReply::No);
-  if (WaitForSingleObject(monitor_, kMonitorWaitMs) != WAIT_OBJECT_0)
+  if (WaitForSingleObject(monitor_.Get(), kMonitorWaitMs) != WAIT_OBJECT_0)
     std::printf("v820: the status monitor did not end\n");
-  CloseHandle(monitor_);
 }
 
 }  // namespace v820

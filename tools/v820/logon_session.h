@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "unique_handle.h"
+
 namespace v820 {
 
 // Whether a status monitor serves its pipe on the machine of V820_ROOT.
@@ -28,7 +30,7 @@ class LogonSession {
   bool MonitorRuns() const { return runs_; }
 
  private:
-  HANDLE monitor_ = nullptr;
+  UniqueKernelHandle monitor_;
   bool runs_ = false;
 };
 

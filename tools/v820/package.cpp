@@ -11,7 +11,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "command_output.h"
 #include "status_monitor_services.h"
+#include "unique_handle.h"
+#include "utility_services.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +23,8 @@ namespace {
 
 constexpr const char* kPrintFiles[] = {"TLV820.dll", "TLV820FM.dll", "TLV820CL.dll",
                                        "TLV820CMS.dat", "pn820cl.dll"};
-constexpr const char* kUiFiles[] = {"TLV820UI.dll", "TLV820RC.dll", kUtilityFile};
-constexpr char kMonitorFile[] = "TLV820SM.exe";
-constexpr char16_t kMonitorPath[] = u"C:\\Windows\\System32\\TLV820SM.exe";
+constexpr const char* kUiFiles[] = {"TLV820UI.dll", "TLV820RC.dll"};
+constexpr char16_t kSystemDirectory[] = u"C:\\Windows\\System32\\";
 constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 // The driver's version, read by the plug-in's version dialog.
 constexpr char kDriverIni[] = "[pVersion]\r\nDriverVer=1.0.0.0\r\n";
@@ -84,7 +86,7 @@ bool PutInPlace(const fs::path& to, std::string_view bytes, fs::perms perms, std
   return true;
 }
 
-bool CopyInto(const fs::path& folder, const char* file, std::string& error) {
+bool CopyInto(const fs::path& folder, const std::string& file, std::string& error) {
   const fs::path from = Deliverables() / file;
   std::error_code ec;
   const fs::perms perms = fs::status(from, ec).permissions();
@@ -100,23 +102,26 @@ bool CopyInto(const fs::path& folder, const char* file, std::string& error) {
 }  // namespace
 
 bool InstallStatusTexts(const fs::path& root, std::string& error) {
-  return CopyInto(SystemDirectory(root), kStatusTextFile, error);
+  return CopyInto(SystemDirectory(root), Utf8(kStatusTextFile), error);
 }
 
 bool InstallUtility(const fs::path& root, std::string& error) {
-  return CopyInto(DriverFolder(root), kUtilityFile, error) && InstallStatusTexts(root, error);
+  return CopyInto(DriverFolder(root), Utf8(kUtilityProgram), error) &&
+         InstallStatusTexts(root, error);
 }
 
 bool InstallForPrinting(const fs::path& root, std::string& error) {
   for (const char* file : kPrintFiles)
     if (!CopyInto(DriverFolder(root), file, error)) return false;
-  return CopyInto(SystemDirectory(root), kMonitorFile, error) && InstallStatusTexts(root, error);
+  return CopyInto(SystemDirectory(root), Utf8(kStatusMonitorProgram), error) &&
+         InstallStatusTexts(root, error);
 }
 
 bool InstallPackage(const fs::path& root, std::string& error) {
   if (!InstallForPrinting(root, error)) return false;
   for (const char* file : kUiFiles)
     if (!CopyInto(DriverFolder(root), file, error)) return false;
+  if (!CopyInto(DriverFolder(root), Utf8(kUtilityProgram), error)) return false;
   if (!CopyInto(SystemDirectory(root), "COMPSTUI.DLL", error)) return false;
   using fs::perms;
   return PutInPlace(DriverFolder(root) / "TLV820.ini", kDriverIni,
@@ -124,18 +129,17 @@ bool InstallPackage(const fs::path& root, std::string& error) {
 }
 
 bool RegisterStatusMonitor(std::string& error) {
-  HKEY key = nullptr;
-  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key) != ERROR_SUCCESS) {
+  UniqueRegistryKey key;
+  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, key.Put()) != ERROR_SUCCESS) {
     error = "cannot write the Run key";
     return false;
   }
-  const std::u16string value = kMonitorPath;
-  const LSTATUS written =
-      RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
-  RegCloseKey(key);
-  if (written != ERROR_SUCCESS) error = "cannot write the Run value \"TLV820\"";
+  const std::u16string value = kSystemDirectory + std::u16string(kStatusMonitorProgram);
+  const LSTATUS written = RegSetValueExW(key.Get(), kStatusMonitorRunValue, 0, REG_SZ,
+                                         reinterpret_cast<const BYTE*>(value.c_str()),
+                                         static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+  if (written != ERROR_SUCCESS)
+    error = "cannot write the Run value \"" + Utf8(kStatusMonitorRunValue) + "\"";
   return written == ERROR_SUCCESS;
 }
 

@@ -12,11 +12,6 @@
 
 namespace v820 {
 
-// The status texts of the status monitor and the printer utility.
-inline constexpr char kStatusTextFile[] = "TLV820StatusStr.ini";
-// The printer utility, in the driver folder.
-inline constexpr char kUtilityFile[] = "TLV820 UtilityTool.exe";
-
 // What a print needs: the rendering side in the driver folder, the status monitor with its
 // status texts in the system directory. False with the reason when a file cannot be put in place.
 bool InstallForPrinting(const std::filesystem::path& root, std::string& error);

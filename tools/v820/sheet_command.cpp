@@ -19,6 +19,7 @@
 #include "package.h"
 #include "picture_folder.h"
 #include "printer_core/printer_ui.h"
+#include "unique_printer.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
@@ -80,9 +81,10 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
 
   printer_core::InstallPrinterUi(printer_core::DriverFolderUi());
   PRINTER_DEFAULTSW defaults = {.DesiredAccess = PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &handle, &defaults))
+  UniquePrinterHandle opened;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), opened.Put(), &defaults))
     return Fail("the printer cannot be opened");
+  HANDLE handle = opened.Get();
   const std::u16string caption = options.device ? printer_core::DeviceSheetCaption(kPrinterName)
                                                 : printer_core::DocumentSheetCaption(kPrinterName);
   auto shown = std::async(std::launch::async, [&]() -> LONG {
@@ -131,7 +133,7 @@ int ShowSheet(const SheetOptions& options, const fs::path& root) {
     ++failed;
     std::fprintf(stderr, "v820: the sheet could not be shown\n");
   }
-  ClosePrinter(handle);
+  opened.Reset();
   printer_core::RemovePrinterUi();
   return failed == 0 ? 0 : 1;
 }

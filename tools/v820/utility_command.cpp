@@ -24,6 +24,9 @@
 #include "machine.h"
 #include "package.h"
 #include "picture_folder.h"
+#include "printercomm/identity_block.h"
+#include "unique_handle.h"
+#include "utility_services.h"
 #include "v820sim/printer.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +80,8 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
   config.address = options.address;
   config.usb_socket = UsbSocketOf(root, error);
   if (config.usb_socket.empty()) return Fail(error);
-  config.identity[10] = static_cast<uint8_t>(options.ribbon);
+  printercomm::IdentityBlockIn(config.identity.data()).ribbonType =
+      static_cast<BYTE>(options.ribbon);
   v820sim::Printer printer(config);
   if (!printer.Start()) return Fail(PrinterCannotStart(options.address));
   winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket, .port_number = 1});
@@ -85,18 +89,22 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
 
   std::u16string commandLine = u"\"";
   commandLine += kDriverFolder;
-  commandLine += u"\\TLV820 UtilityTool.exe\" V820";
+  commandLine += u"\\";
+  commandLine += kUtilityProgram;
+  commandLine += u"\" V820";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     return Fail("cannot start the utility: error " + std::to_string(GetLastError()));
-  CloseHandle(process.hThread);
+  const UniqueKernelHandle utility(process.hProcess);
+  const UniqueKernelHandle utilityThread(process.hThread);
 
   std::printf("v820: the utility reads the printer; its dialog is saved for each main item\n");
   int result = 0;
-  HWND dialog = winplat::testing::WaitForWindow(u"V820_UtilityTool", kWaitMs);
+  HWND dialog =
+      winplat::testing::WaitForWindow(u"V820" + std::u16string(kUtilityTitleSuffix), kWaitMs);
   if (!dialog) {
     result = Fail("the utility's window did not open");
   } else if (!WaitForRead(dialog)) {
@@ -125,9 +133,8 @@ int RunUtility(const UtilityOptions& options, const fs::path& root) {
     }
   }
   if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
-  if (!winplat::testing::WaitForProcessEnd(process.hProcess, kWaitMs))
-    TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hProcess);
+  if (!winplat::testing::WaitForProcessEnd(utility.Get(), kWaitMs))
+    TerminateProcess(utility.Get(), 1);
   return result;
 }
 

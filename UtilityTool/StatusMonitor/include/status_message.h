@@ -1,8 +1,9 @@
-// The status pipe's messages: a word, then fields each ended by '/'. One message per
-// connection, UTF-16 text up to its NUL; replies are "IDOK" or "FAIL" without a terminator.
+// The monitor's reading of the status pipe's messages (their words, fields and replies:
+// status_monitor_services.h) and what it does with them.
 #pragma once
 
 #include "printer_status_map.h"
+#include "status_monitor_services.h"
 #include "status_record.h"
 
 #include <windows.h>
@@ -13,25 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// At most this many bytes are read, the NUL included; a longer message is dropped.
-inline constexpr DWORD kStatusMessageBytes = 4096;
-
-// In the order the server compares them, each over its own length.
-enum class StatusWord {
-  UnshowSM,
-  ShowSM,
-  ShowError,
-  UnknowRbn,
-  EncodingFailed,
-  ShowStatus,
-  UpdateStatus,
-  EndPrintJob,
-  PageEnd,
-  SetPtrInfo,
-  UpdataBKBoxStatus,
-  ExitStatus,
-};
 
 struct StatusMessage {
   StatusWord word;
@@ -57,7 +39,6 @@ DWORD StatusNumber(WideStringView field);
 
 // What the server shows, answers and does for one message.
 enum class StatusBox { None, RibbonMismatch, UnknownRibbon, EncodingFailed, EncodingTimeout };
-enum class StatusReply { None, Ok, BoxAnswer };
 
 struct StatusAction {
   StatusBox box = StatusBox::None;

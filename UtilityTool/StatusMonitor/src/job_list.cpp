@@ -4,6 +4,8 @@
 
 #include <printercomm/printer_port.h>
 
+#include "unique_printer.h"
+
 #include <winspool.h>
 
 #include <algorithm>
@@ -74,12 +76,13 @@ void SetNumber(WCHAR (&field)[N], LONG value) {
   SetField(field, text);
 }
 
-void FreeBuffer(BYTE** buffer) {
-  if (*buffer) GlobalFree(*buffer);
-  *buffer = nullptr;
+HGLOBAL ZeroedBuffer(DWORD size) {
+  return GlobalAlloc(GPTR, std::max<DWORD>(size, 1));
 }
 
-BYTE* ZeroedBuffer(DWORD size) { return static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(size, 1))); }
+BYTE* Bytes(const UniqueGlobalMemory& buffer) {
+  return static_cast<BYTE*>(buffer.Get());
+}
 
 // One row of list view 1001, copied out of the job map.
 struct JobRow {
@@ -97,70 +100,65 @@ int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text) {
   return 1;
 }
 
-bool EnumPrinterJobs(CStatusMonitorDlg*, HANDLE printer, BYTE** jobs, BYTE** info,
-                     DWORD* jobCount) {
-  FreeBuffer(jobs);
-  FreeBuffer(info);
+bool EnumPrinterJobs(CStatusMonitorDlg*, HANDLE printer, UniqueGlobalMemory* jobs,
+                     UniqueGlobalMemory* info, DWORD* jobCount) {
+  jobs->Reset();
+  info->Reset();
   *jobCount = 0;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return false;
-  *info = ZeroedBuffer(needed);
-  if (!*info || !GetPrinterW(printer, 2, *info, needed, &needed)) {
-    FreeBuffer(info);
+  info->Reset(ZeroedBuffer(needed));
+  if (!*info || !GetPrinterW(printer, 2, Bytes(*info), needed, &needed)) {
+    info->Reset();
     return false;
   }
-  const DWORD count = reinterpret_cast<PRINTER_INFO_2W*>(*info)->cJobs;
+  const DWORD count = reinterpret_cast<PRINTER_INFO_2W*>(Bytes(*info))->cJobs;
   DWORD returned = 0;
   needed = 0;
   if (!EnumJobsW(printer, 0, count, 2, nullptr, 0, &needed, &returned) &&
       GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-    FreeBuffer(info);
+    info->Reset();
     return false;
   }
   // The jobs may grow between the two calls: ask again with the size then needed.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    *jobs = ZeroedBuffer(needed);
+    jobs->Reset(ZeroedBuffer(needed));
     if (!*jobs) break;
-    if (EnumJobsW(printer, 0, count, 2, *jobs, needed, &needed, &returned)) {
+    if (EnumJobsW(printer, 0, count, 2, Bytes(*jobs), needed, &needed, &returned)) {
       *jobCount = std::min(returned, count);
       return true;
     }
-    FreeBuffer(jobs);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    const DWORD error = GetLastError();
+    jobs->Reset();
+    if (error != ERROR_INSUFFICIENT_BUFFER) break;
   }
-  FreeBuffer(info);
+  info->Reset();
   return false;
 }
 
 bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
-  EnterCriticalSection(&jobMapLock_);
-  if (closing_ != 0) {
-    LeaveCriticalSection(&jobMapLock_);
-    return true;
-  }
+  ScopedLock hold(jobMapLock_);
+  if (closing_ != 0) return true;
   // The spooler is read first: a record's job gets a row only when the spooler lists it, so
   // that a sender's made-up job ids leave nothing behind.
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName_)), &printer, nullptr)) {
-    // The printer is gone: its window closes as one whose jobs have all ended.
-    if (GetLastError() == ERROR_INVALID_PRINTER_NAME) {
-      jobMap_.clear();
-      SetEvent(listRefreshEvent_);
-    }
-    LeaveCriticalSection(&jobMapLock_);
-    return false;
-  }
-  BYTE* jobs = nullptr;
-  BYTE* info = nullptr;
+  UniqueGlobalMemory jobs;
+  UniqueGlobalMemory info;
   DWORD count = 0;
-  const bool read = EnumPrinterJobs(this, printer, &jobs, &info, &count);
-  ClosePrinter(printer);
-  if (!read) {
-    LeaveCriticalSection(&jobMapLock_);
-    return false;
+  {
+    UniquePrinterHandle printer;
+    if (!OpenPrinterW(const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName_)), printer.Put(),
+                      nullptr)) {
+      // The printer is gone: its window closes as one whose jobs have all ended.
+      if (GetLastError() == ERROR_INVALID_PRINTER_NAME) {
+        jobMap_.clear();
+        SetEvent(listRefreshEvent_.Get());
+      }
+      return false;
+    }
+    if (!EnumPrinterJobs(this, printer.Get(), &jobs, &info, &count)) return false;
   }
-  const auto* listed = reinterpret_cast<const JOB_INFO_2W*>(jobs);
+  const auto* listed = reinterpret_cast<const JOB_INFO_2W*>(Bytes(jobs));
 
   if (record) {
     auto found = jobMap_.find(record->jobId);
@@ -185,18 +183,18 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
         GetJobStatusText(this, JOB_STATUS_ERROR, &text);
         SetField(entry.jobStatusText, text);
         // Set before the thread starts; the thread clears it however it ends.
-        ResetEvent(reconnectDoneEvent_);
+        ResetEvent(reconnectDoneEvent_.Get());
         reconnecting_ = 1;
         const bool started = StartWorker(&ReconnectThread);
         if (!started) reconnecting_ = 0;
         // The spooler's jobs are left as they were. The thread looks at the map first: the
         // wait runs without the lock.
-        FreeBuffer(&jobs);
-        FreeBuffer(&info);
-        LeaveCriticalSection(&jobMapLock_);
+        jobs.Reset();
+        info.Reset();
+        hold.Leave();
         if (started) {
-          WaitForSingleObject(reconnectStartedEvent_, kReconnectStartWaitMs);
-          ResetEvent(reconnectStartedEvent_);
+          WaitForSingleObject(reconnectStartedEvent_.Get(), kReconnectStartWaitMs);
+          ResetEvent(reconnectStartedEvent_.Get());
         }
         return true;
       }
@@ -234,9 +232,6 @@ bool CStatusMonitorDlg::RefreshJobList(const _PRINT_STAUTS* record) {
       SetSubmitted(entry.submittedText, job->Submitted);
     }
   }
-  FreeBuffer(&jobs);
-  FreeBuffer(&info);
-  LeaveCriticalSection(&jobMapLock_);
   return true;
 }
 
@@ -247,32 +242,30 @@ DWORD WINAPI JobListViewThread(LPVOID window) {
 
 void CStatusMonitorDlg::RebuildJobList() {
   while (closing_ == 0) {
-    EnterCriticalSection(&listLock_);
-    WaitForSingleObject(listRefreshEvent_, INFINITE);
-    ResetEvent(listRefreshEvent_);
-    if (closing_ != 0) {
-      LeaveCriticalSection(&listLock_);
-      break;
-    }
+    ScopedLock list(listLock_);
+    WaitForSingleObject(listRefreshEvent_.Get(), INFINITE);
+    ResetEvent(listRefreshEvent_.Get());
+    if (closing_ != 0) break;
     // The rows are copied under the map's lock and written without it: the window thread
     // takes that lock too (the periodic refresh, the Cancel Job click).
     std::vector<JobRow> rows;
-    EnterCriticalSection(&jobMapLock_);
-    const bool empty = jobMap_.empty() && reconnecting_ == 0;
-    LONG row = 0;
-    for (auto& [id, entry] : jobMap_) {
-      entry.listRow = row++;
-      rows.push_back({.document = entry.documentName,
-                      .status = entry.jobStatusText,
-                      .owner = entry.ownerName,
-                      .pages = entry.pagesText,
-                      .submitted = entry.submittedText});
+    bool empty = false;
+    {
+      ScopedLock map(jobMapLock_);
+      empty = jobMap_.empty() && reconnecting_ == 0;
+      LONG row = 0;
+      for (auto& [id, entry] : jobMap_) {
+        entry.listRow = row++;
+        rows.push_back({.document = entry.documentName,
+                        .status = entry.jobStatusText,
+                        .owner = entry.ownerName,
+                        .pages = entry.pagesText,
+                        .submitted = entry.submittedText});
+      }
     }
-    LeaveCriticalSection(&jobMapLock_);
     jobList_.DeleteAllItems();
     if (empty) {
       if (closing_ == 0) PostMessage(WM_CLOSE);
-      LeaveCriticalSection(&listLock_);
       break;
     }
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -282,9 +275,8 @@ void CStatusMonitorDlg::RebuildJobList() {
           !jobList_.SetItemText(r, 4, job.submitted))
         break;
     }
-    LeaveCriticalSection(&listLock_);
   }
-  SetEvent(listEndedEvent_);
+  SetEvent(listEndedEvent_.Get());
 }
 
 void CStatusMonitorDlg::OnBnClickedCancelJob() {
@@ -295,7 +287,7 @@ void CStatusMonitorDlg::OnBnClickedCancelJob() {
     MessageBox(textTable_[kSelectJobTextId], AfxGetAppName(), MB_OK);
     return;
   }
-  EnterCriticalSection(&jobMapLock_);
+  ScopedLock hold(jobMapLock_);
   for (auto& [id, entry] : jobMap_) {
     if (entry.listRow != selected) continue;
     CString text;
@@ -309,7 +301,6 @@ void CStatusMonitorDlg::OnBnClickedCancelJob() {
     }
     break;
   }
-  LeaveCriticalSection(&jobMapLock_);
 }
 
 DWORD WINAPI CancelJobThread(LPVOID window) {
@@ -321,34 +312,32 @@ void CStatusMonitorDlg::CancelJob() {
   CWnd* button = GetDlgItem(IDC_CANCEL_JOB);
   if (button) button->EnableWindow(FALSE);
   const DWORD jobId = cancelJobId_;
-  HANDLE printer = nullptr;
-  if (OpenPrinterW(const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName_)), &printer, nullptr)) {
-    SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+  UniquePrinterHandle printer;
+  if (OpenPrinterW(const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName_)), printer.Put(),
+                   nullptr)) {
+    SetJobW(printer.Get(), jobId, 0, nullptr, JOB_CONTROL_DELETE);
     // Until the spooler lists the job no more; a closing window stops waiting.
     while (closing_ == 0) {
-      BYTE* jobs = nullptr;
-      BYTE* info = nullptr;
+      UniqueGlobalMemory jobs;
+      UniqueGlobalMemory info;
       DWORD count = 0;
-      if (!EnumPrinterJobs(this, printer, &jobs, &info, &count)) break;
+      if (!EnumPrinterJobs(this, printer.Get(), &jobs, &info, &count)) break;
       bool listed = false;
-      const auto* job = reinterpret_cast<const JOB_INFO_2W*>(jobs);
+      const auto* job = reinterpret_cast<const JOB_INFO_2W*>(Bytes(jobs));
       for (DWORD i = 0; i < count; ++i) listed = listed || job[i].JobId == jobId;
-      FreeBuffer(&jobs);
-      FreeBuffer(&info);
       if (!listed) break;
       Sleep(kCancelPollMs);
     }
-    ClosePrinter(printer);
-    EnterCriticalSection(&jobMapLock_);
+    printer.Reset();
+    ScopedLock hold(jobMapLock_);
     jobMap_.erase(jobId);
-    LeaveCriticalSection(&jobMapLock_);
   }
   // The window is touched before the end is signalled: OnClose frees it after the signal.
   if (button) button->EnableWindow(TRUE);
-  SetEvent(listRefreshEvent_);
+  SetEvent(listRefreshEvent_.Get());
   cancelJobId_ = 0;
   cancelling_ = 0;
-  SetEvent(cancelDoneEvent_);
+  SetEvent(cancelDoneEvent_.Get());
 }
 
 DWORD WINAPI ReconnectThread(LPVOID window) {
@@ -357,11 +346,13 @@ DWORD WINAPI ReconnectThread(LPVOID window) {
 }
 
 void CStatusMonitorDlg::Reconnect() {
-  EnterCriticalSection(&jobMapLock_);
-  const bool known = jobMap_.count(currentJobId_) != 0;
-  LeaveCriticalSection(&jobMapLock_);
+  bool known = false;
+  {
+    ScopedLock hold(jobMapLock_);
+    known = jobMap_.count(currentJobId_) != 0;
+  }
   if (known) {
-    SetEvent(reconnectStartedEvent_);
+    SetEvent(reconnectStartedEvent_.Get());
     while (closing_ == 0) {
       printercomm::PrinterPort port;
       BYTE block[kIdentityBlockBytes] = {};
@@ -371,9 +362,9 @@ void CStatusMonitorDlg::Reconnect() {
     }
     errorCode_ = kNoError;
     warningCode_ = kNoWarning;
-    SetEvent(textEvent_);
+    SetEvent(textEvent_.Get());
   }
   // Whichever way it ends, nobody is left waiting for a reconnect that has gone.
   reconnecting_ = 0;
-  SetEvent(reconnectDoneEvent_);
+  SetEvent(reconnectDoneEvent_.Get());
 }

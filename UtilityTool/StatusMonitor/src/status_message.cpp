@@ -6,27 +6,6 @@
 
 namespace {
 
-struct WordEntry {
-  WideStringView text;
-  StatusWord word;
-  size_t fields;
-};
-
-constexpr WordEntry kWords[] = {
-    {TEXT("UnshowSM"), StatusWord::UnshowSM, 1},
-    {TEXT("ShowSM"), StatusWord::ShowSM, 1},
-    {TEXT("ShowError"), StatusWord::ShowError, 1},
-    {TEXT("UnknowRbn"), StatusWord::UnknowRbn, 1},
-    {TEXT("EncodingFailed"), StatusWord::EncodingFailed, 2},
-    {TEXT("ShowStatus"), StatusWord::ShowStatus, 4},
-    {TEXT("UpdateStatus"), StatusWord::UpdateStatus, 6},
-    {TEXT("EndPrintJob"), StatusWord::EndPrintJob, 2},
-    {TEXT("PageEnd"), StatusWord::PageEnd, 3},
-    {TEXT("SetPtrInfo"), StatusWord::SetPtrInfo, 8},
-    {TEXT("UpdataBKBoxStatus"), StatusWord::UpdataBKBoxStatus, 3},
-    {TEXT("ExitStatus"), StatusWord::ExitStatus, 0},
-};
-
 // Clears the field, then copies at most its size less one characters and the terminator.
 template <size_t N>
 void SetText(WCHAR (&field)[N], WideStringView text) {
@@ -49,15 +28,13 @@ void SetStatusCodes(_PRINT_STAUTS& record, const std::vector<WideStringView>& fi
 }  // namespace
 
 size_t StatusWordFieldCount(StatusWord word) {
-  for (const WordEntry& entry : kWords)
-    if (entry.word == word) return entry.fields;
-  return 0;
+  return StatusWordFormOf(word).fields;
 }
 
 std::optional<StatusMessage> ParseStatusMessage(WideStringView text) {
   text = text.substr(0, std::min(text.size(), text.find(TEXT('\0'))));
-  const WordEntry* entry = nullptr;
-  for (const WordEntry& candidate : kWords) {
+  const StatusWordForm* entry = nullptr;
+  for (const StatusWordForm& candidate : kStatusWords) {
     if (text.starts_with(candidate.text)) {
       entry = &candidate;
       break;
@@ -69,7 +46,7 @@ std::optional<StatusMessage> ParseStatusMessage(WideStringView text) {
     message.complete = true;
     return message;
   }
-  size_t slash = text.find(TEXT('/'), entry->text.size());
+  size_t slash = text.find(TEXT('/'), WideStringView(entry->text).size());
   if (slash == text.npos) return std::nullopt;
   while (message.fields.size() < entry->fields) {
     size_t end = text.find(TEXT('/'), slash + 1);
@@ -93,25 +70,19 @@ StatusAction ApplyStatusMessage(PrinterStatusMap& records, const StatusMessage& 
   action.printerName = WideString(fields[0]);
   // A cut name would name another printer.
   const bool keepsRecord = fields[0].size() < kPrinterNameChars;
+  if (message.complete) action.reply = StatusWordFormOf(message.word).reply;
 
   switch (message.word) {
     case StatusWord::ShowError:
       action.box = StatusBox::RibbonMismatch;
-      action.reply = StatusReply::BoxAnswer;
       return action;
     case StatusWord::UnknowRbn:
       action.box = StatusBox::UnknownRibbon;
-      action.reply = StatusReply::Ok;
       return action;
     case StatusWord::EncodingFailed:
       if (!message.complete) return action;
       action.box =
           StatusNumber(fields[1]) == 0 ? StatusBox::EncodingFailed : StatusBox::EncodingTimeout;
-      action.reply = StatusReply::Ok;
-      break;
-    case StatusWord::ShowSM:
-    case StatusWord::UnshowSM:
-      action.reply = StatusReply::Ok;
       break;
     case StatusWord::UpdataBKBoxStatus:
       if (!message.complete) return action;

@@ -28,10 +28,9 @@ CStatusMonitorApp::~CStatusMonitorApp() {
 
 BOOL CStatusMonitorApp::InitInstance() {
   // No global prefix: the rule holds within one logon.
-  instanceMutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+  instanceMutex_.Reset(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
   if (instanceMutex_ && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(instanceMutex_);
-    instanceMutex_ = nullptr;
+    instanceMutex_.Reset();
     return FALSE;
   }
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -51,26 +50,20 @@ BOOL CStatusMonitorApp::InitInstance() {
     OutputDebugStringW(debugText_);
     return FALSE;
   }
-  HANDLE pipe = CreateStatusPipe(pipeName.c_str(), security_.Attributes());
-  if (pipe == INVALID_HANDLE_VALUE) {
+  pipe_.Reset(CreateStatusPipe(pipeName.c_str(), security_.Attributes()));
+  if (!pipe_) {
     OutputDebugStringW(TEXT("CreatePipe failed"));
     security_.Free();
     return FALSE;
   }
-  pipe_ = pipe;
-  exitEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  InitializeCriticalSection(&mapLock_);
-  HANDLE server = CreateThread(nullptr, 0, &StatusPipeServerThread, this, 0, nullptr);
-  if (server) CloseHandle(server);
+  exitEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const UniqueThread server(CreateThread(nullptr, 0, &StatusPipeServerThread, this, 0, nullptr));
 
-  WaitForSingleObject(exitEvent_, INFINITE);
-  ResetEvent(exitEvent_);
-  CloseHandle(exitEvent_);
-  exitEvent_ = INVALID_HANDLE_VALUE;
-  DeleteCriticalSection(&mapLock_);
-  ReleaseMutex(instanceMutex_);
-  CloseHandle(instanceMutex_);
-  instanceMutex_ = nullptr;
+  WaitForSingleObject(exitEvent_.Get(), INFINITE);
+  ResetEvent(exitEvent_.Get());
+  exitEvent_.Reset();
+  ReleaseMutex(instanceMutex_.Get());
+  instanceMutex_.Reset();
   if (!printerStatusMap_.empty()) EmptyMap();
   security_.Free();
   // Status windows still open end with the program.

@@ -2,8 +2,11 @@
 // "ExitStatus".
 #pragma once
 
+#include "critical_section.h"
+#include "overlapped_pipe.h"
 #include "printer_status_map.h"
 #include "status_pipe_security.h"
+#include "unique_handle.h"
 #include "window_thread_slots.h"
 
 #include <afxwin.h>
@@ -30,18 +33,18 @@ class CStatusMonitorApp : public CWinAppEx {
   friend DWORD WINAPI StatusPipeServerThread(LPVOID app);
   void Serve();
   // `request` is the record of the pipe's requests; the client connected at `connectedAt`.
-  void HandleConnection(WCHAR* buffer, OVERLAPPED* request, DWORD connectedAt);
+  void HandleConnection(WCHAR* buffer, overlapped_pipe::Request& request, DWORD connectedAt);
   void WaitForStatusWindow(const WideString& printerName);
   void EmptyMap() { printerStatusMap_.clear(); }
 
   WCHAR debugText_[256] = {};
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
-  HANDLE exitEvent_ = INVALID_HANDLE_VALUE;
+  UniqueFileHandle pipe_;
+  UniqueEvent exitEvent_;
   DWORD exitFlag_ = 0;
   WideString currentPrinterName_;
   PrinterStatusMap printerStatusMap_;
-  CRITICAL_SECTION mapLock_{};
-  HANDLE instanceMutex_ = nullptr;
+  CriticalSection mapLock_;
+  UniqueKernelHandle instanceMutex_;
   StatusPipeSecurity security_;
   // Shared with the window threads, which may outlive the program's object.
   std::shared_ptr<WindowThreadSlots> windowThreadSlots_;

@@ -74,7 +74,6 @@ CStatusMonitorDlg::CStatusMonitorDlg(CWnd* parent, const _PRINT_STAUTS* record)
   std::memcpy(moduleText_, record->moduleText, sizeof(moduleText_));
   openingRecord_ = *record;
   icon_ = AfxGetApp()->LoadIcon(IDI_STATUS_MONITOR);
-  InitializeCriticalSection(&workersLock_);
 }
 
 CStatusMonitorDlg::~CStatusMonitorDlg() {
@@ -82,18 +81,6 @@ CStatusMonitorDlg::~CStatusMonitorDlg() {
   jobMap_.clear();
   textTable_.clear();
   CloseEvents();
-  if (windowMutex_ != INVALID_HANDLE_VALUE) CloseHandle(windowMutex_);
-  // Not in OnClose: the modal loop runs on until the posted cancel arrives, and a record
-  // handed over meanwhile still enters the hand-over lock.
-  if (locksInitialised_) {
-    DeleteCriticalSection(&handOverLock_);
-    DeleteCriticalSection(&listLock_);
-    DeleteCriticalSection(&jobMapLock_);
-    DeleteCriticalSection(&textLock_);
-    DeleteCriticalSection(&queueLock_);
-  }
-  for (HANDLE thread : workers_) CloseHandle(thread);
-  DeleteCriticalSection(&workersLock_);
 }
 
 void CStatusMonitorDlg::DoDataExchange(CDataExchange* dx) {
@@ -103,7 +90,7 @@ void CStatusMonitorDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 int CStatusMonitorDlg::PushRecord(const StatusQueueEntry& entry) {
-  EnterCriticalSection(&queueLock_);
+  ScopedLock hold(queueLock_);
   if (closing_ == 0) {
     if (std::optional<StatusQueueEntry> dropped = queue_.Push(entry)) {
       CString line;
@@ -112,15 +99,13 @@ int CStatusMonitorDlg::PushRecord(const StatusQueueEntry& entry) {
     }
     queueCount_ = static_cast<DWORD>(queue_.size());
   }
-  LeaveCriticalSection(&queueLock_);
   return 1;
 }
 
 int CStatusMonitorDlg::PopRecord(StatusQueueEntry* entry) {
-  EnterCriticalSection(&queueLock_);
+  ScopedLock hold(queueLock_);
   const bool popped = queue_.Pop(entry);
   queueCount_ = static_cast<DWORD>(queue_.size());
-  LeaveCriticalSection(&queueLock_);
   return popped ? 1 : 0;
 }
 
@@ -137,24 +122,15 @@ BOOL CStatusMonitorDlg::OnInitDialog() {
   SetIcon(icon_, FALSE);
 
   // One window per printer: the mutex is named by the printer alone.
-  windowMutex_ = CreateMutexW(nullptr, FALSE, printerName_);
+  windowMutex_.Reset(CreateMutexW(nullptr, FALSE, printerName_));
   if (windowMutex_ && GetLastError() == ERROR_ALREADY_EXISTS) {
-    ReleaseMutex(windowMutex_);
-    CloseHandle(windowMutex_);
-    windowMutex_ = INVALID_HANDLE_VALUE;
+    ReleaseMutex(windowMutex_.Get());
+    windowMutex_.Reset();
     EndDialog(static_cast<int>(kAnotherWindowResult));
     return FALSE;
   }
-  if (!windowMutex_) windowMutex_ = INVALID_HANDLE_VALUE;
   SetWindowText(CString(StatusWindowTitle(printerName_).c_str()));
   if (opened_) opened_();
-
-  InitializeCriticalSection(&handOverLock_);
-  InitializeCriticalSection(&listLock_);
-  InitializeCriticalSection(&jobMapLock_);
-  InitializeCriticalSection(&textLock_);
-  InitializeCriticalSection(&queueLock_);
-  locksInitialised_ = true;
 
   SetUpJobList();
   BuildTextTable();
@@ -173,12 +149,10 @@ BOOL CStatusMonitorDlg::OnInitDialog() {
   }
   MoveToWorkAreaCorner();
 
-  for (HANDLE* event : {&listRefreshEvent_, &listEndedEvent_, &textEvent_, &textEndedEvent_,
-                        &blinkEndedEvent_, &reconnectStartedEvent_, &reconnectDoneEvent_,
-                        &cancelDoneEvent_, &consumerEndedEvent_}) {
-    *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!*event) *event = INVALID_HANDLE_VALUE;
-  }
+  for (UniqueEvent* event :
+       {&listRefreshEvent_, &listEndedEvent_, &textEvent_, &textEndedEvent_, &blinkEndedEvent_,
+        &reconnectStartedEvent_, &reconnectDoneEvent_, &cancelDoneEvent_, &consumerEndedEvent_})
+    event->Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
 
   StartWorker(&JobListViewThread);
   StartWorker(&StatusTextThread);
@@ -209,11 +183,8 @@ void CStatusMonitorDlg::MoveToWorkAreaCorner() {
 LRESULT CStatusMonitorDlg::OnPrinterRecord(WPARAM, LPARAM lParam) {
   // Tested before the lock: once closing, the locks may be gone with the window's object.
   if (closing_ != 0 || lParam == 0) return 0;
-  EnterCriticalSection(&handOverLock_);
-  if (closing_ != 0) {
-    LeaveCriticalSection(&handOverLock_);
-    return 0;
-  }
+  ScopedLock hold(handOverLock_);
+  if (closing_ != 0) return 0;
   const _PRINT_STAUTS record = *reinterpret_cast<const _PRINT_STAUTS*>(lParam);
   QueueOpeningRecord();
   const StatusQueueEntry entry = MakeStatusQueueEntry(record);
@@ -230,7 +201,6 @@ LRESULT CStatusMonitorDlg::OnPrinterRecord(WPARAM, LPARAM lParam) {
     SetDlgItemText(IDC_DEVICE_ID_EDIT, deviceIdText_);
   }
   PushRecord(entry);
-  LeaveCriticalSection(&handOverLock_);
   return 0;
 }
 
@@ -271,11 +241,8 @@ LRESULT CStatusMonitorDlg::OnTrayNotify(WPARAM iconId, LPARAM mouseMessage) {
 }
 
 void CStatusMonitorDlg::CloseEvents() {
-  for (HANDLE* event : {&listRefreshEvent_, &listEndedEvent_, &textEvent_, &textEndedEvent_,
-                        &blinkEndedEvent_, &reconnectStartedEvent_, &reconnectDoneEvent_,
-                        &cancelDoneEvent_, &consumerEndedEvent_}) {
-    if (*event == INVALID_HANDLE_VALUE) continue;
-    CloseHandle(*event);
-    *event = INVALID_HANDLE_VALUE;
-  }
+  for (UniqueEvent* event :
+       {&listRefreshEvent_, &listEndedEvent_, &textEvent_, &textEndedEvent_, &blinkEndedEvent_,
+        &reconnectStartedEvent_, &reconnectDoneEvent_, &cancelDoneEvent_, &consumerEndedEvent_})
+    event->Reset();
 }

@@ -2,10 +2,12 @@
 // record. Records handed over later wait in its queue.
 #pragma once
 
+#include "critical_section.h"
 #include "edit_ex.h"
 #include "resource.h"
 #include "status_record.h"
 #include "status_record_queue.h"
+#include "unique_handle.h"
 
 #include <afxcmn.h>
 #include <afxwin.h>
@@ -116,23 +118,24 @@ class CStatusMonitorDlg : public CDialog {
   StatusCode warningCode_ = 0;
   std::atomic<LONG> reconnecting_{0};
   std::map<DWORD, PrintJobEntry> jobMap_;
-  CRITICAL_SECTION handOverLock_{};
-  CRITICAL_SECTION listLock_{};
-  CRITICAL_SECTION jobMapLock_{};
-  CRITICAL_SECTION textLock_{};
-  CRITICAL_SECTION queueLock_{};
-  // Set once OnInitDialog has initialised the five locks; the destructor deletes them.
-  bool locksInitialised_ = false;
-  HANDLE listRefreshEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE listEndedEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE textEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE textEndedEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE blinkEndedEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE reconnectStartedEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE reconnectDoneEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE cancelDoneEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE consumerEndedEvent_ = INVALID_HANDLE_VALUE;
-  HANDLE windowMutex_ = INVALID_HANDLE_VALUE;
+  // Live as long as the window's object: a record handed over while the modal loop runs on
+  // after OnClose still enters the hand-over lock.
+  CriticalSection handOverLock_;
+  CriticalSection listLock_;
+  CriticalSection jobMapLock_;
+  CriticalSection textLock_;
+  CriticalSection queueLock_;
+  // Manual-reset, made at OnInitDialog and closed once every worker has ended.
+  UniqueEvent listRefreshEvent_;
+  UniqueEvent listEndedEvent_;
+  UniqueEvent textEvent_;
+  UniqueEvent textEndedEvent_;
+  UniqueEvent blinkEndedEvent_;
+  UniqueEvent reconnectStartedEvent_;
+  UniqueEvent reconnectDoneEvent_;
+  UniqueEvent cancelDoneEvent_;
+  UniqueEvent consumerEndedEvent_;
+  UniqueKernelHandle windowMutex_;
   std::atomic<LONG> blinking_{0};
   COLORREF savedBkColor_ = 0;
   std::map<LONG, CString> textTable_;
@@ -149,8 +152,8 @@ class CStatusMonitorDlg : public CDialog {
   WCHAR moduleText_[kModuleTextChars] = {};
   std::function<void()> opened_;
   // Every worker started, running or ended; guarded by workersLock_.
-  std::vector<HANDLE> workers_;
-  CRITICAL_SECTION workersLock_{};
+  std::vector<UniqueThread> workers_;
+  CriticalSection workersLock_;
 };
 
 DWORD WINAPI RecordConsumerThread(LPVOID window);
@@ -161,10 +164,10 @@ DWORD WINAPI CancelJobThread(LPVOID window);
 DWORD WINAPI ReconnectThread(LPVOID window);
 
 // The spooler's level-2 information of the printer and of its jobs, in zero-filled global
-// memory that the caller frees after a success; buffers passed in are freed first. `jobCount`
-// gets the number of jobs in the job buffer, which is less than the printer's count when jobs
-// ended between the two reads.
-bool EnumPrinterJobs(CStatusMonitorDlg* window, HANDLE printer, BYTE** jobs, BYTE** info,
-                     DWORD* jobCount);
+// memory the caller then owns; what the owners held is freed first, and nothing is kept on a
+// failure. `jobCount` gets the number of jobs in the job buffer, which is less than the
+// printer's count when jobs ended between the two reads.
+bool EnumPrinterJobs(CStatusMonitorDlg* window, HANDLE printer, UniqueGlobalMemory* jobs,
+                     UniqueGlobalMemory* info, DWORD* jobCount);
 // The text of a job's JOB_STATUS bits as the list shows it. Always 1.
 int GetJobStatusText(CStatusMonitorDlg* window, DWORD status, CString* text);

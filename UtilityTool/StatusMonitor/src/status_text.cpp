@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "status_monitor_services.h"
+
 namespace {
 
-constexpr const WCHAR* kStatusTextFile = TEXT("TLV820StatusStr.ini");
-constexpr const WCHAR* kStatusTextSection = TEXT("English");
 constexpr DWORD kStatusTextChars = 260;
 
 constexpr COLORREF kModuleColor = 0xEABC26;
@@ -50,13 +50,10 @@ void CStatusMonitorDlg::ShowStatusTexts() {
   // Kept from one update to the next: some codes leave the text as it was.
   CString text;
   while (closing_ == 0) {
-    EnterCriticalSection(&textLock_);
-    const DWORD waited = WaitForSingleObject(textEvent_, INFINITE);
-    ResetEvent(textEvent_);
-    if (waited != WAIT_OBJECT_0 || closing_ != 0) {
-      LeaveCriticalSection(&textLock_);
-      break;
-    }
+    ScopedLock hold(textLock_);
+    const DWORD waited = WaitForSingleObject(textEvent_.Get(), INFINITE);
+    ResetEvent(textEvent_.Get());
+    if (waited != WAIT_OBJECT_0 || closing_ != 0) break;
     // Read once, after the reset: a writer sets the event after its codes, so the last codes
     // written are the ones shown.
     const StatusTexts codes{.error = errorCode_,
@@ -70,7 +67,7 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       statusEdit_.SetWindowText(text);
       if (blinking_ != 0) {
         blinking_ = 0;
-        WaitForSingleObject(blinkEndedEvent_, kBlinkStopWaitMs);
+        WaitForSingleObject(blinkEndedEvent_.Get(), kBlinkStopWaitMs);
       } else {
         statusEdit_.SetBkColor(savedBkColor_);
         statusEdit_.SetBkMode(TRANSPARENT);
@@ -83,19 +80,15 @@ void CStatusMonitorDlg::ShowStatusTexts() {
       // Set before the thread starts, so that OnClose knows to wait for its end. A closing
       // window starts none: its close may already have stopped the blinking and be waiting for
       // the end of the last blink.
-      ResetEvent(blinkEndedEvent_);
+      ResetEvent(blinkEndedEvent_.Get());
       blinking_ = 1;
       if (!StartWorker(&BlinkThread)) blinking_ = 0;
     }
-    if (closing_ != 0) {
-      LeaveCriticalSection(&textLock_);
-      break;
-    }
+    if (closing_ != 0) break;
     UpdateStatusText(codes, text);
     statusEdit_.SetWindowText(text);
-    LeaveCriticalSection(&textLock_);
   }
-  SetEvent(textEndedEvent_);
+  SetEvent(textEndedEvent_.Get());
 }
 
 void CStatusMonitorDlg::UpdateStatusText(const StatusTexts& codes, CString& text) {
@@ -130,7 +123,7 @@ DWORD WINAPI BlinkThread(LPVOID window) {
 }
 
 void CStatusMonitorDlg::Blink() {
-  ResetEvent(blinkEndedEvent_);
+  ResetEvent(blinkEndedEvent_.Get());
   {
     CClientDC dc(&statusEdit_);
     savedBkColor_ = dc.GetBkColor();
@@ -145,5 +138,5 @@ void CStatusMonitorDlg::Blink() {
   }
   statusEdit_.SetBkColor(savedBkColor_);
   statusEdit_.SetBkMode(TRANSPARENT);
-  SetEvent(blinkEndedEvent_);
+  SetEvent(blinkEndedEvent_.Get());
 }

@@ -21,11 +21,11 @@ void PauseUnlessClosing(const std::atomic<LONG>& closing, DWORD ms) {
 }  // namespace
 
 bool CStatusMonitorDlg::StartWorker(LPTHREAD_START_ROUTINE routine) {
-  EnterCriticalSection(&workersLock_);
-  HANDLE thread = CreateThread(nullptr, 0, routine, this, 0, nullptr);
-  if (thread) workers_.push_back(thread);
-  LeaveCriticalSection(&workersLock_);
-  return thread != nullptr;
+  ScopedLock hold(workersLock_);
+  UniqueThread thread(CreateThread(nullptr, 0, routine, this, 0, nullptr));
+  if (!thread) return false;
+  workers_.push_back(std::move(thread));
+  return true;
 }
 
 bool CStatusMonitorDlg::WaitLettingSendsThrough(HANDLE event, DWORD milliseconds) {
@@ -48,16 +48,14 @@ bool CStatusMonitorDlg::WaitLettingSendsThrough(HANDLE event, DWORD milliseconds
 
 void CStatusMonitorDlg::WaitForWorkers() {
   for (;;) {
-    EnterCriticalSection(&workersLock_);
-    if (workers_.empty()) {
-      LeaveCriticalSection(&workersLock_);
-      return;
+    UniqueThread thread;
+    {
+      ScopedLock hold(workersLock_);
+      if (workers_.empty()) return;
+      thread = std::move(workers_.back());
+      workers_.pop_back();
     }
-    HANDLE thread = workers_.back();
-    workers_.pop_back();
-    LeaveCriticalSection(&workersLock_);
-    WaitLettingSendsThrough(thread);
-    CloseHandle(thread);
+    WaitLettingSendsThrough(thread.Get());
   }
 }
 
@@ -88,22 +86,25 @@ void CStatusMonitorDlg::ConsumeRecords() {
       PauseUnlessClosing(closing_, kConsumerPauseMs);
       continue;
     }
-    EnterCriticalSection(&jobMapLock_);
-    const bool known = jobMap_.count(entry.jobId) != 0;
-    LeaveCriticalSection(&jobMapLock_);
+    bool known = false;
+    {
+      ScopedLock hold(jobMapLock_);
+      known = jobMap_.count(entry.jobId) != 0;
+    }
     if (!known) continue;
     HandleEntry(entry);
-    SetEvent(listRefreshEvent_);
+    SetEvent(listRefreshEvent_.Get());
     PauseUnlessClosing(closing_, kConsumerPauseMs);
   }
-  SetEvent(consumerEndedEvent_);
+  SetEvent(consumerEndedEvent_.Get());
 }
 
 void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
-  EnterCriticalSection(&jobMapLock_);
   PrintJobEntry job{};
-  if (auto found = jobMap_.find(entry.jobId); found != jobMap_.end()) job = found->second;
-  LeaveCriticalSection(&jobMapLock_);
+  {
+    ScopedLock hold(jobMapLock_);
+    if (auto found = jobMap_.find(entry.jobId); found != jobMap_.end()) job = found->second;
+  }
   auto clearModule = [this] {
     moduleCode_ = 0;
     std::memset(moduleText_, 0, sizeof(moduleText_));
@@ -127,7 +128,7 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
         errorCode_ = kNoError;
         mainCode_ = job.mainCode;
         warningCode_ = job.warningCode;
-        SetEvent(textEvent_);
+        SetEvent(textEvent_.Get());
         if (entry.showFlag == 0) SetTimer(kCloseTimer, kCloseDelayMs, nullptr);
       } else {
         if (errorCode_ == entry.errorCode && warningCode_ == entry.warningCode &&
@@ -136,13 +137,13 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
         errorCode_ = job.errorCode;
         mainCode_ = job.mainCode;
         warningCode_ = job.warningCode;
-        SetEvent(textEvent_);
+        SetEvent(textEvent_.Get());
       }
       break;
     case RecordKindEndPrintJob: {
       if (reconnecting_ != 0) {
-        WaitForSingleObject(reconnectDoneEvent_, INFINITE);
-        ResetEvent(reconnectDoneEvent_);
+        WaitForSingleObject(reconnectDoneEvent_.Get(), INFINITE);
+        ResetEvent(reconnectDoneEvent_.Get());
       }
       _PRINT_STAUTS working{};
       working.jobId = entry.jobId;
@@ -151,16 +152,17 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
       working.warningCode = entry.warningCode;
       working.recordKind = RecordKindEndPrintJob;
       RefreshJobList(&working);
-      EnterCriticalSection(&jobMapLock_);
-      jobMap_.erase(entry.jobId);
-      LeaveCriticalSection(&jobMapLock_);
+      {
+        ScopedLock hold(jobMapLock_);
+        jobMap_.erase(entry.jobId);
+      }
       errorCode_ = kNoError;
       mainCode_ = kJobEndedMain;
       warningCode_ = kNoWarning;
       clearModule();
       // The text shows the cleared codes; otherwise an error shown for the ended job would
       // stay, since later reports without error find the codes clear already.
-      SetEvent(textEvent_);
+      SetEvent(textEvent_.Get());
       break;
     }
     case RecordKindSetPtrInfo:
@@ -168,13 +170,13 @@ void CStatusMonitorDlg::HandleEntry(const StatusQueueEntry& entry) {
       mainCode_ = job.mainCode;
       warningCode_ = job.warningCode;
       clearModule();
-      SetEvent(textEvent_);
+      SetEvent(textEvent_.Get());
       break;
     case RecordKindModuleStatus:
       moduleCode_ = entry.moduleCode;
       std::memcpy(moduleText_, entry.moduleText, sizeof(moduleText_));
       warningCode_ = kModuleStatusWarning;
-      SetEvent(textEvent_);
+      SetEvent(textEvent_.Get());
       break;
     default:
       break;
@@ -206,7 +208,7 @@ void CStatusMonitorDlg::OnTimer(UINT_PTR id) {
       break;
     case kRefreshTimer:
       if (closing_ == 0 && openingRecord_.errorCode == kNoError && RefreshJobList(nullptr))
-        SetEvent(listRefreshEvent_);
+        SetEvent(listRefreshEvent_.Get());
       break;
     default:
       break;
@@ -221,33 +223,33 @@ void CStatusMonitorDlg::OnClose() {
   // finishes; the events are closed only once every worker has ended.
   // The record consumer resets the event once its own wait is over, maybe before this wait
   // has seen it set; the flag, cleared first, tells the end all the same.
-  while (reconnecting_ != 0) WaitLettingSendsThrough(reconnectDoneEvent_, kFlagPollMs);
-  WaitLettingSendsThrough(consumerEndedEvent_);
-  if (cancelling_ != 0) WaitLettingSendsThrough(cancelDoneEvent_);
+  while (reconnecting_ != 0) WaitLettingSendsThrough(reconnectDoneEvent_.Get(), kFlagPollMs);
+  WaitLettingSendsThrough(consumerEndedEvent_.Get());
+  if (cancelling_ != 0) WaitLettingSendsThrough(cancelDoneEvent_.Get());
   if (blinking_ != 0) {
     blinking_ = 0;
-    WaitLettingSendsThrough(blinkEndedEvent_);
+    WaitLettingSendsThrough(blinkEndedEvent_.Get());
   }
-  SetEvent(textEvent_);
-  WaitLettingSendsThrough(textEndedEvent_);
+  SetEvent(textEvent_.Get());
+  WaitLettingSendsThrough(textEndedEvent_.Get());
   // A blink the text thread started after the check above stops too.
   blinking_ = 0;
-  SetEvent(listRefreshEvent_);
-  WaitLettingSendsThrough(listEndedEvent_);
+  SetEvent(listRefreshEvent_.Get());
+  WaitLettingSendsThrough(listEndedEvent_.Get());
   WaitForWorkers();
   CloseEvents();
 
-  EnterCriticalSection(&jobMapLock_);
-  jobMap_.clear();
-  LeaveCriticalSection(&jobMapLock_);
+  {
+    ScopedLock hold(jobMapLock_);
+    jobMap_.clear();
+  }
   textTable_.clear();
   StatusQueueEntry entry;
   while (PopRecord(&entry)) {
   }
-  if (windowMutex_ != INVALID_HANDLE_VALUE) {
-    ReleaseMutex(windowMutex_);
-    CloseHandle(windowMutex_);
-    windowMutex_ = INVALID_HANDLE_VALUE;
+  if (windowMutex_) {
+    ReleaseMutex(windowMutex_.Get());
+    windowMutex_.Reset();
   }
   CDialog::OnClose();
 }

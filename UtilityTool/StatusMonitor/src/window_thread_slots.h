@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include "critical_section.h"
+#include "unique_handle.h"
+
 // The server takes a slot before it starts a window thread, waiting while none is free, so
 // that a sender faster than the windows holds its next message in the pipe instead of adding a
 // thread. A thread gives its slot back when it ends, or once the window it runs is open: open
@@ -10,7 +13,6 @@
 class WindowThreadSlots {
  public:
   explicit WindowThreadSlots(LONG count);
-  ~WindowThreadSlots();
   WindowThreadSlots(const WindowThreadSlots&) = delete;
   WindowThreadSlots& operator=(const WindowThreadSlots&) = delete;
 
@@ -19,8 +21,8 @@ class WindowThreadSlots {
   void Give();
 
  private:
-  CRITICAL_SECTION lock_{};
+  CriticalSection lock_;
   LONG free_;
   // Auto-reset; the server, which alone takes slots, waits for it.
-  HANDLE given_ = nullptr;
+  UniqueEvent given_;
 };

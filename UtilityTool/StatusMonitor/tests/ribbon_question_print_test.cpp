@@ -1,10 +1,11 @@
 // A print whose ribbon differs from the printer's, with the real monitor asking the user: the
 // answer OK after the ribbon change lets the job print.
+#include "installed_monitor.h"
 #include "status_monitor_services.h"
 #include "status_pipe.h"
+#include "unique_handle.h"
 
 #include <windows.h>
-#include <wide_string.h>
 
 #include <gtest/gtest.h>
 #include <printer_stream/stream.h>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "printer_core/printer_core.h"
+#include "printercomm/identity_block.h"
 #include "private_devmode.h"
 #include "v820sim/printer.h"
 
@@ -34,7 +36,6 @@ using namespace printer_core;
 constexpr SIZEL kCard = {1324, 2112};
 constexpr BYTE kRibbonYmck = 0;
 constexpr BYTE kRibbonKo = 4;
-constexpr size_t kIdentityRibbon = 10;
 constexpr DWORD kLongWaitMs = 60000;
 
 class RibbonQuestionPrint : public ::testing::Test {
@@ -47,20 +48,8 @@ class RibbonQuestionPrint : public ::testing::Test {
     core_ = PrinterCore::Load(TEXT("TLV820.dll"), &error);
     ASSERT_NE(core_, nullptr) << error;
 
-    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
-    fs::create_directories(system);
-    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
-                  fs::copy_options::overwrite_existing);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE,
-                            TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"), &key),
-              ERROR_SUCCESS);
-    WideString value = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
-    ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_EQ(status_monitor_testing::InstallStatusMonitor(machine_.Root(), STATUS_MONITOR_PROGRAM),
+              "");
     std::vector<winplat::testing::LoggedOnProgram> started;
     {
       // The monitor on a fast clock: the input that answers its box waits for the box's thread
@@ -70,7 +59,7 @@ class RibbonQuestionPrint : public ::testing::Test {
       started = winplat::testing::LogOn();
     }
     ASSERT_EQ(started.size(), 1u);
-    monitor_ = started[0].process;
+    monitor_.Reset(started[0].process);
     ASSERT_TRUE(monitor_);
     ASSERT_TRUE(winplat::testing::WaitUntil([] { return WaitNamedPipeW(kStatusPipeName, 100); },
                                             kLongWaitMs))
@@ -79,8 +68,7 @@ class RibbonQuestionPrint : public ::testing::Test {
   void TearDown() override {
     if (!monitor_) return;
     SendPipeMessage(kExitStatusMessage, WantReply::No);
-    EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, kLongWaitMs));
-    CloseHandle(monitor_);
+    EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_.Get(), kLongWaitMs));
   }
 
   std::string UsbSocket() const { return (machine_.Root() / "usb.sock").string(); }
@@ -93,7 +81,7 @@ class RibbonQuestionPrint : public ::testing::Test {
     config.tcp_port = 0;
     config.usb_socket = UsbSocket();
     config.job_dir = (machine_.Root() / "printed").string();
-    config.identity[kIdentityRibbon] = ribbon;
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType = ribbon;
     fs::create_directories(config.job_dir);
     auto printer = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer->Start());
@@ -103,7 +91,7 @@ class RibbonQuestionPrint : public ::testing::Test {
   winplat::testing::ScopedMachine machine_;
   std::unique_ptr<v820sim::Printer> printer_;
   std::unique_ptr<PrinterCore> core_;
-  HANDLE monitor_ = nullptr;
+  UniqueKernelHandle monitor_;
 };
 
 TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
@@ -124,7 +112,7 @@ TEST_F(RibbonQuestionPrint, AnsweredOkAfterTheRibbonChangePrintsTheCard) {
       winplat::testing::WaitForMessageBox(kLongWaitMs);
   if (!box) {
     // The job's question ends unanswered with the monitor, so that the print returns.
-    TerminateProcess(monitor_, 1);
+    TerminateProcess(monitor_.Get(), 1);
     FAIL() << "the monitor asked nothing";
   }
   EXPECT_EQ(box->caption, TEXT("V820"));

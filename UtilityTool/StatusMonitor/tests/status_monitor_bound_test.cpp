@@ -33,7 +33,7 @@ std::vector<WideString> StatusWindowTitles() {
 statussend::SendResult SendPatiently(const WideString& message, ReadReply reply) {
   statussend::SendResult result;
   do {
-    result = SendStatusReport(message, reply, kPipeName);
+    result = SendStatusReport(message, reply, kStatusPipeName);
   } while (!result.sent && result.error == ERROR_PIPE_BUSY);
   return result;
 }
@@ -124,7 +124,7 @@ class MonitorBoundsInRealTime : public MonitorBounds {
 TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 1; }));
   ASSERT_TRUE(RealReportShown(window, 0));
   const long before = ResidentKb(monitorId_);
@@ -221,7 +221,7 @@ TEST_F(MonitorBounds, SendersOfMadeUpNamesJobsAndFloodsLeaveItWithinItsBounds) {
 TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe) {
   // Shown printers' window threads try again while another window of theirs is opening.
   EXPECT_EQ(SendPatiently(TEXT("ShowSM/V820/"), ReadReply::Yes).reply, TEXT("IDOK"));
-  HANDLE taken = CreateMutexW(nullptr, FALSE, TEXT("V820"));
+  UniqueKernelHandle taken(CreateMutexW(nullptr, FALSE, TEXT("V820")));
   ASSERT_TRUE(taken);
   constexpr int kReports = 40;
   std::atomic<int> sent{0};
@@ -243,7 +243,7 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
     EXPECT_EQ(sent, kHandOverThreads + 1) << "the sender waited";
     EXPECT_LE(threads.Peak(), kIdleThreads + kPipeReadThreads + kHandOverThreads);
   }
-  CloseHandle(taken);
+  taken.Reset();
   sender.join();
   EXPECT_EQ(sent, kReports);
   HWND window = wt::WaitForWindow(kTitle, LongWaitMs());
@@ -260,7 +260,7 @@ TEST_F(MonitorBoundsInRealTime, RecordsForAWindowThatCannotOpenYetWaitInThePipe)
 TEST_F(MonitorBounds, AMadeUpJobGetsNoRowAndAGonePrintersWindowCloses) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/") + Job(job_) + TEXT("/SN1/1/"));
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   Send(TEXT("UpdateStatus/V820/999999/0x45000201/0x4D000101/0x57000000/0/"));
   ASSERT_TRUE(RealReportShown(window, 0));
   auto theJobsRow = [&] {

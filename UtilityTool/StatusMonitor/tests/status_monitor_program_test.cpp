@@ -1,6 +1,8 @@
 // TLV820SM.exe as a logon starts it, against the driver's pipe client.
+#include "installed_monitor.h"
 #include "status_monitor_services.h"
 #include "status_pipe.h"
+#include "unique_handle.h"
 
 #include <windows.h>
 #include <wide_string.h>
@@ -26,8 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using winplat::testing::MessageBoxInfo;
 
-constexpr const WCHAR* kRunKey = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-constexpr const WCHAR* kMonitorPath = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
 // How long a wait for what must come lasts: 20 s of real time at the clock's scale now, ample
 // for a process start on a loaded machine, and short of the tests' time limit.
 DWORD LongWaitMs() {
@@ -38,18 +38,8 @@ DWORD LongWaitMs() {
 class StatusMonitorProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::path system = machine_.Root() / "c" / "Windows" / "System32";
-    fs::create_directories(system);
-    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
-                  fs::copy_options::overwrite_existing);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    WideString value = kMonitorPath;
-    ASSERT_EQ(RegSetValueExW(key, kStatusMonitorRunValue, 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_EQ(status_monitor_testing::InstallStatusMonitor(machine_.Root(), STATUS_MONITOR_PROGRAM),
+              "");
     // The monitor shows reports on the spooler's printers only.
     winplat::testing::AddPrinter({.name = TEXT("V820")});
     winplat::testing::AddPrinter({.name = TEXT("Other")});
@@ -60,26 +50,26 @@ class StatusMonitorProgram : public ::testing::Test {
 
   // Logs the machine's user on and waits until the monitor serves its pipe; null (and the test
   // failed) when it does not.
-  HANDLE LogOnAndWaitForPipe() {
+  UniqueKernelHandle LogOnAndWaitForPipe() {
     std::vector<winplat::testing::LoggedOnProgram> started = winplat::testing::LogOn();
     EXPECT_EQ(started.size(), 1u);
-    if (started.empty() || !started[0].process) return nullptr;
+    if (started.empty()) return {};
+    UniqueKernelHandle process(started[0].process);
+    if (!process) return {};
     const bool serving = winplat::testing::WaitUntil(
         [] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }, LongWaitMs());
     EXPECT_TRUE(serving) << "the monitor serves its pipe";
     if (!serving) {
-      TerminateProcess(started[0].process, 1);
-      CloseHandle(started[0].process);
-      return nullptr;
+      TerminateProcess(process.Get(), 1);
+      return {};
     }
-    return started[0].process;
+    return process;
   }
   // Ends the monitor as the driver does; false when it did not end.
   bool EndMonitor() {
     SendPipeMessage(kExitStatusMessage, WantReply::No);
-    const bool ended = winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs());
-    CloseHandle(monitor_);
-    monitor_ = nullptr;
+    const bool ended = winplat::testing::WaitForProcessEnd(monitor_.Get(), LongWaitMs());
+    monitor_.Reset();
     return ended;
   }
 
@@ -109,7 +99,7 @@ class StatusMonitorProgram : public ::testing::Test {
 #else
   winplat::testing::ScopedClockScale clock_{20};
 #endif
-  HANDLE monitor_ = nullptr;
+  UniqueKernelHandle monitor_;
 };
 
 TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
@@ -118,15 +108,14 @@ TEST_F(StatusMonitorProgram, ASecondStartEndsAtOnceAndExitStatusEndsTheFirst) {
   std::vector<winplat::testing::LoggedOnProgram> second = winplat::testing::LogOn();
   ASSERT_EQ(second.size(), 1u);
   DWORD code = 99;
-  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(second[0].process, LongWaitMs(), &code));
-  CloseHandle(second[0].process);
+  const UniqueKernelHandle secondMonitor(second[0].process);
+  ASSERT_TRUE(winplat::testing::WaitForProcessEnd(secondMonitor.Get(), LongWaitMs(), &code));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
 
   EXPECT_EQ(SendPipeMessage(TEXT("ExitStatusX"), WantReply::No), 0);
-  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
-  CloseHandle(monitor_);
-  monitor_ = nullptr;
+  EXPECT_TRUE(winplat::testing::WaitForProcessEnd(monitor_.Get(), LongWaitMs(), &code));
+  monitor_.Reset();
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 0);
 }
 
@@ -209,11 +198,10 @@ TEST_F(StatusMonitorProgram, ASecondClientWaitsWhileABoxIsOpen) {
   ASSERT_TRUE(box);
   // The one instance of the pipe is held while the box is open: a second client cannot
   // connect and has to wait.
-  HANDLE early = CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(early, INVALID_HANDLE_VALUE);
+  const UniqueFileHandle early(CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(early);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
-  if (early != INVALID_HANDLE_VALUE) CloseHandle(early);
   std::atomic<bool> answered{false};
   std::atomic<bool> servedAfterTheAnswer{false};
   std::thread second([&] {
@@ -244,7 +232,7 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   // A printer first seen here is shown: the server waits for its window for 10 s, and
   // answers nothing. Here the window cannot open: something else holds the mutex named as
   // the printer, which each of its windows takes.
-  HANDLE taken = CreateMutexW(nullptr, FALSE, TEXT("V820"));
+  UniqueKernelHandle taken(CreateMutexW(nullptr, FALSE, TEXT("V820")));
   ASSERT_TRUE(taken);
   int result = -1;
   DWORD elapsed =
@@ -254,7 +242,7 @@ TEST_F(StatusMonitorProgram, ShowStatusHoldsTheConnectionUntilThePrintersWindowE
   EXPECT_LT(elapsed, 60000u);
   // The monitor serves on: once the mutex is free, the next report opens the window.
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowSM/V820/")), 1);
-  CloseHandle(taken);
+  taken.Reset();
   EXPECT_EQ(SendPipeMessageWithReply(TEXT("ShowStatus/V820/8/SN123/0x10/")), 0);
   EXPECT_TRUE(winplat::testing::WaitForWindow(TEXT("V820 Status Monitor"), LongWaitMs()));
   ASSERT_TRUE(EndMonitor());

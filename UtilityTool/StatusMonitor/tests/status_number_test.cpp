@@ -1,6 +1,8 @@
 #include "status_message.h"
 
 #include <gtest/gtest.h>
+
+#include "status_monitor_services.h"
 #include <wide_string.h>
 
 namespace {
@@ -56,6 +58,13 @@ TEST(StatusPipeName, ComesFromTheProgramFileName) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     EXPECT_EQ(StatusPipeNameForProgram(c.path), c.name);
   }
+}
+
+// The senders open the contract's pipe: the installed program serves that one.
+TEST(StatusPipeName, TheInstalledProgramServesTheSendersPipe) {
+  EXPECT_EQ(StatusPipeNameForProgram(WideString(TEXT("C:\\Windows\\System32\\")) +
+                                     kStatusMonitorProgram),
+            kStatusPipeName);
 }
 
 }  // namespace

@@ -23,18 +23,11 @@ class StatusPipeBound : public StatusWindow {
   wt::ScopedClockScale scale_{5};
 };
 
-struct ClosedAtEnd {
-  HANDLE handle;
-  ~ClosedAtEnd() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-
 TEST_F(StatusPipeBound, ASilentClientIsLetGoWithoutReplyAndTheWaitingOnesAreAnswered) {
   const DWORD beforeSilent = GetTickCount();
-  ClosedAtEnd silent{CreateFileW(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 OPEN_EXISTING, 0, nullptr)};
-  ASSERT_NE(silent.handle, INVALID_HANDLE_VALUE);
+  const UniqueFileHandle silent(CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(silent);
 
   constexpr int kWaiting = 5;
   std::atomic<int> answered{0};
@@ -46,7 +39,8 @@ TEST_F(StatusPipeBound, ASilentClientIsLetGoWithoutReplyAndTheWaitingOnesAreAnsw
       // again; a wait that runs out ends the tries.
       statussend::SendResult result;
       do {
-        result = SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kPipeName, kBusyWaitMs);
+        result =
+            SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kStatusPipeName, kBusyWaitMs);
       } while (!result.sent && result.error == ERROR_PIPE_BUSY);
       if (result.replied && result.reply == TEXT("IDOK")) {
         answeredAt[i] = GetTickCount();
@@ -61,7 +55,7 @@ TEST_F(StatusPipeBound, ASilentClientIsLetGoWithoutReplyAndTheWaitingOnesAreAnsw
   // The silent client finds its connection ended, with no reply in it.
   char byte = 0;
   DWORD read = 0;
-  EXPECT_FALSE(ReadFile(silent.handle, &byte, 1, &read, nullptr));
+  EXPECT_FALSE(ReadFile(silent.Get(), &byte, 1, &read, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
 }
 
@@ -73,7 +67,7 @@ TEST_F(StatusPipeBound, AMessageThatCameInTimeWaitsForItsBoxAsLongAsTheUserTakes
   auto outcome = std::make_shared<Outcome>();
   std::thread sender([outcome] {
     outcome->result =
-        SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kPipeName, kBusyWaitMs);
+        SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kStatusPipeName, kBusyWaitMs);
     outcome->done = true;
   });
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());

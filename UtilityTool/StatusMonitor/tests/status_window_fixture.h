@@ -2,8 +2,13 @@
 // on USB001, fed by an outside sender of status reports.
 #pragma once
 
+#include "installed_monitor.h"
 #include "process_use.h"
+#include "resource.h"
+#include "status_monitor_services.h"
 #include "status_sender.h"
+#include "unique_handle.h"
+#include "unique_printer.h"
 
 #include <windows.h>
 #include <wide_string.h>
@@ -42,9 +47,6 @@ using process_use::ThreadsOf;
 using statussend::ReadReply;
 using statussend::SendStatusReport;
 
-constexpr const WCHAR* kRunKey = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-constexpr const WCHAR* kMonitorPath = TEXT("C:\\Windows\\System32\\TLV820SM.exe");
-constexpr const WCHAR* kPipeName = TEXT("\\\\.\\pipe\\TLV820namedpipe");
 constexpr const WCHAR* kTitle = TEXT("V820 Status Monitor");
 #if defined(__SANITIZE_THREAD__)
 constexpr double kMonitorClockScale = 5;
@@ -96,11 +98,9 @@ inline WideString Job(uint32_t id) {
 }
 
 inline bool RemoveSpooledJob(DWORD jobId) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr)) return false;
-  const bool removed = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
-  ClosePrinter(printer);
-  return removed;
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr)) return false;
+  return SetJobW(printer.Get(), jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
 }
 
 // The colour of the status edit's lower left, where no text is, as a picture of the window
@@ -124,7 +124,7 @@ inline std::optional<COLORREF> StatusBackground(HWND window, const std::string& 
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
   const std::optional<RECT> outer = wt::WindowRectOf(window);
-  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, 1002));
+  const std::optional<RECT> edit = wt::WindowRectOf(wt::FindControl(window, IDC_STATUS_EDIT));
   if (!outer || !edit) return std::nullopt;
   const LONG x = edit->left - outer->left + 8;
   const LONG y = edit->bottom - outer->top - 6;
@@ -144,18 +144,8 @@ class StatusWindow : public ::testing::Test {
     // Submission times show in a fixed zone, an hour east of UTC.
     setenv("TZ", "CET-1", 1);
     tzset();
-    fs::path system = SystemDirectory(machine_);
-    fs::create_directories(system);
-    fs::copy_file(winplat::testing::BuiltFile(STATUS_MONITOR_PROGRAM), system / "TLV820SM.exe",
-                  fs::copy_options::overwrite_existing);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &key), ERROR_SUCCESS);
-    const WideString value = kMonitorPath;
-    ASSERT_EQ(
-        RegSetValueExW(key, TEXT("TLV820"), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-        ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_EQ(status_monitor_testing::InstallStatusMonitor(machine_.Root(), STATUS_MONITOR_PROGRAM),
+              "");
     wt::AddPrinter({.name = TEXT("V820"), .port = TEXT("USB001")});
     // A job of the printer, which keeps its window open.
     GetLocalTime(&beforeJob_);
@@ -163,20 +153,19 @@ class StatusWindow : public ::testing::Test {
 
     std::vector<wt::LoggedOnProgram> started = wt::LogOn();
     ASSERT_EQ(started.size(), 1u);
-    monitor_ = started[0].process;
+    monitor_.Reset(started[0].process);
     monitorId_ = started[0].processId;
     ASSERT_TRUE(monitor_);
-    ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
+    ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }));
   }
   void TearDown() override {
     if (!monitor_) return;
-    Send(TEXT("ExitStatus"));
-    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs()));
-    CloseHandle(monitor_);
+    Send(kExitStatusMessage);
+    EXPECT_TRUE(wt::WaitForProcessEnd(monitor_.Get(), LongWaitMs()));
   }
 
   static void Send(const WideString& message) {
-    EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kPipeName).sent) << "message sent";
+    EXPECT_TRUE(SendStatusReport(message, ReadReply::No, kStatusPipeName).sent) << "message sent";
   }
 
   // Opens the printer's window with a first report and waits until a user sees it.
@@ -192,7 +181,7 @@ class StatusWindow : public ::testing::Test {
   // for a connected client's message stay longer than a loaded machine keeps the test's sender
   // between its connection and its write.
   wt::ScopedClockScale clock_{kMonitorClockScale};
-  HANDLE monitor_ = nullptr;
+  UniqueKernelHandle monitor_;
   uint32_t job_ = 0;
   // The local time just before job J was queued.
   SYSTEMTIME beforeJob_{};

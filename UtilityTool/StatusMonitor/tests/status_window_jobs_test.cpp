@@ -24,16 +24,15 @@ using namespace status_window_testing;
 // The ids of the printer's jobs as the spooler lists them.
 std::vector<DWORD> SpooledJobIds() {
   std::vector<DWORD> ids;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr)) return ids;
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), printer.Put(), nullptr)) return ids;
   DWORD needed = 0, count = 0;
-  EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
+  EnumJobsW(printer.Get(), 0, 100, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
-  if (EnumJobsW(printer, 0, 100, 2, buffer.data(), needed, &needed, &count)) {
+  if (EnumJobsW(printer.Get(), 0, 100, 2, buffer.data(), needed, &needed, &count)) {
     const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) ids.push_back(jobs[i].JobId);
   }
-  ClosePrinter(printer);
   return ids;
 }
 
@@ -74,10 +73,10 @@ class JobList : public StatusWindow {
   // Selects the row and clicks Cancel Job until the job is gone from the spooler. Every
   // rebuild of the list drops the selection; a click after one finds none selected.
   static bool CancelRow(HWND window, int row, DWORD jobId) {
-    HWND list = wt::FindControl(window, 1001);
+    HWND list = wt::FindControl(window, IDC_JOB_LIST);
     for (int attempt = 0; attempt < 20; ++attempt) {
       if (!wt::ClickListCell(list, row, 0)) continue;
-      wt::Click(wt::FindControl(window, 1003));
+      wt::Click(wt::FindControl(window, IDC_CANCEL_JOB));
       bool asked = false;
       // Neither a box nor the job's end: the click did nothing.
       if (!WaitFor([&] {
@@ -96,11 +95,11 @@ TEST_F(JobList, CancelJobRemovesTheSelectedJobAndTheLastClosesTheWindow) {
   const uint32_t other = wt::QueueJob({.document = TEXT("second.png")});
   HWND window = Open();
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
 
   // Nothing selected: the user is asked to select a job, and nothing else happens.
-  wt::Click(wt::FindControl(window, 1003));
+  wt::Click(wt::FindControl(window, IDC_CANCEL_JOB));
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, TEXT("Select a print job please !"));
@@ -127,7 +126,7 @@ TEST_F(JobList, TheLastJobEndingClosesTheWindow) {
   const uint32_t other = wt::QueueJob({.document = TEXT("second.png")});
   HWND window = Open();
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) == 2; }));
   // Each job leaves the spooler as it is printed, then the driver reports its end.
   ASSERT_TRUE(RemoveSpooledJob(job_));
@@ -156,7 +155,7 @@ TEST_F(JobListOnASlowClock, AReportBeforeTheOpeningOneIsHandledAfterIt) {
   ASSERT_TRUE(window);
   Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
   // The job's status as the rebuilds of the list show it, until it has shown two.
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   std::vector<WideString> shown;
   ASSERT_TRUE(WaitFor([&] {
     const WideString status = wt::ListCellText(list, 0, 1);
@@ -172,7 +171,7 @@ TEST_F(JobList, ALostPrinterIsRetriedUntilItAnswers) {
   ASSERT_TRUE(window);
   // The printer is not attached: its USB port reaches no device.
   Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x450001/0/0x57000000/0/"));
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   ASSERT_TRUE(WaitFor([&] {
     return ControlText(window, 1002) == TEXT("Error Status:\r\n\tErro code : 0x450001") &&
            wt::ListCellText(list, 0, 1) == TEXT("Error");
@@ -235,7 +234,7 @@ TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {
     job_ = wt::QueueJob({.document = TEXT("card.png")});
     HWND window = Open();
     ASSERT_TRUE(window);
-    HWND list = wt::FindControl(window, 1001);
+    HWND list = wt::FindControl(window, IDC_JOB_LIST);
     ASSERT_TRUE(WaitFor([&] { return wt::ListRowCount(list) >= 1; }));
     if (!c.report.empty()) {
       Send(TEXT("UpdateStatus/V820/") + Job(job_) + c.report);
@@ -245,7 +244,7 @@ TEST_F(JobList, ClosingWhileWorkersRunNeverHangs) {
       // The list refills itself from the spooler: a click between its rows' removal and their
       // return finds no row, and is made again.
       ASSERT_TRUE(WaitFor([&] { return wt::ClickListCell(list, 0, 0); }));
-      wt::Click(wt::FindControl(window, 1003));
+      wt::Click(wt::FindControl(window, IDC_CANCEL_JOB));
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     // A click that found no row selected leaves its box, which the user answers.

@@ -30,7 +30,7 @@ TEST_F(StatusWindow, TheJobListShowsEveryColumnBesideItsScrollBar) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/") + WideString(jobId.begin(), jobId.end()) +
                            TEXT("/SN123/16/"));
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   const std::optional<RECT> listRect = wt::WindowRectOf(list);
   ASSERT_TRUE(listRect);
   // The header spans the list's client area, which the vertical bar narrows once the rows

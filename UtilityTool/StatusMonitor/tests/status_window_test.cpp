@@ -12,7 +12,7 @@ using namespace status_window_testing;
 TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCorner) {
   const DWORD start = GetTickCount();
   const statussend::SendResult sent =
-      SendStatusReport(TEXT("ShowStatus/V820/7/SN123/0x10/"), ReadReply::Yes, kPipeName);
+      SendStatusReport(TEXT("ShowStatus/V820/7/SN123/0x10/"), ReadReply::Yes, kStatusPipeName);
   EXPECT_TRUE(sent.sent);
   EXPECT_FALSE(sent.replied);  // unanswered
   // The connection ends once the window exists, well before the server's 10 s. (The
@@ -37,7 +37,7 @@ TEST_F(StatusWindowInRealTime, ShowStatusOpensThePrintersWindowAtTheWorkAreasCor
   EXPECT_EQ(ControlText(window, 1005), TEXT("Print Job List"));
   EXPECT_EQ(ControlText(window, 1004), TEXT("Printer Status"));
   EXPECT_EQ(ControlText(window, 1003), TEXT("Cancel Job"));
-  EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, 1001)),
+  EXPECT_EQ(wt::ListHeadings(wt::FindControl(window, IDC_JOB_LIST)),
             (std::vector<WideString>{TEXT("Document Name"), TEXT("Status"), TEXT("Owner"),
                                      TEXT("Pages"), TEXT("Submitted")}));
 
@@ -136,7 +136,7 @@ TEST_F(StatusWindow, OnceTheUserClosesItTheNextRecordOpensANewOne) {
 TEST_F(StatusWindow, EscapeAndEnterLeaveTheWindowOpen) {
   HWND window = OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/"));
   ASSERT_TRUE(window);
-  wt::Click(wt::FindControl(window, 1000));
+  wt::Click(wt::FindControl(window, IDC_SERIAL_EDIT));
   wt::SendKey(VK_ESCAPE);
   wt::SendKey(VK_RETURN);
   ASSERT_TRUE(wt::WaitIdle(window, LongWaitMs()));
@@ -150,9 +150,9 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
       // The next logon starts the next monitor.
       std::vector<wt::LoggedOnProgram> started = wt::LogOn();
       ASSERT_EQ(started.size(), 1u);
-      monitor_ = started[0].process;
+      monitor_.Reset(started[0].process);
       ASSERT_TRUE(monitor_);
-      ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kPipeName, 100) != FALSE; }));
+      ASSERT_TRUE(WaitFor([] { return WaitNamedPipeW(kStatusPipeName, 100) != FALSE; }));
     }
     ASSERT_TRUE(OpenWindow(TEXT("ShowStatus/V820/7/SN123/0x10/")));
     wt::AddPrinter({.name = TEXT("Other")});
@@ -161,15 +161,14 @@ TEST_F(StatusWindow, ExitStatusEndsTheProgramWithItsWindowsOpen) {
     ASSERT_TRUE(wt::WaitForWindow(TEXT("Other Status Monitor"), LongWaitMs()));
     Send(word);
     DWORD code = 99;
-    ASSERT_TRUE(wt::WaitForProcessEnd(monitor_, LongWaitMs(), &code));
+    ASSERT_TRUE(wt::WaitForProcessEnd(monitor_.Get(), LongWaitMs(), &code));
     EXPECT_EQ(code, 0u);
-    CloseHandle(monitor_);
-    monitor_ = nullptr;
+    monitor_.Reset();
     EXPECT_TRUE(WaitFor([] {
       return WindowsTitled(kTitle).empty() && WindowsTitled(TEXT("Other Status Monitor")).empty();
     }));
     const statussend::SendResult unserved =
-        SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kPipeName);
+        SendStatusReport(TEXT("ShowSM/V820/"), ReadReply::Yes, kStatusPipeName);
     EXPECT_FALSE(unserved.sent);
     EXPECT_EQ(unserved.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   }
@@ -201,7 +200,7 @@ TEST_F(StatusWindow, ReportsOpenTheWindowByTheShowRule) {
     if (!c.flag.empty()) Send(c.flag);
     if (c.report.rfind(TEXT("EncodingFailed"), 0) == 0) {
       auto notice = std::async(std::launch::async, [&c] {
-        return SendStatusReport(c.report, ReadReply::Yes, kPipeName);
+        return SendStatusReport(c.report, ReadReply::Yes, kStatusPipeName);
       });
       std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
       ASSERT_TRUE(box);
@@ -232,7 +231,7 @@ TEST_F(StatusWindow, TheTrayMessagesRestoreAndCloseTheWindow) {
 
 TEST_F(StatusWindow, TheRibbonQuestionBoxAsTheUserSeesIt) {
   auto answer = std::async(std::launch::async, [] {
-    return SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kPipeName);
+    return SendStatusReport(TEXT("ShowError/V820/"), ReadReply::Yes, kStatusPipeName);
   });
   std::optional<wt::MessageBoxInfo> box = wt::WaitForMessageBox(LongWaitMs());
   ASSERT_TRUE(box);

@@ -53,7 +53,7 @@ TEST_F(StatusText, AnErrorShowsTheFilesTextAndBlinksOrangeEachSecond) {
   ASSERT_TRUE(window);
   Send(TEXT("UpdateStatus/V820/") + Job(job_) + TEXT("/0x45000201/0x4D000101/0x57000000/0/"));
   ASSERT_TRUE(WaitForText(window, TEXT("Error Status:\r\n\tThe card is jammed.")));
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   EXPECT_TRUE(WaitFor([&] { return wt::ListCellText(list, 0, 1) == TEXT("Error"); }));
 
   ASSERT_TRUE(WaitForBackground(
@@ -216,7 +216,7 @@ TEST_F(StatusTextSlowerClock, TheJobRowsShowTheSpoolersJobs) {
 
   HWND window = Open();
   ASSERT_TRUE(window);
-  HWND list = wt::FindControl(window, 1001);
+  HWND list = wt::FindControl(window, IDC_JOB_LIST);
   // Rows come with the opening record or the later refresh timer, which fires after the
   // opening record's timer: either way the reports below are handled after it, which would
   // reset the pages.

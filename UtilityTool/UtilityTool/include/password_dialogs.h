@@ -1,19 +1,21 @@
-// The two service password dialogs: the check that opens Service mode (template 403) and the
-// password change (template 404). The printer keeps the password; every check reads it from
-// the printer over a channel of its own and compares it here. Run on the dialog's thread while
-// the caller holds the transaction lock.
+// The two service password dialogs: the check that opens Service mode (template
+// IDD_PASSWORD_VERIFY) and the password change (template IDD_CHANGE_PASSWORD). The printer keeps
+// the password; every check reads it from the printer over a channel of its own and compares it
+// here. Run on the dialog's thread while the caller holds the transaction lock.
 #pragma once
 
 #include <afxwin.h>
+
+#include "password_dialog_ids.h"
 
 class CDlgPasswordVerify : public CDialog {
   DECLARE_DYNAMIC(CDlgPasswordVerify)
 
  public:
-  enum { IDD = 403 };
-  static constexpr int kPasswordEditId = 1015;
-  static constexpr int kPasswordLabelId = 1016;
-  static constexpr int kChangeLinkId = 1022;
+  enum { IDD = IDD_PASSWORD_VERIFY };
+  static constexpr int kPasswordEditId = IDC_PASSWORD_EDIT;
+  static constexpr int kPasswordLabelId = IDC_PASSWORD_LABEL;
+  static constexpr int kChangeLinkId = IDC_CHANGE_PASSWORD_LINK;
 
   explicit CDlgPasswordVerify(CWnd* parent = nullptr);
   ~CDlgPasswordVerify() override;
@@ -40,13 +42,13 @@ class CChangePasswordDlg : public CDialog {
   DECLARE_DYNAMIC(CChangePasswordDlg)
 
  public:
-  enum { IDD = 404 };
-  static constexpr int kOldLabelId = 1020;
-  static constexpr int kOldEditId = 1021;
-  static constexpr int kNewEditId = 1022;
-  static constexpr int kNewLabelId = 1023;
-  static constexpr int kConfirmEditId = 1024;
-  static constexpr int kConfirmLabelId = 1025;
+  enum { IDD = IDD_CHANGE_PASSWORD };
+  static constexpr int kOldLabelId = IDC_OLD_PASSWORD_LABEL;
+  static constexpr int kOldEditId = IDC_OLD_PASSWORD_EDIT;
+  static constexpr int kNewEditId = IDC_NEW_PASSWORD_EDIT;
+  static constexpr int kNewLabelId = IDC_NEW_PASSWORD_LABEL;
+  static constexpr int kConfirmEditId = IDC_CONFIRM_PASSWORD_EDIT;
+  static constexpr int kConfirmLabelId = IDC_CONFIRM_PASSWORD_LABEL;
 
   explicit CChangePasswordDlg(CWnd* parent = nullptr);
   ~CChangePasswordDlg() override;

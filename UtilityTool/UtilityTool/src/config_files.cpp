@@ -8,6 +8,8 @@
 #include <iterator>
 #include <span>
 
+#include "unique_handle.h"
+
 namespace {
 
 constexpr char kSignature[] = "PELNOR V820";
@@ -222,14 +224,15 @@ uint64_t ApplyConfigImage(ConfigFileKind kind, const uint8_t* image,
 
 ConfigFileRead ReadConfigFile(const WideString& path) {
   ConfigFileRead read;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return read;
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return read;
   read.opened = true;
   std::vector<uint8_t> buffer(kConfigReadLimit, 0);
   DWORD got = 0;
-  read.readOk = ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
-  CloseHandle(file);
+  read.readOk =
+      ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+  file.Reset();
   if (read.readOk) buffer.resize(got);
   else buffer.clear();
   read.bytes = std::move(buffer);
@@ -237,12 +240,13 @@ ConfigFileRead ReadConfigFile(const WideString& path) {
 }
 
 ConfigFileWrite WriteConfigFile(const WideString& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ConfigFileWrite::NotCreated;
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ConfigFileWrite::NotCreated;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok =
+      WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  file.Reset();
   return ok && written == bytes.size() ? ConfigFileWrite::Written : ConfigFileWrite::WriteFailed;
 }
 

@@ -38,23 +38,23 @@ void SetEditable(HWND dialog, bool editable) {
 // has ended, so a later job is waited for by looking again.
 void WaitForPrintJobEnd(const UtilityDialogState& s) {
   while (s.PrintJobActive && !s.DialogClosing)
-    if (WaitForSingleObject(s.PrintJobEndEvent, INFINITE) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(s.PrintJobEndEvent.Get(), INFINITE) != WAIT_OBJECT_0 ||
         s.PrintJobActive)
       Sleep(kPrintJobRecheckMs);
 }
 
 // Takes the transaction lock once no print job holds the printer, also one that began while
 // this thread waited for the lock. False when the dialog closed meanwhile (lock not held).
-bool EnterLockOutsidePrintJob(UtilityDialogState& s, bool giveUpOnClosing) {
+bool EnterOutsidePrintJob(UtilityDialogState& s, TransactionHold& hold, bool giveUpOnClosing) {
   for (;;) {
     WaitForPrintJobEnd(s);
     if (giveUpOnClosing) {
-      if (!EnterLockUnlessClosing(s)) return false;
+      if (!hold.EnterUnlessClosing()) return false;
     } else {
-      s.EnterTransactionLock();
+      hold.Enter();
     }
     if (!s.PrintJobActive || s.DialogClosing) return true;
-    s.LeaveTransactionLock();
+    hold.Leave();
   }
 }
 
@@ -151,12 +151,12 @@ void LeaveModifyState(HWND dialog) {
 BOOL StartCustomerCharactersRead(const std::shared_ptr<PrinterInfoState>& info) {
   UtilityDialogState& s = info->State();
   s.CustomerCharactersRunning = 1;
-  ResetEvent(s.CustomerCharactersEndEvent);
+  ResetEvent(s.CustomerCharactersEndEvent.Get());
   DisableControls(s);
   ShowTextsAfter(s, kStartTextsMs);
   if (StartInfoWorker(info, &ReadCustomerCharactersThread)) return TRUE;
   s.CustomerCharactersRunning = 0;
-  SetEvent(s.CustomerCharactersEndEvent);
+  SetEvent(s.CustomerCharactersEndEvent.Get());
   EnableControlsAfterTransaction(s);
   return FALSE;
 }
@@ -166,13 +166,14 @@ DWORD ReadCustomerCharactersThread(PrinterInfoState& info) {
   s.CustomerCharactersRunning = 1;
   const std::vector<BYTE> command = Built(kDataReadCommand, kCustomerCharactersCode, nullptr, 0);
 
-  if (EnterLockOutsidePrintJob(s, true)) {
+  TransactionHold hold(s, std::defer_lock);
+  if (EnterOutsidePrintJob(s, hold, true)) {
     printercomm::PrinterPort port;
     HANDLE link = nullptr;
     printercomm::PortKind kind = printercomm::PortKindNone;
     if (!port.OpenByPrinterName(s.PrinterName.c_str(), &link, &kind, 0,
                                 printercomm::kNetworkLocate)) {
-      s.LeaveTransactionLock();
+      hold.Leave();
       s.ParametersValid = 0;
       info.SetRecord({});
       if (!s.DialogClosing) SendMessageW(s.dialog, WM_ENABLE_CONTROLS, 0, 0);
@@ -183,7 +184,7 @@ DWORD ReadCustomerCharactersThread(PrinterInfoState& info) {
                                        static_cast<DWORD>(command.size()), &received, &replyLength);
       std::unique_ptr<BYTE[]> reply(received);
       if (result == -1) s.transfer.Hide(kCustomerCharactersBit);
-      s.LeaveTransactionLock();
+      hold.Leave();
       if (result == -1) {
         info.SetRecord({});
         if (!s.DialogClosing) SendMessageW(s.dialog, WM_ENABLE_CONTROLS, 0, 0);
@@ -205,7 +206,7 @@ DWORD ReadCustomerCharactersThread(PrinterInfoState& info) {
     ShowTextsAfter(s, kEndTextsMs);
   }
 
-  SetEvent(s.CustomerCharactersEndEvent);
+  SetEvent(s.CustomerCharactersEndEvent.Get());
   s.CustomerCharactersRunning = 0;
   return 0;
 }
@@ -228,7 +229,8 @@ DWORD WriteCustomerCharactersThread(PrinterInfoState& info, const CustomerCharac
   HANDLE link = nullptr;
   printercomm::PortKind kind = printercomm::PortKindNone;
   bool written = false;
-  EnterLockOutsidePrintJob(s, false);
+  TransactionHold hold(s, std::defer_lock);
+  EnterOutsidePrintJob(s, hold, false);
   if (!port.OpenByPrinterName(s.PrinterName.c_str(), &link, &kind, 0,
                               printercomm::kNetworkLocate)) {
     ShowConnectionLost(s);
@@ -257,7 +259,7 @@ DWORD WriteCustomerCharactersThread(PrinterInfoState& info, const CustomerCharac
     EnableItem(dialog, IDC_SHOW_CHARS, TRUE);
   }
   EnableControlsAfterTransaction(s);
-  s.LeaveTransactionLock();
+  hold.Leave();
   ShowTextsAfter(s, kEndTextsMs);
   return 0;
 }

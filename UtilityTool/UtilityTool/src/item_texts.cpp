@@ -472,6 +472,15 @@ constexpr ItemTextEntry kItemTexts[] = {
     {static_cast<int32_t>(0x4500A001u), TEXT("RFID module failure")},
 };
 
+// Each id once: the table keeps the first of two texts of one id.
+constexpr bool IdsUnique() {
+  for (std::size_t i = 0; i < std::size(kItemTexts); ++i)
+    for (std::size_t j = i + 1; j < std::size(kItemTexts); ++j)
+      if (kItemTexts[i].id == kItemTexts[j].id) return false;
+  return true;
+}
+static_assert(IdsUnique());
+
 }  // namespace
 
 void ItemTextTable::Build() {

@@ -25,9 +25,9 @@ BOOL SendFramePacket(UtilityDialogState& s, int n) {
 // Sends the command inside its frame under the transaction lock: true when the printer took
 // it (any reply but the busy one, or none), else false with the user told why.
 bool SendInFrame(UtilityDialogState& s, DWORD commandId) {
-  s.EnterTransactionLock();
+  TransactionHold hold(s);
   if (!SendFramePacket(s, 1)) {
-    s.LeaveTransactionLock();
+    hold.Leave();
     s.ParametersValid = 0;
     return false;
   }
@@ -44,7 +44,6 @@ bool SendInFrame(UtilityDialogState& s, DWORD commandId) {
     ShowConnectionMessage(s);
     s.ParametersValid = 0;
     SendFramePacket(s, 2);
-    s.LeaveTransactionLock();
     return false;
   }
   BYTE* received = nullptr;
@@ -61,7 +60,6 @@ bool SendInFrame(UtilityDialogState& s, DWORD commandId) {
     accepted = false;
   }
   SendFramePacket(s, 2);
-  s.LeaveTransactionLock();
   return accepted;
 }
 

@@ -7,6 +7,7 @@
 #include "mode_packets.h"
 #include "parameter_engine_steps.h"
 #include "printercomm/command_builder.h"
+#include "printercomm/identity_block.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ constexpr DWORD kStepPauseMs = 200;
 constexpr DWORD kHeadSerialPauseMs = 100;
 constexpr size_t kMainVersionBuffer = 64;
 constexpr size_t kMainVersionHead = 6;  // the command's four bytes and a 16-bit count
-constexpr DWORD kIdentityBuffer = 256;
-constexpr DWORD kIdentityMinimum = 40;
 
 // A step's outcome that does not end the call.
 constexpr int kNextStep = 2;
@@ -315,14 +314,15 @@ class Transfer {
     }
     Close();
     if (reread_identity_) {
-      BYTE block[kIdentityBuffer] = {};
+      printercomm::PrinterIdentityBlock block{};
       DWORD length = 0;
       // A TCP/IP printer that was found but did not answer (-1) fails as no answer does: the
       // values stay and the step's rows leave the list, as those of any failed step do.
-      if (port_.ReadIdentityBlock(printer_, block, sizeof block, &length) == 1) {
-        if (length < kIdentityMinimum) return 0;
-        state_.RibbonCode = block[10];
-        model_.LaminatorConfig = block[33];
+      if (port_.ReadIdentityBlock(printer_, reinterpret_cast<BYTE*>(&block), sizeof block,
+                                  &length) == 1) {
+        if (length < printercomm::kIdentityBlockMinimum) return 0;
+        state_.RibbonCode = block.ribbonType;
+        model_.LaminatorConfig = block.laminators;
       } else {
         state_.Hide(kIdentityRereadBit);
       }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "printercomm/printer_port.h"
+#include "unique_printer.h"
 #include <wide_string.h>
 
 namespace {
@@ -11,15 +12,10 @@ namespace {
 constexpr WideStringView kTcpIpMonitor = TEXT("TELVORINE V820 TCP/IP Port Monitor");
 constexpr WideStringView kTcpIpDescription = TEXT("TELVORINE V820 TCP/IP Port");
 
-struct PrinterCloser {
-  void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using PrinterHandle = std::unique_ptr<void, PrinterCloser>;
-
-PrinterHandle OpenNamedPrinter(const WCHAR* printerName) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return nullptr;
-  return PrinterHandle(printer);
+UniquePrinterHandle OpenNamedPrinter(const WCHAR* printerName) {
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.Put(), nullptr)) return {};
+  return printer;
 }
 
 bool ReadPrinterInfo(HANDLE printer, std::vector<BYTE>& buffer) {
@@ -63,10 +59,10 @@ BOOL GetQueuedJobs(HANDLE printer, QueuedJobs& queued) {
 }
 
 BOOL HasQueuedJobs(const WCHAR* printerName) {
-  PrinterHandle printer = OpenNamedPrinter(printerName);
+  UniquePrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return FALSE;
   QueuedJobs queued;
-  if (!GetQueuedJobs(printer.get(), queued)) return FALSE;
+  if (!GetQueuedJobs(printer.Get(), queued)) return FALSE;
   for (DWORD i = 0; i < queued.jobCount; ++i)
     if (queued.Jobs()[i].Status & JOB_STATUS_PRINTING) return TRUE;
   return FALSE;
@@ -74,10 +70,10 @@ BOOL HasQueuedJobs(const WCHAR* printerName) {
 
 int GetPrinterPortKind(const WCHAR* printerName) {
   if (!printerName || !*printerName) return -1;
-  PrinterHandle printer = OpenNamedPrinter(printerName);
+  UniquePrinterHandle printer = OpenNamedPrinter(printerName);
   if (!printer) return -1;
   std::vector<BYTE> buffer;
-  if (!ReadPrinterInfo(printer.get(), buffer)) return -1;
+  if (!ReadPrinterInfo(printer.Get(), buffer)) return -1;
   const WCHAR* portName = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName;
   if (!portName) return -1;
   WideStringView prefix = WideStringView(portName).substr(0, 3);

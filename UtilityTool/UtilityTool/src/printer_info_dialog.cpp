@@ -3,6 +3,7 @@
 #include "maintenance_operations.h"
 #include "resource.h"
 #include "status_poll.h"
+#include "unique_handle.h"
 #include "utility_dialog.h"
 #include "utility_pipe_server.h"
 #include <wide_string.h>
@@ -44,16 +45,15 @@ void CV820UtilityToolDlg::StartPrinterInfoWorkers() {
 
 void CV820UtilityToolDlg::StopUtilityPipe() {
   UtilityDialogState& s = *state_;
-  HANDLE pipe = info_->UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE);
-  if (pipe == INVALID_HANDLE_VALUE) return;
+  const UniqueFileHandle pipe(info_->UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE));
+  if (!pipe) return;
   // The server ends only on "Exit": a stop that found the pipe held too long is tried again,
   // and so is one whose "Exit/" came just as the server gave up waiting for it.
   for (;;) {
     const bool sent = StopUtilityPipeServer(*info_);
-    if (WaitPumpingFor(s.PipeServerEndedEvent, sent ? kExitWaitMs : kStopRetryMs)) break;
+    if (WaitPumpingFor(s.PipeServerEndedEvent.Get(), sent ? kExitWaitMs : kStopRetryMs)) break;
   }
-  ResetEvent(s.PipeServerEndedEvent);
-  CloseHandle(pipe);
+  ResetEvent(s.PipeServerEndedEvent.Get());
 }
 
 void CV820UtilityToolDlg::TakeStatusTexts() {
@@ -84,7 +84,7 @@ void CV820UtilityToolDlg::OnBnClickedClearCleanInfo() {
 
 void CV820UtilityToolDlg::OnBnClickedRefreshCustomerCharacters() {
   UtilityDialogState& s = *state_;
-  if (s.StatusPollEvent != INVALID_HANDLE_VALUE && s.StatusPollEvent) WakeStatusPoll(s);
+  if (s.StatusPollEvent.Get() != INVALID_HANDLE_VALUE && s.StatusPollEvent.Get()) WakeStatusPoll(s);
   StartCustomerCharactersRead(info_);
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr DWORD kLockRetryMs = 10;
-
 struct InfoWorkerStart {
   std::shared_ptr<PrinterInfoState> info;
   std::function<DWORD(PrinterInfoState&)> body;
@@ -25,25 +23,14 @@ DWORD WINAPI InfoWorkerThread(LPVOID param) {
 BOOL StartInfoWorker(const std::shared_ptr<PrinterInfoState>& info,
                      std::function<DWORD(PrinterInfoState&)> body) {
   info->dialogState->WorkerStarted();
-  auto* start = new InfoWorkerStart{info, std::move(body)};
-  HANDLE thread = CreateThread(nullptr, 0, &InfoWorkerThread, start, 0, nullptr);
+  auto start = std::make_unique<InfoWorkerStart>(InfoWorkerStart{info, std::move(body)});
+  const UniqueThread thread(CreateThread(nullptr, 0, &InfoWorkerThread, start.get(), 0, nullptr));
   if (!thread) {
-    delete start;
     info->dialogState->WorkerEnded();
     return FALSE;
   }
-  CloseHandle(thread);
+  start.release();
   return TRUE;
-}
-
-bool EnterLockUnlessClosing(UtilityDialogState& state) {
-  while (!TryEnterCriticalSection(&state.TransactionLock)) {
-    if (state.DialogClosing) return false;
-    Sleep(kLockRetryMs);
-  }
-  if (!state.DialogClosing) return true;
-  state.LeaveTransactionLock();
-  return false;
 }
 
 void ShowTextsAfter(const UtilityDialogState& state, UINT milliseconds) {

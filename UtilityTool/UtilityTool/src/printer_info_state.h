@@ -85,10 +85,6 @@ class PrinterInfoState {
 BOOL StartInfoWorker(const std::shared_ptr<PrinterInfoState>& info,
                      std::function<DWORD(PrinterInfoState&)> body);
 
-// Takes the transaction lock on a worker thread, giving up (false, lock not held) once the
-// dialog closes, so that a closing dialog need not wait for a transaction queued before it.
-bool EnterLockUnlessClosing(UtilityDialogState& state);
-
 // Sets the dialog's timer 1 from any thread.
 void ShowTextsAfter(const UtilityDialogState& state, UINT milliseconds);
 

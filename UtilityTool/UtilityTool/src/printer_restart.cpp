@@ -17,11 +17,11 @@ bool Answers(printercomm::PrinterPort& port, const WCHAR* printerName) {
 
 }  // namespace
 
-int WaitForPrinterRestart(const WCHAR* printerName, CRITICAL_SECTION& transactionLock) {
+int WaitForPrinterRestart(const WCHAR* printerName, CriticalSection& transactionLock) {
   Sleep(kRestartPauseMs);
   printercomm::PrinterPort port;
   int first = Answers(port, printerName) ? 1 : 0;
-  EnterCriticalSection(&transactionLock);
+  const ScopedLock hold(transactionLock);
   int result = first;
   for (int read = 1; read <= kLockedReads; ++read) {
     if (Answers(port, printerName)) {
@@ -30,6 +30,5 @@ int WaitForPrinterRestart(const WCHAR* printerName, CRITICAL_SECTION& transactio
     }
     if (read < kLockedReads) Sleep(kRetryPauseMs);
   }
-  LeaveCriticalSection(&transactionLock);
   return result;
 }

@@ -6,13 +6,13 @@
 #include "printercomm/command_builder.h"
 #include "printercomm/printer_port.h"
 #include "resource.h"
+#include "status_monitor_services.h"
 #include "utility_dialog.h"
 #include <wide_string.h>
 
 namespace {
 
-constexpr const WCHAR* kStatusTextFile = TEXT("TLV820StatusStr.ini");
-constexpr const WCHAR* kStatusTextSection = TEXT("English");
+// The status monitor's texts.
 constexpr DWORD kStatusTextChars = 260;
 constexpr const WCHAR* kNoPrinter = TEXT("No Printer");
 
@@ -85,7 +85,7 @@ StatusTexts BuildStatusTexts(const PrinterStatusBytes& block, const ItemTextTabl
 void WakeStatusPoll(const UtilityDialogState& state) {
   DisableControls(state);
   ShowTextsAfter(state, kWokenTextsMs);
-  SetEvent(state.StatusPollEvent);
+  SetEvent(state.StatusPollEvent.Get());
 }
 
 DWORD StatusPollThread(PrinterInfoState& info) {
@@ -99,23 +99,21 @@ DWORD StatusPollThread(PrinterInfoState& info) {
 
   bool woken = false;
   while (!s.DialogClosing) {
-    if (WaitForSingleObject(s.StatusPollEvent, kPollPeriodMs) == WAIT_OBJECT_0) {
-      ResetEvent(s.StatusPollEvent);
+    if (WaitForSingleObject(s.StatusPollEvent.Get(), kPollPeriodMs) == WAIT_OBJECT_0) {
+      ResetEvent(s.StatusPollEvent.Get());
       if (s.DialogClosing) break;
       woken = true;
     }
     // Hands off the printer while a job or a write holds it.
     if (s.PrintJobActive) {
-      WaitForSingleObject(s.PrintJobEndEvent, INFINITE);
+      WaitForSingleObject(s.PrintJobEndEvent.Get(), INFINITE);
       continue;
     }
 
-    if (!EnterLockUnlessClosing(s)) break;
+    TransactionHold hold(s, std::defer_lock);
+    if (!hold.EnterUnlessClosing()) break;
     // A job that began while this cycle waited for the lock keeps it off the printer too.
-    if (s.PrintJobActive) {
-      s.LeaveTransactionLock();
-      continue;
-    }
+    if (s.PrintJobActive) continue;
     PollOutcome outcome = PollOutcome::Kept;
     HANDLE link = nullptr;
     printercomm::PortKind kind = printercomm::PortKindNone;
@@ -125,7 +123,6 @@ DWORD StatusPollThread(PrinterInfoState& info) {
       outcome = PollOutcome::Cleared;
     } else if (s.DialogClosing) {
       port.Close(&link, kind, 0);
-      s.LeaveTransactionLock();
       break;
     } else {
       BYTE* received = nullptr;
@@ -157,7 +154,7 @@ DWORD StatusPollThread(PrinterInfoState& info) {
       std::memcpy(block.data() + 20, &marker, sizeof marker);
     }
     const PrinterStatusBytes shown = block;
-    s.LeaveTransactionLock();
+    hold.Leave();
 
     if (outcome == PollOutcome::Lost) {
       s.ParametersValid = 0;
@@ -177,7 +174,7 @@ DWORD StatusPollThread(PrinterInfoState& info) {
     ShowTextsAfter(s, kPolledTextsMs);
   }
 
-  SetEvent(s.StatusPollEndedEvent);
+  SetEvent(s.StatusPollEndedEvent.Get());
   s.StatusPollRunning = 0;
   return 0;
 }

@@ -3,15 +3,13 @@
 #include <initializer_list>
 
 #include "printer_checks.h"
+#include "printercomm/identity_block.h"
 #include "resource.h"
 #include "status_poll.h"
 #include "utility_services.h"
 #include <wide_string.h>
 
 namespace {
-
-constexpr DWORD kIdentityBufferSize = 256;
-constexpr DWORD kIdentityMinimum = 40;
 
 struct ControlText {
   int id;
@@ -47,14 +45,6 @@ constexpr ControlText kControlTexts[] = {
     {IDC_WRITE_PRESENT_CONFIG, TEXT("Write present config")},
     {IDC_WRITE_ALL_CONFIG, TEXT("Write all config")},
 };
-
-HANDLE NewManualEvent() {
-  return CreateEventW(nullptr, TRUE, FALSE, nullptr);
-}
-
-bool Valid(HANDLE handle) {
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr;
-}
 
 }  // namespace
 
@@ -96,7 +86,7 @@ END_MESSAGE_MAP()
 CV820UtilityToolDlg::CV820UtilityToolDlg(const WCHAR* printerName, CWnd* parent)
     : CDialog(IDD_V820UTILITYTOOL_DIALOG, parent),
       state_(std::make_shared<UtilityDialogState>(printerName ? printerName : TEXT(""))),
-      list_(new CEditAbleListCtrl) {
+      list_(std::make_unique<CEditAbleListCtrl>()) {
   HINSTANCE instance = AfxGetInstanceHandle();
   dialogIcon_ = LoadIconW(instance, MAKEINTRESOURCEW(IDI_UTILITY));
   refreshIcon_ = LoadIconW(instance, MAKEINTRESOURCEW(IDI_REFRESH));
@@ -104,9 +94,7 @@ CV820UtilityToolDlg::CV820UtilityToolDlg(const WCHAR* printerName, CWnd* parent)
   saveIcon_ = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SAVE));
 }
 
-CV820UtilityToolDlg::~CV820UtilityToolDlg() {
-  delete list_;
-}
+CV820UtilityToolDlg::~CV820UtilityToolDlg() = default;
 
 void CV820UtilityToolDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -139,10 +127,13 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   s.dialog = m_hWnd;
   s.dialogThread = GetCurrentThreadId();
 
-  for (HANDLE* event :
+  bool eventsMade = true;
+  for (UniqueEvent* event :
        {&s.ReadDoneEvent, &s.PipeServerEndedEvent, &s.StatusPollEvent, &s.StatusPollEndedEvent,
-        &s.PrintJobEndEvent, &s.CustomerCharactersEndEvent})
-    *event = NewManualEvent();
+        &s.PrintJobEndEvent, &s.CustomerCharactersEndEvent}) {
+    event->Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    eventsMade = eventsMade && *event;
+  }
 
   SetIcon(dialogIcon_, TRUE);
   SetIcon(dialogIcon_, FALSE);
@@ -153,16 +144,19 @@ BOOL CV820UtilityToolDlg::OnInitDialog() {
   WideString title = s.PrinterName;
   title += s.PrinterName.empty() ? kUtilityTitleAlone : kUtilityTitleSuffix;
   SetWindowText(title.c_str());
+  // Without its events the workers could neither wait nor be waited for: the dialog stops
+  // here, titled, as after a short identity answer.
+  if (!eventsMade) return FALSE;
 
   // A TCP/IP printer that was found but did not answer its query (-1) gave no block: it
   // counts as a failed read, not as a short answer.
-  BYTE identity[kIdentityBufferSize] = {};
+  printercomm::PrinterIdentityBlock identity{};
   DWORD length = 0;
-  if (s.CommandPort.ReadIdentityBlock(s.PrinterName.c_str(), identity, sizeof(identity), &length) ==
-      1) {
-    if (length < kIdentityMinimum) return FALSE;
-    s.transfer.RibbonCode = identity[10];
-    s.model.LaminatorConfig = identity[33];
+  if (s.CommandPort.ReadIdentityBlock(s.PrinterName.c_str(), reinterpret_cast<BYTE*>(&identity),
+                                      sizeof(identity), &length) == 1) {
+    if (length < printercomm::kIdentityBlockMinimum) return FALSE;
+    s.transfer.RibbonCode = identity.ribbonType;
+    s.model.LaminatorConfig = identity.laminators;
   }
 
   s.texts.Build();
@@ -265,9 +259,10 @@ void CV820UtilityToolDlg::ClearImportedConfig() {
 
 void CV820UtilityToolDlg::ClearParameterValues() {
   // The workers read and write the values under the transaction lock (the status poll too).
-  state_->EnterTransactionLock();
-  state_->model.ClearValues();
-  state_->LeaveTransactionLock();
+  {
+    const TransactionHold hold(*state_);
+    state_->model.ClearValues();
+  }
   info_->SetRecord({});
 }
 
@@ -322,30 +317,28 @@ void CV820UtilityToolDlg::OnDestroy() {
   s.DialogReady = 0;
   s.DialogClosing = 1;
   StopUtilityPipe();
-  if (Valid(s.PipeServerEndedEvent)) {
-    SetEvent(s.PipeServerEndedEvent);
-    CloseHandle(s.PipeServerEndedEvent);
-    s.PipeServerEndedEvent = INVALID_HANDLE_VALUE;
+  if (s.PipeServerEndedEvent) {
+    SetEvent(s.PipeServerEndedEvent.Get());
+    s.PipeServerEndedEvent.Reset();
   }
   if (s.PrintJobActive) {
     s.PrintJobActive = 0;
-    if (Valid(s.PrintJobEndEvent)) SetEvent(s.PrintJobEndEvent);
+    if (s.PrintJobEndEvent) SetEvent(s.PrintJobEndEvent.Get());
   }
-  if (Valid(s.StatusPollEvent)) SetEvent(s.StatusPollEvent);
-  if (Valid(s.StatusPollEndedEvent) && s.StatusPollRunning) {
-    WaitPumping(s.StatusPollEndedEvent);
-    ResetEvent(s.StatusPollEndedEvent);
+  if (s.StatusPollEvent) SetEvent(s.StatusPollEvent.Get());
+  if (s.StatusPollEndedEvent && s.StatusPollRunning) {
+    WaitPumping(s.StatusPollEndedEvent.Get());
+    ResetEvent(s.StatusPollEndedEvent.Get());
   }
-  if (Valid(s.CustomerCharactersEndEvent) && s.CustomerCharactersRunning) {
-    WaitPumping(s.CustomerCharactersEndEvent);
-    ResetEvent(s.CustomerCharactersEndEvent);
+  if (s.CustomerCharactersEndEvent && s.CustomerCharactersRunning) {
+    WaitPumping(s.CustomerCharactersEndEvent.Get());
+    ResetEvent(s.CustomerCharactersEndEvent.Get());
   }
   // The list's window goes with the dialog's; it gets its own procedure back first, so that
   // its last messages reach it once the object is gone.
   list_->UnsubclassWindow();
-  delete list_;
-  list_ = nullptr;
-  if (Valid(s.ReadDoneEvent)) SetEvent(s.ReadDoneEvent);
+  list_.reset();
+  if (s.ReadDoneEvent) SetEvent(s.ReadDoneEvent.Get());
   // The events, the lock, the texts, the item tables and the model stay with the state until
   // its last holder ends: a button's thread still running works on them. The display caches
   // are the dialog thread's own. The dialog's handle stays too, so that such a thread's

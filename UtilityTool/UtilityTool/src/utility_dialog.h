@@ -30,7 +30,7 @@ class CV820UtilityToolDlg : public CDialog {
 
   const std::shared_ptr<UtilityDialogState>& State() const { return state_; }
   // The list control of list 1002 while the dialog is up; dialog thread only.
-  const CEditAbleListCtrl* SubItemList() const { return list_; }
+  const CEditAbleListCtrl* SubItemList() const { return list_.get(); }
 
   void EnableControls() { ::EnableControls(*state_); }
   void DisableControls() { ::DisableControls(*state_); }
@@ -114,7 +114,8 @@ class CV820UtilityToolDlg : public CDialog {
   std::shared_ptr<UtilityDialogState> state_;
 
   CTreeCtrl tree_;
-  CEditAbleListCtrl* list_ = nullptr;
+  // Made with the dialog's object, gone with its window.
+  std::unique_ptr<CEditAbleListCtrl> list_;
   CButton refreshCustomerCharacters_;
   CButton userModeRadio_, serviceModeRadio_, userMenuRadio_, factoryMenuRadio_;
   CButton cancelModify_, saveCustomerCharacters_;

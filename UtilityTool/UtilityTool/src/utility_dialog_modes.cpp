@@ -42,7 +42,7 @@ void CV820UtilityToolDlg::OnBnClickedServiceMode() {
   ClearImportedConfig();
   // No worker talks to the printer while the password is asked; the password dialog's own
   // transactions run under this hold.
-  s.EnterTransactionLock();
+  TransactionHold hold(s);
   CDlgPasswordVerify verify(this);
   verify.printerName = s.PrinterName.c_str();
   // Only an accepted password opens Service mode; a dialog that could not run does not.
@@ -58,10 +58,9 @@ void CV820UtilityToolDlg::OnBnClickedServiceMode() {
       userMenuRadio_.SetCheck(BST_CHECKED);
       s.SettingMenu = UserSettingMenu;
     }
-    s.LeaveTransactionLock();
     return;
   }
-  s.LeaveTransactionLock();
+  hold.Leave();
 
   // A last read that failed sends the dialog back to User mode at once; the Service tables
   // are then not built, so no read of them starts under the rebuild.
@@ -107,14 +106,13 @@ void CV820UtilityToolDlg::OnBnClickedUserSettingMenu() {
 LRESULT CV820UtilityToolDlg::OnDisableControls(WPARAM, LPARAM) {
   UtilityDialogState& s = *state_;
   // A running transaction ends first.
-  s.EnterTransactionLock();
+  const TransactionHold hold(s);
   for (int id : {IDC_READ, IDC_WRITE, IDC_MAIN_ITEM_TREE, IDC_SUB_ITEM_LIST, IDC_USER_MODE,
                  IDC_SERVICE_MODE, IDC_USER_SETTING_MENU, IDC_FACTORY_SETTING_MENU,
                  IDC_RESTORE_ALL, IDC_REFRESH_CUSTOMER_CHARS})
     GetDlgItem(id)->EnableWindow(FALSE);
   if (list_) UpdateData(FALSE);
   s.PrintJobActive = 1;
-  s.LeaveTransactionLock();
   return 0;
 }
 
@@ -131,6 +129,6 @@ LRESULT CV820UtilityToolDlg::OnEnableControls(WPARAM, LPARAM) {
     GetDlgItem(id)->EnableWindow(TRUE);
   s.PrintJobActive = 0;
   if (list_) UpdateData(FALSE);
-  SetEvent(s.PrintJobEndEvent);
+  SetEvent(s.PrintJobEndEvent.Get());
   return 0;
 }

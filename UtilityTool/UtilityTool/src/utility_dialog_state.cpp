@@ -8,10 +8,7 @@
 
 namespace {
 
-void CloseEvent(HANDLE& event) {
-  if (event != INVALID_HANDLE_VALUE && event != nullptr) CloseHandle(event);
-  event = INVALID_HANDLE_VALUE;
-}
+constexpr DWORD kLockRetryMs = 10;
 
 struct WorkerStart {
   std::shared_ptr<UtilityDialogState> state;
@@ -29,27 +26,37 @@ DWORD WINAPI WorkerThread(LPVOID param) {
 }  // namespace
 
 UtilityDialogState::UtilityDialogState(WideString printerName)
-    : PrinterName(std::move(printerName)) {
-  InitializeCriticalSection(&TransactionLock);
+    : PrinterName(std::move(printerName)) {}
+
+UtilityDialogState::~UtilityDialogState() = default;
+
+void TransactionHold::Enter() {
+  if (!state_.OnDialogThread()) {
+    state_.TransactionLock.Enter();
+  } else {
+    while (!TryEnterCriticalSection(&state_.TransactionLock.Native())) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+      MSG msg;
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+  }
+  held_ = true;
 }
 
-UtilityDialogState::~UtilityDialogState() {
-  for (HANDLE* event : {&ReadDoneEvent, &PipeServerEndedEvent, &StatusPollEvent,
-                        &StatusPollEndedEvent, &PrintJobEndEvent, &CustomerCharactersEndEvent})
-    CloseEvent(*event);
-  DeleteCriticalSection(&TransactionLock);
+bool TransactionHold::EnterUnlessClosing() {
+  while (!TryEnterCriticalSection(&state_.TransactionLock.Native())) {
+    if (state_.DialogClosing) return false;
+    Sleep(kLockRetryMs);
+  }
+  held_ = true;
+  if (!state_.DialogClosing) return true;
+  Leave();
+  return false;
 }
 
-void UtilityDialogState::EnterTransactionLock() {
-  if (!OnDialogThread()) {
-    EnterCriticalSection(&TransactionLock);
-    return;
-  }
-  while (!TryEnterCriticalSection(&TransactionLock)) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-  }
+void TransactionHold::Leave() {
+  held_ = false;
+  state_.TransactionLock.Leave();
 }
 
 void UtilityDialogState::WorkerStarted() {
@@ -112,13 +119,12 @@ void ShowConnectionMessage(const UtilityDialogState& state) {
 BOOL StartWorker(const std::shared_ptr<UtilityDialogState>& state,
                  DWORD (*body)(UtilityDialogState& state)) {
   state->WorkerStarted();
-  auto* start = new WorkerStart{state, body};
-  HANDLE thread = CreateThread(nullptr, 0, &WorkerThread, start, 0, nullptr);
+  auto start = std::make_unique<WorkerStart>(WorkerStart{state, body});
+  const UniqueThread thread(CreateThread(nullptr, 0, &WorkerThread, start.get(), 0, nullptr));
   if (!thread) {
-    delete start;
     state->WorkerEnded();
     return FALSE;
   }
-  CloseHandle(thread);
+  start.release();
   return TRUE;
 }

@@ -19,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "critical_section.h"
 #include "item_catalogue.h"
 #include "item_model.h"
 #include "item_texts.h"
 #include "parameter_engine.h"
 #include "parameter_model.h"
 #include "printercomm/printer_port.h"
+#include "unique_handle.h"
 
 // Sent (never posted) to the dialog around print jobs and parameter writes; no parameters.
 inline constexpr UINT WM_DISABLE_CONTROLS = 0x78D;
@@ -41,11 +43,6 @@ struct UtilityDialogState {
   UtilityDialogState(const UtilityDialogState&) = delete;
   UtilityDialogState& operator=(const UtilityDialogState&) = delete;
 
-  // Takes the transaction lock. On the dialog thread messages sent to the dialog are
-  // handled while it waits, so that a worker holding the lock and sending to the dialog goes
-  // on; posted messages stay queued.
-  void EnterTransactionLock();
-  void LeaveTransactionLock() { LeaveCriticalSection(&TransactionLock); }
   bool OnDialogThread() const { return GetCurrentThreadId() == dialogThread; }
 
   void WorkerStarted();
@@ -57,8 +54,9 @@ struct UtilityDialogState {
 
   const WideString PrinterName;
   printercomm::PrinterPort CommandPort;
-  // Re-entrant; lives as long as the last holder of the state.
-  CRITICAL_SECTION TransactionLock;
+  // Every printer transaction runs under it, held by a TransactionHold. Re-entrant; lives as
+  // long as the last holder of the state.
+  CriticalSection TransactionLock;
   std::atomic<HWND> dialog{nullptr};
   DWORD dialogThread = 0;
 
@@ -92,18 +90,45 @@ struct UtilityDialogState {
   std::map<int, ItemDisplayCache> caches;
 
   // Manual-reset events, made non-signalled by the dialog's start.
-  HANDLE ReadDoneEvent = INVALID_HANDLE_VALUE;
-  HANDLE PipeServerEndedEvent = INVALID_HANDLE_VALUE;
-  HANDLE StatusPollEvent = INVALID_HANDLE_VALUE;
-  HANDLE StatusPollEndedEvent = INVALID_HANDLE_VALUE;
-  HANDLE PrintJobEndEvent = INVALID_HANDLE_VALUE;
-  HANDLE CustomerCharactersEndEvent = INVALID_HANDLE_VALUE;
+  UniqueEvent ReadDoneEvent;
+  UniqueEvent PipeServerEndedEvent;
+  UniqueEvent StatusPollEvent;
+  UniqueEvent StatusPollEndedEvent;
+  UniqueEvent PrintJobEndEvent;
+  UniqueEvent CustomerCharactersEndEvent;
 
  private:
   std::mutex workersLock_;
   std::condition_variable workersEnded_;
   int workers_ = 0;
   int ended_ = 0;
+};
+
+// The transaction lock of a UtilityDialogState for a scope; Leave() and Enter() give it up for
+// a while and take it again. Taken on the dialog thread, it lets the messages sent to the
+// dialog through while it waits, so that a worker holding the lock and sending to the dialog
+// goes on; posted messages stay queued.
+class TransactionHold {
+ public:
+  explicit TransactionHold(UtilityDialogState& state) : state_(state) { Enter(); }
+  // Holds nothing yet.
+  TransactionHold(UtilityDialogState& state, std::defer_lock_t) : state_(state) {}
+  ~TransactionHold() {
+    if (held_) Leave();
+  }
+  TransactionHold(const TransactionHold&) = delete;
+  TransactionHold& operator=(const TransactionHold&) = delete;
+
+  void Enter();
+  // On a worker thread: takes the lock unless the dialog closes first, so that a closing
+  // dialog need not wait for a transaction queued before it. False, nothing held, then.
+  bool EnterUnlessClosing();
+  void Leave();
+  bool Held() const { return held_; }
+
+ private:
+  UtilityDialogState& state_;
+  bool held_ = false;
 };
 
 // Enables or disables the dialog's items of these ids. Callable from any thread.

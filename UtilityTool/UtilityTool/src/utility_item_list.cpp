@@ -68,7 +68,7 @@ void CV820UtilityToolDlg::OnTvnSelchangedMainItemTree(NMHDR* header, LRESULT* re
     if (treeItems_[i] && treeItems_[i] == change->itemNew.hItem) index = static_cast<int>(i);
   if (index < 0) return;
   s.CurrentMainItem = index;
-  ResetEvent(s.ReadDoneEvent);
+  ResetEvent(s.ReadDoneEvent.Get());
   list_->ResetEditState();
   FillSubItemList(index);
   SetDlgItemText(IDC_INTRODUCTION, TEXT(""));

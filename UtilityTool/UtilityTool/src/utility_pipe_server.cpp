@@ -4,13 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "overlapped_pipe.h"
 #include "status_poll.h"
+#include "unique_handle.h"
+#include "utility_services.h"
 #include <wide_string.h>
 
 namespace {
 
-constexpr const WCHAR* kPipePrefix = TEXT("\\\\.\\pipe\\");
-constexpr const WCHAR* kPipeSuffix = TEXT("UTnamedpipe");
 constexpr DWORD kPipeBufferBytes = 4096;
 constexpr DWORD kClientTimeOutMs = 10000;
 constexpr DWORD kConnectRetryMs = 200;
@@ -21,11 +22,9 @@ constexpr DWORD kBusyPipeSliceMs = 100;
 constexpr DWORD kMessageWaitMs = 5000;
 constexpr size_t kUpdateStatusFields = 7;
 
-constexpr WideStringView kUpdateStatus = TEXT("UpdateStatus");
-constexpr WideStringView kEndPrintJob = TEXT("EndPrintJob");
-constexpr WideStringView kStartPrintJob = TEXT("StartPrintJob");
-constexpr WideStringView kExit = TEXT("Exit");
-constexpr WCHAR kExitMessage[] = {TEXT('E'), TEXT('x'), TEXT('i'), TEXT('t'), TEXT('/')};
+constexpr WideStringView kUpdateStatus = kUtilityUpdateStatusWord;
+// Without its terminator.
+constexpr DWORD kExitMessageBytes = sizeof(kUtilityExitMessage) - sizeof(WCHAR);
 
 bool IsBlank(WCHAR c) {
   return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r'));
@@ -50,49 +49,6 @@ void HandleSentMessages() {
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-// Waits without limit for a client; one that connected before the wait began is served like
-// any other.
-bool WaitForClient(HANDLE pipe, OVERLAPPED* request) {
-  if (ConnectNamedPipe(pipe, request)) return true;
-  switch (GetLastError()) {
-    case ERROR_PIPE_CONNECTED:
-      return true;
-    case ERROR_IO_PENDING: {
-      DWORD unused = 0;
-      return GetOverlappedResult(pipe, request, &unused, TRUE) != FALSE;
-    }
-    default:
-      return false;
-  }
-}
-
-// One read of the client's message, given up `limitMs` after `since`: false when it failed
-// or the message did not come in time. A message that came in time is read however late.
-bool ReadMessage(HANDLE pipe, OVERLAPPED* request, void* buffer, DWORD size, DWORD* read,
-                 DWORD since, DWORD limitMs) {
-  *read = 0;
-  if (!ReadFile(pipe, buffer, size, nullptr, request)) {
-    if (GetLastError() != ERROR_IO_PENDING) return false;
-    const DWORD waited = GetTickCount() - since;
-    const DWORD left = waited < limitMs ? limitMs - waited : 0;
-    // A cancelled read that completed all the same keeps its message.
-    if (WaitForSingleObject(request->hEvent, left) != WAIT_OBJECT_0) CancelIo(pipe);
-  }
-  return GetOverlappedResult(pipe, request, read, TRUE) != FALSE;
-}
-
-void WriteMessage(HANDLE pipe, OVERLAPPED* request, const void* data, DWORD size) {
-  if (!WriteFile(pipe, data, size, nullptr, request) && GetLastError() != ERROR_IO_PENDING)
-    return;
-  DWORD written = 0;
-  GetOverlappedResult(pipe, request, &written, TRUE);
-}
-
-void EndConnection(HANDLE pipe) {
-  FlushFileBuffers(pipe);
-  DisconnectNamedPipe(pipe);
-}
-
 void SendEnableControls(const UtilityDialogState& s) {
   if (!s.DialogClosing) SendMessageW(s.dialog, WM_ENABLE_CONTROLS, 0, 0);
 }
@@ -100,7 +56,7 @@ void SendEnableControls(const UtilityDialogState& s) {
 }  // namespace
 
 WideString UtilityPipeNameOf(const WideString& printerName) {
-  return kPipePrefix + printerName + kPipeSuffix;
+  return kUtilityPipePrefix + printerName + kUtilityPipeSuffix;
 }
 
 uint32_t ReadUnsigned32(WideStringView text) {
@@ -182,33 +138,27 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
   info.UtilityPipeName = upper;
 
   // The record of every request on the pipe, one at a time.
-  OVERLAPPED request{};
-  request.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!request.hEvent) return 0;
+  overlapped_pipe::Request request;
+  if (!request) return 0;
   // Local clients only; the default security lets the creating user, the system and
   // administrators write to it. Overlapped, so that the wait for a client's message is bounded.
   HANDLE pipe = CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes, kPipeBufferBytes, kClientTimeOutMs, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) {
-    CloseHandle(request.hEvent);
-    return 0;
-  }
+  if (pipe == INVALID_HANDLE_VALUE) return 0;
+  // The dialog takes the handle to stop the server and closes it once the server has ended.
   info.UtilityPipeHandle = pipe;
-  // A dialog closing meanwhile either took the handle to stop the server, or finds none.
+  // A dialog closing meanwhile either took the handle, or finds none: then it is this
+  // thread's to close.
   if (s.DialogClosing) {
-    HANDLE mine = info.UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE);
-    if (mine == pipe) {
-      CloseHandle(pipe);
-      CloseHandle(request.hEvent);
-      return 0;
-    }
+    const UniqueFileHandle mine(info.UtilityPipeHandle.exchange(INVALID_HANDLE_VALUE));
+    if (mine) return 0;
   }
 
   std::vector<WCHAR> buffer(kUtilityPipeMessageBytes / sizeof(WCHAR));
   for (;;) {
-    if (!WaitForClient(pipe, &request)) {
+    if (!overlapped_pipe::WaitForClient(pipe, request)) {
       DisconnectNamedPipe(pipe);
       Sleep(kConnectRetryMs);
       continue;
@@ -221,10 +171,10 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
     DWORD read = 0;
     // A client whose message has not come within 5 s of its connection is let go like one
     // whose read failed, so that the "Exit/" of a closing dialog gets through.
-    if (!ReadMessage(pipe, &request, buffer.data(), kUtilityPipeMessageBytes, &read, connectedAt,
-                     kMessageWaitMs) ||
+    if (!overlapped_pipe::ReadMessage(pipe, request, buffer.data(), kUtilityPipeMessageBytes, &read,
+                                      connectedAt, kMessageWaitMs) ||
         read < sizeof(WCHAR)) {
-      EndConnection(pipe);
+      overlapped_pipe::EndConnection(pipe);
       SendEnableControls(s);
       continue;
     }
@@ -234,29 +184,28 @@ DWORD UtilityPipeServerThread(PrinterInfoState& info) {
     if (text.starts_with(kUpdateStatus)) {
       // The word, one separator, then the fields.
       ApplyUpdateStatus(info, text.substr(std::min(text.size(), kUpdateStatus.size() + 1)));
-    } else if (text.starts_with(kEndPrintJob)) {
+    } else if (text.starts_with(kUtilityEndPrintJobWord)) {
       s.ParametersValid = 0;
       SendEnableControls(s);
-    } else if (text.starts_with(kStartPrintJob)) {
+    } else if (text.starts_with(kUtilityStartPrintJobWord)) {
       // Answered once the dialog is in its print-job state; a connection that did not put it
       // there, or a dialog that closes meanwhile, gets no answer.
       if (enteredPrintJob) {
         while (!s.PrintJobActive && !s.DialogClosing) Sleep(kStartPrintJobPollMs);
         if (s.PrintJobActive && !s.DialogClosing) {
-          WriteMessage(pipe, &request, buffer.data(), kUtilityPipeMessageBytes);
+          overlapped_pipe::WriteMessage(pipe, request, buffer.data(), kUtilityPipeMessageBytes);
         }
       }
-    } else if (text.starts_with(kExit)) {
+    } else if (text.starts_with(kUtilityExitWord)) {
       break;
     }
-    EndConnection(pipe);
+    overlapped_pipe::EndConnection(pipe);
   }
 
-  EndConnection(pipe);
-  CloseHandle(request.hEvent);
+  overlapped_pipe::EndConnection(pipe);
   s.PrintJobActive = 0;
-  SetEvent(s.PrintJobEndEvent);
-  SetEvent(s.PipeServerEndedEvent);
+  SetEvent(s.PrintJobEndEvent.Get());
+  SetEvent(s.PipeServerEndedEvent.Get());
   return 0;
 }
 
@@ -264,11 +213,11 @@ BOOL StopUtilityPipeServer(PrinterInfoState& info) {
   const UtilityDialogState& s = info.State();
   const WideString& name = info.UtilityPipeName;
   const bool dialogThread = s.OnDialogThread();
-  HANDLE client = INVALID_HANDLE_VALUE;
+  UniqueFileHandle client;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-    if (client != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY || attempt == 1) break;
+    client.Reset(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             0, nullptr));
+    if (client || GetLastError() != ERROR_PIPE_BUSY || attempt == 1) break;
     // Waits for the client that holds the pipe, in slices on the dialog thread.
     const DWORD start = GetTickCount();
     bool free = false;
@@ -279,11 +228,11 @@ BOOL StopUtilityPipeServer(PrinterInfoState& info) {
     }
     if (!free) return FALSE;
   }
-  if (client == INVALID_HANDLE_VALUE) return FALSE;
+  if (!client) return FALSE;
   DWORD mode = PIPE_READMODE_MESSAGE;
-  SetNamedPipeHandleState(client, &mode, nullptr, nullptr);
+  SetNamedPipeHandleState(client.Get(), &mode, nullptr, nullptr);
   DWORD written = 0;
-  const BOOL sent = WriteFile(client, kExitMessage, sizeof kExitMessage, &written, nullptr);
-  CloseHandle(client);
-  return sent && written == sizeof kExitMessage;
+  const BOOL sent =
+      WriteFile(client.Get(), kUtilityExitMessage, kExitMessageBytes, &written, nullptr);
+  return sent && written == kExitMessageBytes;
 }

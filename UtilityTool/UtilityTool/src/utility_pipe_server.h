@@ -1,4 +1,4 @@
-// The utility's own pipe, "\\.\pipe\" + printer name + "UTnamedpipe": a sender outside the
+// The server of the utility's own pipe (its words: utility_services.h): a sender outside the
 // package brackets a print job between its first message and "EndPrintJob", so that the
 // utility keeps off the printer meanwhile, and may pass the printer's status.
 #pragma once
@@ -11,9 +11,7 @@
 #include <string_view>
 
 #include "printer_info_state.h"
-
-// One message per connection, at most this many bytes of UTF-16 text.
-inline constexpr DWORD kUtilityPipeMessageBytes = 2048;
+#include "utility_services.h"
 
 // The pipe's name for a printer.
 WideString UtilityPipeNameOf(const WideString& printerName);

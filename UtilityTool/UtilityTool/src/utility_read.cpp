@@ -6,14 +6,14 @@
 DWORD ReadParametersThread(UtilityDialogState& s) {
   DisableControls(s);
   s.ParameterReadRunning = 1;
-  s.EnterTransactionLock();
+  const TransactionHold hold(s);
 
   uint64_t mask = 0;
   if (!s.AllGroupsRead) {
     mask = s.catalogue.AllGroupsMask;
     s.AllGroupsRead = 1;
   } else {
-    std::lock_guard<std::mutex> hold(s.listedLock);
+    std::lock_guard<std::mutex> listed(s.listedLock);
     for (const ItemRow& row : s.ListedRows) mask |= row.GroupMask;
   }
 
@@ -38,10 +38,9 @@ DWORD ReadParametersThread(UtilityDialogState& s) {
   // The list and its caches change only on the dialog thread.
   SendMessageW(s.dialog, WM_REFILL_SUB_ITEMS, 0, 0);
 
-  SetEvent(s.ReadDoneEvent);
+  SetEvent(s.ReadDoneEvent.Get());
   EnableControls(s);
   s.ParameterReadRunning = 0;
   if (!s.ParametersValid) s.AllGroupsRead = 0;
-  s.LeaveTransactionLock();
   return 0;
 }

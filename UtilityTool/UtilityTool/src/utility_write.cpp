@@ -33,34 +33,28 @@ bool TakeWriteMask(UtilityDialogState& s, uint64_t& mask) {
   return true;
 }
 
-// Under the lock; false when the write did not reach the printer (the lock is left then).
+// The write under the lock, its questions and messages too: false when it did not reach the
+// printer.
 bool Write(UtilityDialogState& s) {
+  const TransactionHold hold(s);
   if (s.SettingMenu == FactorySettingMenu &&
       MessageBoxW(s.dialog, kFactoryMenuWarning, TEXT("Warning"), MB_OKCANCEL | MB_ICONWARNING) !=
-          IDOK) {
-    s.LeaveTransactionLock();
+          IDOK)
     return false;
-  }
   uint64_t mask = 0;
-  if (!TakeWriteMask(s, mask)) {
-    s.LeaveTransactionLock();
-    return false;
-  }
+  if (!TakeWriteMask(s, mask)) return false;
   const int result = TransferParameterGroups(TransferContextOf(s), TransferWrite, mask,
                                              s.PrinterName.c_str(), kWriteReplyDelayMs);
   if (result == 0) {
     ShowBusyMessage(s);
-    s.LeaveTransactionLock();
     return false;
   }
   if (result == -1) {
     ShowConnectionMessage(s);
     s.ParametersValid = 0;
-    s.LeaveTransactionLock();
     return false;
   }
   SendMessageW(s.dialog, WM_CLEAR_IMPORTED_CONFIG, 0, 0);
-  s.LeaveTransactionLock();
   return true;
 }
 
@@ -70,15 +64,14 @@ DWORD WriteParametersThread(UtilityDialogState& s) {
   DisableControls(s);
   // The status poll pauses while the dialog is in its print-job state.
   SendMessageW(s.dialog, WM_DISABLE_CONTROLS, 0, 0);
-  s.EnterTransactionLock();
   if (Write(s)) {
     if (s.transfer.PostWritePending) {
       WaitForPrinterRestart(s.PrinterName.c_str(), s.TransactionLock);
       s.transfer.PostWritePending = 0;
     }
     ReadParametersThread(s);
-    WaitForSingleObject(s.ReadDoneEvent, INFINITE);
-    ResetEvent(s.ReadDoneEvent);
+    WaitForSingleObject(s.ReadDoneEvent.Get(), INFINITE);
+    ResetEvent(s.ReadDoneEvent.Get());
   }
   SendMessageW(s.dialog, WM_ENABLE_CONTROLS, 0, 0);
   EnableWriteAndExport(s);

@@ -17,7 +17,7 @@ Bytes GroupRead(uint16_t code) {
 class MaintenanceTest : public PrinterInfoTest {
  protected:
   bool Select(HWND dialog, const WCHAR* mainItem) {
-    ResetEvent(dialog_->State().ReadDoneEvent);
+    ResetEvent(dialog_->State().ReadDoneEvent.Get());
     if (!wt::SelectTreeItem(wt::FindControl(dialog, IDC_MAIN_ITEM_TREE), mainItem)) return false;
     return WaitForRead(dialog);
   }
@@ -31,11 +31,8 @@ class MaintenanceTest : public PrinterInfoTest {
   // program would, between the dialog's transactions.
   using GroupBytes = std::vector<std::pair<size_t, uint8_t>>;
   ::testing::AssertionResult ChangeGroup(uint16_t code, const GroupBytes& bytes) {
-    UtilityDialogState& s = dialog_->State();
-    EnterCriticalSection(&s.TransactionLock);
-    const ::testing::AssertionResult changed = WriteGroup(code, bytes);
-    LeaveCriticalSection(&s.TransactionLock);
-    return changed;
+    const TransactionHold hold(dialog_->State());
+    return WriteGroup(code, bytes);
   }
 
  private:
@@ -185,7 +182,7 @@ TEST_F(PrinterInfoTest, CustomerCharactersOverTwentySixBytesAreRefusedBeforeSend
   wt::Click(wt::FindControl(dialog, IDC_MODIFY));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   ASSERT_TRUE(Visible(dialog, IDC_CANCEL_MODIFY));
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   wt::Click(wt::FindControl(dialog, IDC_USER_MODE));
   ASSERT_TRUE(WaitForRead(dialog));
   EXPECT_TRUE(Visible(dialog, IDC_MODIFY));
@@ -237,7 +234,7 @@ TEST_F(PrinterInfoTest, UnreachablePrinterLeavesTheInitialCustomerCharacters) {
       wt::AnswerMessageBox(box->hwnd, IDOK);
     }
     return dialog_->State().CustomerCharactersRunning == 0 &&
-           WaitForSingleObject(dialog_->State().ReadDoneEvent, 0) == WAIT_OBJECT_0;
+           WaitForSingleObject(dialog_->State().ReadDoneEvent.Get(), 0) == WAIT_OBJECT_0;
   }));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_EQ(Text(dialog, IDC_CUSTOMER_CHARS), TEXT(""));
@@ -285,14 +282,14 @@ TEST_F(MaintenanceTest, RestoreAllInUserModePutsTheFactoryValuesBackAndReadsEver
   ASSERT_EQ(CellOf(dialog, TEXT("Delay Power Down")), TEXT("30"));
 
   ASSERT_TRUE(ChangeGroup(0x5000, {{1, 0}, {3, 60}}));
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   wt::Click(wt::FindControl(dialog, IDC_READ));
   ASSERT_TRUE(WaitForRead(dialog));
   ASSERT_EQ(CellOf(dialog, TEXT("Buzzer")), TEXT("OFF"));
   ASSERT_EQ(CellOf(dialog, TEXT("Delay Power Down")), TEXT("60"));
 
   const size_t before = printer_->Commands().size();
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   wt::Click(wt::FindControl(dialog, IDC_RESTORE_ALL));
   ASSERT_TRUE(FastThroughRestart());
   ASSERT_TRUE(WaitForRead(dialog, kRestartWaitMs));
@@ -323,7 +320,7 @@ TEST_F(MaintenanceTest, ClearCleanInfoSendsItsCommandInAFrameAndReadsAgain) {
   HWND dialog = Open(TEXT("V820"));
   ASSERT_TRUE(WaitForStart(dialog));
   const size_t before = printer_->Commands().size();
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   // Its button stays hidden; the thread is started as the button would.
   ASSERT_TRUE(StartWorker(dialog_->SharedState(), &ClearCleanInfoThread));
   ASSERT_TRUE(FastThroughRestart());

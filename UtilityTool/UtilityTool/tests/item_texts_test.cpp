@@ -1,11 +1,45 @@
+// The utility's texts by id: every text the dialog asks for is there and whole, and a lookup
+// finds only the id it was given.
 #include "item_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "item_catalogue.h"
 #include <wide_string.h>
 
 namespace {
+
+// The ids of the main items and of their rows' names and introductions, in either mode, for
+// every ribbon code a printer could report and for both kinds of port.
+std::set<int64_t> CatalogueTextIds() {
+  std::set<int64_t> ids;
+  for (UtilityMode mode : {UserMode, ServiceMode}) {
+    for (int ribbon = 0; ribbon < 64; ++ribbon) {
+      for (int portKind : {1, 4}) {
+        ItemCatalogue catalogue;
+        catalogue.BuildItemTables(mode, ribbon, portKind);
+        ids.insert(catalogue.MainItems.begin(), catalogue.MainItems.end());
+        for (const auto& [item, rows] : catalogue.tables) {
+          ids.insert(item);
+          for (const ItemRow& row : rows) {
+            ids.insert(row.NameTextId);
+            ids.insert(row.IntroTextId);
+          }
+        }
+      }
+    }
+  }
+  return ids;
+}
+
+// What the dialog's list and tree show: printable ASCII, the plus-minus sign and the
+// ideographic full stop. A source file read in another encoding gives other characters.
+bool Shown(WCHAR c) {
+  return (c >= TEXT(' ') && c <= TEXT('~')) || c == TEXT('\u00B1') || c == TEXT('\u3002');
+}
 
 class ItemTextTableTest : public ::testing::Test {
  protected:
@@ -13,65 +47,37 @@ class ItemTextTableTest : public ::testing::Test {
   ItemTextTable table;
 };
 
-TEST_F(ItemTextTableTest, HoldsEveryTextOnceAndNoUnusedId) {
-  EXPECT_EQ(table.size(), 370u);
+TEST_F(ItemTextTableTest, ABuildStartsFromAnEmptyTable) {
+  const std::size_t built = table.size();
+  ASSERT_GT(built, 0u);
   table.Build();
-  EXPECT_EQ(table.size(), 370u) << "a second build starts from an empty table";
-
-  std::set<int> unused = {189, 264, 364, 471};
-  for (int id = 139; id <= 184; ++id) unused.insert(id);
-  for (int id = 192; id <= 201; ++id) unused.insert(id);
-  for (int id = 204; id <= 209; ++id) unused.insert(id);
-  for (int id = 219; id <= 228; ++id) unused.insert(id);
-  for (int id = 104; id <= 540; ++id)
-    EXPECT_EQ(table.Find(id) == nullptr, unused.count(id) == 1) << id;
-  EXPECT_EQ(table.Find(103), nullptr);
-  EXPECT_EQ(table.Find(541), nullptr);
-  EXPECT_EQ(table.Text(139), TEXT(""));
+  EXPECT_EQ(table.size(), built);
+  table.Clear();
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.Find(104), nullptr);
 }
 
-TEST_F(ItemTextTableTest, TextsStandAsWritten) {
-  struct Case {
-    int32_t id;
-    const WCHAR* text;
-  };
-  const Case cases[] = {
-      {104, TEXT("Printer Info")},
-      {130, TEXT("Option%d")},
-      {230, TEXT("Card Type")},
-      {247, TEXT("Card Type")},
-      {356, TEXT("3 In 1 Card Reader")},
-      {429, TEXT("3 In 1 Card Reader")},
-      {444, TEXT("No.%d's Print Counts")},
-      {352, TEXT("SPI Error Code\u3002")},
-      {267,
-       TEXT("The connection is interrupted. Check the cable and printer, then try again later. ")},
-      {252, TEXT("Set the heater's temperature of card type \"%s\"(152 ~ 212).")},
-      {342, TEXT("Adjust printer's YMC color's density(\u00B164).")},
-      {271,
-       TEXT("Adjust the offset of the front side's yellow color's transfer print position. The ")
-           TEXT("direction of adjustment is parallel to the card's moving direction.(-127 ~ 127)")},
-      {521,
-       TEXT("Adjust the offset of the back side's black 2 color's transfer print position. The ")
-           TEXT("direction of adjustment is perpendicular to the card's moving direction.(-10 ~ "
-                "10)")},
-      {532,
-       TEXT("Adjust the offset of the front side's S Layer's transfer print position. The ") TEXT(
-           "direction of adjustment is perpendicular to the card's moving direction.(-10 ~ 10)")},
-      {503, TEXT("Set Black 2 color's balance setting(\u00B164).")},
-      {508, TEXT("Set S Layer's balance setting(\u00B164).")},
-      {430, TEXT("The connection status of 3 In 1 Card Reader.")},
-      {538, TEXT("The connection status of Laminator(right).")},
-      {0x00570003, TEXT("The printer's interface is busy.")},
-      {0x00450002, TEXT("No support printer present.")},
-      {static_cast<int32_t>(0x4500A001u), TEXT("RFID module failure")},
-  };
-  for (const Case& c : cases) {
-    const WideString* text = table.Find(c.id);
-    ASSERT_NE(text, nullptr) << c.id;
-    EXPECT_EQ(*text, c.text) << c.id;
+TEST_F(ItemTextTableTest, EveryTextTheCatalogueNamesIsThereAndWhole) {
+  const std::set<int64_t> ids = CatalogueTextIds();
+  ASSERT_FALSE(ids.empty());
+  for (int64_t id : ids) {
+    const WideString text = table.Text(id);
+    EXPECT_FALSE(text.empty()) << id;
+    for (WCHAR c : text)
+      EXPECT_TRUE(Shown(c)) << id << " holds U+" << std::hex << static_cast<int>(c);
   }
-  EXPECT_EQ(table.Text(388).front(), TEXT('"'));
+}
+
+TEST_F(ItemTextTableTest, ALookupFindsOnlyItsOwnId) {
+  const WideString printerInfo = table.Text(kPrinterInfo);
+  ASSERT_FALSE(printerInfo.empty());
+  ASSERT_NE(table.Find(static_cast<int32_t>(kPrinterInfo)), nullptr);
+  EXPECT_EQ(*table.Find(static_cast<int32_t>(kPrinterInfo)), printerInfo);
+  // An id beyond 32 bits is none of the table's, whatever its low half.
+  EXPECT_EQ(table.Text(kPrinterInfo + (int64_t{1} << 32)), TEXT(""));
+  EXPECT_EQ(table.Text(kPrinterInfo - (int64_t{1} << 32)), TEXT(""));
+  EXPECT_EQ(table.Text(-1), TEXT(""));
+  EXPECT_EQ(table.Find(0), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "printer_clock.h"
+#include "printercomm/identity_block.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -209,8 +210,9 @@ TEST_P(ParameterEngineLinkTest, ReadsEveryGroupInTheEnginesOrder) {
 
 TEST_F(ParameterEngineTest, TheIdentityReReadTakesRibbonAndLaminators) {
   auto identity = v820sim::PrinterConfig::DefaultIdentity();
-  identity[10] = 5;
-  identity[33] = 3;
+  printercomm::PrinterIdentityBlock& block = printercomm::IdentityBlockIn(identity.data());
+  block.ribbonType = 5;
+  block.laminators = 3;
   printer_->SetIdentity(identity);
   EXPECT_EQ(Transfer(TransferRead, kIdentityRereadBit | 0x20), 1);
   EXPECT_EQ(state_.RibbonCode, 5);

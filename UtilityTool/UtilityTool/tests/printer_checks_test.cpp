@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unique_printer.h"
+
 #include "winplat_testing/machine.h"
 #include "winplat_testing/ports.h"
 #include "winplat_testing/spooler.h"
@@ -51,8 +53,9 @@ TEST_F(PrinterChecksTest, AQueuedJobCountsOnlyWhilePrinting) {
   wt::AddPrinter({.name = TEXT("V820")});
   EXPECT_FALSE(HasQueuedJobs(TEXT("V820"))) << "empty queue";
   QueuedJobs queued;
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &printer, nullptr));
+  UniquePrinterHandle opened;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), opened.Put(), nullptr));
+  HANDLE printer = opened.Get();
   EXPECT_TRUE(GetQueuedJobs(printer, queued));
   EXPECT_EQ(queued.jobCount, 0u);
   EXPECT_TRUE(queued.jobs.empty());
@@ -65,7 +68,7 @@ TEST_F(PrinterChecksTest, AQueuedJobCountsOnlyWhilePrinting) {
   ASSERT_TRUE(GetQueuedJobs(printer, queued));
   EXPECT_EQ(queued.jobCount, 2u);
   EXPECT_EQ(queued.Printer()->cJobs, 2u);
-  ClosePrinter(printer);
+  opened.Reset();
   EXPECT_FALSE(HasQueuedJobs(TEXT("No Such Printer")));
 }
 

@@ -5,15 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,8 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "modal_dialog.h"
+#include "password_dialog_ids.h"
 #include "resource.h"
+#include "unique_handle.h"
 #include "utility_dialog.h"
+#include "utility_services.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -41,11 +40,15 @@
 
 namespace printer_info_test {
 
+using utility_test::Bytes;
+using utility_test::ModalDialog;
+using utility_test::ModePacket;
+using utility_test::StartsWith;
 namespace wt = winplat::testing;
-using Bytes = std::vector<uint8_t>;
 
-// The utility's own pipe, which a print job's sender writes to.
-inline constexpr const WCHAR* kPipe = TEXT("\\\\.\\pipe\\V820UTnamedpipe");
+// The utility's own pipe for the printer "V820", which a print job's sender writes to.
+inline const WideString kPipe =
+    WideString(kUtilityPipePrefix) + TEXT("V820") + kUtilityPipeSuffix;
 
 // The tests' clock: the dialog's transactions on USB wait 1000 ms for each answer. At twice the
 // speed that keeps half a second of real time for the printer's answer on a loaded machine; the
@@ -79,15 +82,6 @@ inline std::string Utf8(const WideString& text) {
   return out;
 }
 
-inline bool StartsWith(const Bytes& command, const Bytes& prefix) {
-  return command.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), command.begin());
-}
-
-inline Bytes ModePacket(uint8_t n) {
-  return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n};
-}
-
 inline const Bytes kStatusRead = {0x1C, 0x41, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 // Positions of the commands that begin with `prefix`, from `from` on.
@@ -104,85 +98,15 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 
   return wt::WaitUntil(condition, timeoutMs);
 }
 
-// The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
-class ModalDialog {
- public:
-  explicit ModalDialog(const WCHAR* printer)
-      : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
-        state_(dialog_->State()),
-        info_(dialog_->Info()),
-        thread_([this] {
-          dialog_->DoModal();
-          done_ = true;
-        }) {}
-  ~ModalDialog() { Close(); }
-
-  // Cancels the dialog and waits until it and its workers have ended, answering the boxes a
-  // failed test left open. A dialog that does not end ends the test program with the reason
-  // rather than hang it until the test's time limit.
-  void Close() {
-    if (!thread_.joinable()) return;
-    bool cancelled = false;
-    EndOrExit(
-        [&] {
-          if (HWND hwnd = state_->dialog; hwnd && !done_ && !cancelled)
-            cancelled = PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-          return done_.load();
-        },
-        "the dialog");
-    thread_.join();
-    dialog_.reset();
-    auto workers = std::async(std::launch::async, [state = state_] { state->WaitForWorkers(); });
-    EndOrExit(
-        [&] { return workers.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        "the dialog's workers");
-  }
-  UtilityDialogState& State() { return *state_; }
-  const std::shared_ptr<UtilityDialogState>& SharedState() const { return state_; }
-  PrinterInfoState& Info() { return *info_; }
-  bool Done() const { return done_; }
-
- private:
-  static constexpr DWORD kCloseWaitMs = 60000;
-
-  template <typename Condition>
-  static void EndOrExit(Condition ended, const char* what) {
-    const bool inTime = WaitUntil(
-        [&] {
-          for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
-            if (!wt::AnswerMessageBox(box.hwnd, IDOK)) wt::AnswerMessageBox(box.hwnd, IDCANCEL);
-          return ended();
-        },
-        kCloseWaitMs);
-    if (inTime) return;
-    std::fprintf(stderr, "%s did not end within %lu ms of the clock after the test\n", what,
-                 static_cast<unsigned long>(kCloseWaitMs));
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-
-  std::unique_ptr<CV820UtilityToolDlg> dialog_;
-  std::shared_ptr<UtilityDialogState> state_;
-  std::shared_ptr<PrinterInfoState> info_;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 // One connection to the utility pipe, as the print path's sender would make it. A read waits
-// at most kWaitMs: it runs on a thread of its own, which keeps the handle until the server
-// ends the connection when the test has given up on it.
+// at most kWaitMs: it runs on a thread of its own, which shares the connection, so that the
+// handle stays open until the server ends the connection when the test has given up on it.
 class PipeClient {
  public:
   PipeClient() = default;
   PipeClient(const PipeClient&) = delete;
   PipeClient& operator=(const PipeClient&) = delete;
-  ~PipeClient() {
-    std::lock_guard<std::mutex> hold(connection_->lock);
-    if (connection_->reading)
-      connection_->abandoned = true;
-    else if (connection_->pipe != INVALID_HANDLE_VALUE)
-      CloseHandle(connection_->pipe);
-  }
+  ~PipeClient() = default;
 
   // Opens the pipe, waiting for the server (bounded); false when it never could.
   bool Open(const WideString& name) {
@@ -197,14 +121,14 @@ class PipeClient {
         },
         kWaitMs);
     if (!opened) return false;
-    connection_->pipe = pipe;
+    connection_->pipe.Reset(pipe);
     DWORD mode = PIPE_READMODE_MESSAGE;
     return SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   }
   bool Send(const WideString& message) {
     DWORD written = 0;
     const auto bytes = static_cast<DWORD>(message.size() * sizeof(WCHAR));
-    return WriteFile(connection_->pipe, message.data(), bytes, &written, nullptr) &&
+    return WriteFile(connection_->pipe.Get(), message.data(), bytes, &written, nullptr) &&
            written == bytes;
   }
   // One reply message; nothing when the server ended the connection without one, or when
@@ -224,9 +148,8 @@ class PipeClient {
  private:
   struct Connection {
     std::mutex lock;
-    HANDLE pipe = INVALID_HANDLE_VALUE;
+    UniqueFileHandle pipe;
     bool reading = false;
-    bool abandoned = false;
     std::atomic<bool> ended{false};
     std::optional<Bytes> reply;
   };
@@ -246,14 +169,13 @@ class PipeClient {
     std::thread([c] {
       Bytes message(8192);
       DWORD read = 0;
-      const bool got =
-          ReadFile(c->pipe, message.data(), static_cast<DWORD>(message.size()), &read, nullptr);
+      const bool got = ReadFile(c->pipe.Get(), message.data(), static_cast<DWORD>(message.size()),
+                                &read, nullptr);
       message.resize(read);
       std::lock_guard<std::mutex> hold(c->lock);
       c->reply = got ? std::optional<Bytes>(std::move(message)) : std::nullopt;
       c->reading = false;
       c->ended = true;
-      if (c->abandoned) CloseHandle(c->pipe);
     }).detach();
     if (!WaitUntil([&] { return c->ended.load(); }, kWaitMs)) {
       ADD_FAILURE() << "the server neither answered nor let the connection go within " << kWaitMs
@@ -343,7 +265,7 @@ class PrinterInfoTest : public ::testing::Test {
   bool WaitForStart(HWND dialog) {
     if (!dialog) return false;
     UtilityDialogState& s = dialog_->State();
-    if (WaitForSingleObject(s.ReadDoneEvent, kWaitMs) != WAIT_OBJECT_0) return false;
+    if (WaitForSingleObject(s.ReadDoneEvent.Get(), kWaitMs) != WAIT_OBJECT_0) return false;
     return WaitUntil([&] {
              return !s.ParameterReadRunning && !s.CustomerCharactersRunning &&
                     Text(dialog, IDC_HEAD_TEMP) != TEXT("") && Enabled(dialog, IDC_READ);
@@ -354,18 +276,18 @@ class PrinterInfoTest : public ::testing::Test {
   // Waits until the read that a selection or a button started has ended.
   bool WaitForRead(HWND dialog, DWORD timeoutMs = kWaitMs) {
     UtilityDialogState& s = dialog_->State();
-    if (WaitForSingleObject(s.ReadDoneEvent, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (WaitForSingleObject(s.ReadDoneEvent.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
     return WaitUntil([&] { return !s.ParameterReadRunning; }) && wt::WaitIdle(dialog);
   }
 
   // Service mode through the verify dialog with the printer's password; true once the
   // first read of Service mode has ended.
   bool EnterServiceMode(HWND dialog, const WideString& password) {
-    ResetEvent(dialog_->State().ReadDoneEvent);
+    ResetEvent(dialog_->State().ReadDoneEvent.Get());
     wt::Click(wt::FindControl(dialog, IDC_SERVICE_MODE));
     HWND verify = wt::WaitForWindow(TEXT("Password Verify"), kWaitMs);
     if (!verify) return false;
-    wt::Click(wt::FindControl(verify, 1015));
+    wt::Click(wt::FindControl(verify, IDC_PASSWORD_EDIT));
     wt::TypeText(password);
     wt::Click(wt::FindControl(verify, IDOK));
     if (!WaitUntil([&] { return !IsWindow(verify); })) return false;

@@ -354,11 +354,10 @@ TEST_F(PrinterInfoTest, ClosingTheDialogStopsThePipeServer) {
   ASSERT_TRUE(WaitUntil([&] { return dialog_->Done(); }));
   EXPECT_EQ(dialog_->Info().UtilityPipeHandle.load(), INVALID_HANDLE_VALUE);
   dialog_->Close();
-  HANDLE client =
-      CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(client, INVALID_HANDLE_VALUE) << "the pipe is gone";
+  const UniqueFileHandle client(CreateFileW(kPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(client) << "the pipe is gone";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
 }
 
 TEST_F(PrinterInfoTest, ClosingWhileAClientHoldsThePipeWaitsForIt) {

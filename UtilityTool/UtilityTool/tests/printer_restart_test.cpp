@@ -33,7 +33,6 @@ class PrinterRestartTest : public ::testing::Test {
  protected:
   // One simulated printer on USB and TCP/IP, at an address of the test's own.
   void SetUp() override {
-    InitializeCriticalSection(&lock_);
     const std::string address = wt::FreeLoopbackAddress();
     v820sim::PrinterConfig config;
     config.address = address;
@@ -47,8 +46,6 @@ class PrinterRestartTest : public ::testing::Test {
     wt::AddPrinter({.name = TEXT("V820 TCP"), .port = tcpPort});
     wt::SetBroadcastAddress(address);
   }
-  void TearDown() override { DeleteCriticalSection(&lock_); }
-
   // The clock's scale from now on.
   void ClockAt(double scale) {
     clock_.reset();
@@ -58,7 +55,7 @@ class PrinterRestartTest : public ::testing::Test {
   wt::ScopedMachine machine_;
   std::optional<wt::ScopedClockScale> clock_;
   std::unique_ptr<v820sim::Printer> printer_;
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
 };
 
 TEST_F(PrinterRestartTest, AnAnsweringPrinterEndsTheWaitAtOnce) {
@@ -71,11 +68,10 @@ TEST_F(PrinterRestartTest, AnAnsweringPrinterEndsTheWaitAtOnce) {
 TEST_F(PrinterRestartTest, ASilentPrinterIsAskedElevenTimesUnderTheLock) {
   printer_->SetFault(v820sim::Fault::Silent);
   ClockAt(kSilentScale);
-  EnterCriticalSection(&lock_);  // the lock is re-entrant for the caller
+  const ScopedLock held(lock_);  // the lock is re-entrant for the caller
   ULONGLONG start = GetTickCount64();
   EXPECT_EQ(WaitForPrinterRestart(TEXT("V820"), lock_), 0);
   EXPECT_GE(GetTickCount64() - start, 25000u);
-  LeaveCriticalSection(&lock_);
 }
 
 // The printer is found on the network but does not answer its query: that is no answer.

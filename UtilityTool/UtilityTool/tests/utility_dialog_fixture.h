@@ -5,18 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "modal_dialog.h"
+#include "password_dialog_ids.h"
+#include "printercomm/identity_block.h"
 #include "resource.h"
 #include "utility_dialog.h"
 #include "v820sim/printer.h"
@@ -24,7 +21,6 @@
 #include "winplat_testing/clock.h"
 #include "winplat_testing/devices.h"
 #include "winplat_testing/dialogs.h"
-#include "winplat_testing/file_dialogs.h"
 #include "winplat_testing/lists.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/net.h"
@@ -38,8 +34,6 @@
 
 namespace utility_test {
 
-namespace wt = winplat::testing;
-using Bytes = std::vector<uint8_t>;
 // The message boxes a step answered, "caption: text" each.
 using Boxes = std::vector<WideString>;
 
@@ -55,115 +49,8 @@ inline constexpr double kClockScale = 2;
 // The clock of the phases with a silent printer, which wait for the link's time-outs only.
 inline constexpr double kSilentClockScale = 40;
 
-// How long in real time a wait of these tests lasts before it fails: ample for a read of every
-// group on a loaded machine under a sanitizer, and well inside CTest's limit.
-inline constexpr std::chrono::milliseconds kWaitReal{30000};
-
-// That bound in simulated milliseconds at the clock's scale now.
-inline DWORD WaitMs() {
-  const double scale =
-      1e9 / static_cast<double>(wt::RealDuration(std::chrono::seconds(1)).count());
-  return static_cast<DWORD>(static_cast<double>(kWaitReal.count()) * scale);
-}
-
-// The dialog's DoModal on a thread of its own; a dialog still up at the end is cancelled.
-class ModalDialog {
- public:
-  explicit ModalDialog(const WCHAR* printer)
-      : dialog_(std::make_unique<CV820UtilityToolDlg>(printer)),
-        state_(dialog_->State()),
-        thread_([this] {
-          result_ = dialog_->DoModal();
-          done_ = true;
-        }) {}
-  ~ModalDialog() { Close(); }
-
-  // Cancels the dialog and waits until it and its workers have ended. After a failed test
-  // the dialog may still be opening, or a box or dialog of its own may be open: those are
-  // answered with Cancel. What has not ended within the tests' wait ends the process with
-  // the reason, before CTest's limit.
-  void Close() {
-    if (!thread_.joinable()) return;
-    std::atomic<bool> ended{false};
-    std::thread waiter([this, &ended] {
-      thread_.join();
-      dialog_.reset();
-      state_->WaitForWorkers();
-      ended = true;
-    });
-    bool cancelled = false;
-    auto lastSweep = std::chrono::steady_clock::now();
-    const bool closed = wt::WaitUntil(
-        [&] {
-          if (ended) return true;
-          HWND hwnd = state_->dialog;
-          if (!cancelled && hwnd) {
-            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-            cancelled = true;
-          }
-          if (std::chrono::steady_clock::now() - lastSweep > std::chrono::milliseconds(300)) {
-            CancelWhatIsOpen(hwnd);
-            lastSweep = std::chrono::steady_clock::now();
-          }
-          return false;
-        },
-        WaitMs());
-    if (!closed) {
-      std::fprintf(stderr, "The utility dialog or one of its workers did not end.\n");
-      std::fflush(stderr);
-      std::abort();
-    }
-    waiter.join();
-  }
-  UtilityDialogState& State() { return *state_; }
-  std::shared_ptr<UtilityDialogState> SharedState() const { return state_; }
-  // The list rows marked editable, read while the dialog's thread is idle.
-  std::vector<int> EditableRows() {
-    std::vector<int> rows;
-    HWND list = wt::FindControl(state_->dialog, IDC_SUB_ITEM_LIST);
-    const int count = wt::ListRowCount(list);
-    wt::WaitIdle(list, WaitMs());
-    for (int row = 0; row < count; ++row)
-      if (dialog_->SubItemList()->IsRowEditable(row)) rows.push_back(row);
-    return rows;
-  }
-  bool Done() const { return done_; }
-
- private:
-  // The boxes, file dialogs and other windows of the dialog's thread that keep it from ending.
-  void CancelWhatIsOpen(HWND dialog) {
-    for (const wt::MessageBoxInfo& box : wt::OpenMessageBoxes())
-      if (!wt::AnswerMessageBox(box.hwnd, IDCANCEL)) wt::AnswerMessageBox(box.hwnd, IDOK);
-    for (const wt::FileDialogInfo& file : wt::OpenFileDialogs()) wt::CancelFileDialog(file.hwnd);
-    if (!dialog || !state_->dialogThread) return;
-    EnumThreadWindows(
-        state_->dialogThread,
-        [](HWND window, LPARAM main) -> BOOL {
-          if (window != reinterpret_cast<HWND>(main) && IsWindowVisible(window))
-            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(dialog));
-  }
-
-  std::unique_ptr<CV820UtilityToolDlg> dialog_;
-  std::shared_ptr<UtilityDialogState> state_;
-  std::atomic<INT_PTR> result_{-2};
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
-inline bool StartsWith(const Bytes& command, const Bytes& prefix) {
-  return command.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), command.begin());
-}
-
 inline Bytes GroupRead(uint16_t code) {
   return {0x1C, 0x72, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
-}
-
-inline Bytes ModePacket(uint8_t n) {
-  return {0x1D, 0x1A, 0x1B, 0x1C, 0x1D, 'M', 'O', 'D', 'E', n};
 }
 
 // The position of the first command that begins with `prefix`, or -1.
@@ -182,7 +69,7 @@ class UtilityDialogTest : public ::testing::Test {
     v820sim::PrinterConfig config;
     config.address = address_;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.identity[10] = static_cast<uint8_t>(ribbon);
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType = static_cast<BYTE>(ribbon);
     printer_ = std::make_unique<v820sim::Printer>(config);
     if (!printer_->Start()) {
       ADD_FAILURE() << "the simulated printer cannot serve at " << address_;
@@ -213,7 +100,7 @@ class UtilityDialogTest : public ::testing::Test {
     HWND hwnd = Open(printer);
     if (!hwnd) return nullptr;
     UtilityDialogState& s = dialog_->State();
-    if (WaitForSingleObject(s.CustomerCharactersEndEvent, WaitMs()) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(s.CustomerCharactersEndEvent.Get(), WaitMs()) != WAIT_OBJECT_0 ||
         !wt::WaitUntil([&] { return !s.CustomerCharactersRunning; }, WaitMs())) {
       ADD_FAILURE() << "the customer characters' read did not end";
       return nullptr;
@@ -235,7 +122,7 @@ class UtilityDialogTest : public ::testing::Test {
   // dialog has refilled its list.
   [[nodiscard]] bool WaitForRead(HWND dialog) {
     UtilityDialogState& s = dialog_->State();
-    return WaitForSingleObject(s.ReadDoneEvent, WaitMs()) == WAIT_OBJECT_0 &&
+    return WaitForSingleObject(s.ReadDoneEvent.Get(), WaitMs()) == WAIT_OBJECT_0 &&
            wt::WaitUntil([&] { return !s.ParameterReadRunning; }, WaitMs()) &&
            wt::WaitIdle(dialog, WaitMs());
   }
@@ -285,7 +172,7 @@ class UtilityDialogTest : public ::testing::Test {
   std::optional<Boxes> AnswerBoxesUntilRead(HWND dialog) {
     UtilityDialogState& s = dialog_->State();
     std::optional<Boxes> boxes = AnswerBoxesUntil(
-        [&] { return WaitForSingleObject(s.ReadDoneEvent, 0) == WAIT_OBJECT_0; });
+        [&] { return WaitForSingleObject(s.ReadDoneEvent.Get(), 0) == WAIT_OBJECT_0; });
     if (!boxes || !WaitForRead(dialog)) return std::nullopt;
     return boxes;
   }
@@ -332,7 +219,7 @@ class UtilityDialogTest : public ::testing::Test {
   int ClickWrite(HWND dialog) {
     UtilityDialogState& s = dialog_->State();
     const int ended = s.EndedWorkers();
-    ResetEvent(s.PrintJobEndEvent);
+    ResetEvent(s.PrintJobEndEvent.Get());
     wt::Click(wt::FindControl(dialog, IDC_WRITE));
     return ended;
   }
@@ -341,7 +228,7 @@ class UtilityDialogTest : public ::testing::Test {
   // the write's worker has ended.
   bool WriteEnded(int endedBefore) {
     UtilityDialogState& s = dialog_->State();
-    return WaitForSingleObject(s.PrintJobEndEvent, 0) == WAIT_OBJECT_0 &&
+    return WaitForSingleObject(s.PrintJobEndEvent.Get(), 0) == WAIT_OBJECT_0 &&
            s.EndedWorkers() > endedBefore;
   }
 
@@ -389,7 +276,7 @@ class UtilityDialogTest : public ::testing::Test {
   // first read of Service mode has ended.
   [[nodiscard]] bool EnterServiceMode(HWND dialog, const WideString& password) {
     HWND verify = ClickServiceMode(dialog);
-    if (!verify || !TypeInto(verify, 1015, password)) return false;
+    if (!verify || !TypeInto(verify, IDC_PASSWORD_EDIT, password)) return false;
     wt::Click(wt::FindControl(verify, IDOK));
     return WaitGone(verify, dialog) && WaitForRead(dialog);
   }

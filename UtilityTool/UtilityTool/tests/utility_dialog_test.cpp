@@ -147,7 +147,7 @@ TEST_F(UtilityDialogTest, GroupWhoseReplyDoesNotEchoLeavesTheListAndLaterReads) 
 
   // Read asks for the groups of the listed rows only.
   const size_t before = printer_->Commands().size();
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   wt::Click(wt::FindControl(dialog, IDC_READ));
   ASSERT_TRUE(WaitForRead(dialog));
   const std::vector<Bytes> all = printer_->Commands();
@@ -276,7 +276,7 @@ TEST_F(UtilityDialogTest, ExitWhileAReadRunsLeavesTheReadItsStateUntilItEnds) {
   SetClock(kSilentClockScale);
   dialog_->Close();
   EXPECT_FALSE(state->ParameterReadRunning);
-  EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(state->ReadDoneEvent.Get(), 0), WAIT_OBJECT_0);
 }
 
 TEST_F(UtilityDialogTest, KeysNeitherEndTheDialogNorMoveTheTreeSelection) {
@@ -308,14 +308,15 @@ TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) 
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sentHandled));
     window = hwnd;
     EXPECT_TRUE(wt::WaitUntil([&] { return workerHolds.load(); }));
-    state.EnterTransactionLock();
-    dialogGotLock = true;
-    state.LeaveTransactionLock();
+    {
+      const TransactionHold hold(state);
+      dialogGotLock = true;
+    }
     DestroyWindow(hwnd);
   });
   EXPECT_TRUE(wt::WaitUntil([&] { return window.load() != nullptr; }));
   std::thread worker([&] {
-    state.EnterTransactionLock();
+    const TransactionHold hold(state);
     workerHolds = true;
     // From here the dialog thread's one wait for messages is the lock's: seen waiting in it
     // with nothing to handle, it waits for the lock.
@@ -323,7 +324,6 @@ TEST(TransactionLockTest, DialogThreadWaitingForTheLockHandlesMessagesSentToIt) 
     EXPECT_FALSE(dialogGotLock);
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TEXT("sent")));
     sentHandled = true;
-    state.LeaveTransactionLock();
   });
   worker.join();
   dialogThread.join();

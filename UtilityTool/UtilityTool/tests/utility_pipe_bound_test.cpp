@@ -48,8 +48,7 @@ TEST_F(PrinterInfoTest, AStartPrintJobThatCameInTimeIsAnsweredAfterALongTransact
   PipeClient client;
   // A transaction that runs longer than the bound: the server's switch to the print-job state
   // waits for it, and reads the message only after it.
-  UtilityDialogState& s = dialog_->State();
-  EnterCriticalSection(&s.TransactionLock);
+  TransactionHold hold(dialog_->State());
   const bool sent = client.Open(kPipe) && client.Send(start);
   {
     // Nothing transacts meanwhile: the clock may run fast.
@@ -57,7 +56,7 @@ TEST_F(PrinterInfoTest, AStartPrintJobThatCameInTimeIsAnsweredAfterALongTransact
     const DWORD held = GetTickCount();
     WaitUntil([&] { return GetTickCount() - held >= 2 * kMessageWaitMs; });
   }
-  LeaveCriticalSection(&s.TransactionLock);
+  hold.Leave();
   ASSERT_TRUE(sent);
   std::optional<Bytes> reply = client.Reply();
   ASSERT_TRUE(reply);

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "resource.h"
+#include "unique_handle.h"
 #include "utility_services.h"
 #include "v820sim/printer.h"
 
@@ -45,11 +47,10 @@ class UtilityProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!process_) return;
-    if (!wt::WaitForProcessEnd(process_, 0)) {
+    if (!wt::WaitForProcessEnd(process_.Get(), 0)) {
       if (HWND window = FindWindowW(nullptr, title_.c_str())) PostMessageW(window, WM_CLOSE, 0, 0);
-      if (!wt::WaitForProcessEnd(process_, kLongWaitMs)) TerminateProcess(process_, 1);
+      if (!wt::WaitForProcessEnd(process_.Get(), kLongWaitMs)) TerminateProcess(process_.Get(), 1);
     }
-    CloseHandle(process_);
   }
 
   // Starts the program with `arguments` after its quoted path; false when it did not start.
@@ -66,8 +67,8 @@ class UtilityProgramTest : public ::testing::Test {
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &info))
       return false;
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
+    const UniqueThread thread(info.hThread);
+    process_.Reset(info.hProcess);
     return true;
   }
 
@@ -79,7 +80,7 @@ class UtilityProgramTest : public ::testing::Test {
     wt::WaitUntil(
         [&] {
           window = FindWindowW(nullptr, title.c_str());
-          return window || wt::WaitForProcessEnd(process_, 0);
+          return window || wt::WaitForProcessEnd(process_.Get(), 0);
         },
         kLongWaitMs);
     return window;
@@ -97,12 +98,12 @@ class UtilityProgramTest : public ::testing::Test {
   bool EndsOnClose(HWND window) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
-    return wt::WaitForProcessEnd(process_, kLongWaitMs, &exitCode);
+    return wt::WaitForProcessEnd(process_.Get(), kLongWaitMs, &exitCode);
   }
 
   wt::ScopedMachine machine_;
   wt::ScopedClockScale fast_{kClockScale};
-  HANDLE process_ = nullptr;
+  UniqueKernelHandle process_;
   WideString title_;
 };
 
@@ -120,8 +121,8 @@ TEST_F(UtilityProgramTest, HidPrinterKeepsTheTemplateTextsAndIsFoundByItsTitle) 
   ASSERT_TRUE(Start(TEXT("V820 HID")));
   HWND window = WaitForTitle(TEXT("V820 HID_UtilityTool"));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1009)), TEXT("Main Item List:"));
-  EXPECT_EQ(wt::WindowText(wt::FindControl(window, 1014)), TEXT("Client Mode"));
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, IDC_MAIN_ITEM_LABEL)), TEXT("Main Item List:"));
+  EXPECT_EQ(wt::WindowText(wt::FindControl(window, IDC_USER_MODE)), TEXT("Client Mode"));
   EXPECT_TRUE(EndsOnClose(window));
 }
 
@@ -149,14 +150,13 @@ TEST_F(UtilityProgramTest, CommandLineIsThePrinterNameWhole) {
         TEXT("The connection is interrupted. Check the cable and printer, then try again later. "));
     // A program that did not end is ended by TearDown.
     ASSERT_TRUE(EndsOnClose(window));
-    CloseHandle(process_);
-    process_ = nullptr;
+    process_.Reset();
   }
 
   // A name longer than 259 characters is refused: the program ends without a window.
   WideString tooLong(static_cast<size_t>(kUtilityMaxPrinterName) + 1, TEXT('x'));
   ASSERT_TRUE(Start(tooLong));
-  EXPECT_TRUE(wt::WaitForProcessEnd(process_, kLongWaitMs));
+  EXPECT_TRUE(wt::WaitForProcessEnd(process_.Get(), kLongWaitMs));
   EXPECT_EQ(FindWindowW(nullptr, (tooLong + kUtilityTitleSuffix).c_str()), nullptr);
 }
 

@@ -99,7 +99,7 @@ TEST_F(UtilityDialogTest, ServiceModeAfterAFailedReadFallsBackToUserMode) {
   ASSERT_EQ(dialog_->State().ParametersValid, 0);
   printer_->ClearOverrides();
 
-  ResetEvent(dialog_->State().ReadDoneEvent);
+  ResetEvent(dialog_->State().ReadDoneEvent.Get());
   HWND verify = ClickServiceMode(dialog);
   ASSERT_NE(verify, nullptr);
   ASSERT_TRUE(TypeInto(verify, CDlgPasswordVerify::kPasswordEditId, TEXT("000000")));
@@ -197,7 +197,7 @@ TEST_F(UtilityDialogTest, FactorySettingMenuAsksBeforeEveryWrite) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(EnterServiceMode(dialog, TEXT("000000")));
   UtilityDialogState& s = dialog_->State();
-  ResetEvent(s.ReadDoneEvent);
+  ResetEvent(s.ReadDoneEvent.Get());
   HWND factory = wt::FindControl(dialog, IDC_FACTORY_SETTING_MENU);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FACTORY_SETTING_MENU, BN_CLICKED),
                reinterpret_cast<LPARAM>(factory));

@@ -3,6 +3,7 @@
 #include "printercomm/printer_port.h"
 
 #include "port_test_support.h"
+#include "printercomm/identity_block.h"
 #include "test_clock.h"
 #include "winplat_testing/addresses.h"
 #include "winplat_testing/clock.h"
@@ -25,7 +26,7 @@ namespace wt = winplat::testing;
 TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
   wt::ScopedMachine machine;
   v820sim::PrinterConfig config;
-  config.identity[10] = 7;
+  IdentityBlockIn(config.identity.data()).ribbonType = 7;
   auto printer = testing::AttachPrinter(machine.Root(), wt::FreeLoopbackAddress(), config);
   ASSERT_TRUE(printer);
   PrinterPort port;
@@ -45,7 +46,7 @@ TEST(PlugInIdentityBlock, AsksEveryKindOfPortAndNeverWaitsForEver) {
     EXPECT_EQ(port.ReadIdentityBlock(c.printer, block.data(), 40, &length), c.result);
     EXPECT_EQ(length, c.length);
     if (c.result == 1) {
-      EXPECT_EQ(block[10], 7);
+      EXPECT_EQ(block[offsetof(PrinterIdentityBlock, ribbonType)], 7);
     }
   }
   HANDLE handle = nullptr;

@@ -1,6 +1,7 @@
 #include "printer_queries.h"
 
 #include "private_devmode.h"
+#include "printercomm/identity_block.h"
 #include "unique_printer.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
@@ -105,12 +106,13 @@ class RibbonQuery : public PrinterQueries {
     config.usb_socket = (machine_.Root() / "usb.sock").string();
     config.fault = fault;
     config.device_info_reply_length = networkReplyLength;
-    config.identity[10] = identity.ribbon;
+    printercomm::PrinterIdentityBlock& block = printercomm::IdentityBlockIn(config.identity.data());
+    block.ribbonType = identity.ribbon;
     for (int i = 0; i < 4; ++i) {
-      config.identity[14 + i] = static_cast<uint8_t>(identity.duplex >> (8 * i));
-      config.identity[20 + i] = static_cast<uint8_t>(identity.mask >> (8 * i));
+      block.duplexUnit[i] = static_cast<BYTE>(identity.duplex >> (8 * i));
+      block.ribbonMask[i] = static_cast<BYTE>(identity.mask >> (8 * i));
     }
-    config.identity[33] = identity.laminators;
+    block.laminators = identity.laminators;
     printer_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_->Start()) << address_;
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});

@@ -2,6 +2,7 @@
 
 #include "status_monitor_services.h"
 #include "status_monitor_standin.h"
+#include "unique_handle.h"
 #include "winplat_testing/clock.h"
 #include "winplat_testing/machine.h"
 #include "winplat_testing/process.h"
@@ -37,9 +38,9 @@ DWORD Elapsed(Call call) {
 }
 
 // A client that connects and says nothing, so the monitor's one connection stays taken.
-HANDLE HoldPipe() {
-  return CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                     nullptr);
+UniqueFileHandle HoldPipe() {
+  return UniqueFileHandle(CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
 }
 
 TEST_F(StatusPipe, MessagesReachTheMonitorWhichAnswersTheQuestions) {
@@ -112,8 +113,8 @@ TEST_F(StatusPipe, NoMonitorMeansSixTriesOverHalfASecond) {
 TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
   winplat::testing::ScopedClockScale slowerClock(10);
   StatusMonitorStandIn monitor;
-  HANDLE holder = HoldPipe();
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  UniqueFileHandle holder = HoldPipe();
+  ASSERT_TRUE(holder);
   int result = -1;
   DWORD elapsed = Elapsed([&] { result = SendPipeMessageWithReply(TEXT("ShowError/V820/")); });
   EXPECT_EQ(result, 0);
@@ -125,7 +126,7 @@ TEST_F(StatusPipe, ABusyMonitorIsWaitedForUpToTwentySeconds) {
   const DWORD start = GetTickCount();
   std::thread release([&] {
     Sleep(5000);
-    CloseHandle(holder);
+    holder.Reset();
   });
   result = SendPipeMessageWithReply(TEXT("ShowError/V820/"));
   elapsed = GetTickCount() - start;

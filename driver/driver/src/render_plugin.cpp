@@ -6,6 +6,7 @@
 #include "plugin_module.h"
 #include "private_devmode.h"
 #include "render_pdev.h"
+#include "status_monitor_services.h"
 #include "status_pipe.h"
 
 #include <cstring>
@@ -18,8 +19,7 @@ constexpr DWORD kPluginVersion = kPrivateDevmodeVersion;
 // Tells the status monitor whether this printer's window opens on every report.
 void AnnounceToStatusMonitor(const PrivateDevmode& dm, const RenderPdev& pdev) {
   WCHAR message[1024];
-  wsprintfW(message, dm.IsSmEnable != 0 ? TEXT("ShowSM/%s/") : TEXT("UnshowSM/%s/"),
-            pdev.PrinterName);
+  wsprintfW(message, dm.IsSmEnable != 0 ? kShowSmFormat : kUnshowSmFormat, pdev.PrinterName);
   SendPipeMessageWithReply(message);
 }
 

@@ -10,6 +10,7 @@
 #include "printer_queries.h"
 #include "render_pdev.h"
 #include "ribbon_rules.h"
+#include "status_monitor_services.h"
 #include "status_pipe.h"
 #include <wide_string.h>
 
@@ -35,8 +36,9 @@ DEVMODEW RulesDevmode(const JOB_INFO_2W& info, const DEVMODEW& jobPublic) {
   return dm;
 }
 
-bool Ask(const WCHAR* word, const WCHAR* printerName) {
-  const WideString message = WideString(word) + TEXT("/") + printerName + TEXT("/");
+// Tells the status monitor `word` of the printer and waits: true when it answered IDOK.
+bool Ask(StatusWord word, const WCHAR* printerName) {
+  const WideString message = WideString(StatusWordText(word)) + TEXT("/") + printerName + TEXT("/");
   return SendPipeMessageWithReply(message.c_str()) == 1;
 }
 
@@ -80,7 +82,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
       jobPublic.dmDuplex = publicCopy.dmDuplex;
       job.HasDuplexUnit = copy.HasDuplexUnit;
       if (job.Ribbon == copy.Ribbon) break;
-      if (!Ask(TEXT("ShowError"), printerName)) {
+      if (!Ask(StatusWord::ShowError, printerName)) {
         DeleteJob(devobj, pdev);
         return FALSE;
       }
@@ -88,7 +90,7 @@ BOOL CheckRibbonAtStartDoc(PDEVOBJ devobj) {
   }
 
   if ((RibbonCodeToMask(copy.Ribbon) & job.AllowedRibbonMask) == 0 &&
-      Ask(TEXT("UnknowRbn"), printerName)) {
+      Ask(StatusWord::UnknowRbn, printerName)) {
     DeleteJob(devobj, pdev);
     return FALSE;
   }

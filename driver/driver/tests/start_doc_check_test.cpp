@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "printercomm/identity_block.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
 #include <wide_string.h>
@@ -46,7 +47,8 @@ class RibbonCheckTest : public DeviceTest, public ::testing::WithParamInterface<
     config.udp_port = 0;
     config.tcp_port = 0;
     config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.identity[10] = static_cast<uint8_t>(GetParam().printerRibbon);
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType =
+        static_cast<BYTE>(GetParam().printerRibbon);
     printer_sim_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_sim_->Start());
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});

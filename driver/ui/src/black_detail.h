@@ -7,9 +7,10 @@
 
 #include "private_devmode.h"
 #include "sheets.h"
+#include "ui_resource_ids.h"
 
-inline constexpr int kBlackDetailDialogTemplate = 1132;
-inline constexpr int kHalftoneDialogTemplate = 1180;
+inline constexpr int kBlackDetailDialogTemplate = IDD_BLACK_DETAIL;
+inline constexpr int kHalftoneDialogTemplate = IDD_HALFTONE;
 
 struct BlackDetailState {
   SHORT BlackMethodKOnlyAlt;

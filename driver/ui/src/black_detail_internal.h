@@ -4,19 +4,20 @@
 #include <windows.h>
 
 #include "black_detail.h"
+#include "black_detail_ids.h"
 
 namespace black_detail {
 
-inline constexpr int kMonochromeRadio = 1444;
-inline constexpr int kColorRadio = 1369;
-inline constexpr int kHalftoneButton = 1375;
-inline constexpr int kMethodCmyK = 1469;
-inline constexpr int kMethodKOnly = 1452;
-inline constexpr int kMethodKOnlyAlt = 1453;
-inline constexpr int kObjectText = 1062;
-inline constexpr int kObjectFigure = 1063;
-inline constexpr int kObjectMonoImage = 1064;
-inline constexpr int kObjectColorImage = 1065;
+inline constexpr int kMonochromeRadio = IDC_BLACK_MONOCHROME_MODE;
+inline constexpr int kColorRadio = IDC_BLACK_COLOR_MODE;
+inline constexpr int kHalftoneButton = IDC_BLACK_HALFTONE_BUTTON;
+inline constexpr int kMethodCmyK = IDC_BLACK_METHOD_CMY_K;
+inline constexpr int kMethodKOnly = IDC_BLACK_METHOD_K_ONLY;
+inline constexpr int kMethodKOnlyAlt = IDC_BLACK_METHOD_K_ONLY_ALT;
+inline constexpr int kObjectText = IDC_BLACK_OBJECT_TEXT;
+inline constexpr int kObjectFigure = IDC_BLACK_OBJECT_FIGURE;
+inline constexpr int kObjectMonoImage = IDC_BLACK_OBJECT_MONO_IMAGE;
+inline constexpr int kObjectColorImage = IDC_BLACK_OBJECT_COLOR_IMAGE;
 
 // The four fields of an area: left, top, width, height.
 struct AreaControls {
@@ -26,14 +27,33 @@ struct AreaControls {
 };
 
 inline constexpr AreaControls kBlackAreaControls = {
-    {1395, 1396, 1397, 1398}, {1069, 1070, 1071, 1072}, {1180, 1182, 1184, 1186}};
-inline constexpr int kBlackAreaRanges[4] = {1181, 1183, 1185, 1187};
+    {IDC_BLACK_AREA_LEFT_LABEL, IDC_BLACK_AREA_TOP_LABEL, IDC_BLACK_AREA_WIDTH_LABEL,
+     IDC_BLACK_AREA_HEIGHT_LABEL},
+    {IDC_BLACK_AREA_LEFT, IDC_BLACK_AREA_TOP, IDC_BLACK_AREA_WIDTH, IDC_BLACK_AREA_HEIGHT},
+    {IDC_BLACK_AREA_LEFT_UNIT, IDC_BLACK_AREA_TOP_UNIT, IDC_BLACK_AREA_WIDTH_UNIT,
+     IDC_BLACK_AREA_HEIGHT_UNIT}};
+inline constexpr int kBlackAreaRanges[4] = {IDC_BLACK_AREA_LEFT_RANGE, IDC_BLACK_AREA_TOP_RANGE,
+                                            IDC_BLACK_AREA_WIDTH_RANGE,
+                                            IDC_BLACK_AREA_HEIGHT_RANGE};
 
-inline constexpr int kNoBlackChecks[3] = {1192, 1197, 1202};
+inline constexpr int kNoBlackChecks[3] = {IDC_NO_BLACK1_CHECK, IDC_NO_BLACK2_CHECK,
+                                          IDC_NO_BLACK3_CHECK};
 inline constexpr AreaControls kNoBlackControls[3] = {
-    {{1399, 1400, 1401, 1402}, {1073, 1074, 1075, 1076}, {1188, 1189, 1190, 1191}},
-    {{1403, 1404, 1405, 1406}, {1077, 1078, 1079, 1080}, {1193, 1194, 1195, 1196}},
-    {{1407, 1408, 1409, 1410}, {1081, 1082, 1083, 1084}, {1198, 1199, 1200, 1201}},
+    {{IDC_NO_BLACK1_LEFT_LABEL, IDC_NO_BLACK1_TOP_LABEL, IDC_NO_BLACK1_WIDTH_LABEL,
+      IDC_NO_BLACK1_HEIGHT_LABEL},
+     {IDC_NO_BLACK1_LEFT, IDC_NO_BLACK1_TOP, IDC_NO_BLACK1_WIDTH, IDC_NO_BLACK1_HEIGHT},
+     {IDC_NO_BLACK1_LEFT_UNIT, IDC_NO_BLACK1_TOP_UNIT, IDC_NO_BLACK1_WIDTH_UNIT,
+      IDC_NO_BLACK1_HEIGHT_UNIT}},
+    {{IDC_NO_BLACK2_LEFT_LABEL, IDC_NO_BLACK2_TOP_LABEL, IDC_NO_BLACK2_WIDTH_LABEL,
+      IDC_NO_BLACK2_HEIGHT_LABEL},
+     {IDC_NO_BLACK2_LEFT, IDC_NO_BLACK2_TOP, IDC_NO_BLACK2_WIDTH, IDC_NO_BLACK2_HEIGHT},
+     {IDC_NO_BLACK2_LEFT_UNIT, IDC_NO_BLACK2_TOP_UNIT, IDC_NO_BLACK2_WIDTH_UNIT,
+      IDC_NO_BLACK2_HEIGHT_UNIT}},
+    {{IDC_NO_BLACK3_LEFT_LABEL, IDC_NO_BLACK3_TOP_LABEL, IDC_NO_BLACK3_WIDTH_LABEL,
+      IDC_NO_BLACK3_HEIGHT_LABEL},
+     {IDC_NO_BLACK3_LEFT, IDC_NO_BLACK3_TOP, IDC_NO_BLACK3_WIDTH, IDC_NO_BLACK3_HEIGHT},
+     {IDC_NO_BLACK3_LEFT_UNIT, IDC_NO_BLACK3_TOP_UNIT, IDC_NO_BLACK3_WIDTH_UNIT,
+      IDC_NO_BLACK3_HEIGHT_UNIT}},
 };
 
 // A level's trackbar and edit, and its place in BlackDetailState::Levels.
@@ -43,9 +63,9 @@ struct LevelControls {
   int Level;
 };
 inline constexpr LevelControls kLevelControls[3] = {
-    {1464, 1465, 2},  // "R : "
-    {1466, 1467, 1},  // "G : "
-    {1468, 1470, 0},  // "B : "
+    {IDC_BLACK_LEVEL_R_BAR, IDC_BLACK_LEVEL_R, 2},  // "R : "
+    {IDC_BLACK_LEVEL_G_BAR, IDC_BLACK_LEVEL_G, 1},  // "G : "
+    {IDC_BLACK_LEVEL_B_BAR, IDC_BLACK_LEVEL_B, 0},  // "B : "
 };
 inline constexpr int kMaxLevel = 25;
 

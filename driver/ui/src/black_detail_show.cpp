@@ -8,19 +8,21 @@
 #include "black_detail_units.h"
 #include "dialog_controls.h"
 #include "ui_module.h"
+#include "ui_resource_ids.h"
 #include <strsafe.h>
 
 namespace black_detail {
 namespace {
 
-constexpr int kMethodLabel = 1456;
-constexpr int kBlackAreaLabel = 1455;
-constexpr int kObjectLabel = 1248;
-constexpr int kNoBlackLabel = 1454;
-constexpr int kNoBlackNote = 1411;
-constexpr int kLevelLabel = 1475;
-constexpr int kLevelHint = 1476;
-constexpr int kLevelNames[3] = {1471, 1472, 1473};
+constexpr int kMethodLabel = IDC_BLACK_METHOD_LABEL;
+constexpr int kBlackAreaLabel = IDC_BLACK_AREA_LABEL;
+constexpr int kObjectLabel = IDC_BLACK_OBJECT_LABEL;
+constexpr int kNoBlackLabel = IDC_NO_BLACK_LABEL;
+constexpr int kNoBlackNote = IDC_NO_BLACK_NOTE;
+constexpr int kLevelLabel = IDC_BLACK_LEVEL_LABEL;
+constexpr int kLevelHint = IDC_BLACK_LEVEL_HINT;
+constexpr int kLevelNames[3] = {IDC_BLACK_LEVEL_R_LABEL, IDC_BLACK_LEVEL_G_LABEL,
+                                IDC_BLACK_LEVEL_B_LABEL};
 
 constexpr ControlText kTexts[] = {
     {kMonochromeRadio, TEXT("Monochrome (Black) Mode Print(&C)")},
@@ -54,13 +56,13 @@ constexpr const WCHAR* kFieldFormats[4][4] = {
 constexpr const WCHAR* kNoBlackFormats[3] = {TEXT("%s1(&Q):"), TEXT("%s2(&Y):"), TEXT("%s3(&A):")};
 
 // Unit names in the resource library's strings, by unit.
-constexpr UINT kUnitNameStrings[3] = {115, 116, 117};
+constexpr UINT kUnitNameStrings[3] = {IDS_UNIT_INCH, IDS_UNIT_MM, IDS_UNIT_PIXEL};
 
 // What monochrome printing disables besides the no-BLACK areas.
 constexpr int kColourOnly[] = {
-    1192,
-    1197,
-    1202,  // area check boxes
+    IDC_NO_BLACK1_CHECK,
+    IDC_NO_BLACK2_CHECK,
+    IDC_NO_BLACK3_CHECK,  // area check boxes
     kMethodKOnly,
     kMethodCmyK,
     kMethodKOnlyAlt,
@@ -74,32 +76,32 @@ constexpr int kColourOnly[] = {
     kObjectFigure,
     kObjectColorImage,
     kObjectMonoImage,
-    1069,
-    1070,
-    1071,
-    1072,
-    1395,
-    1396,
-    1397,
-    1398,
-    1180,
-    1181,
-    1182,
-    1183,
-    1184,
-    1185,
-    1186,
-    1187,
+    IDC_BLACK_AREA_LEFT,
+    IDC_BLACK_AREA_TOP,
+    IDC_BLACK_AREA_WIDTH,
+    IDC_BLACK_AREA_HEIGHT,
+    IDC_BLACK_AREA_LEFT_LABEL,
+    IDC_BLACK_AREA_TOP_LABEL,
+    IDC_BLACK_AREA_WIDTH_LABEL,
+    IDC_BLACK_AREA_HEIGHT_LABEL,
+    IDC_BLACK_AREA_LEFT_UNIT,
+    IDC_BLACK_AREA_LEFT_RANGE,
+    IDC_BLACK_AREA_TOP_UNIT,
+    IDC_BLACK_AREA_TOP_RANGE,
+    IDC_BLACK_AREA_WIDTH_UNIT,
+    IDC_BLACK_AREA_WIDTH_RANGE,
+    IDC_BLACK_AREA_HEIGHT_UNIT,
+    IDC_BLACK_AREA_HEIGHT_RANGE,
     kLevelHint,
-    1471,
-    1472,
-    1473,
-    1465,
-    1467,
-    1470,
-    1464,
-    1466,
-    1468,
+    IDC_BLACK_LEVEL_R_LABEL,
+    IDC_BLACK_LEVEL_G_LABEL,
+    IDC_BLACK_LEVEL_B_LABEL,
+    IDC_BLACK_LEVEL_R,
+    IDC_BLACK_LEVEL_G,
+    IDC_BLACK_LEVEL_B,
+    IDC_BLACK_LEVEL_R_BAR,
+    IDC_BLACK_LEVEL_G_BAR,
+    IDC_BLACK_LEVEL_B_BAR,
 };
 
 void ShowArea(HWND dialog, const AreaControls& controls, const Rect16& area,

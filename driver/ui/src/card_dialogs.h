@@ -6,11 +6,12 @@
 
 #include "card_forms.h"
 #include "sheets.h"
+#include "ui_resource_ids.h"
 
 // Template ids of the resource library.
-inline constexpr int kUnitDialogTemplate = 1131;
-inline constexpr int kVersionDialogTemplate = 1151;
-inline constexpr int kCardSizeEditorTemplate = 1182;
+inline constexpr int kUnitDialogTemplate = IDD_UNIT_DIALOG;
+inline constexpr int kVersionDialogTemplate = IDD_VERSION_DIALOG;
+inline constexpr int kCardSizeEditorTemplate = IDD_CARD_SIZE_EDITOR;
 
 // ---- Input helpers ----
 
@@ -70,11 +71,12 @@ int LoadPngResource(LayerImage* image, HMODULE module, HRSRC resource);
 
 // ---- Dialogs ----
 
-// Template 1131, parameter a PageParam*: chooses PrivateDevmode Unit; TRUE on OK (Flags then
-// 1), FALSE on Cancel.
+// Template IDD_UNIT_DIALOG, parameter a PageParam*: chooses PrivateDevmode Unit; TRUE on OK (Flags
+// then 1), FALSE on Cancel.
 INT_PTR CALLBACK UnitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Template 1151, parameter the SheetContext*: printer, driver and driver version. Returns 0.
+// Template IDD_VERSION_DIALOG, parameter the SheetContext*: printer, driver and driver version.
+// Returns 0.
 INT_PTR CALLBACK VersionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // PageParam Flags bits of the card size editor.
@@ -82,8 +84,8 @@ inline constexpr BYTE kCardEditCreate = 1;
 inline constexpr BYTE kCardEditChange = 2;
 inline constexpr BYTE kCardEditStored = 4;
 
-// Template 1182, parameter a PageParam* (Flags kCardEditCreate or kCardEditChange; the
-// editor sets kCardEditStored when it stored a form and updated the public DEVMODE). Ends with
+// Template IDD_CARD_SIZE_EDITOR, parameter a PageParam* (Flags kCardEditCreate or kCardEditChange;
+// the editor sets kCardEditStored when it stored a form and updated the public DEVMODE). Ends with
 // IDOK after a store, 0 on Cancel. Returns 0 for every message.
 INT_PTR CALLBACK CardSizeEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void CardSizeEditorSetTexts(HWND dialog);

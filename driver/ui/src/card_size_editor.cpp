@@ -6,27 +6,28 @@
 #include <windows.h>
 
 #include "card_dialogs.h"
+#include "card_size_editor_ids.h"
 #include <strsafe.h>
 
 namespace {
 
-constexpr int kNameLabel = 1509;
-constexpr int kNameEdit = 1510;
-constexpr int kSizeGroup = 1166;
-constexpr int kWidthLabel = 1512;
-constexpr int kWidthEdit = 1513;
-constexpr int kHeightLabel = 1514;
-constexpr int kHeightEdit = 1515;
-constexpr int kMarginGroup = 1167;
-constexpr int kLeftLabel = 1518;
-constexpr int kLeftEdit = 1519;
-constexpr int kUnitLabel = 1520;
-constexpr int kRightLabel = 1521;
-constexpr int kRightEdit = 1522;
-constexpr int kTopLabel = 1524;
-constexpr int kTopEdit = 1525;
-constexpr int kBottomLabel = 1527;
-constexpr int kBottomEdit = 1528;
+constexpr int kNameLabel = IDC_CARD_SIZE_NAME_LABEL;
+constexpr int kNameEdit = IDC_CARD_SIZE_NAME;
+constexpr int kSizeGroup = IDC_CARD_SIZE_GROUP;
+constexpr int kWidthLabel = IDC_CARD_SIZE_WIDTH_LABEL;
+constexpr int kWidthEdit = IDC_CARD_SIZE_WIDTH;
+constexpr int kHeightLabel = IDC_CARD_SIZE_HEIGHT_LABEL;
+constexpr int kHeightEdit = IDC_CARD_SIZE_HEIGHT;
+constexpr int kMarginGroup = IDC_CARD_SIZE_MARGIN_GROUP;
+constexpr int kLeftLabel = IDC_CARD_SIZE_LEFT_LABEL;
+constexpr int kLeftEdit = IDC_CARD_SIZE_LEFT;
+constexpr int kUnitLabel = IDC_CARD_SIZE_UNIT_LABEL;
+constexpr int kRightLabel = IDC_CARD_SIZE_RIGHT_LABEL;
+constexpr int kRightEdit = IDC_CARD_SIZE_RIGHT;
+constexpr int kTopLabel = IDC_CARD_SIZE_TOP_LABEL;
+constexpr int kTopEdit = IDC_CARD_SIZE_TOP;
+constexpr int kBottomLabel = IDC_CARD_SIZE_BOTTOM_LABEL;
+constexpr int kBottomEdit = IDC_CARD_SIZE_BOTTOM;
 
 // The driver's card limits in micrometres.
 constexpr LONG kMinWidth = 50000;

@@ -15,7 +15,7 @@ struct KeywordMapEntry {
   WORD StringId;
 };
 
-// The entry of every keyword a map lacks: "" with string id 113.
+// The entry of every keyword a map lacks: "" with string id IDS_UNKNOWN_NAME.
 extern const KeywordMapEntry kDefaultKeywordEntry;
 extern const KeywordMapEntry kFeatureKeywordMap[3];
 extern const KeywordMapEntry kOptionKeywordMap[12];

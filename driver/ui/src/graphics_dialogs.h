@@ -24,17 +24,17 @@ constexpr int kSampleGrey = 2;
 int PaintSamplePreview(HWND page, HDC dc, const SampleAdjust& adjust, int kind,
                        const DRAWITEMSTRUCT* drawItem);
 
-// Template 1132, parameter a PageParam*: IDOK after a successful OK, 0 on Cancel.
+// Template IDD_BLACK_DETAIL, parameter a PageParam*: IDOK after a successful OK, 0 on Cancel.
 INT_PTR CALLBACK BlackDetailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Template 1180, parameter the black detail dialog's state: TRUE on OK, FALSE on Cancel.
+// Template IDD_HALFTONE, parameter the black detail dialog's state: TRUE on OK, FALSE on Cancel.
 INT_PTR CALLBACK HalftoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Shows the "Watermarks Setting" sheet modally: 1 when it was shown, 0 when a template is
 // missing. The PageParam's Flags then say whether the last applied page changed something.
 int ShowWatermarksSheet(PageParam* param, HWND parent);
 
-// Template 1184, parameter a PageParam*.
+// Template IDD_PROTECTED_AREA_DIALOG, parameter a PageParam*.
 INT_PTR CALLBACK ProtectedAreaDialogProc(HWND dialog, UINT message, WPARAM wParam,
                                          LPARAM lParam);
-// Template 1183, parameter a PageParam*.
+// Template IDD_RESOLUTION_DIALOG, parameter a PageParam*.
 INT_PTR CALLBACK ResolutionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,63 +4,65 @@
 
 #include <windows.h>
 
+#include "graphics_page_ids.h"
 #include "page_side.h"
 #include "sheets.h"
+#include "ui_resource_ids.h"
 
 namespace graphics_page {
 
 // Controls of the pages' templates (both alike).
 enum : int {
-  kUnitButton = 105,
-  kResetButton = 106,
-  kBrightnessValue = 1057,
-  kBrightnessBar = 1061,
-  kBlackOn = 1066,
-  kBlackOff = 1067,
-  kWatermarkOn = 1068,
-  kWatermarkOff = 1069,
-  kContrastBar = 1271,
-  kContrastValue = 1272,
-  kBrightnessMin = 1291,
-  kBrightnessMax = 1292,
-  kContrastMin = 1293,
-  kContrastMax = 1294,
-  kColorGroup = 1303,
-  kBlackGroup = 1304,
-  kWatermarkGroup = 1305,
-  kProtectedGroup = 1306,
-  kBrightnessLabel = 1308,
-  kContrastLabel = 1309,
-  kColorStyleLabel = 1310,
-  kAfterLabel = 1311,
-  kChromaLabel = 1312,
-  kChromaMin = 1313,
-  kChromaBar = 1314,
-  kChromaValue = 1315,
-  kChromaMax = 1316,
-  kSharpnessLabel = 1317,
-  kSharpnessBar = 1318,
-  kSharpnessValue = 1319,
-  kSharpnessMin = 1320,
-  kSharpnessMax = 1321,
-  kBeforeLabel = 1358,
-  kBeforeSample = 1410,
-  kAfterSample = 1411,
-  kBlackButton = 1414,
-  kWatermarkButton = 1415,
-  kProtectedButton = 1416,
-  kColorStyleList = 1463,
-  kTransferList = 1521,
-  kResolutionList = 1522,
-  kTransferLabel = 1523,
-  kResolutionButton = 1524,
-  kResolutionLabel = 1525,
+  kUnitButton = IDC_GRAPHICS_UNIT_BUTTON,
+  kResetButton = IDC_GRAPHICS_RESET_BUTTON,
+  kBrightnessValue = IDC_GRAPHICS_BRIGHTNESS_VALUE,
+  kBrightnessBar = IDC_GRAPHICS_BRIGHTNESS_BAR,
+  kBlackOn = IDC_GRAPHICS_BLACK_ON,
+  kBlackOff = IDC_GRAPHICS_BLACK_OFF,
+  kWatermarkOn = IDC_GRAPHICS_WATERMARK_ON,
+  kWatermarkOff = IDC_GRAPHICS_WATERMARK_OFF,
+  kContrastBar = IDC_GRAPHICS_CONTRAST_BAR,
+  kContrastValue = IDC_GRAPHICS_CONTRAST_VALUE,
+  kBrightnessMin = IDC_GRAPHICS_BRIGHTNESS_MIN,
+  kBrightnessMax = IDC_GRAPHICS_BRIGHTNESS_MAX,
+  kContrastMin = IDC_GRAPHICS_CONTRAST_MIN,
+  kContrastMax = IDC_GRAPHICS_CONTRAST_MAX,
+  kColorGroup = IDC_GRAPHICS_COLOR_GROUP,
+  kBlackGroup = IDC_GRAPHICS_BLACK_GROUP,
+  kWatermarkGroup = IDC_GRAPHICS_WATERMARK_GROUP,
+  kProtectedGroup = IDC_GRAPHICS_PROTECTED_GROUP,
+  kBrightnessLabel = IDC_GRAPHICS_BRIGHTNESS_LABEL,
+  kContrastLabel = IDC_GRAPHICS_CONTRAST_LABEL,
+  kColorStyleLabel = IDC_GRAPHICS_COLOR_STYLE_LABEL,
+  kAfterLabel = IDC_GRAPHICS_AFTER_LABEL,
+  kChromaLabel = IDC_GRAPHICS_CHROMA_LABEL,
+  kChromaMin = IDC_GRAPHICS_CHROMA_MIN,
+  kChromaBar = IDC_GRAPHICS_CHROMA_BAR,
+  kChromaValue = IDC_GRAPHICS_CHROMA_VALUE,
+  kChromaMax = IDC_GRAPHICS_CHROMA_MAX,
+  kSharpnessLabel = IDC_GRAPHICS_SHARPNESS_LABEL,
+  kSharpnessBar = IDC_GRAPHICS_SHARPNESS_BAR,
+  kSharpnessValue = IDC_GRAPHICS_SHARPNESS_VALUE,
+  kSharpnessMin = IDC_GRAPHICS_SHARPNESS_MIN,
+  kSharpnessMax = IDC_GRAPHICS_SHARPNESS_MAX,
+  kBeforeLabel = IDC_GRAPHICS_BEFORE_LABEL,
+  kBeforeSample = IDC_GRAPHICS_BEFORE_SAMPLE,
+  kAfterSample = IDC_GRAPHICS_AFTER_SAMPLE,
+  kBlackButton = IDC_GRAPHICS_BLACK_BUTTON,
+  kWatermarkButton = IDC_GRAPHICS_WATERMARK_BUTTON,
+  kProtectedButton = IDC_GRAPHICS_PROTECTED_BUTTON,
+  kColorStyleList = IDC_GRAPHICS_COLOR_STYLE_LIST,
+  kTransferList = IDC_GRAPHICS_TRANSFER_LIST,
+  kResolutionList = IDC_GRAPHICS_RESOLUTION_LIST,
+  kTransferLabel = IDC_GRAPHICS_TRANSFER_LABEL,
+  kResolutionButton = IDC_GRAPHICS_RESOLUTION_BUTTON,
+  kResolutionLabel = IDC_GRAPHICS_RESOLUTION_LABEL,
 };
 
 // Templates of the dialogs the pages open.
-inline constexpr int kBlackDetailTemplate = 1132;
-inline constexpr int kProtectedAreaTemplate = 1184;
-inline constexpr int kResolutionTemplate = 1183;
+inline constexpr int kBlackDetailTemplate = IDD_BLACK_DETAIL;
+inline constexpr int kProtectedAreaTemplate = IDD_PROTECTED_AREA_DIALOG;
+inline constexpr int kResolutionTemplate = IDD_RESOLUTION_DIALOG;
 
 // Index of the "User Defined" colour style, whose values the trackbars edit.
 inline constexpr int kUserDefinedStyle = 2;

@@ -4,20 +4,22 @@
 
 #include "black_detail.h"
 #include "graphics_dialogs.h"
+#include "halftone_dialog_ids.h"
 #include "ui_module.h"
+#include "ui_resource_ids.h"
 #include <strsafe.h>
 
 namespace {
 
-constexpr int kMethodLabel = 1446;
-constexpr int kMethodList = 1442;
-constexpr int kSourceLabel = 1459;
-constexpr int kSourceImage = 1443;
-constexpr int kResultLabel = 1460;
-constexpr int kResultImage = 1444;
-constexpr int kParameterEdit = 1503;
+constexpr int kMethodLabel = IDC_HALFTONE_METHOD_LABEL;
+constexpr int kMethodList = IDC_HALFTONE_METHOD_LIST;
+constexpr int kSourceLabel = IDC_HALFTONE_SOURCE_LABEL;
+constexpr int kSourceImage = IDC_HALFTONE_SOURCE_IMAGE;
+constexpr int kResultLabel = IDC_HALFTONE_RESULT_LABEL;
+constexpr int kResultImage = IDC_HALFTONE_RESULT_IMAGE;
+constexpr int kParameterEdit = IDC_HALFTONE_PARAMETER;
 
-constexpr int kSourceBitmap = 1117;
+constexpr int kSourceBitmap = IDB_HALFTONE_SOURCE;
 constexpr int kImageWidth = 190;
 constexpr int kImageHeight = 160;
 
@@ -28,10 +30,10 @@ struct HalftoneMethod {
 };
 
 constexpr HalftoneMethod kHalftoneMethods[4] = {
-    {TEXT("Default"), 0, 1185},
-    {TEXT("Error Diffusion"), 1, 1183},
-    {TEXT("Threshold Value"), 2, 1184},
-    {TEXT("Ordered-Dithering"), 3, 1185},
+    {TEXT("Default"), 0, IDB_HALFTONE_DITHER},
+    {TEXT("Error Diffusion"), 1, IDB_HALFTONE_DIFFUSION},
+    {TEXT("Threshold Value"), 2, IDB_HALFTONE_THRESHOLD},
+    {TEXT("Ordered-Dithering"), 3, IDB_HALFTONE_DITHER},
 };
 
 BlackDetailState* DialogState(HWND dialog) {

@@ -1,36 +1,38 @@
 // The layer pages of the "Watermarks Setting" sheet: one page kind per special panel (H, I, S,
-// F) on template 1181, each editing one LayerSettings record of the side the Graphics page
-// edits, in a working copy of the settings per thread until the sheet's OK.
+// F) on template IDD_LAYER_PAGE, each editing one LayerSettings record of the side the Graphics
+// page edits, in a working copy of the settings per thread until the sheet's OK.
 #pragma once
 
 #include <windows.h>
 
+#include "layer_page_ids.h"
 #include "private_devmode.h"
 #include "sheets.h"
+#include "ui_resource_ids.h"
 
-inline constexpr int kLayerPageTemplate = 1181;
+inline constexpr int kLayerPageTemplate = IDD_LAYER_PAGE;
 
-// Controls of template 1181.
+// Controls of template IDD_LAYER_PAGE (layer_page_ids.h).
 namespace layer_page {
 enum : int {
-  kValueEdit = 1012,
-  kValueLabel = 1169,
-  kCoverageLabel = 1170,
-  kValueRange = 1171,
-  kColorLabel = 1172,
-  kPathLabel = 1173,
-  kHalftoneLabel = 1174,
-  kCoverageList = 1492,
-  kColorList = 1493,
-  kHalftoneList = 1494,
-  kPathEdit = 1495,
-  kBrowseButton = 1496,
-  kOutputGroup = 1497,
-  kOkButton = 1498,
-  kCancelButton = 1499,
-  kHiddenButton = 1500,
-  kClearButton = 1501,
-  kPreview = 1502,
+  kValueEdit = IDC_LAYER_VALUE,
+  kValueLabel = IDC_LAYER_VALUE_LABEL,
+  kCoverageLabel = IDC_LAYER_COVERAGE_LABEL,
+  kValueRange = IDC_LAYER_VALUE_RANGE,
+  kColorLabel = IDC_LAYER_COLOR_LABEL,
+  kPathLabel = IDC_LAYER_PATH_LABEL,
+  kHalftoneLabel = IDC_LAYER_HALFTONE_LABEL,
+  kCoverageList = IDC_LAYER_COVERAGE_LIST,
+  kColorList = IDC_LAYER_COLOR_LIST,
+  kHalftoneList = IDC_LAYER_HALFTONE_LIST,
+  kPathEdit = IDC_LAYER_PATH,
+  kBrowseButton = IDC_LAYER_BROWSE,
+  kOutputGroup = IDC_LAYER_OUTPUT_GROUP,
+  kOkButton = IDC_LAYER_OK,
+  kCancelButton = IDC_LAYER_CANCEL,
+  kHiddenButton = IDC_LAYER_HIDDEN_BUTTON,
+  kClearButton = IDC_LAYER_CLEAR,
+  kPreview = IDC_LAYER_PREVIEW,
 };
 }  // namespace layer_page
 

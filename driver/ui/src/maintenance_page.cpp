@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "maintenance_page_ids.h"
 #include "print_test.h"
 #include "settings_access.h"
 #include "sheets.h"

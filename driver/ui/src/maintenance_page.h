@@ -10,8 +10,8 @@ struct SheetContext;
 // The driver whose printers get the manual-eject box.
 inline constexpr const WCHAR* kManualEjectDriver = TEXT("PELNOR MX-145");
 
-// The resource id of the icon that the page's icon button `control` (1295, 1297, 1298) shows
-// now; 0 when it shows none.
+// The resource id of the icon that the page's icon button `control` (IDC_TEST_PRINT,
+// IDC_PRINTER_INFO, IDC_PRINTER_SETTING) shows now; 0 when it shows none.
 int MaintenanceIconId(HWND page, int control);
 
 // The icon buttons: their icons loaded with the page, drawn, the mouse over them handled, and

@@ -3,6 +3,7 @@
 
 #include "icon_button.h"
 #include "maintenance_page.h"
+#include "maintenance_page_ids.h"
 #include "print_test.h"
 #include "sheets.h"
 #include "system_helpers.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kPrintTestTemplate = 1134;
+constexpr int kPrintTestTemplate = IDD_PRINT_TEST;
 
 enum Button : size_t { kTestPrint, kPrinterInfo, kPrinterSetting, kButtonCount };
 

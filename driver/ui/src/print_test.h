@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <span>
 
+#include "print_test_ids.h"
+
 struct SheetContext;
 
 // The dialog's controls.
-inline constexpr int kPrintTestText = 1512;
-inline constexpr int kPrintTestCard = 1522;
-inline constexpr int kPrintTechnologicalCard = 1523;
+inline constexpr int kPrintTestText = IDC_PRINT_TEST_TEXT;
+inline constexpr int kPrintTestCard = IDC_PRINT_TEST_CARD;
+inline constexpr int kPrintTechnologicalCard = IDC_PRINT_TEST_TECHNOLOGICAL_CARD;
 
 // The printer the sheet is for: its full name, the public DEVMODE's device name only when the
 // sheet has none (that field holds 31 characters). Empty when neither is known.

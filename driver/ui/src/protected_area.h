@@ -53,7 +53,8 @@ int LoadBitmapFileImage(LayerImage* image, const WCHAR* path);
 // turned, or the user's bitmap (the blank card when it does not load). 1 when painted.
 int PaintProtectedArea(HDC dc, const RECT& item, const SideSettings& side);
 
-// The protected area dialog's routines (template 1184, parameter a PageParam*).
+// The protected area dialog's routines (template IDD_PROTECTED_AREA_DIALOG, parameter a
+// PageParam*).
 void ProtectedAreaInit(HWND dialog);
 void ProtectedAreaShowPath(HWND dialog);
 void ProtectedAreaSetTexts(HWND dialog);
@@ -61,6 +62,6 @@ void ProtectedAreaShowValues(HWND dialog);
 void ProtectedAreaCommand(HWND dialog, int controlId, int notification);
 void ProtectedAreaDrawPreview(HWND dialog, const DRAWITEMSTRUCT* item);
 
-// The resolution dialog's routines (template 1183, parameter a PageParam*).
+// The resolution dialog's routines (template IDD_RESOLUTION_DIALOG, parameter a PageParam*).
 void ResolutionDialogInit(HWND dialog);
 void ResolutionDialogCommand(HWND dialog, int controlId);

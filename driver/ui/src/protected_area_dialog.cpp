@@ -10,21 +10,22 @@
 
 #include "graphics_dialogs.h"
 #include "protected_area.h"
+#include "protected_area_dialog_ids.h"
 #include "sheets.h"
 #include <strsafe.h>
 
 namespace {
 
-constexpr int kMaskTypeList = 1521;
-constexpr int kPrintAllButton = 1527;
-constexpr int kBlockButton = 1528;
-constexpr int kBrowseButton = 1529;
-constexpr int kPathEdit = 1530;
-constexpr int kClearButton = 1531;
-constexpr int kOutputGroup = 1497;
-constexpr int kPreview = 1502;
-constexpr int kOkButton = 1498;
-constexpr int kCancelButton = 1499;
+constexpr int kMaskTypeList = IDC_PROTECTED_MASK_LIST;
+constexpr int kPrintAllButton = IDC_PROTECTED_PRINT_ALL;
+constexpr int kBlockButton = IDC_PROTECTED_BLOCK;
+constexpr int kBrowseButton = IDC_PROTECTED_BROWSE;
+constexpr int kPathEdit = IDC_PROTECTED_PATH;
+constexpr int kClearButton = IDC_PROTECTED_CLEAR;
+constexpr int kOutputGroup = IDC_PROTECTED_OUTPUT_GROUP;
+constexpr int kPreview = IDC_PROTECTED_PREVIEW;
+constexpr int kOkButton = IDC_PROTECTED_OK;
+constexpr int kCancelButton = IDC_PROTECTED_CANCEL;
 
 const WCHAR* const kMaskTypeNames[] = {TEXT("ISO Magnetic Stripe"), TEXT("ISO 7816 IC Card"),
                                        TEXT("ISO 7816 IC Card 180\u00B0"), TEXT("User Defined")};

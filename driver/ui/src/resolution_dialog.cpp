@@ -4,12 +4,13 @@
 
 #include "graphics_dialogs.h"
 #include "protected_area.h"
+#include "resolution_dialog_ids.h"
 #include "sheets.h"
 
 namespace {
 
-constexpr int kKList = 1521;
-constexpr int kYmcList = 1522;
+constexpr int kKList = IDC_RESOLUTION_K_LIST;
+constexpr int kYmcList = IDC_RESOLUTION_YMC_LIST;
 
 const WCHAR* const kResolutionNames[] = {TEXT("600 x 600 dpi"), TEXT("600 x 1200 dpi")};
 

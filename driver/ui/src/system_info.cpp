@@ -2,6 +2,7 @@
 
 #include "card_size.h"
 #include "sheets.h"
+#include "system_info_ids.h"
 #include "ui_module.h"
 
 #include <prsht.h>
@@ -17,29 +18,33 @@ void FillSystemInfo(HWND page) {
     int id;
     const WCHAR* text;
   } kLabels[] = {
-      {1473, TEXT("Printer Resolution(DPI):")},
-      {1095, TEXT("Max Printable Area(dot)")},
-      {1479, TEXT("Horizontal Direction")},
-      {1001, TEXT("Vertical Direction")},
-      {1480, TEXT("Graphics")},
-      {1481, TEXT("Text")},
-      {1103, TEXT("Min Printable Area(dot)")},
-      {1483, TEXT("Horizontal Direction")},
-      {1484, TEXT("Vertical Direction")},
-      {1485, TEXT("Graphics")},
-      {1486, TEXT("Text")},
+      {IDC_SYSTEM_RESOLUTION_LABEL, TEXT("Printer Resolution(DPI):")},
+      {IDC_SYSTEM_MAX_GROUP, TEXT("Max Printable Area(dot)")},
+      {IDC_SYSTEM_MAX_HORIZONTAL_LABEL, TEXT("Horizontal Direction")},
+      {IDC_SYSTEM_MAX_VERTICAL_LABEL, TEXT("Vertical Direction")},
+      {IDC_SYSTEM_MAX_GRAPHICS_LABEL, TEXT("Graphics")},
+      {IDC_SYSTEM_MAX_TEXT_LABEL, TEXT("Text")},
+      {IDC_SYSTEM_MIN_GROUP, TEXT("Min Printable Area(dot)")},
+      {IDC_SYSTEM_MIN_HORIZONTAL_LABEL, TEXT("Horizontal Direction")},
+      {IDC_SYSTEM_MIN_VERTICAL_LABEL, TEXT("Vertical Direction")},
+      {IDC_SYSTEM_MIN_GRAPHICS_LABEL, TEXT("Graphics")},
+      {IDC_SYSTEM_MIN_TEXT_LABEL, TEXT("Text")},
   };
   for (const auto& t : kLabels) SetDlgItemTextW(page, t.id, t.text);
-  SetDlgItemInt(page, 1071, kResolutionShown, FALSE);
+  SetDlgItemInt(page, IDC_SYSTEM_RESOLUTION, kResolutionShown, FALSE);
 
   CardRect card = {};
   const auto* param = reinterpret_cast<const PageParam*>(GetWindowLongPtrW(page, DWLP_USER));
   if (param && param->Context && param->Context->PrivateDm)
     GetCardSizeInDots(param->Context->PrivateDm, param->Context->PrivateDm->PaperSize, kCardLandscape,
                       &card);
-  for (int id : {1097, 1099}) SetDlgItemInt(page, id, static_cast<UINT>(card.Width), FALSE);
-  for (int id : {1098, 1100}) SetDlgItemInt(page, id, static_cast<UINT>(card.Height), FALSE);
-  for (int id : {1104, 1105, 1106, 1107}) SetDlgItemInt(page, id, 0, FALSE);
+  for (int id : {IDC_SYSTEM_MAX_GRAPHICS_WIDTH, IDC_SYSTEM_MAX_TEXT_WIDTH})
+    SetDlgItemInt(page, id, static_cast<UINT>(card.Width), FALSE);
+  for (int id : {IDC_SYSTEM_MAX_GRAPHICS_HEIGHT, IDC_SYSTEM_MAX_TEXT_HEIGHT})
+    SetDlgItemInt(page, id, static_cast<UINT>(card.Height), FALSE);
+  for (int id : {IDC_SYSTEM_MIN_GRAPHICS_WIDTH, IDC_SYSTEM_MIN_GRAPHICS_HEIGHT,
+                 IDC_SYSTEM_MIN_TEXT_WIDTH, IDC_SYSTEM_MIN_TEXT_HEIGHT})
+    SetDlgItemInt(page, id, 0, FALSE);
 }
 
 }  // namespace

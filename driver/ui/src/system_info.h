@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include "ui_resource_ids.h"
+
 struct PageParam;
 
-inline constexpr int kSystemInfoTemplate = 1157;
+inline constexpr int kSystemInfoTemplate = IDD_SYSTEM_INFO;
 
 // Shows the one-page sheet modally over `parent`: 0 when the resource library holds no
 // template for it, else 1.

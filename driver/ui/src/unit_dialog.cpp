@@ -1,13 +1,14 @@
 // The unit dialog: chooses the length unit in which the dialogs show lengths.
 #include "card_dialogs.h"
 #include "settings_access.h"
+#include "unit_dialog_ids.h"
 
 namespace {
 
-constexpr int kUnitGroup = 1471;
-constexpr int kInchButton = 1139;
-constexpr int kMmButton = 1142;
-constexpr int kPixelButton = 1144;
+constexpr int kUnitGroup = IDC_UNIT_GROUP;
+constexpr int kInchButton = IDC_UNIT_INCH;
+constexpr int kMmButton = IDC_UNIT_MM;
+constexpr int kPixelButton = IDC_UNIT_PIXEL;
 
 // The choice while the dialog is open; set again at each opening.
 SHORT UnitChoice = 0;

@@ -9,6 +9,7 @@
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
 #include "updater_processes.h"
+#include "utility_page_ids.h"
 
 namespace {
 

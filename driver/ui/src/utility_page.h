@@ -4,6 +4,6 @@
 
 #include <windows.h>
 
-// The resource id of the icon that the page's icon button `control` (1293, 1294, 1434) shows
-// now; 0 when it shows none.
+// The resource id of the icon that the page's icon button `control` (IDC_FIRMWARE_UPDATE
+// and the two hidden ones) shows now; 0 when it shows none.
 int UtilityIconId(HWND page, int control);

@@ -5,14 +5,16 @@
 #include "card_dialogs.h"
 #include "system_helpers.h"
 #include "ui_module.h"
+#include "ui_resource_ids.h"
+#include "version_dialog_ids.h"
 #include <strsafe.h>
 
 namespace {
 
-constexpr int kDriverText = 1265;
-constexpr int kVersionText = 1266;
-constexpr UINT kPrinterDriverString = 130;
-constexpr UINT kVersionString = 141;
+constexpr int kDriverText = IDC_VERSION_DRIVER;
+constexpr int kVersionText = IDC_VERSION_NUMBER;
+constexpr UINT kPrinterDriverString = IDS_PRINTER_DRIVER;
+constexpr UINT kVersionString = IDS_VERSION_LABEL;
 constexpr int kPathChars = 256;
 constexpr int kLineChars = 64;
 

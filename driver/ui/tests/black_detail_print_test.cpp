@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "black_detail_ids.h"
+#include "graphics_page_ids.h"
 #include "printed_card.h"
+#include "printercomm/identity_block.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
 
@@ -28,8 +31,10 @@ class BlackDetailPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
     v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
-    config.identity[10] = 0;  // YMCKO
-    config.identity[14] = 1;  // the duplex unit
+    printercomm::PrinterIdentityBlock& identity =
+        printercomm::IdentityBlockIn(config.identity.data());
+    identity.ribbonType = 0;     // YMCKO
+    identity.duplexUnit[0] = 1;  // fitted
     ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
     ASSERT_NO_FATAL_FAILURE(OpenV820());
   }
@@ -61,16 +66,21 @@ TEST_F(BlackDetailPrint, MonochromeChosenForTheBackPrintsTheBackInBlackOnly) {
   HWND page = run.Show(TEXT("Graphics(Back)"));
   ASSERT_TRUE(page);
   HWND sheet = run.Sheet();
-  wt::Click(GetDlgItem(page, 1414));
+  wt::Click(GetDlgItem(page, IDC_GRAPHICS_BLACK_BUTTON));
   HWND dialog = wt::WaitForWindow(TEXT("Detailed setting of BLACK"));
   ASSERT_TRUE(dialog && wt::WaitIdle(dialog));
-  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, 1369)).check, static_cast<UINT>(BST_CHECKED));
-  wt::Click(GetDlgItem(dialog, 1444));
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_BLACK_COLOR_MODE)).check,
+            static_cast<UINT>(BST_CHECKED));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_MONOCHROME_MODE));
   wt::WaitIdle(dialog);
-  for (int id : {1069, 1070, 1071, 1072, 1192, 1197, 1202, 1452, 1469, 1062, 1063, 1064, 1065, 1464,
-                 1466, 1468, 1465, 1467, 1470})
+  for (int id : {IDC_BLACK_AREA_LEFT, IDC_BLACK_AREA_TOP, IDC_BLACK_AREA_WIDTH,
+                 IDC_BLACK_AREA_HEIGHT, IDC_NO_BLACK1_CHECK, IDC_NO_BLACK2_CHECK,
+                 IDC_NO_BLACK3_CHECK, IDC_BLACK_METHOD_K_ONLY, IDC_BLACK_METHOD_CMY_K,
+                 IDC_BLACK_OBJECT_TEXT, IDC_BLACK_OBJECT_FIGURE, IDC_BLACK_OBJECT_MONO_IMAGE,
+                 IDC_BLACK_OBJECT_COLOR_IMAGE, IDC_BLACK_LEVEL_R_BAR, IDC_BLACK_LEVEL_G_BAR,
+                 IDC_BLACK_LEVEL_B_BAR, IDC_BLACK_LEVEL_R, IDC_BLACK_LEVEL_G, IDC_BLACK_LEVEL_B})
     EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, id)).enabled) << id;
-  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, 1375)).enabled);
+  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, IDC_BLACK_HALFTONE_BUTTON)).enabled);
   wt::Click(GetDlgItem(dialog, IDOK));
   wt::WaitIdle(sheet);
   EXPECT_EQ(wt::FindTopWindow(TEXT("Detailed setting of BLACK")), nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "black_detail_fixture.h"
+#include "black_detail_ids.h"
 
 namespace black_detail_test {
 namespace {
@@ -38,8 +39,8 @@ TEST_F(BlackDetailTest, EditsTheBlockTheGraphicsPageEdits) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 1465), c.back ? TEXT("4") : TEXT("3"));
-    TypeInto(dialog, 1465, TEXT("9"));
+    EXPECT_EQ(Text(dialog, IDC_BLACK_LEVEL_R), c.back ? TEXT("4") : TEXT("3"));
+    TypeInto(dialog, IDC_BLACK_LEVEL_R, TEXT("9"));
     wt::Click(GetDlgItem(dialog, IDOK));
     EXPECT_EQ(run.Join(), IDOK);
     EXPECT_EQ(param.Flags, 1);
@@ -68,11 +69,11 @@ TEST_F(BlackDetailTest, HorizontalValuesAreShownTimesTheScaleAndSavedBack) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 1069), c.left);
-    EXPECT_EQ(Text(dialog, 1070), TEXT("20"));
-    EXPECT_EQ(Text(dialog, 1071), c.width);
-    EXPECT_EQ(Text(dialog, 1072), TEXT("40"));
-    EXPECT_EQ(Text(dialog, 1185), c.widthRange);
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_LEFT), c.left);
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_TOP), TEXT("20"));
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_WIDTH), c.width);
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_HEIGHT), TEXT("40"));
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_WIDTH_RANGE), c.widthRange);
     if (c.resolution == 300) {
       wt::Click(GetDlgItem(dialog, IDCANCEL));
       EXPECT_EQ(run.Join(), 0);
@@ -119,13 +120,16 @@ TEST_F(BlackDetailTest, ShowsLengthsAndRangesInTheSheetsUnit) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 1069), c.left);
-    const int ranges[4] = {1181, 1183, 1185, 1187};
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_LEFT), c.left);
+    const int ranges[4] = {IDC_BLACK_AREA_LEFT_RANGE, IDC_BLACK_AREA_TOP_RANGE,
+                           IDC_BLACK_AREA_WIDTH_RANGE, IDC_BLACK_AREA_HEIGHT_RANGE};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(dialog, ranges[i]), c.ranges[i]);
-    for (int id : {1180, 1182, 1184, 1186, 1188, 1191, 1193, 1201})
+    for (int id : {IDC_BLACK_AREA_LEFT_UNIT, IDC_BLACK_AREA_TOP_UNIT, IDC_BLACK_AREA_WIDTH_UNIT,
+                   IDC_BLACK_AREA_HEIGHT_UNIT, IDC_NO_BLACK1_LEFT_UNIT, IDC_NO_BLACK1_HEIGHT_UNIT,
+                   IDC_NO_BLACK2_LEFT_UNIT, IDC_NO_BLACK3_HEIGHT_UNIT})
       EXPECT_EQ(Text(dialog, id), c.name);
-    EXPECT_EQ(Text(dialog, 1395), TEXT("Left(&1):"));
-    EXPECT_EQ(Text(dialog, 1192), TEXT("Invalid Area1(&Q):"));
+    EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_LEFT_LABEL), TEXT("Left(&1):"));
+    EXPECT_EQ(Text(dialog, IDC_NO_BLACK1_CHECK), TEXT("Invalid Area1(&Q):"));
     if (c.unit == 1) SavePicture(dialog, "black_detail_dialog_mm.png");
     // Confirmed unchanged, every length reads back as it was.
     wt::Click(GetDlgItem(dialog, IDOK));
@@ -143,14 +147,14 @@ TEST_F(BlackDetailTest, PortraitShowsTheCardUprightAndStoresItBack) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1069), TEXT("724"));
-  EXPECT_EQ(Text(dialog, 1070), TEXT("100"));
-  EXPECT_EQ(Text(dialog, 1071), TEXT("400"));
-  EXPECT_EQ(Text(dialog, 1072), TEXT("300"));
-  EXPECT_EQ(Text(dialog, 1181), TEXT("(0-1323)"));
-  EXPECT_EQ(Text(dialog, 1187), TEXT("(1-2112)"));
-  TypeInto(dialog, 1069, TEXT("0"));
-  TypeInto(dialog, 1071, TEXT("100"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_LEFT), TEXT("724"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_TOP), TEXT("100"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_WIDTH), TEXT("400"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_HEIGHT), TEXT("300"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_LEFT_RANGE), TEXT("(0-1323)"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_HEIGHT_RANGE), TEXT("(1-2112)"));
+  TypeInto(dialog, IDC_BLACK_AREA_LEFT, TEXT("0"));
+  TypeInto(dialog, IDC_BLACK_AREA_WIDTH, TEXT("100"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.Y, 1324 - 100);
@@ -170,10 +174,11 @@ TEST_F(BlackDetailTest, PortraitLengthsReadBackAtTheResolutionTheyAreShownIn) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1071), TEXT("56.049"));  // 1324 dots at 600 dpi
-  EXPECT_EQ(Text(dialog, 1185), TEXT("(0.042-56.049)"));
-  EXPECT_EQ(Text(dialog, 1072), TEXT("88.900"));          // 4200 dots at 1200 dpi
-  EXPECT_EQ(Text(dialog, 1187), TEXT("(0.021-89.408)"));  // 4224 dots at 1200 dpi
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_WIDTH), TEXT("56.049"));  // 1324 dots at 600 dpi
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_WIDTH_RANGE), TEXT("(0.042-56.049)"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_HEIGHT), TEXT("88.900"));  // 4200 dots at 1200 dpi
+  EXPECT_EQ(Text(dialog, IDC_BLACK_AREA_HEIGHT_RANGE),
+            TEXT("(0.021-89.408)"));  // 4224 dots at 1200 dpi
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.X, 10);
@@ -191,19 +196,20 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
     const WCHAR* text;
     int failing;  // 0: accepted
   } cases[] = {
-      {2, 1071, TEXT("0"), 1071},     // width 0
-      {2, 1071, TEXT("2113"), 1071},  // wider than the card
-      {2, 1069, TEXT("abc"), 1069},
-      {2, 1069, TEXT(""), 1069},   // nothing typed
-      {2, 1069, TEXT("1"), 1069},  // full width moved by one dot
-      {2, 1072, TEXT("-5"), 1072},
-      {1, 1071, TEXT("0"), 1071},
-      {1, 1071, TEXT("abc"), 1071},
-      {1, 1069, TEXT("1.2.3"), 1069},
-      {1, 1070, TEXT("."), 1070},
-      {1, 1072, TEXT("56.100"), 1072},   // a dot more than the card's height
-      {1, 1072, TEXT("56.0491234"), 0},  // further decimals are ignored
-      {2, 1081, TEXT("x"), 1081},        // no-BLACK area 3
+      {2, IDC_BLACK_AREA_WIDTH, TEXT("0"), IDC_BLACK_AREA_WIDTH},     // width 0
+      {2, IDC_BLACK_AREA_WIDTH, TEXT("2113"), IDC_BLACK_AREA_WIDTH},  // wider than the card
+      {2, IDC_BLACK_AREA_LEFT, TEXT("abc"), IDC_BLACK_AREA_LEFT},
+      {2, IDC_BLACK_AREA_LEFT, TEXT(""), IDC_BLACK_AREA_LEFT},   // nothing typed
+      {2, IDC_BLACK_AREA_LEFT, TEXT("1"), IDC_BLACK_AREA_LEFT},  // full width moved by one dot
+      {2, IDC_BLACK_AREA_HEIGHT, TEXT("-5"), IDC_BLACK_AREA_HEIGHT},
+      {1, IDC_BLACK_AREA_WIDTH, TEXT("0"), IDC_BLACK_AREA_WIDTH},
+      {1, IDC_BLACK_AREA_WIDTH, TEXT("abc"), IDC_BLACK_AREA_WIDTH},
+      {1, IDC_BLACK_AREA_LEFT, TEXT("1.2.3"), IDC_BLACK_AREA_LEFT},
+      {1, IDC_BLACK_AREA_TOP, TEXT("."), IDC_BLACK_AREA_TOP},
+      {1, IDC_BLACK_AREA_HEIGHT, TEXT("56.100"),
+       IDC_BLACK_AREA_HEIGHT},                            // a dot more than the card's height
+      {1, IDC_BLACK_AREA_HEIGHT, TEXT("56.0491234"), 0},       // further decimals are ignored
+      {2, IDC_NO_BLACK3_LEFT, TEXT("x"), IDC_NO_BLACK3_LEFT},  // no-BLACK area 3
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.edit));
@@ -214,7 +220,7 @@ TEST_F(BlackDetailTest, OkRefusesAnAreaOutsideTheCardWithTheFocusOnItsEdit) {
     BlackDetailRun run(&param);
     HWND dialog = run.Wait();
     ASSERT_NE(dialog, nullptr);
-    TypeInto(dialog, 1470, TEXT("12"));
+    TypeInto(dialog, IDC_BLACK_LEVEL_B, TEXT("12"));
     TypeInto(dialog, c.edit, c.text);
     wt::Click(GetDlgItem(dialog, IDOK));
     if (c.failing == 0) {
@@ -248,16 +254,16 @@ TEST_F(BlackDetailTest, ANoBlackAreaIsCheckedWhateverItsCheckBox) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_FALSE(Enabled(dialog, 1079));
+  EXPECT_FALSE(Enabled(dialog, IDC_NO_BLACK2_WIDTH));
   wt::Click(GetDlgItem(dialog, IDOK));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
   wt::AnswerMessageBox(box->hwnd, IDOK);
   wt::WaitIdle(dialog);
-  EXPECT_EQ(wt::FocusOf(dialog), GetDlgItem(dialog, 1079));
+  EXPECT_EQ(wt::FocusOf(dialog), GetDlgItem(dialog, IDC_NO_BLACK2_WIDTH));
   // Switched on, the area can be put right.
-  wt::Click(GetDlgItem(dialog, 1197));
-  TypeInto(dialog, 1079, TEXT("8"));
+  wt::Click(GetDlgItem(dialog, IDC_NO_BLACK2_CHECK));
+  TypeInto(dialog, IDC_NO_BLACK2_WIDTH, TEXT("8"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().NoBlackAreaOn[1], 1);
@@ -270,10 +276,10 @@ TEST_F(BlackDetailTest, AnAreaEndingAtTheCardsEdgeIsAccepted) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1069, TEXT("2012"));
-  TypeInto(dialog, 1071, TEXT("100"));
-  TypeInto(dialog, 1074, TEXT("1323"));
-  TypeInto(dialog, 1076, TEXT("1"));
+  TypeInto(dialog, IDC_BLACK_AREA_LEFT, TEXT("2012"));
+  TypeInto(dialog, IDC_BLACK_AREA_WIDTH, TEXT("100"));
+  TypeInto(dialog, IDC_NO_BLACK1_TOP, TEXT("1323"));
+  TypeInto(dialog, IDC_NO_BLACK1_HEIGHT, TEXT("1"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackArea.X, 2012);
@@ -292,18 +298,18 @@ TEST_F(BlackDetailTest, LevelsFollowTheirEditsAndTrackbars) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 5);
-  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1468), TBM_GETPOS, 0, 0), 7);
-  TypeInto(dialog, 1465, TEXT("30"));
-  EXPECT_EQ(Text(dialog, 1465), TEXT("25"));
-  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1464), TBM_GETPOS, 0, 0), 25);
-  TypeInto(dialog, 1467, TEXT("007"));
-  EXPECT_EQ(Text(dialog, 1467), TEXT("7"));
-  TypeInto(dialog, 1470, TEXT("x"));
-  EXPECT_EQ(Text(dialog, 1470), TEXT("7"));
-  ASSERT_TRUE(wt::MoveTrackbar(GetDlgItem(dialog, 1468), 11));
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_BLACK_LEVEL_R_BAR), TBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_BLACK_LEVEL_B_BAR), TBM_GETPOS, 0, 0), 7);
+  TypeInto(dialog, IDC_BLACK_LEVEL_R, TEXT("30"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_LEVEL_R), TEXT("25"));
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_BLACK_LEVEL_R_BAR), TBM_GETPOS, 0, 0), 25);
+  TypeInto(dialog, IDC_BLACK_LEVEL_G, TEXT("007"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_LEVEL_G), TEXT("7"));
+  TypeInto(dialog, IDC_BLACK_LEVEL_B, TEXT("x"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_LEVEL_B), TEXT("7"));
+  ASSERT_TRUE(wt::MoveTrackbar(GetDlgItem(dialog, IDC_BLACK_LEVEL_B_BAR), 11));
   wt::WaitIdle(dialog);
-  EXPECT_EQ(Text(dialog, 1470), TEXT("11"));
+  EXPECT_EQ(Text(dialog, IDC_BLACK_LEVEL_B), TEXT("11"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().BlackLevelR, 25);
@@ -320,27 +326,31 @@ TEST_F(BlackDetailTest, MonochromeDisablesEverythingButTheHalftoneSetting) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_FALSE(Enabled(dialog, 1375));
-  EXPECT_TRUE(Enabled(dialog, 1077));  // area 2 is on
-  EXPECT_FALSE(Enabled(dialog, 1073));
-  wt::Click(GetDlgItem(dialog, 1444));
+  EXPECT_FALSE(Enabled(dialog, IDC_BLACK_HALFTONE_BUTTON));
+  EXPECT_TRUE(Enabled(dialog, IDC_NO_BLACK2_LEFT));  // area 2 is on
+  EXPECT_FALSE(Enabled(dialog, IDC_NO_BLACK1_LEFT));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_MONOCHROME_MODE));
   wt::WaitIdle(dialog);
-  EXPECT_TRUE(Enabled(dialog, 1375));
-  for (int id : {1069, 1071, 1077, 1181, 1192, 1197, 1452, 1469, 1062, 1065, 1464, 1470, 1476})
+  EXPECT_TRUE(Enabled(dialog, IDC_BLACK_HALFTONE_BUTTON));
+  for (int id :
+       {IDC_BLACK_AREA_LEFT, IDC_BLACK_AREA_WIDTH, IDC_NO_BLACK2_LEFT, IDC_BLACK_AREA_LEFT_RANGE,
+        IDC_NO_BLACK1_CHECK, IDC_NO_BLACK2_CHECK, IDC_BLACK_METHOD_K_ONLY, IDC_BLACK_METHOD_CMY_K,
+        IDC_BLACK_OBJECT_TEXT, IDC_BLACK_OBJECT_COLOR_IMAGE, IDC_BLACK_LEVEL_R_BAR,
+        IDC_BLACK_LEVEL_B, IDC_BLACK_LEVEL_HINT})
     EXPECT_FALSE(Enabled(dialog, id)) << id;
   SavePicture(dialog, "black_detail_dialog_monochrome.png");
   // Back to colour: area 2 comes back, area 1 stays off until its box is checked.
-  wt::Click(GetDlgItem(dialog, 1369));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_COLOR_MODE));
   wt::WaitIdle(dialog);
-  EXPECT_FALSE(Enabled(dialog, 1375));
-  EXPECT_TRUE(Enabled(dialog, 1077));
-  EXPECT_FALSE(Enabled(dialog, 1073));
-  wt::Click(GetDlgItem(dialog, 1192));
-  wt::Click(GetDlgItem(dialog, 1452));
-  wt::Click(GetDlgItem(dialog, 1062));
+  EXPECT_FALSE(Enabled(dialog, IDC_BLACK_HALFTONE_BUTTON));
+  EXPECT_TRUE(Enabled(dialog, IDC_NO_BLACK2_LEFT));
+  EXPECT_FALSE(Enabled(dialog, IDC_NO_BLACK1_LEFT));
+  wt::Click(GetDlgItem(dialog, IDC_NO_BLACK1_CHECK));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_METHOD_K_ONLY));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_OBJECT_TEXT));
   wt::WaitIdle(dialog);
-  EXPECT_TRUE(Enabled(dialog, 1073));
-  wt::Click(GetDlgItem(dialog, 1444));
+  EXPECT_TRUE(Enabled(dialog, IDC_NO_BLACK1_LEFT));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_MONOCHROME_MODE));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(Front().Monochrome, 1);
@@ -357,9 +367,9 @@ TEST_F(BlackDetailTest, ASideWithoutColourCannotBeSwitchedToColour) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_FALSE(Enabled(dialog, 1369));
-  EXPECT_TRUE(Enabled(dialog, 1444));
-  EXPECT_TRUE(Enabled(dialog, 1375));
+  EXPECT_FALSE(Enabled(dialog, IDC_BLACK_COLOR_MODE));
+  EXPECT_TRUE(Enabled(dialog, IDC_BLACK_MONOCHROME_MODE));
+  EXPECT_TRUE(Enabled(dialog, IDC_BLACK_HALFTONE_BUTTON));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);
 }
@@ -370,11 +380,11 @@ TEST_F(BlackDetailTest, CancelStoresNothing) {
   BlackDetailRun run(&param);
   HWND dialog = run.Wait();
   ASSERT_NE(dialog, nullptr);
-  wt::Click(GetDlgItem(dialog, 1469));
-  wt::Click(GetDlgItem(dialog, 1063));
-  TypeInto(dialog, 1069, TEXT("5"));
-  TypeInto(dialog, 1467, TEXT("20"));
-  wt::Click(GetDlgItem(dialog, 1444));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_METHOD_CMY_K));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_OBJECT_FIGURE));
+  TypeInto(dialog, IDC_BLACK_AREA_LEFT, TEXT("5"));
+  TypeInto(dialog, IDC_BLACK_LEVEL_G, TEXT("20"));
+  wt::Click(GetDlgItem(dialog, IDC_BLACK_MONOCHROME_MODE));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);
   EXPECT_EQ(param.Flags, 0);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "card_dialogs.h"
+#include "card_size_editor_ids.h"
 #include "private_devmode.h"
 #include "settings_access.h"
 #include "sheet_context.h"
@@ -26,6 +27,8 @@
 #include "ui_module.h"
 #include "unique_handle.h"
 #include "unique_printer.h"
+#include "unit_dialog_ids.h"
+#include "version_dialog_ids.h"
 
 namespace {
 
@@ -121,11 +124,11 @@ TEST_F(CardDialogsTest, UnitDialogChoosesTheUnitAndMarksTheSheetChanged) {
     SHORT unitAfter;
     BYTE flags;
   } cases[] = {
-      {1, 1142, 0, IDOK, TRUE, 1, 1},  // no change still marks the sheet changed
-      {1, 1142, 1139, IDOK, TRUE, 0, 1},
-      {0, 1139, 1144, IDOK, TRUE, 2, 1},
-      {2, 1144, 1142, IDCANCEL, FALSE, 2, 0},
-      {7, 1139, 0, IDOK, TRUE, 7, 1},  // an unknown unit shows inch and is kept
+      {1, IDC_UNIT_MM, 0, IDOK, TRUE, 1, 1},  // no change still marks the sheet changed
+      {1, IDC_UNIT_MM, IDC_UNIT_INCH, IDOK, TRUE, 0, 1},
+      {0, IDC_UNIT_INCH, IDC_UNIT_PIXEL, IDOK, TRUE, 2, 1},
+      {2, IDC_UNIT_PIXEL, IDC_UNIT_MM, IDCANCEL, FALSE, 2, 0},
+      {7, IDC_UNIT_INCH, 0, IDOK, TRUE, 7, 1},  // an unknown unit shows inch and is kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.click));
@@ -134,10 +137,10 @@ TEST_F(CardDialogsTest, UnitDialogChoosesTheUnitAndMarksTheSheetChanged) {
     ModalRun run(kUnitDialogTemplate, UnitDialogProc, reinterpret_cast<LPARAM>(&param));
     HWND dialog = run.Wait(TEXT("Unit Setting"));
     ASSERT_NE(dialog, nullptr);
-    for (int id : {1139, 1142, 1144})
+    for (int id : {IDC_UNIT_INCH, IDC_UNIT_MM, IDC_UNIT_PIXEL})
       EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, id)).check,
                 id == c.checked ? static_cast<UINT>(BST_CHECKED) : BST_UNCHECKED);
-    EXPECT_EQ(Text(dialog, 1471), TEXT("Unit"));
+    EXPECT_EQ(Text(dialog, IDC_UNIT_GROUP), TEXT("Unit"));
     if (c.unit == 1 && c.click == 0) SavePicture(dialog, "unit_dialog.png");
     if (c.click) wt::Click(GetDlgItem(dialog, c.click));
     wt::Click(GetDlgItem(dialog, c.end));
@@ -153,8 +156,9 @@ TEST_F(CardDialogsTest, UnitDialogWithoutPrivateRecordStartsOnInchAndChangesNoth
   ModalRun run(kUnitDialogTemplate, UnitDialogProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Unit Setting"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, 1139)).check, static_cast<UINT>(BST_CHECKED));
-  wt::Click(GetDlgItem(dialog, 1142));
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_UNIT_INCH)).check,
+            static_cast<UINT>(BST_CHECKED));
+  wt::Click(GetDlgItem(dialog, IDC_UNIT_MM));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 0);
@@ -166,8 +170,8 @@ TEST_F(CardDialogsTest, VersionDialogWithoutIniShowsTheBuiltInVersion) {
   ModalRun run(kVersionDialogTemplate, VersionDialogProc, reinterpret_cast<LPARAM>(&context_));
   HWND dialog = run.Wait(TEXT("V820 Driver Version"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1265), TEXT("V820 Printer Driver"));
-  EXPECT_EQ(Text(dialog, 1266), TEXT("Version: 2.113.0.0"));
+  EXPECT_EQ(Text(dialog, IDC_VERSION_DRIVER), TEXT("V820 Printer Driver"));
+  EXPECT_EQ(Text(dialog, IDC_VERSION_NUMBER), TEXT("Version: 2.113.0.0"));
   EXPECT_EQ(Text(dialog, IDOK), TEXT("OK"));
   SavePicture(dialog, "version_dialog.png");
   // The banner on the left is the blue picture, not the dialog's face.
@@ -186,21 +190,22 @@ TEST_F(CardDialogsTest, CardSizeEditorCreatesTheCardAndMakesItTheDocumentPaper) 
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1510), TEXT("Create"));
-  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, 1510)).enabled);
-  EXPECT_EQ(Text(dialog, 1513), TEXT("56.0"));
-  EXPECT_EQ(Text(dialog, 1515), TEXT("89.4"));
-  for (int id : {1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
-  EXPECT_EQ(Text(dialog, 1520), TEXT("Unit( mm )"));
-  EXPECT_EQ(Text(dialog, 1167), TEXT("Print magin"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_NAME), TEXT("Create"));
+  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, IDC_CARD_SIZE_NAME)).enabled);
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_WIDTH), TEXT("56.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_HEIGHT), TEXT("89.4"));
+  for (int id : {IDC_CARD_SIZE_LEFT, IDC_CARD_SIZE_RIGHT, IDC_CARD_SIZE_TOP, IDC_CARD_SIZE_BOTTOM})
+    EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_UNIT_LABEL), TEXT("Unit( mm )"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_MARGIN_GROUP), TEXT("Print magin"));
 
-  TypeInto(dialog, 1510, TEXT("Card55"));
+  TypeInto(dialog, IDC_CARD_SIZE_NAME, TEXT("Card55"));
   // Above the card limit: the edit shows the limit and the card takes it.
-  TypeInto(dialog, 1513, TEXT("70"));
-  EXPECT_EQ(Text(dialog, 1513), TEXT("60.0"));
-  TypeInto(dialog, 1513, TEXT("55.0"));
-  TypeInto(dialog, 1515, TEXT("88.0"));
-  TypeInto(dialog, 1525, TEXT("1.5"));
+  TypeInto(dialog, IDC_CARD_SIZE_WIDTH, TEXT("70"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_WIDTH), TEXT("60.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_WIDTH, TEXT("55.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_HEIGHT, TEXT("88.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_TOP, TEXT("1.5"));
   SavePicture(dialog, "card_size_editor.png");
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
@@ -254,8 +259,8 @@ TEST_F(CardDialogsTest, CardSizeEditorRefusesATakenNameAndASizeOutsideTheExtents
     ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
     HWND dialog = run.Wait(TEXT("Card_Create"));
     ASSERT_NE(dialog, nullptr);
-    TypeInto(dialog, 1510, c.name);
-    TypeInto(dialog, 1513, c.width);
+    TypeInto(dialog, IDC_CARD_SIZE_NAME, c.name);
+    TypeInto(dialog, IDC_CARD_SIZE_WIDTH, c.width);
     wt::SendKey(VK_RETURN);
     const auto box = wt::WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
@@ -281,22 +286,22 @@ TEST_F(CardDialogsTest, CardSizeEditorKeepsTheSizeWithinTheCardLimitsWhenLeft) {
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1510, TEXT("Clamped"));
-  TypeInto(dialog, 1522, TEXT("2.0"));
-  TypeInto(dialog, 1528, TEXT("3.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_NAME, TEXT("Clamped"));
+  TypeInto(dialog, IDC_CARD_SIZE_RIGHT, TEXT("2.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_BOTTOM, TEXT("3.0"));
   // 45 mm left with Tab is raised to 50 mm, the right edge moving with it (the margin stays).
-  TypeInto(dialog, 1513, TEXT("45.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_WIDTH, TEXT("45.0"));
   wt::SendKey(VK_TAB);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, 1513), TEXT("50.0"));
-  EXPECT_EQ(Text(dialog, 1522), TEXT("2.0"));
-  TypeInto(dialog, 1515, TEXT("99"));
-  EXPECT_EQ(Text(dialog, 1515), TEXT("95.0"));
-  TypeInto(dialog, 1515, TEXT("70"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_WIDTH), TEXT("50.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_RIGHT), TEXT("2.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_HEIGHT, TEXT("99"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_HEIGHT), TEXT("95.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_HEIGHT, TEXT("70"));
   wt::SendKey(VK_TAB);
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, 1515), TEXT("80.0"));
-  EXPECT_EQ(Text(dialog, 1528), TEXT("3.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_HEIGHT), TEXT("80.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_BOTTOM), TEXT("3.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   const auto form = Form(TEXT("Clamped"));
@@ -314,9 +319,9 @@ TEST_F(CardDialogsTest, CardSizeEditorInPixelsUsesEachDirectionsResolution) {
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1513), TEXT("1323"));  // 56.0 mm at 600 dpi
-  EXPECT_EQ(Text(dialog, 1515), TEXT("4224"));  // 89.4 mm at 1200 dpi
-  EXPECT_EQ(Text(dialog, 1520), TEXT("Unit( pixels )"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_WIDTH), TEXT("1323"));   // 56.0 mm at 600 dpi
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_HEIGHT), TEXT("4224"));  // 89.4 mm at 1200 dpi
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_UNIT_LABEL), TEXT("Unit( pixels )"));
   wt::Click(GetDlgItem(dialog, IDCANCEL));
   EXPECT_EQ(run.Join(), 0);
 }
@@ -331,11 +336,11 @@ TEST_F(CardDialogsTest, CardSizeEditorEditsTheCurrentFormUnchangedByItsOwnDispla
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Card_Edit"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Text(dialog, 1510), TEXT("Card55"));
-  EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, 1510)).enabled);
-  EXPECT_EQ(Text(dialog, 1513), TEXT("2.165"));
-  EXPECT_EQ(Text(dialog, 1515), TEXT("3.465"));
-  EXPECT_EQ(Text(dialog, 1522), TEXT("0.039"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_NAME), TEXT("Card55"));
+  EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, IDC_CARD_SIZE_NAME)).enabled);
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_WIDTH), TEXT("2.165"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_HEIGHT), TEXT("3.465"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_RIGHT), TEXT("0.039"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_EQ(param.Flags, kCardEditChange | kCardEditStored);
@@ -370,10 +375,10 @@ TEST_F(CardDialogsTest, CardSizeEditorRefusesAPrintableAreaTurnedInsideOut) {
   ModalRun run(kCardSizeEditorTemplate, CardSizeEditorProc, reinterpret_cast<LPARAM>(&param));
   HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
-  TypeInto(dialog, 1510, TEXT("Inverted"));
+  TypeInto(dialog, IDC_CARD_SIZE_NAME, TEXT("Inverted"));
   // A left edge at 50 mm, then a card of 40 mm: the right edge moves left of it.
-  TypeInto(dialog, 1519, TEXT("50.0"));
-  TypeInto(dialog, 1513, TEXT("40.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_LEFT, TEXT("50.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_WIDTH, TEXT("40.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
@@ -392,14 +397,16 @@ TEST_F(CardDialogsTest, CardSizeEditorCutsALongNameAndRefusesAnOverlongText) {
   HWND dialog = run.Wait(TEXT("Card_Create"));
   ASSERT_NE(dialog, nullptr);
   // A form the machine does not have: every length starts at 0.
-  for (int id : {1513, 1515, 1519, 1522, 1525, 1528}) EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
+  for (int id : {IDC_CARD_SIZE_WIDTH, IDC_CARD_SIZE_HEIGHT, IDC_CARD_SIZE_LEFT, IDC_CARD_SIZE_RIGHT,
+                 IDC_CARD_SIZE_TOP, IDC_CARD_SIZE_BOTTOM})
+    EXPECT_EQ(Text(dialog, id), TEXT("0.0"));
   const WideString forty = TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
-  TypeInto(dialog, 1510, forty);
+  TypeInto(dialog, IDC_CARD_SIZE_NAME, forty);
   wt::TypeText(WideString(23, TEXT('x')));  // 63 characters in all
   ASSERT_TRUE(wt::WaitIdle(dialog));
-  EXPECT_EQ(Text(dialog, 1510), forty.substr(0, 31));
-  TypeInto(dialog, 1513, TEXT("54.0"));
-  TypeInto(dialog, 1515, TEXT("86.0"));
+  EXPECT_EQ(Text(dialog, IDC_CARD_SIZE_NAME), forty.substr(0, 31));
+  TypeInto(dialog, IDC_CARD_SIZE_WIDTH, TEXT("54.0"));
+  TypeInto(dialog, IDC_CARD_SIZE_HEIGHT, TEXT("86.0"));
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), IDOK);
   EXPECT_TRUE(Form(forty.substr(0, 31)).has_value());

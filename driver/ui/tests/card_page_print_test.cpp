@@ -10,7 +10,10 @@
 
 #include <optional>
 
+#include "card_ribbon_page_ids.h"
+#include "card_size_editor_ids.h"
 #include "installed_sheet.h"
+#include "printercomm/identity_block.h"
 #include "ribbon_type.h"
 #include "status_monitor_standin.h"
 
@@ -20,19 +23,13 @@ namespace {
 namespace wt = winplat::testing;
 
 constexpr WCHAR kCardPage[] = TEXT("Card && Ribbon");
-constexpr int kCardList = 1041;
-constexpr int kLandscape = 108;
-constexpr int kDuplex = 110;
-constexpr int kCopies = 1010;
-constexpr int kCreateCard = 1504;
-constexpr int kDeleteCard = 1505;
 
 class CardPagePrint : public InstalledSheet {
  protected:
   // The printer holds the settings' ribbon: opening the page asks nothing.
   void StartPrinter() {
     std::array<uint8_t, 256> identity = Identity();
-    identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
+    printercomm::IdentityBlockIn(identity.data()).ribbonType = static_cast<BYTE>(RibbonType::YMCK);
     InstalledSheet::StartPrinter(identity);
   }
 
@@ -69,13 +66,13 @@ TEST_F(CardPagePrint, DuplexLandscapeAndThreeCopiesPrintThreeTwoSidedCards) {
   ASSERT_TRUE(ShowSheet());
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);
-  wt::Click(GetDlgItem(page, kDuplex));
-  wt::Click(GetDlgItem(page, kLandscape));
-  TypeInto(page, kCopies, TEXT("3"));
+  wt::Click(GetDlgItem(page, IDC_CARD_DUPLEX));
+  wt::Click(GetDlgItem(page, IDC_CARD_LANDSCAPE));
+  TypeInto(page, IDC_CARD_COPIES, TEXT("3"));
   wt::SendKey(VK_TAB);
   wt::WaitIdle(page, kIdleWaitMs);
-  EXPECT_EQ(IsDlgButtonChecked(page, kDuplex), BST_CHECKED);
-  EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_CARD_DUPLEX), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_CARD_LANDSCAPE), BST_CHECKED);
   ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
 
   const std::vector<BYTE> stored = DefaultDevMode();
@@ -100,30 +97,30 @@ TEST_F(CardPagePrint, ACardMadeInTheEditorIsChosenAndDeletedAgain) {
   ASSERT_TRUE(ShowSheet());
   HWND page = ShowPage(kCardPage);
   ASSERT_TRUE(page);
-  wt::Click(GetDlgItem(page, kCreateCard));
+  wt::Click(GetDlgItem(page, IDC_CARD_CREATE));
   HWND editor = wt::WaitForWindow(TEXT("Card_Create"), kIdleWaitMs);
   ASSERT_TRUE(editor);
   wt::WaitIdle(editor, kIdleWaitMs);
-  TypeInto(editor, 1510, TEXT("Card55"));
-  TypeInto(editor, 1513, TEXT("55.0"));
-  TypeInto(editor, 1515, TEXT("88.0"));
+  TypeInto(editor, IDC_CARD_SIZE_NAME, TEXT("Card55"));
+  TypeInto(editor, IDC_CARD_SIZE_WIDTH, TEXT("55.0"));
+  TypeInto(editor, IDC_CARD_SIZE_HEIGHT, TEXT("88.0"));
   wt::Click(GetDlgItem(editor, IDOK));
   wt::WaitIdle(page, kIdleWaitMs);
   ASSERT_FALSE(IsWindow(editor));
 
   ASSERT_TRUE(Form(TEXT("Card55")).has_value());
-  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), TEXT("Card55"));
-  EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, IDC_CARD_LIST)), TEXT("Card55"));
+  EXPECT_EQ(SendDlgItemMessageW(page, IDC_CARD_LIST, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>(TEXT("Card55"))),
             2);
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CARD_DELETE)));
 
-  wt::Click(GetDlgItem(page, kDeleteCard));
+  wt::Click(GetDlgItem(page, IDC_CARD_DELETE));
   wt::WaitIdle(page, kIdleWaitMs);
   EXPECT_FALSE(Form(TEXT("Card55")).has_value());
-  EXPECT_EQ(wt::WindowText(GetDlgItem(page, kCardList)), kCr80Extra);
-  EXPECT_EQ(SendDlgItemMessageW(page, kCardList, CB_GETCOUNT, 0, 0), 2);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDeleteCard)));
+  EXPECT_EQ(wt::WindowText(GetDlgItem(page, IDC_CARD_LIST)), kCr80Extra);
+  EXPECT_EQ(SendDlgItemMessageW(page, IDC_CARD_LIST, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CARD_DELETE)));
   ASSERT_EQ(CloseSheet(wt::SheetButton::Ok), IDOK);
   const std::vector<BYTE> stored = DefaultDevMode();
   ASSERT_FALSE(stored.empty());

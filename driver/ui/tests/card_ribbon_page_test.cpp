@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "card_ribbon_page_ids.h"
+#include "printercomm/identity_block.h"
 #include "status_monitor_standin.h"
 #include "sheet_page_fixture.h"
 #include "text_fit.h"
@@ -68,7 +70,7 @@ class CardRibbonPage : public SheetPageTest {
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     sheet_->Context()->NoPermission = noPermission ? 1 : 0;
     if (!ShowRecords({sheet_->compstui.pages.front().page})) return false;
-    HWND list = winplat::testing::FindControl(window_, 1041);
+    HWND list = winplat::testing::FindControl(window_, IDC_CARD_LIST);
     page_ = list ? GetParent(list) : nullptr;
     return page_ != nullptr;
   }
@@ -77,10 +79,11 @@ class CardRibbonPage : public SheetPageTest {
     v820sim::PrinterConfig config;
     config.address = winplat::testing::FreeLoopbackAddress();
     config.usb_socket = (machine_.Root() / "usb.sock").string();
-    config.identity[10] = ribbon;
-    config.identity[14] = 1;  // duplex unit
-    for (int i = 0; i < 4; ++i)
-      config.identity[20 + i] = static_cast<uint8_t>(kAllRibbons >> (8 * i));
+    printercomm::PrinterIdentityBlock& identity =
+        printercomm::IdentityBlockIn(config.identity.data());
+    identity.ribbonType = ribbon;
+    identity.duplexUnit[0] = 1;  // fitted
+    for (int i = 0; i < 4; ++i) identity.ribbonMask[i] = static_cast<BYTE>(kAllRibbons >> (8 * i));
     printer_sim_ = std::make_unique<v820sim::Printer>(config);
     ASSERT_TRUE(printer_sim_->Start());
     winplat::testing::AddUsbPrinter({.name = "v820", .socket = config.usb_socket});
@@ -98,7 +101,7 @@ class CardRibbonPage : public SheetPageTest {
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(memory, bitmap);
     RECT r;
-    GetWindowRect(Control(1411), &r);
+    GetWindowRect(Control(IDC_CARD_SAMPLE), &r);
     MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&r), 2);
     const int left = r.left + (r.right - r.left - info.bmWidth) / 2;
     const int top = r.top + (r.bottom - r.top - info.bmHeight) / 2;
@@ -141,9 +144,9 @@ TEST_F(CardRibbonPage, TakesOverTheRibbonThePrinterReports) {
   winplat::testing::AnswerMessageBox(box->hwnd, IDOK);
   winplat::testing::WaitIdle(window_);
   EXPECT_EQ(Dm().Ribbon, 4);
-  EXPECT_EQ(ReadControl(Control(1043)).text, TEXT("YMCKO"));
-  EXPECT_TRUE(Checked(1462));
-  EXPECT_FALSE(Enabled(1043));
+  EXPECT_EQ(ReadControl(Control(IDC_CARD_RIBBON_LIST)).text, TEXT("YMCKO"));
+  EXPECT_TRUE(Checked(IDC_CARD_DETECT_RIBBON));
+  EXPECT_FALSE(Enabled(IDC_CARD_RIBBON_LIST));
 }
 
 TEST_F(CardRibbonPage, ASilentPrinterIsReported) {
@@ -162,9 +165,9 @@ TEST_F(CardRibbonPage, WithoutADuplexUnitThePageIsSimplex) {
   Dm().HasDuplexUnit = 0;
   Pub().dmDuplex = DMDUP_VERTICAL;
   SHOW_PAGE();
-  EXPECT_TRUE(Checked(109));
-  EXPECT_FALSE(Checked(110));
-  EXPECT_FALSE(Enabled(110));
+  EXPECT_TRUE(Checked(IDC_CARD_SIMPLEX));
+  EXPECT_FALSE(Checked(IDC_CARD_DUPLEX));
+  EXPECT_FALSE(Enabled(IDC_CARD_DUPLEX));
   EXPECT_EQ(Pub().dmDuplex, DMDUP_SIMPLEX);
   EXPECT_EQ(Dm().DuplexOverride, 1);
   EXPECT_EQ(Dm().Duplex, 0);
@@ -173,18 +176,18 @@ TEST_F(CardRibbonPage, WithoutADuplexUnitThePageIsSimplex) {
 
 TEST_F(CardRibbonPage, ShowsTheCardAndItsSize) {
   SHOW_PAGE();
-  const auto list = ReadControl(Control(1041));
+  const auto list = ReadControl(Control(IDC_CARD_LIST));
   ASSERT_EQ(list.entries.size(), 2u);
   EXPECT_EQ(list.entries[0], TEXT("CR80(54.0 x 85.6 mm)"));
   EXPECT_EQ(list.text, kCardForm);
-  EXPECT_EQ(ReadControl(Control(1491)).text, TEXT("56.0 mm"));
-  EXPECT_EQ(ReadControl(Control(1494)).text, TEXT("89.4 mm"));
+  EXPECT_EQ(ReadControl(Control(IDC_CARD_WIDTH)).text, TEXT("56.0 mm"));
+  EXPECT_EQ(ReadControl(Control(IDC_CARD_HEIGHT)).text, TEXT("89.4 mm"));
   EXPECT_EQ(Dm().PaperNameCount, 2u);
   // Printer forms cannot be edited or deleted.
-  EXPECT_FALSE(Enabled(1505));
-  EXPECT_FALSE(Enabled(1506));
-  ASSERT_TRUE(Choose(1041, TEXT("CR80(54.0 x 85.6 mm)")));
-  EXPECT_EQ(ReadControl(Control(1491)).text, TEXT("54.0 mm"));
+  EXPECT_FALSE(Enabled(IDC_CARD_DELETE));
+  EXPECT_FALSE(Enabled(IDC_CARD_EDIT));
+  ASSERT_TRUE(Choose(IDC_CARD_LIST, TEXT("CR80(54.0 x 85.6 mm)")));
+  EXPECT_EQ(ReadControl(Control(IDC_CARD_WIDTH)).text, TEXT("54.0 mm"));
   EXPECT_EQ(Pub().dmPaperWidth, 540);
   EXPECT_EQ(Pub().dmPaperLength, 856);
   EXPECT_EQ(WideString(Pub().dmFormName), TEXT("CR80(54.0 x 85.6 mm)"));
@@ -201,14 +204,14 @@ TEST_F(CardRibbonPage, EveryShownTextAndListItemFitsItsControl) {
 TEST_F(CardRibbonPage, DuplexLandscapeAndThreeCopiesAreStoredByOk) {
   SHOW_PAGE();
   SavePicture("card_ribbon_page_simplex_portrait.png");
-  Click(110);
-  Click(108);
-  winplat::testing::Click(Control(1010));
-  SetWindowTextW(Control(1010), TEXT("3"));
+  Click(IDC_CARD_DUPLEX);
+  Click(IDC_CARD_LANDSCAPE);
+  winplat::testing::Click(Control(IDC_CARD_COPIES));
+  SetWindowTextW(Control(IDC_CARD_COPIES), TEXT("3"));
   winplat::testing::SendKey(VK_TAB);
   winplat::testing::WaitIdle(window_);
-  EXPECT_TRUE(Checked(110));
-  EXPECT_TRUE(Checked(108));
+  EXPECT_TRUE(Checked(IDC_CARD_DUPLEX));
+  EXPECT_TRUE(Checked(IDC_CARD_LANDSCAPE));
   SavePicture("card_ribbon_page_duplex_landscape.png");
   Close(true);
   EXPECT_EQ(Pub().dmDuplex, DMDUP_VERTICAL);
@@ -228,20 +231,25 @@ TEST_F(CardRibbonPage, RotationBoxesChangeRotateUseBackAndTheSample) {
     bool back;
     int sample;
   } rows[] = {
-      {0, 0, 0, false, true, 1192},    {111, 3, 0, true, true, 1197},
-      {111, 2, 0, false, true, 1192},  {112, 4, 0, false, false, 1199},
-      {1457, 4, 2, false, false, 1207}, {112, 1, 2, false, true, 1208},
-      {1457, 2, 0, false, true, 1192}, {109, 4, 0, false, false, 1124},
-      {1458, 4, 1, false, false, 1128}, {112, 1, 1, false, true, 1127},
-      {1458, 1, 0, true, false, 1126},
+      {0, 0, 0, false, true, 1192},
+      {IDC_CARD_FRONT_ROTATE, 3, 0, true, true, 1197},
+      {IDC_CARD_FRONT_ROTATE, 2, 0, false, true, 1192},
+      {IDC_CARD_BACK_ROTATE, 4, 0, false, false, 1199},
+      {IDC_CARD_BACK_IMAGE_FRONT, 4, 2, false, false, 1207},
+      {IDC_CARD_BACK_ROTATE, 1, 2, false, true, 1208},
+      {IDC_CARD_BACK_IMAGE_FRONT, 2, 0, false, true, 1192},
+      {IDC_CARD_SIMPLEX, 4, 0, false, false, 1124},
+      {IDC_CARD_PRINT_BACK, 4, 1, false, false, 1128},
+      {IDC_CARD_BACK_ROTATE, 1, 1, false, true, 1127},
+      {IDC_CARD_PRINT_BACK, 1, 0, true, false, 1126},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "click " << row.click << " sample " << row.sample);
     if (row.click) Click(row.click);
     EXPECT_EQ(Dm().Rotate, row.rotate);
     EXPECT_EQ(Dm().UseBack, row.useBack);
-    EXPECT_EQ(Checked(111), row.front);
-    EXPECT_EQ(Checked(112), row.back);
+    EXPECT_EQ(Checked(IDC_CARD_FRONT_ROTATE), row.front);
+    EXPECT_EQ(Checked(IDC_CARD_BACK_ROTATE), row.back);
     int red = 0;
     EXPECT_EQ(SampleMismatches(row.sample, &red), 0);
     EXPECT_EQ(red, 0);
@@ -251,14 +259,14 @@ TEST_F(CardRibbonPage, RotationBoxesChangeRotateUseBackAndTheSample) {
 TEST_F(CardRibbonPage, RibbonListRules) {
   Pub().dmDuplex = DMDUP_VERTICAL;
   SHOW_PAGE();
-  ASSERT_TRUE(Choose(1043, TEXT("K-Only")));
+  ASSERT_TRUE(Choose(IDC_CARD_RIBBON_LIST, TEXT("K-Only")));
   EXPECT_EQ(Dm().Ribbon, 10);
-  EXPECT_FALSE(Checked(1459));
-  EXPECT_FALSE(Enabled(1459));
-  ASSERT_TRUE(Choose(1043, TEXT("YMCKK")));
+  EXPECT_FALSE(Checked(IDC_CARD_SPLIT_PANELS));
+  EXPECT_FALSE(Enabled(IDC_CARD_SPLIT_PANELS));
+  ASSERT_TRUE(Choose(IDC_CARD_RIBBON_LIST, TEXT("YMCKK")));
   EXPECT_EQ(Dm().Ribbon, 1);
-  EXPECT_TRUE(Checked(1459));
-  EXPECT_TRUE(Enabled(1459));
+  EXPECT_TRUE(Checked(IDC_CARD_SPLIT_PANELS));
+  EXPECT_TRUE(Enabled(IDC_CARD_SPLIT_PANELS));
   EXPECT_EQ(Dm().RibbonMode, 1);
 }
 
@@ -266,10 +274,10 @@ TEST_F(CardRibbonPage, DuplexWithWhiteClearsTheSplitPanels) {
   Dm().Ribbon = 27;
   Dm().RibbonMode = 1;
   SHOW_PAGE();
-  Click(110);
+  Click(IDC_CARD_DUPLEX);
   EXPECT_EQ(Pub().dmDuplex, DMDUP_VERTICAL);
   EXPECT_EQ(Dm().RibbonMode, 0);
-  EXPECT_FALSE(Enabled(1459));
+  EXPECT_FALSE(Enabled(IDC_CARD_SPLIT_PANELS));
 }
 
 TEST_F(CardRibbonPage, CopiesOutsideTheRangeAreRefused) {
@@ -282,11 +290,11 @@ TEST_F(CardRibbonPage, CopiesOutsideTheRangeAreRefused) {
   } cases[] = {{TEXT("0"), TEXT("2"), 2}, {TEXT("251"), TEXT("2"), 2}, {TEXT("007"), TEXT("7"), 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<WCHAR>::length(c.typed)));
-    winplat::testing::Click(Control(1010));
-    SetWindowTextW(Control(1010), c.typed);
+    winplat::testing::Click(Control(IDC_CARD_COPIES));
+    SetWindowTextW(Control(IDC_CARD_COPIES), c.typed);
     winplat::testing::SendKey(VK_TAB);
     winplat::testing::WaitIdle(window_);
-    const auto field = ReadControl(Control(1010));
+    const auto field = ReadControl(Control(IDC_CARD_COPIES));
     EXPECT_EQ(field.text, c.shown);
     // A refused number keeps the focus in the field.
     EXPECT_EQ(field.focused, c.copies == 2);
@@ -296,13 +304,19 @@ TEST_F(CardRibbonPage, CopiesOutsideTheRangeAreRefused) {
 
 TEST_F(CardRibbonPage, WithoutPermissionOnlyTheVersionStaysOpen) {
   SHOW_PAGE(true);
-  for (int id : {1166, 1041, 1165, 1010, 1011, 101, 107, 108, 1411, 102, 109, 110, 103, 111, 112,
-                 105, 106, 1462, 1043, 1458, 1459, 1457}) {
+  for (int id : {IDC_CARD_NAME_LABEL,       IDC_CARD_LIST,          IDC_CARD_COPIES_LABEL,
+                 IDC_CARD_COPIES,           IDC_CARD_COPIES_UPDOWN, IDC_CARD_ORIENTATION_GROUP,
+                 IDC_CARD_PORTRAIT,         IDC_CARD_LANDSCAPE,     IDC_CARD_SAMPLE,
+                 IDC_CARD_PRINT_SIDE_GROUP, IDC_CARD_SIMPLEX,       IDC_CARD_DUPLEX,
+                 IDC_CARD_ROTATION_GROUP,   IDC_CARD_FRONT_ROTATE,  IDC_CARD_BACK_ROTATE,
+                 IDC_CARD_UNIT_BUTTON,      IDC_CARD_RESET_BUTTON,  IDC_CARD_DETECT_RIBBON,
+                 IDC_CARD_RIBBON_LIST,      IDC_CARD_PRINT_BACK,    IDC_CARD_SPLIT_PANELS,
+                 IDC_CARD_BACK_IMAGE_FRONT}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Enabled(id));
   }
-  EXPECT_TRUE(Enabled(104));
-  EXPECT_EQ(ReadControl(Control(104)).text, TEXT("Driver Version(&N)"));
+  EXPECT_TRUE(Enabled(IDC_CARD_VERSION_BUTTON));
+  EXPECT_EQ(ReadControl(Control(IDC_CARD_VERSION_BUTTON)).text, TEXT("Driver Version(&N)"));
 }
 
 }  // namespace

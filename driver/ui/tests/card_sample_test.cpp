@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "card_ribbon_page_ids.h"
 #include "sheet_page_fixture.h"
 
 namespace ui_test {
@@ -79,7 +80,7 @@ class CardSample : public SheetPageTest {
     if (!GetModuleHandleW(TEXT("TLV820RC.dll"))) return false;
     if (Open(*sheet_) != S_OK || !sheet_->Context()) return false;
     if (!ShowRecords({sheet_->compstui.pages.front().page})) return false;
-    HWND sample = winplat::testing::FindControl(window_, 1411);
+    HWND sample = winplat::testing::FindControl(window_, IDC_CARD_SAMPLE);
     page_ = sample ? GetParent(sample) : nullptr;
     return page_ != nullptr && winplat::testing::WaitIdle(window_);
   }
@@ -87,7 +88,7 @@ class CardSample : public SheetPageTest {
   // The sample control's rectangle in the page's client coordinates.
   RECT SampleRect() const {
     RECT r;
-    GetWindowRect(Control(1411), &r);
+    GetWindowRect(Control(IDC_CARD_SAMPLE), &r);
     MapWindowPoints(nullptr, page_, reinterpret_cast<POINT*>(&r), 2);
     return r;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "card_dialogs.h"
+#include "card_size_editor_ids.h"
 #include "private_devmode.h"
 #include "sheet_context.h"
 #include "dialog_test_helpers.h"
@@ -86,11 +87,10 @@ class LengthFieldTest : public ::testing::Test {
   }
   WideString EditText() {
     WCHAR text[64] = {};
-    GetDlgItemTextW(dialog_, kEdit, text, 64);
+    GetDlgItemTextW(dialog_, IDC_CARD_SIZE_WIDTH, text, 64);
     return text;
   }
 
-  static constexpr int kEdit = 1513;
   winplat::testing::ScopedMachine machine_;
   UniqueModule library_;
   HWND dialog_ = nullptr;
@@ -128,9 +128,10 @@ TEST_F(LengthFieldTest, TakesCorrectsOrRefusesTheText) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)) +
                  " unit " + std::to_string(c.unit));
     privateDm_.Unit = c.unit;
-    SetDlgItemTextW(dialog_, kEdit, c.text);
+    SetDlgItemTextW(dialog_, IDC_CARD_SIZE_WIDTH, c.text);
     LONG out = -1;
-    EXPECT_EQ(CheckLengthField(dialog_, kEdit, c.dpi, c.current, &out, c.maximum, 0, &context_),
+    EXPECT_EQ(CheckLengthField(dialog_, IDC_CARD_SIZE_WIDTH, c.dpi, c.current, &out, c.maximum, 0,
+                               &context_),
               c.result);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(EditText(), c.shown);
@@ -376,7 +377,7 @@ TEST(LoadPngResource, LeavesTheImageEmptyForAResourceThatIsNoPng) {
   winplat::testing::ScopedMachine machine;
   const UniqueModule library(LoadLibraryW(TEXT("TLV820RC.dll")));
   ASSERT_TRUE(library);
-  HRSRC banner = FindResourceW(library.Get(), MAKEINTRESOURCEW(1152), RT_BITMAP);
+  HRSRC banner = FindResourceW(library.Get(), MAKEINTRESOURCEW(IDB_VERSION_BANNER), RT_BITMAP);
   ASSERT_NE(banner, nullptr);
   LayerImage image;
   EXPECT_EQ(LoadPngResource(&image, library.Get(), banner), 1);

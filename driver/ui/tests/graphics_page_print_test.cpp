@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_page_ids.h"
 #include "printed_card.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
@@ -56,10 +57,11 @@ TEST_F(GraphicsPagePrint, BrightnessSetOnThePageLightensThePrintedFront) {
   HWND page = run.Show(TEXT("Graphics"));
   ASSERT_TRUE(page);
   HWND sheet = run.Sheet();
-  HWND styles = GetDlgItem(page, 1463);
+  HWND styles = GetDlgItem(page, IDC_GRAPHICS_COLOR_STYLE_LIST);
   SendMessageW(styles, CB_SETCURSEL, 2, 0);
-  SendMessageW(page, WM_COMMAND, MAKEWPARAM(1463, CBN_SELCHANGE), reinterpret_cast<LPARAM>(styles));
-  EXPECT_TRUE(winplat::testing::MoveTrackbar(GetDlgItem(page, 1061), 50));
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_GRAPHICS_COLOR_STYLE_LIST, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(styles));
+  EXPECT_TRUE(winplat::testing::MoveTrackbar(GetDlgItem(page, IDC_GRAPHICS_BRIGHTNESS_BAR), 50));
   winplat::testing::WaitIdle(sheet);
   const std::optional<PrivateDevmode> applied = run.PressOk();
   ASSERT_TRUE(applied);

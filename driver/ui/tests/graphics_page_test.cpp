@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "graphics_page.h"
+#include "graphics_page_ids.h"
 #include "page_side.h"
 #include "status_monitor_standin.h"
 #include "sheet_page_fixture.h"
@@ -31,8 +32,8 @@ namespace {
 using winplat::testing::ReadControl;
 using winplat::testing::ReadSheet;
 
-constexpr int kColourBitmap = 1154;
-constexpr int kGreyBitmap = 1155;
+constexpr int kColourBitmap = IDB_SAMPLE_COLOUR;
+constexpr int kGreyBitmap = IDB_SAMPLE_GREY;
 
 class GraphicsPages : public SheetPageTest {
  protected:
@@ -126,10 +127,18 @@ class GraphicsPages : public SheetPageTest {
   ASSERT_TRUE(Show(__VA_ARGS__)) << "the sheet did not show"
 
 // Every control of the enabling groups.
-constexpr int kGroupControls[] = {1304, 1066, 1067, 1414, 105,  106,  1303, 1358, 1311, 1463,
-                                  1310, 1521, 1523, 1306, 1416, 1308, 1291, 1292, 1061, 1309,
-                                  1293, 1294, 1271, 1312, 1313, 1316, 1314, 1317, 1319, 1320,
-                                  1321, 1318};
+constexpr int kGroupControls[] = {
+    IDC_GRAPHICS_BLACK_GROUP,      IDC_GRAPHICS_BLACK_ON,          IDC_GRAPHICS_BLACK_OFF,
+    IDC_GRAPHICS_BLACK_BUTTON,     IDC_GRAPHICS_UNIT_BUTTON,       IDC_GRAPHICS_RESET_BUTTON,
+    IDC_GRAPHICS_COLOR_GROUP,      IDC_GRAPHICS_BEFORE_LABEL,      IDC_GRAPHICS_AFTER_LABEL,
+    IDC_GRAPHICS_COLOR_STYLE_LIST, IDC_GRAPHICS_COLOR_STYLE_LABEL, IDC_GRAPHICS_TRANSFER_LIST,
+    IDC_GRAPHICS_TRANSFER_LABEL,   IDC_GRAPHICS_PROTECTED_GROUP,   IDC_GRAPHICS_PROTECTED_BUTTON,
+    IDC_GRAPHICS_BRIGHTNESS_LABEL, IDC_GRAPHICS_BRIGHTNESS_MIN,    IDC_GRAPHICS_BRIGHTNESS_MAX,
+    IDC_GRAPHICS_BRIGHTNESS_BAR,   IDC_GRAPHICS_CONTRAST_LABEL,    IDC_GRAPHICS_CONTRAST_MIN,
+    IDC_GRAPHICS_CONTRAST_MAX,     IDC_GRAPHICS_CONTRAST_BAR,      IDC_GRAPHICS_CHROMA_LABEL,
+    IDC_GRAPHICS_CHROMA_MIN,       IDC_GRAPHICS_CHROMA_MAX,        IDC_GRAPHICS_CHROMA_BAR,
+    IDC_GRAPHICS_SHARPNESS_LABEL,  IDC_GRAPHICS_SHARPNESS_VALUE,   IDC_GRAPHICS_SHARPNESS_MIN,
+    IDC_GRAPHICS_SHARPNESS_MAX,    IDC_GRAPHICS_SHARPNESS_BAR};
 
 TEST(GraphicsPageSide, TheBlockEachPageEdits) {
   struct Row {
@@ -157,20 +166,20 @@ TEST_F(GraphicsPages, SimplexOnTheBackSwapsThePages) {
   Dm().BackSide.Brightness = -22;
   SHOW_PAGES();
   // "Graphics" shows the unprinted back: its groups are off and its sample is grey.
-  EXPECT_EQ(Text(1057), TEXT("-22"));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("-22"));
   for (int id : kGroupControls) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Enabled(id));
   }
   EXPECT_EQ(BeforeMismatches(kGreyBitmap), 0);
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
-  EXPECT_EQ(Text(1057), TEXT("11"));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("11"));
   for (int id : kGroupControls) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(Enabled(id));
   }
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
-  ASSERT_TRUE(Move(1061, 30));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 30));
   EXPECT_EQ(Dm().FrontSide.Brightness, 30);
   EXPECT_EQ(Dm().BackSide.Brightness, -22);
 }
@@ -181,8 +190,8 @@ TEST_F(GraphicsPages, DuplexWithUseBackOneKeepsThePages) {
   Dm().FrontSide.ColorStyle = 2;
   SHOW_PAGES();
   EXPECT_FALSE(Changed());
-  ASSERT_TRUE(Move(1061, 40));
-  EXPECT_EQ(Text(1057), TEXT("40"));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 40));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("40"));
   EXPECT_EQ(Dm().FrontSide.Brightness, 40);
   EXPECT_EQ(Dm().FrontSide.ColorPresets[2].Brightness, 40);
   EXPECT_EQ(Dm().BackSide.Brightness, 0);
@@ -193,29 +202,33 @@ TEST_F(GraphicsPages, DuplexWithUseBackOneKeepsThePages) {
 TEST_F(GraphicsPages, ColourStylesLoadTheirPresets) {
   Dm().FrontSide.ColorStyle = 2;
   SHOW_PAGES();
-  ASSERT_TRUE(Move(1061, 50));
-  ASSERT_TRUE(Move(1271, -20));
-  ASSERT_TRUE(Move(1314, 10));
-  ASSERT_TRUE(Move(1318, 7));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 50));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_CONTRAST_BAR, -20));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_CHROMA_BAR, 10));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_SHARPNESS_BAR, 7));
   const SideSettings& side = Dm().FrontSide;
-  ASSERT_TRUE(Choose(1463, TEXT("Normal")));
+  ASSERT_TRUE(Choose(IDC_GRAPHICS_COLOR_STYLE_LIST, TEXT("Normal")));
   EXPECT_EQ(side.ColorStyle, 1);
   EXPECT_EQ(side.Brightness, 0);
   EXPECT_EQ(side.Contrast, 0);
   EXPECT_EQ(side.Saturation, 0);
   EXPECT_EQ(side.Sharpness, 3);
-  EXPECT_EQ(Text(1319), TEXT("3"));
-  for (int id : {1061, 1271, 1314, 1318}) EXPECT_FALSE(Enabled(id)) << id;
-  ASSERT_TRUE(Choose(1463, TEXT("User Defined")));
+  EXPECT_EQ(Text(IDC_GRAPHICS_SHARPNESS_VALUE), TEXT("3"));
+  for (int id : {IDC_GRAPHICS_BRIGHTNESS_BAR, IDC_GRAPHICS_CONTRAST_BAR, IDC_GRAPHICS_CHROMA_BAR,
+                 IDC_GRAPHICS_SHARPNESS_BAR})
+    EXPECT_FALSE(Enabled(id)) << id;
+  ASSERT_TRUE(Choose(IDC_GRAPHICS_COLOR_STYLE_LIST, TEXT("User Defined")));
   EXPECT_EQ(side.ColorStyle, 2);
   EXPECT_EQ(side.Brightness, 50);
   EXPECT_EQ(side.Contrast, -20);
   EXPECT_EQ(side.Saturation, 10);
   EXPECT_EQ(side.Sharpness, 7);
-  EXPECT_EQ(Text(1272), TEXT("-20"));
-  EXPECT_EQ(SendMessageW(Control(1271), TBM_GETPOS, 0, 0), -20);
-  for (int id : {1061, 1271, 1314, 1318}) EXPECT_TRUE(Enabled(id)) << id;
-  EXPECT_EQ(ReadControl(Control(1463)).entries,
+  EXPECT_EQ(Text(IDC_GRAPHICS_CONTRAST_VALUE), TEXT("-20"));
+  EXPECT_EQ(SendMessageW(Control(IDC_GRAPHICS_CONTRAST_BAR), TBM_GETPOS, 0, 0), -20);
+  for (int id : {IDC_GRAPHICS_BRIGHTNESS_BAR, IDC_GRAPHICS_CONTRAST_BAR, IDC_GRAPHICS_CHROMA_BAR,
+                 IDC_GRAPHICS_SHARPNESS_BAR})
+    EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_EQ(ReadControl(Control(IDC_GRAPHICS_COLOR_STYLE_LIST)).entries,
             (std::vector<WideString>{TEXT("Colourful"), TEXT("Normal"), TEXT("User Defined")}));
 }
 
@@ -225,7 +238,7 @@ TEST_F(GraphicsPages, ATrackbarLeftWhereItWasStillMarksTheSheet) {
   SHOW_PAGES();
   EXPECT_FALSE(Changed());
   SendMessageW(page_, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
-               reinterpret_cast<LPARAM>(Control(1271)));
+               reinterpret_cast<LPARAM>(Control(IDC_GRAPHICS_CONTRAST_BAR)));
   winplat::testing::WaitIdle(window_);
   EXPECT_TRUE(Changed());
   EXPECT_EQ(Dm().FrontSide.Contrast, 20);
@@ -234,13 +247,16 @@ TEST_F(GraphicsPages, ATrackbarLeftWhereItWasStillMarksTheSheet) {
 TEST_F(GraphicsPages, SwitchesAndTwiceTransferAreStored) {
   Dm().Ribbon = 5;  // YMCKH: a special panel, so the watermark group is on
   SHOW_PAGES();
-  ASSERT_TRUE(Enabled(1068));
+  ASSERT_TRUE(Enabled(IDC_GRAPHICS_WATERMARK_ON));
   const SideSettings& side = Dm().FrontSide;
   struct Step {
     int click;
     SHORT black;
     DWORD panels;
-  } steps[] = {{1067, 0, 1}, {1069, 0, 0}, {1066, 1, 0}, {1068, 1, 1}};
+  } steps[] = {{IDC_GRAPHICS_BLACK_OFF, 0, 1},
+               {IDC_GRAPHICS_WATERMARK_OFF, 0, 0},
+               {IDC_GRAPHICS_BLACK_ON, 1, 0},
+               {IDC_GRAPHICS_WATERMARK_ON, 1, 1}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.click);
     Click(s.click);
@@ -248,9 +264,9 @@ TEST_F(GraphicsPages, SwitchesAndTwiceTransferAreStored) {
     EXPECT_EQ(side.SpecialPanelsOn, s.panels);
   }
   EXPECT_EQ(
-      ReadControl(Control(1521)).entries,
+      ReadControl(Control(IDC_GRAPHICS_TRANSFER_LIST)).entries,
       (std::vector<WideString>{TEXT("Disable"), TEXT("Blank - Content"), TEXT("Content - Blank")}));
-  ASSERT_TRUE(Choose(1521, TEXT("Content - Blank")));
+  ASSERT_TRUE(Choose(IDC_GRAPHICS_TRANSFER_LIST, TEXT("Content - Blank")));
   EXPECT_EQ(side.TransferMode, 2);
   EXPECT_EQ(Dm().BackSide.TransferMode, 0);
   EXPECT_TRUE(Changed());
@@ -265,16 +281,16 @@ TEST_F(GraphicsPages, ResetOnTheSwappedBackPageResetsTheFront) {
   Dm().BackSide.ColorStyle = 2;
   Dm().BackSide.Brightness = 70;
   SHOW_PAGES();
-  EXPECT_EQ(Text(1057), TEXT("70"));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("70"));
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
-  EXPECT_EQ(Text(1057), TEXT("60"));
-  Click(106);
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("60"));
+  Click(IDC_GRAPHICS_RESET_BUTTON);
   EXPECT_EQ(Dm().FrontSide.Brightness, 0);
   EXPECT_EQ(Dm().FrontSide.ColorStyle, 1);
   EXPECT_EQ(Dm().FrontSide.TransferMode, 0);
   EXPECT_EQ(Dm().BackSide.Brightness, 70);
-  EXPECT_EQ(Text(1057), TEXT("0"));
-  EXPECT_EQ(ReadControl(Control(1463)).text, TEXT("Normal"));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("0"));
+  EXPECT_EQ(ReadControl(Control(IDC_GRAPHICS_COLOR_STYLE_LIST)).text, TEXT("Normal"));
   EXPECT_TRUE(Changed());
 }
 
@@ -285,11 +301,16 @@ TEST_F(GraphicsPages, WithoutPermissionOnlyTheBlackDetailStaysOpen) {
   for (bool back : {false, true, false}) {
     SCOPED_TRACE(back);
     ASSERT_NO_FATAL_FAILURE(ShowBack(back));
-    for (int id : {1308, 1061, 1309, 1271, 1312, 1314, 1066, 1067, 1068, 1069, 1415, 105, 106}) {
+    for (int id :
+         {IDC_GRAPHICS_BRIGHTNESS_LABEL, IDC_GRAPHICS_BRIGHTNESS_BAR, IDC_GRAPHICS_CONTRAST_LABEL,
+          IDC_GRAPHICS_CONTRAST_BAR, IDC_GRAPHICS_CHROMA_LABEL, IDC_GRAPHICS_CHROMA_BAR,
+          IDC_GRAPHICS_BLACK_ON, IDC_GRAPHICS_BLACK_OFF, IDC_GRAPHICS_WATERMARK_ON,
+          IDC_GRAPHICS_WATERMARK_OFF, IDC_GRAPHICS_WATERMARK_BUTTON, IDC_GRAPHICS_UNIT_BUTTON,
+          IDC_GRAPHICS_RESET_BUTTON}) {
       SCOPED_TRACE(id);
       EXPECT_FALSE(Enabled(id));
     }
-    EXPECT_TRUE(Enabled(1414));
+    EXPECT_TRUE(Enabled(IDC_GRAPHICS_BLACK_BUTTON));
   }
 }
 
@@ -298,18 +319,22 @@ TEST_F(GraphicsPages, TextsAreTheirOwn) {
   const struct {
     int id;
     const WCHAR* text;
-  } texts[] = {{1310, TEXT("Color Style(&S):")}, {1066, TEXT("Be used(&O)")},
-               {1067, TEXT("Not be used(&F)")},  {1414, TEXT("Setting(&D)")},
-               {1068, TEXT("Be used")},          {1415, TEXT("Setting")},
-               {1312, TEXT("Chroma:")},          {105, TEXT("Unit Setting(&U)")}};
+  } texts[] = {{IDC_GRAPHICS_COLOR_STYLE_LABEL, TEXT("Color Style(&S):")},
+               {IDC_GRAPHICS_BLACK_ON, TEXT("Be used(&O)")},
+               {IDC_GRAPHICS_BLACK_OFF, TEXT("Not be used(&F)")},
+               {IDC_GRAPHICS_BLACK_BUTTON, TEXT("Setting(&D)")},
+               {IDC_GRAPHICS_WATERMARK_ON, TEXT("Be used")},
+               {IDC_GRAPHICS_WATERMARK_BUTTON, TEXT("Setting")},
+               {IDC_GRAPHICS_CHROMA_LABEL, TEXT("Chroma:")},
+               {IDC_GRAPHICS_UNIT_BUTTON, TEXT("Unit Setting(&U)")}};
   for (const auto& t : texts) EXPECT_EQ(Text(t.id), t.text) << t.id;
-  EXPECT_FALSE(ReadControl(Control(1522)).visible);
-  EXPECT_FALSE(ReadControl(Control(1525)).visible);
-  EXPECT_FALSE(ReadControl(Control(1524)).visible);
+  EXPECT_FALSE(ReadControl(Control(IDC_GRAPHICS_RESOLUTION_LIST)).visible);
+  EXPECT_FALSE(ReadControl(Control(IDC_GRAPHICS_RESOLUTION_LABEL)).visible);
+  EXPECT_FALSE(ReadControl(Control(IDC_GRAPHICS_RESOLUTION_BUTTON)).visible);
   // The samples are 190 x 160 pixels side by side, 10 pixels apart.
   RECT before, after;
-  GetWindowRect(Control(1410), &before);
-  GetWindowRect(Control(1411), &after);
+  GetWindowRect(Control(IDC_GRAPHICS_BEFORE_SAMPLE), &before);
+  GetWindowRect(Control(IDC_GRAPHICS_AFTER_SAMPLE), &after);
   EXPECT_EQ(before.right - before.left, 190);
   EXPECT_EQ(before.bottom - before.top, 160);
   EXPECT_EQ(after.left, before.right + 10);
@@ -321,10 +346,10 @@ TEST_F(GraphicsPages, TheAfterSampleFollowsTheAdjustments) {
   Dm().FrontSide.ColorStyle = 2;
   Dm().FrontSide.Sharpness = 0;
   SHOW_PAGES();
-  const std::vector<COLORREF> plain = Pixels(1411);
+  const std::vector<COLORREF> plain = Pixels(IDC_GRAPHICS_AFTER_SAMPLE);
   ASSERT_EQ(plain.size(), 190u * 160u);
-  ASSERT_TRUE(Move(1061, 50));
-  const std::vector<COLORREF> brighter = Pixels(1411);
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 50));
+  const std::vector<COLORREF> brighter = Pixels(IDC_GRAPHICS_AFTER_SAMPLE);
   EXPECT_NE(brighter, plain);
   // Lighter on the whole: the sum of the channels grows.
   auto lightness = [](const std::vector<COLORREF>& pixels) {
@@ -333,10 +358,10 @@ TEST_F(GraphicsPages, TheAfterSampleFollowsTheAdjustments) {
     return sum;
   };
   EXPECT_GT(lightness(brighter), lightness(plain));
-  ASSERT_TRUE(Move(1061, 0));
-  EXPECT_EQ(Pixels(1411), plain);
-  ASSERT_TRUE(Move(1318, 5));
-  EXPECT_NE(Pixels(1411), plain) << "sharpened by the format library";
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 0));
+  EXPECT_EQ(Pixels(IDC_GRAPHICS_AFTER_SAMPLE), plain);
+  ASSERT_TRUE(Move(IDC_GRAPHICS_SHARPNESS_BAR, 5));
+  EXPECT_NE(Pixels(IDC_GRAPHICS_AFTER_SAMPLE), plain) << "sharpened by the format library";
   // The before sample stays as it was.
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
 }
@@ -359,8 +384,8 @@ TEST_F(GraphicsPages, PicturesOfBothPages) {
   Dm().FrontSide.ColorStyle = 2;
   Dm().BackSide.ColorAllowed = 0;  // a black-only back shows the grey sample
   SHOW_PAGES();
-  ASSERT_TRUE(Move(1061, 50));
-  EXPECT_EQ(Text(1057), TEXT("50"));
+  ASSERT_TRUE(Move(IDC_GRAPHICS_BRIGHTNESS_BAR, 50));
+  EXPECT_EQ(Text(IDC_GRAPHICS_BRIGHTNESS_VALUE), TEXT("50"));
   EXPECT_EQ(BeforeMismatches(kColourBitmap), 0);
   SavePicture("graphics_page_colour_brightness_50.png");
   ASSERT_NO_FATAL_FAILURE(ShowBack(true));
@@ -458,18 +483,19 @@ TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
   Dm().Ribbon = 5;  // YMCKH: the watermark group is on
   SHOW_PAGES();
   // The unit dialog: OK marks the sheet changed and the focus comes back.
-  winplat::testing::Click(Control(105));
+  winplat::testing::Click(Control(IDC_GRAPHICS_UNIT_BUTTON));
   HWND unit = winplat::testing::WaitForWindow(TEXT("Unit Setting"));
   ASSERT_NE(unit, nullptr);
   EXPECT_FALSE(Changed());
   winplat::testing::Click(GetDlgItem(unit, IDOK));
   winplat::testing::WaitIdle(window_);
   EXPECT_TRUE(Changed());
-  EXPECT_TRUE(ReadControl(Control(105)).focused);
+  EXPECT_TRUE(ReadControl(Control(IDC_GRAPHICS_UNIT_BUTTON)).focused);
 
   // Each of the others with the page's parameter: a dialog that is shown is cancelled; one that
   // cannot be made answers -1 (a change); the sheet of watermarks answers whether it was shown.
-  for (int id : {1414, 1415, 1416}) {
+  for (int id :
+       {IDC_GRAPHICS_BLACK_BUTTON, IDC_GRAPHICS_WATERMARK_BUTTON, IDC_GRAPHICS_PROTECTED_BUTTON}) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
     winplat::testing::WaitIdle(window_);
@@ -482,15 +508,15 @@ TEST_F(GraphicsPages, ButtonsOpenTheirDialogs) {
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       winplat::testing::WaitIdle(window_);
     }
-    EXPECT_EQ(Changed(), id == 1415 ? shown : !shown);
+    EXPECT_EQ(Changed(), id == IDC_GRAPHICS_WATERMARK_BUTTON ? shown : !shown);
     EXPECT_TRUE(ReadControl(Control(id)).focused);
   }
   // The hidden resolution button still answers its command.
   ASSERT_TRUE(winplat::testing::PressSheetButton(window_, winplat::testing::SheetButton::Apply));
   winplat::testing::WaitIdle(window_);
   auto sent = std::async(std::launch::async, [this] {
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1524, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Control(1524)));
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_GRAPHICS_RESOLUTION_BUTTON, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(IDC_GRAPHICS_RESOLUTION_BUTTON)));
   });
   // The sent command opens the dialog on the page's thread a moment later, or answers at once.
   bool shown = false;

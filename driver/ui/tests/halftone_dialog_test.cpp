@@ -1,7 +1,10 @@
 // The halftone dialog opened from the black detail dialog: the method chosen reaches the black
 // detail dialog's state at once, and the result picture follows the method.
 #include "black_detail_fixture.h"
+#include "black_detail_ids.h"
+#include "halftone_dialog_ids.h"
 #include "text_fit.h"
+#include "ui_resource_ids.h"
 #include <wide_string.h>
 
 namespace black_detail_test {
@@ -42,19 +45,19 @@ class HalftoneDialogTest : public BlackDetailTest {
     run_ = std::make_unique<BlackDetailRun>(&param_);
     detail_ = run_->Wait();
     if (!detail_) return false;
-    wt::Click(GetDlgItem(detail_, 1375));
+    wt::Click(GetDlgItem(detail_, IDC_BLACK_HALFTONE_BUTTON));
     halftone_ = wt::WaitForWindow(kHalftoneTitle);
     return halftone_ && wt::WaitIdle(halftone_);
   }
   void Choose(const WideString& method) {
-    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(halftone_, 1442), method));
+    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(halftone_, IDC_HALFTONE_METHOD_LIST), method));
     wt::WaitIdle(halftone_);
   }
   // Ends the halftone dialog, then confirms the black detail dialog.
   void Close(int halftoneButton) {
     wt::Click(GetDlgItem(halftone_, halftoneButton));
     wt::WaitIdle(detail_);
-    EXPECT_EQ(GetDlgCtrlID(wt::FocusOf(detail_)), 1375);
+    EXPECT_EQ(GetDlgCtrlID(wt::FocusOf(detail_)), IDC_BLACK_HALFTONE_BUTTON);
     wt::Click(GetDlgItem(detail_, IDOK));
     EXPECT_EQ(run_->Join(), IDOK);
   }
@@ -67,19 +70,19 @@ class HalftoneDialogTest : public BlackDetailTest {
 
 TEST_F(HalftoneDialogTest, TheChoiceReachesTheStateAtOnceAndSurvivesCancel) {
   ASSERT_TRUE(Open(0, 77));
-  const auto list = wt::ReadControl(GetDlgItem(halftone_, 1442));
+  const auto list = wt::ReadControl(GetDlgItem(halftone_, IDC_HALFTONE_METHOD_LIST));
   EXPECT_EQ(list.entries,
             (std::vector<WideString>{TEXT("Default"), TEXT("Error Diffusion"),
                                      TEXT("Threshold Value"), TEXT("Ordered-Dithering")}));
   EXPECT_EQ(list.selection, 0);
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(SendDlgItemMessageW(halftone_, 1442, CB_GETITEMDATA, i, 0), i);
-  EXPECT_EQ(Text(halftone_, 1446), TEXT("Halftone Method:"));
-  EXPECT_EQ(Text(halftone_, 1460), TEXT("Convert Result:"));
-  EXPECT_EQ(Mismatches(halftone_, 1443, 1117), 0);
-  EXPECT_EQ(Mismatches(halftone_, 1444, 1185), 0);
+    EXPECT_EQ(SendDlgItemMessageW(halftone_, IDC_HALFTONE_METHOD_LIST, CB_GETITEMDATA, i, 0), i);
+  EXPECT_EQ(Text(halftone_, IDC_HALFTONE_METHOD_LABEL), TEXT("Halftone Method:"));
+  EXPECT_EQ(Text(halftone_, IDC_HALFTONE_RESULT_LABEL), TEXT("Convert Result:"));
+  EXPECT_EQ(Mismatches(halftone_, IDC_HALFTONE_SOURCE_IMAGE, IDB_HALFTONE_SOURCE), 0);
+  EXPECT_EQ(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_DITHER), 0);
   ASSERT_NO_FATAL_FAILURE(Choose(TEXT("Threshold Value")));
-  EXPECT_EQ(Mismatches(halftone_, 1444, 1184), 0);
+  EXPECT_EQ(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_THRESHOLD), 0);
   SavePicture(halftone_, "halftone_dialog.png");
   Close(IDCANCEL);
   EXPECT_EQ(Front().HalftoneMode, 2);
@@ -103,21 +106,22 @@ TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {
     const WCHAR* method;
     int bitmap;
   } cases[] = {
-      {TEXT("Error Diffusion"), 1183},
-      {TEXT("Ordered-Dithering"), 1185},
-      {TEXT("Default"), 1185},  // the library runs the ordered dither for the default
-      {TEXT("Threshold Value"), 1184},
+      {TEXT("Error Diffusion"), IDB_HALFTONE_DIFFUSION},
+      {TEXT("Ordered-Dithering"), IDB_HALFTONE_DITHER},
+      {TEXT("Default"),
+       IDB_HALFTONE_DITHER},  // the library runs the ordered dither for the default
+      {TEXT("Threshold Value"), IDB_HALFTONE_THRESHOLD},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method, c.method + std::char_traits<WCHAR>::length(c.method)));
     ASSERT_NO_FATAL_FAILURE(Choose(c.method));
-    EXPECT_EQ(Mismatches(halftone_, 1444, c.bitmap), 0);
-    if (c.bitmap != 1184)
+    EXPECT_EQ(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, c.bitmap), 0);
+    if (c.bitmap != IDB_HALFTONE_THRESHOLD)
       SavePicture(halftone_, "halftone_dialog_" + std::to_string(c.bitmap) + ".png");
   }
   // The three pictures differ from each other.
-  EXPECT_GT(Mismatches(halftone_, 1444, 1183), 1000);
-  EXPECT_GT(Mismatches(halftone_, 1444, 1185), 1000);
+  EXPECT_GT(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_DIFFUSION), 1000);
+  EXPECT_GT(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_DITHER), 1000);
   Close(IDOK);
   EXPECT_EQ(Front().HalftoneMode, 2);
   EXPECT_EQ(Front().HalftoneParameter, -1);  // shown unsigned, read back as it was
@@ -125,9 +129,9 @@ TEST_F(HalftoneDialogTest, EachMethodShowsItsResult) {
 
 TEST_F(HalftoneDialogTest, AnUnknownMethodSelectsNothingAndIsKept) {
   ASSERT_TRUE(Open(7));
-  EXPECT_EQ(wt::ReadControl(GetDlgItem(halftone_, 1442)).selection, -1);
-  EXPECT_GT(Mismatches(halftone_, 1444, 1185), 1000);
-  EXPECT_GT(Mismatches(halftone_, 1444, 1183), 1000);
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(halftone_, IDC_HALFTONE_METHOD_LIST)).selection, -1);
+  EXPECT_GT(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_DITHER), 1000);
+  EXPECT_GT(Mismatches(halftone_, IDC_HALFTONE_RESULT_IMAGE, IDB_HALFTONE_DIFFUSION), 1000);
   Close(IDOK);
   EXPECT_EQ(Front().HalftoneMode, 7);
 }

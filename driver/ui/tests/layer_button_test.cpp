@@ -8,6 +8,8 @@
 #include <future>
 #include <memory>
 
+#include "card_ribbon_page_ids.h"
+#include "layer_page_ids.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
 
@@ -15,9 +17,6 @@ namespace ui_test {
 namespace {
 
 namespace wt = winplat::testing;
-
-constexpr int kLayerButton = 1502;
-constexpr int kValueEdit = 1012;
 
 class LayerButton : public UiPluginTest {
  protected:
@@ -52,7 +51,7 @@ class LayerButton : public UiPluginTest {
     header_.ppsp = &record_;
     shown_ = std::async(std::launch::async, [this] { return PropertySheetW(&header_); });
     window_ = wt::WaitForSheet(TEXT("V820 Printing Preferences"));
-    HWND list = window_ ? wt::FindControl(window_, 1041) : nullptr;
+    HWND list = window_ ? wt::FindControl(window_, IDC_CARD_LIST) : nullptr;
     page_ = list ? GetParent(list) : nullptr;
     return page_ != nullptr;
   }
@@ -68,11 +67,11 @@ class LayerButton : public UiPluginTest {
 
 TEST_F(LayerButton, OpensTheHLayerPageAndMarksThePageChanged) {
   ASSERT_TRUE(Show());
-  EXPECT_FALSE(wt::ReadControl(GetDlgItem(page_, kLayerButton)).visible);
+  EXPECT_FALSE(wt::ReadControl(GetDlgItem(page_, IDC_CARD_LAYER_BUTTON)).visible);
   EXPECT_FALSE(wt::ReadSheet(window_).applyEnabled);
   const BYTE before = sheet_->privateDm->BackSide.Layers[0].Value;
-  PostMessageW(page_, WM_COMMAND, MAKEWPARAM(kLayerButton, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(page_, kLayerButton)));
+  PostMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_CARD_LAYER_BUTTON, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(page_, IDC_CARD_LAYER_BUTTON)));
   HWND layerSheet = wt::WaitForSheet(TEXT("H layer setting"));
   ASSERT_NE(layerSheet, nullptr);
   const wt::SheetInfo info = wt::ReadSheet(layerSheet);
@@ -80,7 +79,7 @@ TEST_F(LayerButton, OpensTheHLayerPageAndMarksThePageChanged) {
   EXPECT_EQ(info.pages[0].title, TEXT("H layer setting"));
   HWND layerPage = info.currentPage;
   EXPECT_EQ(wt::WindowText(layerPage), TEXT("V820_H layer setting"));
-  HWND edit = GetDlgItem(layerPage, kValueEdit);
+  HWND edit = GetDlgItem(layerPage, IDC_LAYER_VALUE);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.
   wt::WaitIdle(layerPage);

@@ -22,7 +22,9 @@
 #include "protected_area.h"
 #include "printer_core/printer_core.h"
 #include "printed_card.h"
+#include "printercomm/identity_block.h"
 #include "private_devmode.h"
+#include "protected_area_dialog_ids.h"
 #include "sheet_context.h"
 #include "test_files.h"
 #include "ui_module.h"
@@ -67,7 +69,7 @@ class LayerPrint : public printed_card::UsbPrinterTest {
  protected:
   void SetUp() override {
     v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
-    config.identity[10] = kRibbonYmckh;
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType = kRibbonYmckh;
     ASSERT_NO_FATAL_FAILURE(StartUsbPrinter(config));
     std::string error;
     core_ = PrinterCore::Load(TEXT("TLV820.dll"), &error);
@@ -199,10 +201,11 @@ TEST_F(LayerPrint, PanelsStayBlankOverTheChipChosenInTheProtectedAreaDialog) {
   ASSERT_NE(dialog, nullptr);
   wt::WaitIdle(dialog);
   // "Block printing over this area:" with "ISO 7816 IC Card".
-  wt::Click(GetDlgItem(dialog, 1528));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, 1521), TEXT("ISO 7816 IC Card")));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BLOCK));
+  ASSERT_TRUE(
+      wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), TEXT("ISO 7816 IC Card")));
   wt::WaitIdle(dialog);
-  wt::Click(GetDlgItem(dialog, 1498));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   shown.join();
   EXPECT_NE(ended, 0);
   ASSERT_EQ(param.Flags, 1);

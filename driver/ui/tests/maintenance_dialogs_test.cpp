@@ -5,7 +5,9 @@
 #include "sheet_context.h"
 #include "sheets.h"
 #include "system_info.h"
+#include "system_info_ids.h"
 #include "ui_module.h"
+#include "ui_resource_ids.h"
 #include "unique_handle.h"
 #include "v820sim/printer.h"
 #include "winplat_testing/addresses.h"
@@ -86,7 +88,7 @@ class PrintTestRun {
  public:
   explicit PrintTestRun(PageParam* param)
       : thread_([this, param] {
-          result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(1134), nullptr,
+          result_ = DialogBoxParamW(ResourceLibrary, MAKEINTRESOURCEW(IDD_PRINT_TEST), nullptr,
                                     PrintTestDialogProc, reinterpret_cast<LPARAM>(param));
         }) {
     dialog = WaitForWindow(TEXT("Print Test"));
@@ -198,14 +200,17 @@ TEST_F(MaintenanceDialogs, SystemInformationShowsTheResolutionAndThePrintableAre
     ASSERT_NE(info.currentPage, nullptr);
     const HWND page = info.currentPage;
     auto number = [page](int id) { return GetDlgItemInt(page, id, nullptr, FALSE); };
-    EXPECT_EQ(number(1071), 600u);
-    EXPECT_EQ(number(1097), c.width);
-    EXPECT_EQ(number(1099), c.width);
-    EXPECT_EQ(number(1098), 1324u);
-    EXPECT_EQ(number(1100), 1324u);
-    for (int id : {1104, 1105, 1106, 1107}) EXPECT_EQ(number(id), 0u) << id;
-    EXPECT_EQ(WindowText(GetDlgItem(page, 1095)), TEXT("Max Printable Area(dot)"));
-    EXPECT_EQ(WindowText(GetDlgItem(page, 1473)), TEXT("Printer Resolution(DPI):"));
+    EXPECT_EQ(number(IDC_SYSTEM_RESOLUTION), 600u);
+    EXPECT_EQ(number(IDC_SYSTEM_MAX_GRAPHICS_WIDTH), c.width);
+    EXPECT_EQ(number(IDC_SYSTEM_MAX_TEXT_WIDTH), c.width);
+    EXPECT_EQ(number(IDC_SYSTEM_MAX_GRAPHICS_HEIGHT), 1324u);
+    EXPECT_EQ(number(IDC_SYSTEM_MAX_TEXT_HEIGHT), 1324u);
+    for (int id : {IDC_SYSTEM_MIN_GRAPHICS_WIDTH, IDC_SYSTEM_MIN_GRAPHICS_HEIGHT,
+                   IDC_SYSTEM_MIN_TEXT_WIDTH, IDC_SYSTEM_MIN_TEXT_HEIGHT})
+      EXPECT_EQ(number(id), 0u) << id;
+    EXPECT_EQ(WindowText(GetDlgItem(page, IDC_SYSTEM_MAX_GROUP)), TEXT("Max Printable Area(dot)"));
+    EXPECT_EQ(WindowText(GetDlgItem(page, IDC_SYSTEM_RESOLUTION_LABEL)),
+              TEXT("Printer Resolution(DPI):"));
     if (c.resolution == 600) SavePicture(sheet, "system_information.png");
     PressSheetButton(sheet, SheetButton::Ok);
     EXPECT_EQ(run.Finish(), 1);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "installed_sheet.h"
+#include "maintenance_page_ids.h"
+#include "printercomm/identity_block.h"
 #include "ribbon_type.h"
 #include "status_monitor_standin.h"
 #include "ui_resource_ids.h"
@@ -23,8 +25,9 @@ class MaintenanceHost : public InstalledSheet {
   // `laminators`.
   void StartPrinter(uint8_t laminators = 0) {
     std::array<uint8_t, 256> identity = Identity();
-    identity[10] = static_cast<uint8_t>(RibbonType::YMCK);
-    identity[33] = laminators;
+    printercomm::PrinterIdentityBlock& block = printercomm::IdentityBlockIn(identity.data());
+    block.ribbonType = static_cast<BYTE>(RibbonType::YMCK);
+    block.laminators = laminators;
     InstalledSheet::StartPrinter(identity);
   }
   // Selects the entry as the list tells the page.

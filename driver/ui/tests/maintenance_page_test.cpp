@@ -4,8 +4,10 @@
 #include "maintenance_page.h"
 
 #include "icon_page_fixture.h"
+#include "maintenance_page_ids.h"
 #include "print_test.h"
 #include "settings_access.h"
+#include "system_info_ids.h"
 #include "text_fit.h"
 #include "ui_pages.h"
 #include "ui_resource_ids.h"
@@ -247,7 +249,7 @@ TEST_F(MaintenancePage, TheIconsOpenThePrintTestAndTheSystemInformation) {
   ASSERT_TRUE(info);
   HWND infoPage = ReadSheet(info).currentPage;
   ASSERT_TRUE(infoPage);
-  EXPECT_EQ(WindowText(GetDlgItem(infoPage, 1071)), TEXT("600"));
+  EXPECT_EQ(WindowText(GetDlgItem(infoPage, IDC_SYSTEM_RESOLUTION)), TEXT("600"));
   SavePicture(info, "maintenance_system_information.png");
   PressSheetButton(info, SheetButton::Ok);
   ASSERT_TRUE(WaitIdle(sheet.page, kLongWaitMs));

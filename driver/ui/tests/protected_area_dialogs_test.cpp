@@ -18,6 +18,8 @@
 #include "graphics_dialogs.h"
 #include "private_devmode.h"
 #include "protected_area.h"
+#include "protected_area_dialog_ids.h"
+#include "resolution_dialog_ids.h"
 #include "sheets.h"
 #include "dialog_test_helpers.h"
 #include "text_fit.h"
@@ -31,18 +33,6 @@ namespace wt = winplat::testing;
 using dialog_test::ModalRun;
 using dialog_test::SavePicture;
 using dialog_test::WriteMachineFile;
-
-constexpr int kTypeList = 1521;
-constexpr int kPrintAll = 1527;
-constexpr int kBlock = 1528;
-constexpr int kBrowse = 1529;
-constexpr int kPathEdit = 1530;
-constexpr int kClear = 1531;
-constexpr int kPreview = 1502;
-constexpr int kOk = 1498;
-constexpr int kCancel = 1499;
-constexpr int kYmcList = 1522;
-constexpr int kKList = 1521;
 
 constexpr const WCHAR* kProtectedAreaTitle = TEXT("V820_Protected Area Setting");
 constexpr const WCHAR* kResolutionTitle = TEXT("\u5206\u8fa8\u7387\u8bbe\u7f6e");
@@ -127,7 +117,7 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
 
   // The colour of the preview at a fraction of the fitted card picture.
   static COLORREF PreviewPixel(HWND dialog, double fx, double fy, int width = 244, int height = 152) {
-    HWND preview = GetDlgItem(dialog, kPreview);
+    HWND preview = GetDlgItem(dialog, IDC_PROTECTED_PREVIEW);
     RECT client = {};
     GetClientRect(preview, &client);
     const RECT fitted = FitPreviewPicture(client, width, height);
@@ -144,7 +134,7 @@ class ProtectedAreaDialogsTest : public ::testing::Test {
 
   // Answers the Browse button's file dialog with `path`.
   static void Browse(HWND dialog, const WideString& path) {
-    wt::Click(GetDlgItem(dialog, kBrowse));
+    wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BROWSE));
     const auto files = wt::WaitForFileDialog();
     ASSERT_TRUE(files.has_value());
     ASSERT_EQ(files->filters.size(), 1u);
@@ -183,26 +173,29 @@ TEST_F(ProtectedAreaDialogsTest, PathControlsShowOnlyForAUserDefinedBlockedArea)
     ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
     HWND dialog = run.Wait(kProtectedAreaTitle);
     ASSERT_NE(dialog, nullptr);
-    const auto list = wt::ReadControl(GetDlgItem(dialog, kTypeList));
+    const auto list = wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST));
     EXPECT_EQ(list.entries,
               (std::vector<WideString>{TEXT("ISO Magnetic Stripe"), TEXT("ISO 7816 IC Card"),
                                        TEXT("ISO 7816 IC Card 180\u00B0"), TEXT("User Defined")}));
     EXPECT_EQ(list.selection, c.type);
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, c.on ? kBlock : kPrintAll)).check,
-              static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(Text(dialog, kPathEdit), c.path);
-    for (int id : {kPathEdit, kBrowse, kClear})
+    EXPECT_EQ(
+        wt::ReadControl(GetDlgItem(dialog, c.on ? IDC_PROTECTED_BLOCK : IDC_PROTECTED_PRINT_ALL))
+            .check,
+        static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Text(dialog, IDC_PROTECTED_PATH), c.path);
+    for (int id : {IDC_PROTECTED_PATH, IDC_PROTECTED_BROWSE, IDC_PROTECTED_CLEAR})
       EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, id)).visible, c.shown) << id;
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled, c.clearEnabled);
+    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_CLEAR)).enabled, c.clearEnabled);
     // The user switches to a user-defined blocked area and back.
-    wt::Click(GetDlgItem(dialog, kBlock));
-    ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
+    wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BLOCK));
+    ASSERT_TRUE(
+        wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), TEXT("User Defined")));
     wt::WaitIdle(dialog);
-    EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
-    wt::Click(GetDlgItem(dialog, kPrintAll));
+    EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_BROWSE)).visible);
+    wt::Click(GetDlgItem(dialog, IDC_PROTECTED_PRINT_ALL));
     wt::WaitIdle(dialog);
-    EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
-    wt::Click(GetDlgItem(dialog, kCancel));
+    EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_BROWSE)).visible);
+    wt::Click(GetDlgItem(dialog, IDC_PROTECTED_CANCEL));
     EXPECT_EQ(run.Join(), FALSE);
   }
 }
@@ -215,11 +208,11 @@ TEST_F(ProtectedAreaDialogsTest, EveryShownTextAndListItemFitsItsControl) {
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
   HWND dialog = run.Wait(kProtectedAreaTitle);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(wt::ReadControl(GetDlgItem(dialog, kBrowse)).visible);
+  ASSERT_TRUE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_BROWSE)).visible);
   for (const text_fit::Fault& f : text_fit::FaultsOf(dialog, true))
     ADD_FAILURE() << text_fit::Describe(f);
   SavePicture(dialog, "protected_area_dialog_user_defined.png");
-  wt::Click(GetDlgItem(dialog, kCancel));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_CANCEL));
   EXPECT_EQ(run.Join(), FALSE);
 }
 
@@ -230,23 +223,26 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
     SHORT duplex;
     int radio;        // clicked, 0 none
     int type;         // chosen, -1 none
-    int end;          // kOk, kCancel, IDOK (Enter) or IDCANCEL (Escape)
+    int end;          // IDC_PROTECTED_OK, IDC_PROTECTED_CANCEL, IDOK (Enter) or IDCANCEL (Escape)
     bool back;        // the block that changes
     SHORT on, maskType;
     BYTE flags;
     INT_PTR result;
   } cases[] = {
-      {2, 0, 1, kBlock, 1, kOk, false, 1, 1, 1, TRUE},
-      {2, 0, 1, kBlock, -1, kOk, false, 1, 0, 1, TRUE},
-      {2, 0, 1, 0, 2, kOk, false, 0, 2, 1, TRUE},  // only the type: still stored
-      {2, 0, 1, 0, -1, kOk, false, 0, 0, 0, TRUE},  // no change
-      {2, 0, 1, kPrintAll, 0, kOk, false, 0, 0, 0, TRUE},  // clicks that change nothing
-      {2, 0, 1, kBlock, 1, IDOK, false, 1, 1, 1, TRUE},
-      {2, 0, 1, kBlock, 1, kCancel, false, 0, 0, 0, FALSE},
-      {2, 0, 1, kBlock, 2, IDCANCEL, false, 0, 0, 0, FALSE},
-      {2, 2, 2, kBlock, 1, kOk, true, 1, 1, 1, TRUE},  // swapped sides on "Graphics"
-      {3, 0, 2, kBlock, 2, kOk, true, 1, 2, 1, TRUE},  // "Graphics(Back)"
-      {3, 1, 1, kBlock, 1, kOk, false, 1, 1, 1, TRUE},  // swapped on "Graphics(Back)"
+      {2, 0, 1, IDC_PROTECTED_BLOCK, 1, IDC_PROTECTED_OK, false, 1, 1, 1, TRUE},
+      {2, 0, 1, IDC_PROTECTED_BLOCK, -1, IDC_PROTECTED_OK, false, 1, 0, 1, TRUE},
+      {2, 0, 1, 0, 2, IDC_PROTECTED_OK, false, 0, 2, 1, TRUE},   // only the type: still stored
+      {2, 0, 1, 0, -1, IDC_PROTECTED_OK, false, 0, 0, 0, TRUE},  // no change
+      {2, 0, 1, IDC_PROTECTED_PRINT_ALL, 0, IDC_PROTECTED_OK, false, 0, 0, 0,
+       TRUE},  // clicks that change nothing
+      {2, 0, 1, IDC_PROTECTED_BLOCK, 1, IDOK, false, 1, 1, 1, TRUE},
+      {2, 0, 1, IDC_PROTECTED_BLOCK, 1, IDC_PROTECTED_CANCEL, false, 0, 0, 0, FALSE},
+      {2, 0, 1, IDC_PROTECTED_BLOCK, 2, IDCANCEL, false, 0, 0, 0, FALSE},
+      {2, 2, 2, IDC_PROTECTED_BLOCK, 1, IDC_PROTECTED_OK, true, 1, 1, 1,
+       TRUE},  // swapped sides on "Graphics"
+      {3, 0, 2, IDC_PROTECTED_BLOCK, 2, IDC_PROTECTED_OK, true, 1, 2, 1, TRUE},  // "Graphics(Back)"
+      {3, 1, 1, IDC_PROTECTED_BLOCK, 1, IDC_PROTECTED_OK, false, 1, 1, 1,
+       TRUE},  // swapped on "Graphics(Back)"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.activePage) + " " + std::to_string(c.useBack) + " " +
@@ -262,7 +258,7 @@ TEST_F(ProtectedAreaDialogsTest, OkStoresTheChoiceIntoTheEditedSideCancelStoresN
     ASSERT_NE(dialog, nullptr);
     if (c.radio) wt::Click(GetDlgItem(dialog, c.radio));
     if (c.type >= 0) {
-      ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), c.type));
+      ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), c.type));
     }
     wt::WaitIdle(dialog);
     // Nothing reaches the settings before OK.
@@ -325,8 +321,8 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
     EXPECT_EQ(box->owner, dialog);
     EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
     wt::WaitIdle(dialog);
-    EXPECT_EQ(Text(dialog, kPathEdit), TEXT(""));
-    EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
+    EXPECT_EQ(Text(dialog, IDC_PROTECTED_PATH), TEXT(""));
+    EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_CLEAR)).enabled);
   }
   // Without a bitmap the preview shows the blank card.
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
@@ -336,26 +332,26 @@ TEST_F(ProtectedAreaDialogsTest, BrowseRefusesBadBitmapsAndStoresAGoodOne) {
   ASSERT_NO_FATAL_FAILURE(WriteMachineFile(TEXT("C:\\cut.bmp"), cut));
   ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\cut.bmp")));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
-  EXPECT_EQ(Text(dialog, kPathEdit), TEXT("C:\\cut.bmp"));
+  EXPECT_EQ(Text(dialog, IDC_PROTECTED_PATH), TEXT("C:\\cut.bmp"));
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
   ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
-  EXPECT_EQ(Text(dialog, kPathEdit), TEXT("C:\\mask.bmp"));
-  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
+  EXPECT_EQ(Text(dialog, IDC_PROTECTED_PATH), TEXT("C:\\mask.bmp"));
+  EXPECT_TRUE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_CLEAR)).enabled);
   // The preview shows the bitmap: black on the left, white on the right.
   EXPECT_TRUE(IsDark(PreviewPixel(dialog, 0.25, 0.5, 2112, 1324)));
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.75, 0.5, 2112, 1324)));
 
-  wt::Click(GetDlgItem(dialog, kClear));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_CLEAR));
   wt::WaitIdle(dialog);
-  EXPECT_EQ(Text(dialog, kPathEdit), TEXT(""));
-  EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, kClear)).enabled);
+  EXPECT_EQ(Text(dialog, IDC_PROTECTED_PATH), TEXT(""));
+  EXPECT_FALSE(wt::ReadControl(GetDlgItem(dialog, IDC_PROTECTED_CLEAR)).enabled);
   EXPECT_TRUE(IsWhite(PreviewPixel(dialog, 0.25, 0.5)));
 
   ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
   EXPECT_TRUE(Unchanged(before));
-  wt::Click(GetDlgItem(dialog, kOk));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 1);
   EXPECT_EQ(WideString(Front().NonPrintMaskPath), TEXT("C:\\mask.bmp"));
@@ -369,24 +365,25 @@ TEST_F(ProtectedAreaDialogsTest, OkStaysOpenWhileTheUserBitmapFailsTheTest) {
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
   HWND dialog = run.Wait(kProtectedAreaTitle);
   ASSERT_NE(dialog, nullptr);
-  wt::Click(GetDlgItem(dialog, kBlock));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BLOCK));
+  ASSERT_TRUE(
+      wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), TEXT("User Defined")));
   wt::WaitIdle(dialog);
   // No bitmap chosen yet.
-  wt::Click(GetDlgItem(dialog, kOk));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(IsWindowVisible(dialog));
   // A bitmap that is gone by the time of OK.
   ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\mask.bmp")));
   ASSERT_TRUE(DeleteFileW(TEXT("C:\\mask.bmp")));
-  wt::Click(GetDlgItem(dialog, kOk));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   ASSERT_TRUE(wt::WaitIdle(dialog));
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(wt::OpenMessageBoxes().empty());
   EXPECT_TRUE(Unchanged(before));
   // A failing bitmap is no obstacle once printing covers the whole side.
-  wt::Click(GetDlgItem(dialog, kPrintAll));
-  wt::Click(GetDlgItem(dialog, kOk));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_PRINT_ALL));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 1);
   EXPECT_EQ(Front().NonPrintMaskOn, 0);
@@ -415,31 +412,32 @@ TEST_F(ProtectedAreaDialogsTest, PreviewShowsTheChosenArea) {
     SCOPED_TRACE("stripe");
     expect(true, false, false);
   }
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("ISO 7816 IC Card")));
+  ASSERT_TRUE(
+      wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), TEXT("ISO 7816 IC Card")));
   wt::WaitIdle(dialog);
   {
     SCOPED_TRACE("chip");
     expect(false, true, false);
   }
   // The grey preview background around the card.
-  HWND preview = GetDlgItem(dialog, kPreview);
+  HWND preview = GetDlgItem(dialog, IDC_PROTECTED_PREVIEW);
   HDC dc = GetDC(preview);
   EXPECT_EQ(GetPixel(dc, 2, 2), RGB(130, 130, 130));
   ReleaseDC(preview, dc);
   SavePicture(dialog, "protected_area_dialog.png");
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), 2));
+  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), 2));
   wt::WaitIdle(dialog);
   {
     SCOPED_TRACE("turned chip");
     expect(false, false, true);
   }
-  wt::Click(GetDlgItem(dialog, kPrintAll));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_PRINT_ALL));
   wt::WaitIdle(dialog);
   {
     SCOPED_TRACE("entire side");
     expect(false, false, false);
   }
-  wt::Click(GetDlgItem(dialog, kCancel));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_CANCEL));
   EXPECT_EQ(run.Join(), FALSE);
 }
 
@@ -449,8 +447,8 @@ TEST_F(ProtectedAreaDialogsTest, WithoutSettingsTheDialogStoresNothing) {
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
   HWND dialog = run.Wait(TEXT("_Protected Area Setting"));
   ASSERT_NE(dialog, nullptr);
-  wt::Click(GetDlgItem(dialog, kBlock));
-  wt::Click(GetDlgItem(dialog, kOk));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BLOCK));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_OK));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 0);
 }
@@ -463,14 +461,15 @@ TEST_F(ProtectedAreaDialogsTest, AFullLengthDeviceNameEndsAtItsField) {
   ModalRun run(kProtectedAreaDialogTemplate, ProtectedAreaDialogProc, &param);
   HWND dialog = run.Wait(name + TEXT("_Protected Area Setting"));
   ASSERT_NE(dialog, nullptr);
-  wt::Click(GetDlgItem(dialog, kBlock));
-  ASSERT_TRUE(wt::ChooseComboEntry(GetDlgItem(dialog, kTypeList), TEXT("User Defined")));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_BLOCK));
+  ASSERT_TRUE(
+      wt::ChooseComboEntry(GetDlgItem(dialog, IDC_PROTECTED_MASK_LIST), TEXT("User Defined")));
   ASSERT_NO_FATAL_FAILURE(Browse(dialog, TEXT("C:\\missing.bmp")));
   const auto box = wt::WaitForMessageBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, name);
   EXPECT_TRUE(wt::AnswerMessageBox(box->hwnd, IDOK));
-  wt::Click(GetDlgItem(dialog, kCancel));
+  wt::Click(GetDlgItem(dialog, IDC_PROTECTED_CANCEL));
   EXPECT_EQ(run.Join(), FALSE);
 }
 
@@ -547,21 +546,21 @@ TEST_F(ProtectedAreaDialogsTest, ResolutionDialogShowsAndStoresBothChoices) {
     HWND dialog = run.Wait(kResolutionTitle);
     ASSERT_NE(dialog, nullptr);
     const std::vector<WideString> entries = {TEXT("600 x 600 dpi"), TEXT("600 x 1200 dpi")};
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kYmcList)).entries, entries);
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kKList)).entries, entries);
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kYmcList)).selection, c.ymcShown);
-    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kKList)).selection, c.kShown);
-    EXPECT_EQ(Text(dialog, 1525), TEXT("YMC:"));
-    EXPECT_EQ(Text(dialog, 1526), TEXT("K:"));
+    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_YMC_LIST)).entries, entries);
+    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_K_LIST)).entries, entries);
+    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_YMC_LIST)).selection, c.ymcShown);
+    EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_K_LIST)).selection, c.kShown);
+    EXPECT_EQ(Text(dialog, IDC_RESOLUTION_YMC_LABEL), TEXT("YMC:"));
+    EXPECT_EQ(Text(dialog, IDC_RESOLUTION_K_LABEL), TEXT("K:"));
     EXPECT_EQ(Text(dialog, IDOK), TEXT("\u786e\u5b9a"));
     EXPECT_EQ(Text(dialog, IDCANCEL), TEXT("\u53d6\u6d88"));
     if (c.modes == 0x101 && c.kChoice < 0) SavePicture(dialog, "resolution_dialog.png");
     // Two lists: chosen with the keyboard (the test API's combo click finds the first list).
     if (c.ymcChoice >= 0) {
-      EXPECT_TRUE(ChooseByKeys(dialog, kYmcList, c.ymcChoice));
+      EXPECT_TRUE(ChooseByKeys(dialog, IDC_RESOLUTION_YMC_LIST, c.ymcChoice));
     }
     if (c.kChoice >= 0) {
-      EXPECT_TRUE(ChooseByKeys(dialog, kKList, c.kChoice));
+      EXPECT_TRUE(ChooseByKeys(dialog, IDC_RESOLUTION_K_LIST, c.kChoice));
     }
     wt::Click(GetDlgItem(dialog, c.end));
     EXPECT_EQ(run.Join(), c.end == IDOK ? TRUE : FALSE);
@@ -581,8 +580,8 @@ TEST_F(ProtectedAreaDialogsTest, ResolutionDialogOnAnotherPageStoresNothing) {
   HWND dialog = run.Wait(kResolutionTitle);
   ASSERT_NE(dialog, nullptr);
   // A zero-filled block: neither 600 x 600 bit is set.
-  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kYmcList)).selection, 1);
-  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, kKList)).selection, 1);
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_YMC_LIST)).selection, 1);
+  EXPECT_EQ(wt::ReadControl(GetDlgItem(dialog, IDC_RESOLUTION_K_LIST)).selection, 1);
   wt::Click(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(run.Join(), TRUE);
   EXPECT_EQ(param.Flags, 0);

@@ -5,6 +5,7 @@
 #include "settings_access.h"
 #include "status_monitor_standin.h"
 #include "ui_fixture.h"
+#include "ui_resource_ids.h"
 #include "unique_printer.h"
 #include <wide_string.h>
 
@@ -21,10 +22,11 @@ TEST_F(UiPluginTest, DocumentSheetAddsFourPagesOnOneContext) {
   ASSERT_EQ(Open(sheet), S_OK);
   EXPECT_EQ(sheet.info.Result, 1u);
 
-  const std::pair<INT_PTR, const WCHAR*> expected[] = {{1107, TEXT("Card && Ribbon")},
-                                                          {1108, TEXT("Graphics")},
-                                                          {1142, TEXT("Graphics(Back)")},
-                                                          {1133, TEXT("Maintenance")}};
+  const std::pair<INT_PTR, const WCHAR*> expected[] = {
+      {IDD_CARD_RIBBON_PAGE, TEXT("Card && Ribbon")},
+      {IDD_GRAPHICS_PAGE, TEXT("Graphics")},
+      {IDD_GRAPHICS_BACK_PAGE, TEXT("Graphics(Back)")},
+      {IDD_MAINTENANCE_PAGE, TEXT("Maintenance")}};
   ASSERT_EQ(sheet.compstui.pages.size(), std::size(expected));
   SheetContext* context = sheet.Context();
   ASSERT_NE(context, nullptr);
@@ -244,7 +246,7 @@ TEST_P(DeviceSheetTest, AddsTheUtilityPage) {
   EXPECT_EQ(sheet.info.Result, 1u);
   ASSERT_EQ(sheet.compstui.pages.size(), 1u);
   const PROPSHEETPAGEW& page = sheet.compstui.pages[0].page;
-  EXPECT_EQ(reinterpret_cast<INT_PTR>(page.pszTemplate), 1140);
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(page.pszTemplate), IDD_UTILITY_PAGE);
   EXPECT_EQ(sheet.compstui.pages[0].title, TEXT("Utility"));
   EXPECT_EQ(page.dwFlags & ~PSP_USEFUSIONCONTEXT,
             static_cast<DWORD>(PSP_USETITLE | PSP_USEICONID | PSP_HASHELP));

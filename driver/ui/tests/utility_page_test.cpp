@@ -8,6 +8,7 @@
 #include "ui_resource_ids.h"
 #include "unique_handle.h"
 #include "updater_processes.h"
+#include "utility_page_ids.h"
 #include "winplat_testing/built_files.h"
 #include "winplat_testing/clock.h"
 

@@ -1,4 +1,5 @@
-// Resource ids of TLV820RC.dll, shared by its script and the user-interface plug-in.
+// Resource ids of TLV820RC.dll, shared by its script and the user-interface plug-in. The
+// control ids of each page and dialog are in a header of its own beside this one.
 #pragma once
 
 // The pages' manifest (the version-6 common controls).
@@ -10,6 +11,18 @@
 #define IDD_GRAPHICS_BACK_PAGE 1142
 #define IDD_MAINTENANCE_PAGE 1133
 #define IDD_UTILITY_PAGE 1140
+
+// The "Card && Ribbon" page's dialogs: unit, version (its banner and strings), card size.
+#define IDD_UNIT_DIALOG 1131
+#define IDD_VERSION_DIALOG 1151
+#define IDB_VERSION_BANNER 1152
+#define IDS_PRINTER_DRIVER 130
+#define IDS_VERSION_LABEL 141
+#define IDD_CARD_SIZE_EDITOR 1182
+
+// The Maintenance page's print test dialog and its System Information page.
+#define IDD_PRINT_TEST 1134
+#define IDD_SYSTEM_INFO 1157
 
 // The document pages' banner (180 x 500), and the picture control that shows it.
 #define IDB_PAGE_BANNER 113
@@ -25,18 +38,6 @@
 #define IDS_RESOURCE_FEATURE 106
 #define IDS_RESOURCE_OPTION 108
 #define IDS_UNKNOWN_NAME 113
-
-// Controls of the Utility page.
-#define IDC_UTILITY_HEADING 1280
-#define IDC_UTILITY_HINT 1324
-#define IDC_UTILITY_HIDDEN_ICON1 1293
-#define IDC_FIRMWARE_UPDATE 1294
-#define IDC_UTILITY_HIDDEN_ICON2 1434
-#define IDC_UTILITY_HIDDEN_TEXT1 1435
-#define IDC_UTILITY_HIDDEN_TEXT2 1436
-#define IDC_UTILITY_HIDDEN_BUTTON 1468
-#define IDC_UTILITY_HIDDEN_TEXT3 1499
-#define IDC_UTILITY_HIDDEN_TEXT4 1500
 
 // Icons of the Utility page (256 x 256): normal, pressed, network connection.
 #define IDI_HIDDEN1_NORMAL 1162
@@ -81,30 +82,6 @@
 #define IDS_I_LAYER_TITLE 144
 #define IDS_S_LAYER_TITLE 145
 #define IDS_F_LAYER_TITLE 146
-// Controls of the Maintenance page.
-#define IDC_TEST_PRINT_HEADING 1047
-#define IDC_TEST_PRINT 1295
-#define IDC_TEST_PRINT_HINT 1050
-#define IDC_PRINTER_INFO_HEADING 1499
-#define IDC_PRINTER_INFO 1297
-#define IDC_PRINTER_INFO_HINT 1500
-#define IDC_PRINTER_SETTING_HEADING 1049
-#define IDC_PRINTER_SETTING 1298
-#define IDC_PRINTER_SETTING_HINT 1322
-#define IDC_OTHER_SETTING 1480
-#define IDC_STATUS_MONITOR 1481
-#define IDC_COLOR_MANAGEMENT_LABEL 1483
-#define IDC_COLOR_MANAGEMENT 1482
-#define IDC_COMPRESS_DATA_LABEL 1490
-#define IDC_COMPRESS_DATA 1522
-#define IDC_MANUAL_EJECT 1484
-#define IDC_LEFT_LAMINATOR_LABEL 1487
-#define IDC_LEFT_LAMINATOR 1485
-#define IDC_RIGHT_LAMINATOR_LABEL 1489
-#define IDC_RIGHT_LAMINATOR 1488
-#define IDC_MAINTENANCE_HIDDEN_BUTTON 1486
-#define IDC_MAINTENANCE_HIDDEN_LIST 1521
-
 // Icons of the Maintenance page (256 x 256): normal, pressed, network connection.
 #define IDI_PRINTER_INFO_NORMAL 1159
 #define IDI_TEST_PRINT_NORMAL 1161

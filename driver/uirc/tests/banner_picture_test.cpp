@@ -118,13 +118,14 @@ TEST_P(BannerPicture, ShowsTheWholeBannerAtItsOwnSize) {
   EXPECT_EQ(same, samples);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Templates, BannerPicture,
-    ::testing::Values(BannerCase{"CardRibbonPage", IDD_CARD_RIBBON_PAGE},
-                      BannerCase{"GraphicsPage", IDD_GRAPHICS_PAGE},
-                      BannerCase{"GraphicsBackPage", IDD_GRAPHICS_BACK_PAGE},
-                      BannerCase{"MaintenancePage", IDD_MAINTENANCE_PAGE},
-                      BannerCase{"PrintTestDialog", 1134}),
-    [](const ::testing::TestParamInfo<BannerCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Templates, BannerPicture,
+                         ::testing::Values(BannerCase{"CardRibbonPage", IDD_CARD_RIBBON_PAGE},
+                                           BannerCase{"GraphicsPage", IDD_GRAPHICS_PAGE},
+                                           BannerCase{"GraphicsBackPage", IDD_GRAPHICS_BACK_PAGE},
+                                           BannerCase{"MaintenancePage", IDD_MAINTENANCE_PAGE},
+                                           BannerCase{"PrintTestDialog", IDD_PRINT_TEST}),
+                         [](const ::testing::TestParamInfo<BannerCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // an activation context.
 #include "control_rects.h"
 #include "ui_resource_ids.h"
+#include "utility_page_ids.h"
 
 #include <windows.h>
 #include <wide_string.h>

@@ -42,10 +42,10 @@ class TemplateTexts : public ::testing::Test {
 };
 
 TEST_F(TemplateTexts, EveryTextFitsItsControl) {
-  constexpr int kPrintTest = 1134, kSystemInformation = 1157, kUnit = 1131, kCardEditor = 1182;
-  for (int id : {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_MAINTENANCE_PAGE, IDD_UTILITY_PAGE,
-                 kPrintTest, kSystemInformation, kUnit, kCardEditor, IDD_BLACK_DETAIL,
-                 IDD_HALFTONE, IDD_RESOLUTION_DIALOG, IDD_PROTECTED_AREA_DIALOG, IDD_LAYER_PAGE}) {
+  for (int id :
+       {IDD_CARD_RIBBON_PAGE, IDD_GRAPHICS_PAGE, IDD_MAINTENANCE_PAGE, IDD_UTILITY_PAGE,
+        IDD_PRINT_TEST, IDD_SYSTEM_INFO, IDD_UNIT_DIALOG, IDD_CARD_SIZE_EDITOR, IDD_BLACK_DETAIL,
+        IDD_HALFTONE, IDD_RESOLUTION_DIALOG, IDD_PROTECTED_AREA_DIALOG, IDD_LAYER_PAGE}) {
     SCOPED_TRACE(id);
     HWND dialog = CreateDialogParamW(library_.Get(), MAKEINTRESOURCEW(id), owner_, PlainDialog, 0);
     ASSERT_NE(dialog, nullptr);

@@ -3,6 +3,7 @@
 // document page with its banner.
 #include "control_rects.h"
 #include "ui_resource_ids.h"
+#include "utility_page_ids.h"
 
 #include <windows.h>
 #include <wide_string.h>

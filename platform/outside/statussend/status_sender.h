@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "status_monitor_services.h"
+
 namespace statussend {
 
 enum class ReadReply { No, Yes };
@@ -23,7 +25,6 @@ struct SendResult {
 // call then waits for the reply without a limit of its own; the monitor closing the
 // connection unanswered gives replied false.
 SendResult SendStatusReport(const std::u16string& message, ReadReply readReply,
-                            const WCHAR* pipeName = u"\\\\.\\pipe\\TLV820namedpipe",
-                            DWORD busyWaitMs = 20000);
+                            const WCHAR* pipeName = kStatusPipeName, DWORD busyWaitMs = 20000);
 
 }  // namespace statussend

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", result.replied ? answer.c_str() : "(no reply)");
   else if (result.replied)
     std::printf("statussend: the status monitor answered %s\n", answer.c_str());
-  else if (message == "ExitStatus")
+  else if (text == kExitStatusMessage)
     std::printf("statussend: the status monitor took ExitStatus and ends\n");
   else
     std::printf("statussend: the status monitor took the message; it gives no answer to it\n");

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "card_print.h"
+#include "command_output.h"
 #include "package.h"
+#include "status_monitor_services.h"
 #include "sample_card.h"
 #include "status_record.h"
 #include "v820sim/printer.h"
@@ -85,7 +87,7 @@ TEST(StatusTexts, EveryKeyIsOneTheReadersLookUp) {
   const winplat::testing::ScopedMachine machine;
   std::string error;
   ASSERT_TRUE(v820::InstallStatusTexts(machine.Root(), error)) << error;
-  std::ifstream in(machine.Root() / "c/Windows/System32" / v820::kStatusTextFile);
+  std::ifstream in(machine.Root() / "c/Windows/System32" / v820::Utf8(kStatusTextFile));
   ASSERT_TRUE(in);
   bool english = false;
   int keys = 0;

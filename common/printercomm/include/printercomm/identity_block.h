@@ -38,4 +38,10 @@ static_assert(sizeof(PrinterIdentityBlock) == kIdentityBlockSize);
 
 #pragma pack(pop)
 
+// The block laid over a buffer of kIdentityBlockSize bytes: a whole answer, or the identity a
+// simulated printer gives.
+inline PrinterIdentityBlock& IdentityBlockIn(BYTE* bytes) {
+  return *reinterpret_cast<PrinterIdentityBlock*>(bytes);
+}
+
 }  // namespace printercomm

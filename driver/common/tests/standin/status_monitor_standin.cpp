@@ -7,40 +7,13 @@
 #include <wide_string.h>
 
 namespace v820::testing {
-namespace {
-
-enum class Reply { None, Ok, RibbonQuestion };
-
-struct Word {
-  WideStringView word;
-  int fields;  // each ended by '/'
-  Reply reply;
-};
-
-// The monitor's words in the order it compares them (each over its own length).
-constexpr Word kWords[] = {
-    {TEXT("UnshowSM"), 1, Reply::Ok},
-    {TEXT("ShowSM"), 1, Reply::Ok},
-    {TEXT("ShowError"), 1, Reply::RibbonQuestion},
-    {TEXT("UnknowRbn"), 1, Reply::Ok},
-    {TEXT("EncodingFailed"), 2, Reply::Ok},
-    {TEXT("ShowStatus"), 4, Reply::None},
-    {TEXT("UpdateStatus"), 6, Reply::None},
-    {TEXT("EndPrintJob"), 2, Reply::None},
-    {TEXT("PageEnd"), 3, Reply::None},
-    {TEXT("SetPtrInfo"), 8, Reply::None},
-    {TEXT("UpdataBKBoxStatus"), 3, Reply::None},
-    {TEXT("ExitStatus"), 0, Reply::None},
-};
-
-}  // namespace
 
 StatusMonitorStandIn::StatusMonitorStandIn() {
-  pipe_ = CreateNamedPipeW(kStatusPipeName, PIPE_ACCESS_DUPLEX,
-                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS,
-                           PIPE_UNLIMITED_INSTANCES, kStatusPipeBufferSize, kStatusPipeBufferSize,
-                           0, nullptr);
-  if (pipe_ != INVALID_HANDLE_VALUE) server_ = std::thread([this] { Serve(); });
+  pipe_.Reset(CreateNamedPipeW(
+      kStatusPipeName, PIPE_ACCESS_DUPLEX,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, kStatusMessageBytes, kStatusMessageBytes, 0, nullptr));
+  if (pipe_) server_ = std::thread([this] { Serve(); });
 }
 
 StatusMonitorStandIn::~StatusMonitorStandIn() {
@@ -50,14 +23,13 @@ StatusMonitorStandIn::~StatusMonitorStandIn() {
     script_.clear();
   }
   while (!Exited()) {
-    HANDLE client =
-        CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (client != INVALID_HANDLE_VALUE) {
+    const UniqueFileHandle client(
+        CreateFileW(kStatusPipeName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (client) {
       WideStringView exit = kExitStatusMessage;
       DWORD done = 0;
-      WriteFile(client, exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)), &done,
-                nullptr);
-      CloseHandle(client);
+      WriteFile(client.Get(), exit.data(), static_cast<DWORD>((exit.size() + 1) * sizeof(WCHAR)),
+                &done, nullptr);
       break;
     }
     if (GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(kStatusPipeName, NMPWAIT_WAIT_FOREVER);
@@ -99,8 +71,8 @@ bool StatusMonitorStandIn::Exited() {
 
 void StatusMonitorStandIn::Serve() {
   for (bool exit = false; !exit;) {
-    if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
-      DisconnectNamedPipe(pipe_);
+    if (!ConnectNamedPipe(pipe_.Get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+      DisconnectNamedPipe(pipe_.Get());
       continue;
     }
     Answer answer;
@@ -111,10 +83,10 @@ void StatusMonitorStandIn::Serve() {
         script_.pop_front();
       }
     }
-    WCHAR buffer[kStatusPipeBufferSize / sizeof(WCHAR)] = {};
+    WCHAR buffer[kStatusMessageBytes / sizeof(WCHAR)] = {};
     DWORD done = 0;
     if (answer.kind != Answer::Kind::CloseUnread &&
-        ReadFile(pipe_, buffer, kStatusPipeBufferSize, &done, nullptr) && done > 0) {
+        ReadFile(pipe_.Get(), buffer, kStatusMessageBytes, &done, nullptr) && done > 0) {
       WideString text(buffer, done / sizeof(WCHAR));
       text.resize(WideStringView(text.c_str()).size());
       {
@@ -139,14 +111,14 @@ void StatusMonitorStandIn::Serve() {
           break;
       }
       if (reply)
-        WriteFile(pipe_, reply->data(), static_cast<DWORD>(reply->size() * sizeof(WCHAR)), &done,
-                  nullptr);
+        WriteFile(pipe_.Get(), reply->data(), static_cast<DWORD>(reply->size() * sizeof(WCHAR)),
+                  &done, nullptr);
     } else {
       Sleep(answer.delayMs);
     }
-    FlushFileBuffers(pipe_);
-    DisconnectNamedPipe(pipe_);
-    if (exit) CloseHandle(pipe_);
+    FlushFileBuffers(pipe_.Get());
+    DisconnectNamedPipe(pipe_.Get());
+    if (exit) pipe_.Reset();
     std::lock_guard lock(mutex_);
     ++connections_;
     exited_ = exit;
@@ -155,34 +127,35 @@ void StatusMonitorStandIn::Serve() {
 }
 
 StatusMonitorStandIn::Action StatusMonitorStandIn::Act(const WideString& text) {
-  const Word* word = nullptr;
-  for (const Word& candidate : kWords) {
-    if (text.starts_with(candidate.word)) {
+  // The monitor's words in the order it compares them, each over its own length.
+  const StatusWordForm* word = nullptr;
+  for (const StatusWordForm& candidate : kStatusWords) {
+    if (text.starts_with(candidate.text)) {
       word = &candidate;
       break;
     }
   }
   if (!word) return {};
-  if (word->word == kExitStatusMessage) return {std::nullopt, true};
-  size_t slash = text.find(TEXT('/'), word->word.size());
+  if (word->word == StatusWord::ExitStatus) return {std::nullopt, true};
+  size_t slash = text.find(TEXT('/'), WideStringView(word->text).size());
   std::vector<WideString> fields;
-  while (slash != text.npos && static_cast<int>(fields.size()) < word->fields) {
+  while (slash != text.npos && fields.size() < word->fields) {
     size_t end = text.find(TEXT('/'), slash + 1);
     if (end == text.npos) return {};
     fields.push_back(text.substr(slash + 1, end - slash - 1));
     slash = end;
   }
-  if (static_cast<int>(fields.size()) < word->fields) return {};
+  if (fields.size() < word->fields) return {};
 
   std::lock_guard lock(mutex_);
-  if (word->word == TEXT("ShowSM") || word->word == TEXT("UnshowSM"))
-    showFlags_[fields[0]] = word->word == TEXT("ShowSM");
+  if (word->word == StatusWord::ShowSM || word->word == StatusWord::UnshowSM)
+    showFlags_[fields[0]] = word->word == StatusWord::ShowSM;
   switch (word->reply) {
-    case Reply::None:
+    case StatusReply::None:
       return {};
-    case Reply::Ok:
+    case StatusReply::Ok:
       return {WideString(kStatusReplyOk), false};
-    case Reply::RibbonQuestion:
+    case StatusReply::BoxAnswer:
       return {WideString(ribbonChoice_ == RibbonChoice::Ok ? kStatusReplyOk : kStatusReplyFail),
               false};
   }

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wide_string.h>
 
+#include "unique_handle.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -69,7 +71,7 @@ class StatusMonitorStandIn {
   // What the monitor does with a message.
   Action Act(const WideString& text);
 
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  UniqueFileHandle pipe_;
   std::thread server_;
 
   std::mutex mutex_;

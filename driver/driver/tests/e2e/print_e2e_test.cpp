@@ -16,6 +16,7 @@
 
 #include "printer_core/printer_core.h"
 #include "printed_card.h"
+#include "printercomm/identity_block.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
 #include "v820sim/printer.h"
@@ -33,7 +34,6 @@ constexpr ULONG kBlack = 0x000000;
 constexpr ULONG kRed = 0xFF0000;
 constexpr BYTE kRibbonYmck = 0;
 constexpr BYTE kRibbonKo = 4;
-constexpr size_t kIdentityRibbon = 10;  // the ribbon code's byte in the identity block
 
 class PrintTest : public ::testing::Test {
  protected:
@@ -53,7 +53,7 @@ class PrintTest : public ::testing::Test {
   void StartPrinter(BYTE ribbon) {
     printer_.reset();
     v820sim::PrinterConfig config = printed_card::UsbPrinterConfig(machine_);
-    config.identity[kIdentityRibbon] = ribbon;
+    printercomm::IdentityBlockIn(config.identity.data()).ribbonType = ribbon;
     printer_ = printed_card::StartPrinter(config);
     ASSERT_TRUE(printer_);
   }

@@ -12,6 +12,8 @@
 #include <winplat_testing/spooler.h>
 #include <winplat_testing/windows.h>
 
+#include "card_ribbon_page_ids.h"
+#include "layer_page_ids.h"
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
@@ -53,15 +55,15 @@ TEST(HostLayerButton, HLayerSheetStoresIntoTheDocumentSheetsDevmode) {
       std::async(std::launch::async, [&] { return session->DocumentSheet(nullptr, &start, 0); });
   HWND sheet = wt::WaitForSheet(TEXT("V820 Printing Preferences"));
   ASSERT_TRUE(sheet);
-  HWND list = wt::FindControl(sheet, 1041);
+  HWND list = wt::FindControl(sheet, IDC_CARD_LIST);
   HWND cardPage = list ? GetParent(list) : nullptr;
   ASSERT_TRUE(cardPage);
-  PostMessageW(cardPage, WM_COMMAND, MAKEWPARAM(1502, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(cardPage, 1502)));
+  PostMessageW(cardPage, WM_COMMAND, MAKEWPARAM(IDC_CARD_LAYER_BUTTON, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(cardPage, IDC_CARD_LAYER_BUTTON)));
   HWND layerSheet = wt::WaitForSheet(TEXT("H layer setting"));
   ASSERT_TRUE(layerSheet);
   HWND layerPage = wt::ReadSheet(layerSheet).currentPage;
-  HWND edit = GetDlgItem(layerPage, 1012);
+  HWND edit = GetDlgItem(layerPage, IDC_LAYER_VALUE);
   wt::Click(edit);
   // Once the click is handled: a message sent sooner overtakes the queued input.
   wt::WaitIdle(layerPage);

@@ -22,6 +22,7 @@
 #include "printer_core/printer_ui.h"
 #include "private_devmode.h"
 #include "status_monitor_standin.h"
+#include "ui_resource_ids.h"
 #include "unique_printer.h"
 
 namespace {
@@ -148,10 +149,10 @@ TEST_F(HostSheets, DocumentSheetAppliesADuplexLandscapeColourJob) {
     ULONG_PTR templateId;
     WideString title;
   };
-  const Page pages[] = {{1107, TEXT("Card && Ribbon")},
-                        {1108, TEXT("Graphics")},
-                        {1142, TEXT("Graphics(Back)")},
-                        {1133, TEXT("Maintenance")}};
+  const Page pages[] = {{IDD_CARD_RIBBON_PAGE, TEXT("Card && Ribbon")},
+                        {IDD_GRAPHICS_PAGE, TEXT("Graphics")},
+                        {IDD_GRAPHICS_BACK_PAGE, TEXT("Graphics(Back)")},
+                        {IDD_MAINTENANCE_PAGE, TEXT("Maintenance")}};
   ASSERT_EQ(records.pages.size(), std::size(pages));
   for (size_t i = 0; i < std::size(pages); ++i) {
     EXPECT_EQ(records.pages[i].templateId, pages[i].templateId);

@@ -1,0 +1,56 @@
+// Control ids of the "Card && Ribbon" page (card_ribbon_page.rc), for its script, its code and its
+// tests.
+#pragma once
+
+// The card: its name, size, the size buttons, thickness and copies.
+#define IDC_CARD_GROUP 1508
+#define IDC_CARD_NAME_LABEL 1166
+#define IDC_CARD_LIST 1041
+#define IDC_CARD_WIDTH_LABEL 1490
+#define IDC_CARD_WIDTH 1491
+#define IDC_CARD_HEIGHT_LABEL 1493
+#define IDC_CARD_HEIGHT 1494
+#define IDC_CARD_CREATE 1504
+#define IDC_CARD_EDIT 1506
+#define IDC_CARD_DELETE 1505
+#define IDC_CARD_THICKNESS_LABEL 1167
+#define IDC_CARD_THICKNESS_LIST 1042
+#define IDC_CARD_COPIES_LABEL 1165
+#define IDC_CARD_COPIES 1010
+#define IDC_CARD_COPIES_UPDOWN 1011
+
+// The ribbon.
+#define IDC_CARD_RIBBON_GROUP 1318
+#define IDC_CARD_DETECT_RIBBON 1462
+#define IDC_CARD_LAYER_BUTTON 1502
+#define IDC_CARD_RIBBON_LABEL 1168
+#define IDC_CARD_RIBBON_LIST 1043
+#define IDC_CARD_COLOR_ORDER_LABEL 1526
+#define IDC_CARD_COLOR_ORDER_LIST 1044
+
+// The print side.
+#define IDC_CARD_PRINT_SIDE_GROUP 102
+#define IDC_CARD_SIMPLEX 109
+#define IDC_CARD_DUPLEX 110
+#define IDC_CARD_PRINT_BACK 1458
+#define IDC_CARD_SPLIT_PANELS 1459
+#define IDC_CARD_BACK_IMAGE_FRONT 1457
+#define IDC_CARD_LOCK_PRINT_SIDE 115
+
+// Rotation and orientation.
+#define IDC_CARD_ROTATION_GROUP 103
+#define IDC_CARD_FRONT_ROTATE 111
+#define IDC_CARD_BACK_ROTATE 112
+#define IDC_CARD_ORIENTATION_GROUP 101
+#define IDC_CARD_LANDSCAPE 108
+#define IDC_CARD_PORTRAIT 107
+#define IDC_CARD_LOCK_ORIENTATION 114
+
+// The card sample.
+#define IDC_CARD_SAMPLE_GROUP 1461
+#define IDC_CARD_SAMPLE 1411
+
+// The buttons below.
+#define IDC_CARD_UNIT_BUTTON 105
+#define IDC_CARD_VERSION_BUTTON 104
+#define IDC_CARD_RESET_BUTTON 106

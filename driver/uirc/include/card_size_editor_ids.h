@@ -1,0 +1,24 @@
+// Control ids of the card size editor (card_dialogs.rc), for its script, its code and its tests.
+#pragma once
+
+#define IDC_CARD_SIZE_NAME_LABEL 1509
+#define IDC_CARD_SIZE_NAME 1510
+
+// The size.
+#define IDC_CARD_SIZE_GROUP 1166
+#define IDC_CARD_SIZE_WIDTH_LABEL 1512
+#define IDC_CARD_SIZE_WIDTH 1513
+#define IDC_CARD_SIZE_HEIGHT_LABEL 1514
+#define IDC_CARD_SIZE_HEIGHT 1515
+
+// The print margins.
+#define IDC_CARD_SIZE_MARGIN_GROUP 1167
+#define IDC_CARD_SIZE_LEFT_LABEL 1518
+#define IDC_CARD_SIZE_LEFT 1519
+#define IDC_CARD_SIZE_RIGHT_LABEL 1521
+#define IDC_CARD_SIZE_RIGHT 1522
+#define IDC_CARD_SIZE_TOP_LABEL 1524
+#define IDC_CARD_SIZE_TOP 1525
+#define IDC_CARD_SIZE_BOTTOM_LABEL 1527
+#define IDC_CARD_SIZE_BOTTOM 1528
+#define IDC_CARD_SIZE_UNIT_LABEL 1520
