@@ -1,6 +1,6 @@
 #include "winplat_testing/ports.h"
 
-#include "portmon/port_monitors.h"
+#include "spooler/port_monitors.h"
 #include "spooler/ports.h"
 
 #include <cstdio>

@@ -1,6 +1,8 @@
 // Device contexts: window surfaces and memory DCs, their state, saving and clipping.
 #include "gdi/dc.h"
 
+#include "core/screen.h"
+
 #include <winplat/kernel.h>
 
 #include <algorithm>
@@ -396,7 +398,7 @@ int GetDeviceCaps(HDC handle, int index) {
   auto dc = LookupDc(handle);
   if (!dc) return 0;
   std::lock_guard lock(dc->mutex);
-  int width = 1920, height = 1080, bpp = 32;
+  int width = kScreenWidth, height = kScreenHeight, bpp = 32;
   if (dc->surface) {
     width = dc->surface->width;
     height = dc->surface->height;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(WINPLAT_CHECK_LOCK_OWNER) && __has_include(<sanitizer/common_interface_defs.h>)
+// Set in the sanitizer builds only, whose compilers carry the sanitizers' interface.
+#ifdef WINPLAT_CHECK_LOCK_OWNER
 #include <sanitizer/common_interface_defs.h>
 #define WINPLAT_PRINT_STACK() __sanitizer_print_stack_trace()
 #else

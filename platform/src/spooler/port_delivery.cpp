@@ -9,7 +9,7 @@
 #include "devices/device_list.h"
 #include "kernel/clock.h"
 #include "net/net_settings.h"
-#include "portmon/port_monitors.h"
+#include "spooler/port_monitors.h"
 #include "spooler/ports.h"
 
 #include <arpa/inet.h>

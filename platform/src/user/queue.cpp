@@ -115,11 +115,25 @@ void HandleAllSent(ThreadQueue& queue) {
   }
 }
 
+// What a wait on the queue waits for, besides its kernel objects.
+struct QueueWait {
+  DWORD mask = 0;              // the queue's change bits (QS_*) that end it
+  bool reply = false;          // a reply to a message this thread sent ends it too
+  bool messageLoop = false;    // a message loop's wait: the thread counts as idle meanwhile
+  bool allObjects = false;     // the kernel objects and the queue all at once (MWMO_WAITALL)
+};
+
+// The wait of a message loop with nothing left to take: any message or input.
+constexpr QueueWait kMessageLoopWait{.mask = QS_ALLINPUT | QS_ALLPOSTMESSAGE, .messageLoop = true};
+
 // Waits until the queue's TryReserve holds or the deadline (simulated) passes, waking for due
 // timers as well. `extra` are kernel objects also waited on; returns their index when one is
 // signalled, `extra.size()` for the queue, WAIT_TIMEOUT, or WAIT_FAILED.
-DWORD WaitQueue(ThreadQueue& queue, std::span<Waitable* const> extra, DWORD mask, bool reply,
-                DWORD milliseconds, bool loop, bool all = false) {
+DWORD WaitQueue(ThreadQueue& queue, std::span<Waitable* const> extra, const QueueWait& wait,
+                DWORD milliseconds) {
+  const DWORD mask = wait.mask;
+  const bool reply = wait.reply;
+  const bool all = wait.allObjects;
   const nanoseconds deadline = milliseconds == INFINITE
                                    ? nanoseconds::max()
                                    : clock::Now() + std::chrono::milliseconds(milliseconds);
@@ -144,7 +158,7 @@ DWORD WaitQueue(ThreadQueue& queue, std::span<Waitable* const> extra, DWORD mask
         return WAIT_TIMEOUT;
       }
       timeout = MillisecondsUntil(std::min(next, deadline));
-      queue.waitingInLoop = loop;
+      queue.waitingInLoop = wait.messageLoop;
     }
     DWORD result = WaitForObjects(objects, all ? WaitFor::All : WaitFor::Any, timeout);
     {
@@ -372,7 +386,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       left = static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(rest).count());
     }
-    WaitQueue(*self, {}, QS_SENDMESSAGE, true, left, false);
+    WaitQueue(*self, {}, {.mask = QS_SENDMESSAGE, .reply = true}, left);
   }
 }
 
@@ -468,13 +482,13 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   for (;;) {
     if (PeekCore(*queue, *msg, hwnd, filterMin, filterMax, PM_REMOVE))
       return msg->message == WM_QUIT ? FALSE : TRUE;
-    WaitQueue(*queue, {}, QS_ALLINPUT | QS_ALLPOSTMESSAGE, false, INFINITE, true);
+    WaitQueue(*queue, {}, kMessageLoopWait, INFINITE);
   }
 }
 
 BOOL WaitMessage() {
   auto queue = CurrentQueue();
-  WaitQueue(*queue, {}, QS_ALLINPUT | QS_ALLPOSTMESSAGE, false, INFINITE, true);
+  WaitQueue(*queue, {}, kMessageLoopWait, INFINITE);
   return TRUE;
 }
 
@@ -525,8 +539,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                    ((wakeMask & QS_PAINT) && WindowNeedingPaint(locked, *queue, nullptr));
     if (present && !(flags & MWMO_WAITALL)) return WAIT_OBJECT_0 + count;
   }
-  return WaitQueue(*queue, objects, wakeMask, false, milliseconds, true,
-                   (flags & MWMO_WAITALL) != 0);
+  return WaitQueue(*queue, objects,
+                   {.mask = wakeMask, .messageLoop = true, .allObjects = (flags & MWMO_WAITALL) != 0},
+                   milliseconds);
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
@@ -704,7 +719,7 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended,
         continue;
       }
       if (ended()) return true;
-      WaitQueue(*queue, {}, QS_ALLINPUT | QS_ALLPOSTMESSAGE, false, INFINITE, true);
+      WaitQueue(*queue, {}, kMessageLoopWait, INFINITE);
       idleSent = false;
       continue;
     }

@@ -1,4 +1,5 @@
 // The fixed screen: system metrics, colours, the work area, cursors and the key state.
+#include "core/screen.h"
 #include "user/user_state.h"
 
 #include <winplat/errors.h>
@@ -13,8 +14,6 @@
 namespace winplat::user {
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
 constexpr int kTaskbarHeight = 40;
 
 struct Metric {

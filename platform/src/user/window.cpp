@@ -1,4 +1,6 @@
 // Window classes, creation and destruction in Windows' message order, the window tree.
+#include "controls/register.h"
+#include "core/screen.h"
 #include "gdi/surface.h"
 #include "user/agent.h"
 #include "user/registry.h"
@@ -9,11 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-#if __has_include("controls/register.h")
-#include "controls/register.h"
-#define WINPLAT_HAVE_CONTROLS 1
-#endif
 
 namespace winplat::user {
 namespace {
@@ -92,10 +89,8 @@ bool ClassMatches(const std::u16string& name, ATOM atom, LPCWSTR className) {
 }
 
 void EnsureControls() {
-#ifdef WINPLAT_HAVE_CONTROLS
   static std::once_flag once;
   std::call_once(once, [] { RegisterStandardControls(); });
-#endif
 }
 
 }  // namespace
@@ -106,7 +101,7 @@ UserState& State(const Locked&) {
     auto desktop = std::make_shared<Window>();
     desktop->hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
     desktop->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_POPUP;
-    desktop->windowRect = RECT{0, 0, 1920, 1080};
+    desktop->windowRect = RECT{0, 0, kScreenWidth, kScreenHeight};
     desktop->clientRect = desktop->windowRect;
     desktop->text = u"";
     desktop->creating = false;
@@ -374,9 +369,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                    static_cast<LONG>(style), windowName, className, exStyle};
   if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
     MINMAXINFO info{};
-    info.ptMaxSize = POINT{1920, 1080};
+    info.ptMaxSize = POINT{kScreenWidth, kScreenHeight};
     info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    info.ptMaxTrackSize = POINT{1920 + 16, 1080 + 16};
+    info.ptMaxTrackSize = POINT{kScreenWidth + 16, kScreenHeight + 16};
     CallProc(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     Locked locked;
     RECT& r = window->windowRect;

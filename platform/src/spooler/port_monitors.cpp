@@ -1,5 +1,5 @@
 // The two outside port monitors' transceivers, answered from the port's entry.
-#include "port_monitors.h"
+#include "spooler/port_monitors.h"
 
 #include "core/text.h"
 #include "spooler/ports.h"
