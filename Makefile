@@ -35,8 +35,11 @@ windows: deps
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
 
-# The utility's main dialog and a status window of the built Windows files under Wine with Xvfb,
-# and the stand-in's of the same windows, as PNGs in PICTURES (after make windows).
+# The utility's main dialog and a status window of the Windows files under Wine with Xvfb, and
+# the stand-in's of the same windows, as PNGs in PICTURES; both builds first, without tests.
 PICTURES ?= windows-pictures
-windows-pictures:
+windows-pictures: build
+	@tools/setup/ensure-windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
 	tools/windows-pictures $(PICTURES)
