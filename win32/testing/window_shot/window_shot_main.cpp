@@ -59,13 +59,14 @@ int Send(const WCHAR* message) {
   const WideStringView text(message);
   const std::optional<StatusMessage> parsed = ParseStatusMessage(text);
   if (!parsed || !parsed->complete)
-    return Failed("not a whole message of the status pipe (a word and its fields, each ended by '/')");
+    return Failed(
+        "not a whole message of the status pipe (a word and its fields, each ended by '/')");
   const WideString pipeName = StatusPipeNameForProgram(TEXT("TLV820SM.exe"));
   HANDLE pipe = INVALID_HANDLE_VALUE;
   // The monitor serves one connection at a time and opens its pipe a moment after it starts.
-  for (DWORD waited = 0; pipe == INVALID_HANDLE_VALUE; waited += kLookMs) {
-    pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       0, nullptr);
+  for (DWORD waited = 0;; waited += kLookMs) {
+    pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
     const DWORD error = GetLastError();
     if (pipe != INVALID_HANDLE_VALUE) break;
     if (waited >= kWaitMs) return Failed("the status monitor's pipe did not open", error);
@@ -118,8 +119,9 @@ bool WaitIdle(HWND window) {
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored) != 0;
 }
 
-const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3,
-                           {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+// GDI+'s PNG encoder, by its documented class id.
+const CLSID kPngEncoder = {
+    0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
 
 bool SavePng(HBITMAP bitmap, const WCHAR* file) {
   using namespace Gdiplus::DllExports;
