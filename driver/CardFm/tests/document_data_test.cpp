@@ -54,7 +54,7 @@ class DocumentData : public JobFixture {
     for (char c : name) windows += c == '/' ? TEXT('\\') : static_cast<WCHAR>(c);
     return windows;
   }
-  std::filesystem::path Host(const std::string& name) { return machine_->Root() / "c" / name; }
+  std::filesystem::path Host(const std::string& name) const { return HostPath("C:\\" + name); }
 
   // ZEndDoc of a job on a document of that name.
   void EndDocument(const WideString& name) {
@@ -135,8 +135,10 @@ TEST_F(DocumentData, DocumentWithoutANameRemovesNothing) {
 TEST_F(DocumentData, LinksInTheFolderAreNotFollowed) {
   MakeFolder("outside", {"keep.bmp"});
   const WideString folder = MakeFolder("overlay", {"1.bmp"});
-  std::filesystem::create_directory_symlink(Host("outside"), Host("overlay/folder-link"));
-  std::filesystem::create_symlink(Host("outside/keep.bmp"), Host("overlay/file-link"));
+  if (!MakeSymbolicLink(Host("outside"), Host("overlay/folder-link"), true) ||
+      !MakeSymbolicLink(Host("outside/keep.bmp"), Host("overlay/file-link")))
+    GTEST_SKIP() << "CreateSymbolicLinkW is not implemented by Wine; Windows makes the links, "
+                    "which the folder's removal must not follow as it does not here";
   ASSERT_NO_FATAL_FAILURE(SetValue(TEXT("CE_Data\\Badge"), TEXT("Overlayer_Dir"), folder));
   EndDocument(TEXT("Badge"));
   EXPECT_TRUE(std::filesystem::exists(Host("outside/keep.bmp")));
