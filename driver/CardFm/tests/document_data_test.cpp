@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <wide_string.h>
 
 namespace cardfm_testing {
@@ -22,7 +23,10 @@ class DocumentData : public JobFixture {
     admin_.Reset(OpenPrinterToManage(TEXT("V820")));
     ASSERT_TRUE(admin_);
   }
+  // What the test made on drive C: goes, since a machine that is not the stand-in's keeps it.
   void TearDown() override {
+    std::error_code ignored;
+    for (const std::filesystem::path& made : made_) std::filesystem::remove_all(made, ignored);
     admin_.Reset();
     JobFixture::TearDown();
   }
@@ -45,8 +49,10 @@ class DocumentData : public JobFixture {
   // A folder below C:\ with files, as Windows and host paths.
   WideString MakeFolder(const std::string& name, std::initializer_list<const char*> files) {
     std::filesystem::path host = Host(name);
+    Made(host);
     std::filesystem::create_directories(host);
     for (const char* file : files) {
+      Made(host / file);
       std::filesystem::create_directories((host / file).parent_path());
       std::ofstream(host / file) << "x";
     }
@@ -66,7 +72,19 @@ class DocumentData : public JobFixture {
     ZEndJob();
   }
 
+  // Notes the outermost folder or file of path that does not exist yet.
+  void Made(const std::filesystem::path& path) {
+    std::filesystem::path outermost;
+    for (std::filesystem::path p = path; !p.empty() && !std::filesystem::exists(p);
+         p = p.parent_path()) {
+      outermost = p;
+      if (p == p.parent_path()) break;
+    }
+    if (!outermost.empty()) made_.push_back(outermost);
+  }
+
   UniquePrinterHandle admin_;
+  std::vector<std::filesystem::path> made_;
 };
 
 TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
