@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <wide_string.h>
 
 namespace cardfm_testing {
@@ -22,7 +23,10 @@ class DocumentData : public JobFixture {
     admin_.Reset(OpenPrinterToManage(TEXT("V820")));
     ASSERT_TRUE(admin_);
   }
+  // What the test made on drive C: goes, since a machine that is not the stand-in's keeps it.
   void TearDown() override {
+    std::error_code ignored;
+    for (const std::filesystem::path& made : made_) std::filesystem::remove_all(made, ignored);
     admin_.Reset();
     JobFixture::TearDown();
   }
@@ -45,8 +49,10 @@ class DocumentData : public JobFixture {
   // A folder below C:\ with files, as Windows and host paths.
   WideString MakeFolder(const std::string& name, std::initializer_list<const char*> files) {
     std::filesystem::path host = Host(name);
+    Made(host);
     std::filesystem::create_directories(host);
     for (const char* file : files) {
+      Made(host / file);
       std::filesystem::create_directories((host / file).parent_path());
       std::ofstream(host / file) << "x";
     }
@@ -54,7 +60,7 @@ class DocumentData : public JobFixture {
     for (char c : name) windows += c == '/' ? TEXT('\\') : static_cast<WCHAR>(c);
     return windows;
   }
-  std::filesystem::path Host(const std::string& name) { return machine_->Root() / "c" / name; }
+  std::filesystem::path Host(const std::string& name) const { return HostPath("C:\\" + name); }
 
   // ZEndDoc of a job on a document of that name.
   void EndDocument(const WideString& name) {
@@ -66,7 +72,19 @@ class DocumentData : public JobFixture {
     ZEndJob();
   }
 
+  // Notes the outermost folder or file of path that does not exist yet.
+  void Made(const std::filesystem::path& path) {
+    std::filesystem::path outermost;
+    for (std::filesystem::path p = path; !p.empty() && !std::filesystem::exists(p);
+         p = p.parent_path()) {
+      outermost = p;
+      if (p == p.parent_path()) break;
+    }
+    if (!outermost.empty()) made_.push_back(outermost);
+  }
+
   UniquePrinterHandle admin_;
+  std::vector<std::filesystem::path> made_;
 };
 
 TEST_F(DocumentData, PageImagePathIsTheDocumentsPageValue) {
@@ -135,8 +153,10 @@ TEST_F(DocumentData, DocumentWithoutANameRemovesNothing) {
 TEST_F(DocumentData, LinksInTheFolderAreNotFollowed) {
   MakeFolder("outside", {"keep.bmp"});
   const WideString folder = MakeFolder("overlay", {"1.bmp"});
-  std::filesystem::create_directory_symlink(Host("outside"), Host("overlay/folder-link"));
-  std::filesystem::create_symlink(Host("outside/keep.bmp"), Host("overlay/file-link"));
+  if (!MakeSymbolicLink(Host("outside"), Host("overlay/folder-link"), true) ||
+      !MakeSymbolicLink(Host("outside/keep.bmp"), Host("overlay/file-link")))
+    GTEST_SKIP() << "CreateSymbolicLinkW is not implemented by Wine; Windows makes the links, "
+                    "which the folder's removal must not follow as it does not here";
   ASSERT_NO_FATAL_FAILURE(SetValue(TEXT("CE_Data\\Badge"), TEXT("Overlayer_Dir"), folder));
   EndDocument(TEXT("Badge"));
   EXPECT_TRUE(std::filesystem::exists(Host("outside/keep.bmp")));

@@ -84,6 +84,30 @@ std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packet
   return names;
 }
 
+bool MakeSymbolicLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                      bool folder) {
+  std::error_code error;
+  if (folder)
+    std::filesystem::create_directory_symlink(target, link, error);
+  else
+    std::filesystem::create_symlink(target, link, error);
+  if (error == std::errc::function_not_supported) return false;
+  EXPECT_FALSE(error) << error.message() << ": " << link;
+  return true;
+}
+
+std::filesystem::path JobFixture::HostPath(const std::string& windowsPath) const {
+#ifdef _WIN32
+  // The test runs on that machine.
+  return windowsPath;
+#else
+  // The stand-in's drive C: is the folder c of the machine's root.
+  std::string rest = windowsPath.substr(3);  // after "C:\"
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return machine_->Root() / "c" / rest;
+#endif
+}
+
 void JobFixture::SetUp() {
   machine_ = std::make_unique<winplat::testing::ScopedMachine>();
   winplat::testing::AddPrinter({});

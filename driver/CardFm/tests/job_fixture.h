@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ inline BYTE PlaneByte(BYTE value, DWORD row, DWORD x) {
 // The packets as short names: "P0", "J", "J end", "T1", "R0", "D Yellow f1", "L", "E".
 std::vector<std::string> Describe(const std::vector<sim::stream::Packet>& packets);
 
+// Makes a symbolic link (to a folder when folder is true); false where the system has no such
+// call (Wine's CreateSymbolicLinkW is not implemented), any other failure is the test's.
+bool MakeSymbolicLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                      bool folder = false);
+
 class JobFixture : public ::testing::Test {
  public:
   void SetUp() override;
@@ -51,6 +57,9 @@ class JobFixture : public ::testing::Test {
   void FillBytes(int set, int plane, const std::vector<BYTE>& rows);
   // Every row of the page in the planes listed.
   void FillPage(int set, const std::vector<int>& planes);
+
+  // Where the test reaches a file of the machine's drive C:, given its Windows path.
+  std::filesystem::path HostPath(const std::string& windowsPath) const;
 
   // Everything written to the printer so far, read as a stream.
   std::vector<uint8_t> Output() const;

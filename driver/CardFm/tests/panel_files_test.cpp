@@ -28,13 +28,6 @@ class PanelFiles : public JobFixture {
                                             OPEN_EXISTING, 0, nullptr));
     return GetFileSize(file.Get(), nullptr);
   }
-  // The host path of a file in the temp folder.
-  std::filesystem::path HostPath(const std::string& windowsPath) {
-    std::string rest = windowsPath.substr(3);  // after "C:\"
-    for (char& c : rest)
-      if (c == '\\') c = '/';
-    return machine_->Root() / "c" / rest;
-  }
 };
 
 TEST_F(PanelFiles, NamedForTheJobAndTheThreadInTheTempFolder) {
@@ -74,7 +67,9 @@ TEST_F(PanelFiles, LinkAtAPanelFileNameFailsThePage) {
   // Another file that a link at the special plane's name points to.
   const std::filesystem::path target = machine_->Root() / "elsewhere";
   { std::ofstream(target) << "keep"; }
-  std::filesystem::create_symlink(target, HostPath(Name(4)));
+  if (!MakeSymbolicLink(target, HostPath(Name(4))))
+    GTEST_SKIP() << "CreateSymbolicLinkW is not implemented by Wine; Windows makes the link, "
+                    "which the page must refuse as it does here";
 
   const PageSettings page = MakePage(8, 6);
   EXPECT_EQ(ZStartPage(&page), 0);
