@@ -4,7 +4,7 @@
 
 #include <winsock2.h>
 
-#include "printercomm/net_config_client.h"
+#include "printercomm/net_config_packet.h"
 #include "v820sim/printer.h"
 
 #include <atomic>
