@@ -1,7 +1,8 @@
 # Checks the Windows deliverables' resources (cmake -P; run by CTest as windows_resources):
 # each module carries exactly what tools/rc compiles from the same scripts, and the format
-# library its "DAT" manifest, byte for byte but for a predefined class written as an atom or
-# as a name (rescompare, tools/rescompare). Every module is checked, each difference named.
+# library its "DAT" manifest, byte for byte but for a control class spelt otherwise (atom or
+# name, upper or lower case; rescompare, tools/rescompare). Every module is checked, each
+# difference named.
 #   -DRESCOMPARE=<rescompare> -DBIN=<folder of the deliverables>
 #   -DMODULES=<file>=<manifest>[,<manifest>...]|...
 string(REPLACE "|" ";" modules "${MODULES}")

@@ -107,17 +107,18 @@ Dialog Parse(const std::vector<uint8_t>& bytes) {
   return d;
 }
 
-// The predefined classes' names in the order of their atoms, 0x80 up.
-Field Atom(const Field& windowClass) {
-  static const char* const kNames[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
-                                       "COMBOBOX"};
+// A class as the system looks it up: a predefined class by its atom (their names in the order
+// of the atoms, 0x80 up), any other by its name without regard to case.
+Field Normal(const Field& windowClass) {
+  static const char16_t* const kNames[] = {u"BUTTON", u"EDIT", u"STATIC", u"LISTBOX",
+                                           u"SCROLLBAR", u"COMBOBOX"};
   if (windowClass.ordinal) return windowClass;
-  std::string upper;
-  for (char16_t c : windowClass.text)
-    upper += c >= u'a' && c <= u'z' ? static_cast<char>(c - 32) : c < 0x80 ? static_cast<char>(c) : '?';
+  Field upper = windowClass;
+  for (char16_t& c : upper.text)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
   for (uint16_t i = 0; i < 6; ++i)
-    if (upper == kNames[i]) return Field{true, static_cast<uint16_t>(0x80 + i), {}};
-  return windowClass;
+    if (upper.text == kNames[i]) return Field{true, static_cast<uint16_t>(0x80 + i), {}};
+  return upper;
 }
 
 std::string Hex(uint32_t value) {
@@ -191,7 +192,7 @@ std::optional<DialogComparison> CompareDialogs(const std::vector<uint8_t>& a,
     diff.Number(where, "y", p.y, q.y);
     diff.Number(where, "width", p.cx, q.cx);
     diff.Number(where, "height", p.cy, q.cy);
-    const Field pc = Atom(p.windowClass), qc = Atom(q.windowClass);
+    const Field pc = Normal(p.windowClass), qc = Normal(q.windowClass);
     diff.Text(where, "class", pc, qc);
     if (pc == qc && !(p.windowClass == q.windowClass)) result.classSpelling = true;
     diff.Text(where, "text", p.title, q.title);

@@ -1,5 +1,5 @@
-// Two DLGTEMPLATEEX dialogs compared field by field, a predefined control class counting the
-// same whether it is written as its atom or as its name.
+// Two DLGTEMPLATEEX dialogs compared field by field, a control's class as the system looks it
+// up: a predefined class the same as its atom or its name, any other name in any case.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace rescompare {
 
 struct DialogComparison {
   std::vector<std::string> differences;  // "control 3 (id 1005): style 0x.. and 0x.."
-  bool classSpelling = false;            // a predefined class is an atom in one, a name in the other
+  bool classSpelling = false;  // a class is spelt otherwise: atom or name, upper or lower case
 };
 
 // Empty when either is no whole DLGTEMPLATEEX, so that the caller compares bytes instead.

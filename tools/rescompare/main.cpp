@@ -1,7 +1,8 @@
 // rescompare: checks that a Windows module carries exactly the resources of resource manifests
 // (tools/rc's, or any in its format: lines of type, name, language and file), byte for byte,
-// except that a dialog control's predefined class may be its atom in one and its name in the
-// other. Names each resource that differs and how; exits 1 when any does.
+// except that a dialog control's class may be spelt otherwise where the system finds the same
+// class: a predefined class as its atom or its name, another name in upper or lower case.
+// Names each resource that differs and how; exits 1 when any does.
 //   rescompare <module> <manifest>...
 #include "dialog_compare.h"
 #include "pe_resources.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     std::cerr << "rescompare: " << module << ": " << error.what() << "\n";
     return 2;
   }
-  size_t identical = 0, atomsOnly = 0, faults = 0;
+  size_t identical = 0, classesOnly = 0, faults = 0;
   std::vector<bool> matched(actual.size());
   // Each difference is reported as "<the manifest's> and <the module's>".
   for (const ModuleResource& want : expected) {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
       differences.push_back(BytesDiffer(want.data, have.data));
     }
     if (differences.empty() && classSpelling) {
-      ++atomsOnly;
+      ++classesOnly;
       continue;
     }
     if (differences.empty()) differences.push_back(BytesDiffer(want.data, have.data));
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     ++faults;
   }
   std::cout << module << ": " << expected.size() << " resources, " << identical
-            << " byte-identical, " << atomsOnly << " but for class atoms, " << faults
+            << " byte-identical, " << classesOnly << " but for the spelling of classes, " << faults
             << " differing\n";
   return faults == 0 ? 0 : 1;
 }
