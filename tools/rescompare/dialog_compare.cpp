@@ -110,8 +110,8 @@ Dialog Parse(const std::vector<uint8_t>& bytes) {
 // A class as the system looks it up: a predefined class by its atom (their names in the order
 // of the atoms, 0x80 up), any other by its name without regard to case.
 Field Normal(const Field& windowClass) {
-  static const char16_t* const kNames[] = {u"BUTTON", u"EDIT", u"STATIC", u"LISTBOX",
-                                           u"SCROLLBAR", u"COMBOBOX"};
+  static const char16_t* const kNames[] = {u"BUTTON",  u"EDIT",      u"STATIC",
+                                           u"LISTBOX", u"SCROLLBAR", u"COMBOBOX"};
   if (windowClass.ordinal) return windowClass;
   Field upper = windowClass;
   for (char16_t& c : upper.text)
@@ -183,7 +183,8 @@ std::optional<DialogComparison> CompareDialogs(const std::vector<uint8_t>& a,
   for (size_t i = 0; i < std::min(x.items.size(), y.items.size()); ++i) {
     const Item& p = x.items[i];
     const Item& q = y.items[i];
-    const std::string where = "control " + std::to_string(i) + " (id " + std::to_string(p.id) + "): ";
+    const std::string where =
+        "control " + std::to_string(i) + " (id " + std::to_string(p.id) + "): ";
     diff.Number(where, "style", p.style, q.style, true);
     diff.Number(where, "extended style", p.exStyle, q.exStyle, true);
     diff.Number(where, "help id", p.helpId, q.helpId);

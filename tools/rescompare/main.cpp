@@ -27,7 +27,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 // Resource names are matched as the table stores them, in upper case.
 ResourceKey KeyOf(const std::string& text) {
   ResourceKey key;
-  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!text.empty() &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     key.id = static_cast<uint16_t>(std::stoul(text));
     return key;
   }
@@ -42,17 +43,18 @@ bool Same(const ResourceKey& a, const ResourceKey& b) {
 
 std::string Show(const ResourceKey& key, bool type) {
   if (!key.isId) return std::string(key.name.begin(), key.name.end());
-  static const char* const kTypes[] = {nullptr, "CURSOR", "BITMAP", "ICON", "MENU", "DIALOG",
-                                       "STRING", "FONTDIR", "FONT", "ACCELERATOR", "RCDATA",
-                                       "MESSAGETABLE", "GROUP_CURSOR", nullptr, "GROUP_ICON",
-                                       nullptr, "VERSION"};
+  static const char* const kTypes[] = {
+      nullptr,        "CURSOR",  "BITMAP",     "ICON",        "MENU",   "DIALOG",
+      "STRING",       "FONTDIR", "FONT",       "ACCELERATOR", "RCDATA", "MESSAGETABLE",
+      "GROUP_CURSOR", nullptr,   "GROUP_ICON", nullptr,       "VERSION"};
   if (type && key.id < std::size(kTypes) && kTypes[key.id]) return kTypes[key.id];
   if (type && key.id == 24) return "MANIFEST";
   return std::to_string(key.id);
 }
 
 std::string Show(const ModuleResource& r) {
-  return Show(r.type, true) + " " + Show(r.name, false) + " (language " + std::to_string(r.language) + ")";
+  return Show(r.type, true) + " " + Show(r.name, false) + " (language " +
+         std::to_string(r.language) + ")";
 }
 
 std::vector<ModuleResource> ReadManifest(const std::string& path) {
@@ -106,8 +108,9 @@ int main(int argc, char** argv) {
   // Each difference is reported as "<the manifest's> and <the module's>".
   for (const ModuleResource& want : expected) {
     size_t at = 0;
-    while (at < actual.size() && !(Same(actual[at].type, want.type) && Same(actual[at].name, want.name) &&
-                                   actual[at].language == want.language))
+    while (at < actual.size() &&
+           !(Same(actual[at].type, want.type) && Same(actual[at].name, want.name) &&
+             actual[at].language == want.language))
       ++at;
     if (at == actual.size()) {
       std::cout << module << ": " << Show(want) << ": not in the module\n";

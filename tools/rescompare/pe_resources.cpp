@@ -61,7 +61,8 @@ class Table {
     key.isId = false;
     const size_t at = root_ + (field & 0x7FFFFFFFu);
     const uint16_t length = read_.U16(at);
-    for (uint16_t i = 0; i < length; ++i) key.name += static_cast<char16_t>(read_.U16(at + 2 + 2 * i));
+    for (uint16_t i = 0; i < length; ++i)
+      key.name += static_cast<char16_t>(read_.U16(at + 2 + 2 * i));
     return key;
   }
 
