@@ -17,7 +17,8 @@ endfunction()
 
 function(v820_write_host_tools)
   get_property(tools GLOBAL PROPERTY V820_HOST_TOOLS)
-  set(content "")
+  # The resource compiler's preprocessor, so that the Windows build's rc runs as this one's.
+  set(content "set(V820_HOST_C_COMPILER \"${CMAKE_C_COMPILER}\")\n")
   foreach(tool IN LISTS tools)
     string(APPEND content "set(V820_HOST_TOOL_${tool} \"$<TARGET_FILE:${tool}>\")\n")
   endforeach()

@@ -36,6 +36,7 @@ function(v820_add_host_tool name)
   set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${file})
 endfunction()
 v820_add_host_tool(v820_rc)
+v820_add_host_tool(v820_rescompare)
 
 # v820_add_dll(<target> <file name without .dll> [SOURCES ...] [LIBS ...] [DEF <file.def>])
 # The exports are the .def file's, when given, and nothing else.
@@ -113,7 +114,9 @@ endfunction()
 
 # v820_add_rc(<target> <script.rc> [DEPENDS <file>...] [MANIFEST <manifest>...]): the script
 # compiled by windres, with its own folder and the current binary folder on the include path,
-# as tools/rc has them, and mingw-w64's headers for the Windows names.
+# as tools/rc has them, and mingw-w64's headers for the Windows names. The native build's
+# tools/rc compiles it too, into <binary folder>/<target>_rc/resources.manifest as on Linux,
+# for the test windows_resources to compare.
 function(v820_add_rc target script)
   cmake_parse_arguments(ARG "" "" "DEPENDS;MANIFEST" ${ARGN})
   get_filename_component(script ${script} ABSOLUTE)
@@ -128,6 +131,18 @@ function(v820_add_rc target script)
     COMMENT "Resource script of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${object})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_rc)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${dir}/resources.manifest
+    COMMAND v820_rc --cpp ${V820_HOST_C_COMPILER} -I ${CMAKE_CURRENT_BINARY_DIR}
+            -I ${CMAKE_SOURCE_DIR}/tools/rc/include --out-dir ${dir} --depfile ${dir}/resources.d
+            ${script}
+    DEPENDS ${script} ${ARG_DEPENDS} ${V820_HOST_TOOL_v820_rc}
+    DEPFILE ${dir}/resources.d
+    COMMENT "Resource script of ${target} through tools/rc"
+    VERBATIM)
+  add_custom_target(${target}_rc_reference DEPENDS ${dir}/resources.manifest)
+  add_dependencies(${target} ${target}_rc_reference)
   if(ARG_MANIFEST)
     v820_add_resources(${target} MANIFEST ${ARG_MANIFEST})
   endif()
