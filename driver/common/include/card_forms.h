@@ -4,8 +4,11 @@
 
 #include <windows.h>
 #include <winspool.h>
+#include <wide_string.h>
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 // The form a public DEVMODE falls back to when the printer driver does not offer its paper.
 inline constexpr const WCHAR* kFallbackFormName = TEXT("CR80-Extra(56.0 x 89.4 mm)");
@@ -59,6 +62,14 @@ int EnsureDriverPaper(HANDLE printer, DEVMODEW* dm);
 // Puts the form name (cut to 31 characters) into **dm with its paper index and size. 0 for a
 // printer handle that is not usable or a missing name or record.
 int SetPublicFormByName(HANDLE printer, const WCHAR* name, DEVMODEW** dm);
+
+// The printer driver's paper names, each read within its kPaperNameChars characters. Empty
+// when the driver answers a second time with none; nullopt when the printer cannot be read or
+// its driver lists no paper.
+std::optional<std::vector<WideString>> ReadDriverPaperNames(HANDLE printer);
+
+// Puts name, cut to 31 characters, into the cleared dmFormName.
+void PutFormName(DEVMODEW& dm, const WCHAR* name);
 
 // The printer driver's largest and smallest paper (width low word, length high word, 0.1 mm).
 // 1 only when both were read; an out is written only with a value it read.

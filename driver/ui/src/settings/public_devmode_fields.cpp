@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "card_forms.h"
-#include "card_forms_internal.h"
 #include "settings_access.h"
 #include <wide_string.h>
 

@@ -2,8 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "ui_module.h"
-#include "ui_plugin_factory.h"
+#include "ui_plugin_dll.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {

@@ -3,6 +3,7 @@
 
 #include "plugin_factory.h"
 #include "ui_plugin.h"
+#include "ui_plugin_dll.h"
 
 struct UiPluginModule {
   // IUnknown and IPrintOemUI2 only.
@@ -13,6 +14,3 @@ struct UiPluginModule {
 };
 
 using UiPluginFactory = PluginFactory<UiPlugin, UiPluginModule>;
-
-// DllGetClassObject's work: a factory of CLSID_OEMUI, queried for riid.
-HRESULT GetUiClassObject(REFCLSID clsid, REFIID riid, void** object);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "format_library.h"
+#include "ui_plugin_dll.h"
 
 // This library's own handle; its folder is the driver folder.
 extern HMODULE PluginModule;
@@ -31,11 +32,6 @@ extern PFN_GrayAdjustmentN GrayAdjustmentNFn;
 extern HMODULE FormatLibrary;
 extern PFN_UnsharpMaskImg UnsharpMaskImgFn;
 
-// Process attach and detach of DllMain: the two libraries from the driver folder, and the
-// page activation context released. Both return TRUE.
-BOOL AttachPluginModule(HMODULE module);
-BOOL DetachPluginModule();
-
 // The activation context every page is registered with, made from the resource library's
 // manifest on first use and kept to process detach: INVALID_HANDLE_VALUE (or null) when it
 // could not be made.
@@ -48,4 +44,3 @@ void AddLiveObject();
 void RemoveLiveObject();
 void AddServerLock();
 void RemoveServerLock();
-bool CanUnloadModule();
