@@ -11,6 +11,8 @@
 
 #include <winplat_testing/machine.h>
 #include <winplat_testing/spooler.h>
+#include <unique_handle.h>
+#include <unique_printer.h>
 
 #include <cmath>
 #include <cstring>
@@ -85,25 +87,22 @@ class Printer {
  public:
   Printer() {
     winplat::testing::AddPrinter({});
-    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), &handle_, nullptr);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("V820")), handle_.Put(), nullptr);
     StartDocument();
   }
-  ~Printer() {
-    AbortPrinter(handle_);
-    ClosePrinter(handle_);
-  }
+  ~Printer() { AbortPrinter(handle_.Get()); }
   // A fresh spool file, so that the runs do not fill the disk.
   void StartDocument() {
     DOC_INFO_1W info = {.pDocName = const_cast<LPWSTR>(TEXT("Bench")),
                         .pOutputFile = nullptr,
                         .pDatatype = nullptr};
-    AbortPrinter(handle_);
-    StartDocPrinterW(handle_, 1, reinterpret_cast<LPBYTE>(&info));
+    AbortPrinter(handle_.Get());
+    StartDocPrinterW(handle_.Get(), 1, reinterpret_cast<LPBYTE>(&info));
   }
-  HANDLE handle() const { return handle_; }
+  HANDLE handle() const { return handle_.Get(); }
 
  private:
-  HANDLE handle_ = nullptr;
+  UniquePrinterHandle handle_;
 };
 
 void WriteWhole(HANDLE file, const std::vector<BYTE>& bytes) {
@@ -160,14 +159,15 @@ void BM_FloorWriteRead(benchmark::State& state) {
   for (auto _ : state) {
     for (int p = 0; p < 4; ++p) {
       if (side.planes[p].empty()) continue;
-      HANDLE file = CreateFileW(names[p], GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                0, nullptr);
-      WriteWhole(file, side.planes[p]);
-      SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-      DWORD got = 0;
-      ReadFile(file, back.data(), static_cast<DWORD>(kPlaneBytes), &got, nullptr);
-      benchmark::DoNotOptimize(back.data());
-      CloseHandle(file);
+      {
+        const UniqueFileHandle file(CreateFileW(names[p], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                CREATE_ALWAYS, 0, nullptr));
+        WriteWhole(file.Get(), side.planes[p]);
+        SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
+        DWORD got = 0;
+        ReadFile(file.Get(), back.data(), static_cast<DWORD>(kPlaneBytes), &got, nullptr);
+        benchmark::DoNotOptimize(back.data());
+      }
       DeleteFileW(names[p]);
     }
   }

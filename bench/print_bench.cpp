@@ -19,6 +19,7 @@
 #include <windows.h>
 #include <wide_string.h>
 #include <winspool.h>
+#include <unique_printer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -299,7 +300,7 @@ void BM_PrintStages(benchmark::State& state) {
     }
     state.PauseTiming();
     EndDocPrinter(devobj.hPrinter);
-    ClosePrinter(devobj.hPrinter);
+    UniquePrinterHandle::CloseHeld(devobj.hPrinter);
     winplat::testing::RemovePrinter(TEXT("V820"));
     winplat::testing::AddPrinter({});
     state.ResumeTiming();

@@ -10,6 +10,7 @@
 #include "job/job_map.h"
 #include "layer_panels/layer_panels.h"
 #include "winplat_testing/machine.h"
+#include <unique_handle.h>
 #include <wide_string.h>
 
 namespace {
@@ -85,8 +86,8 @@ class BenchJob {
     job_->LineBuffer = lines_.data();
   }
   ~BenchJob() {
-    for (HANDLE file : job_->PanelFiles)
-      if (file != nullptr) CloseHandle(file);
+    for (HANDLE& file : job_->PanelFiles)
+      UniqueFileHandle::CloseHeld(file, nullptr);
     ProcessJobMap().Erase(GetCurrentThreadId());
   }
   void Restart() {
@@ -155,7 +156,7 @@ void BM_OnePassSixPlanes(benchmark::State& state) {
       WriteFile(files[k], planes[k].data(), static_cast<DWORD>(n), &written, nullptr);
     }
   }
-  for (HANDLE file : files) CloseHandle(file);
+  for (HANDLE& file : files) UniqueFileHandle::CloseHeld(file);
 }
 BENCHMARK(BM_OnePassSixPlanes)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "unsharp_filter.h"
 
 #include <benchmark/benchmark.h>
+#include <unique_handle.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,12 +95,14 @@ void BM_UnsharpMaskImg(benchmark::State& state) {
   for (auto _ : state) {
     HGLOBAL result = nullptr;
     int length = 0;
-    if (!UnsharpMaskImg(kWidth, kHeight, 24, kRowLength, card.data(),
-                        static_cast<UINT32>(card.size()), &result, &length, kRadius, kAmount)) {
+    const bool sharpened =
+        UnsharpMaskImg(kWidth, kHeight, 24, kRowLength, card.data(),
+                       static_cast<UINT32>(card.size()), &result, &length, kRadius, kAmount);
+    const UniqueGlobalMemory block(result);
+    if (!sharpened) {
       state.SkipWithError("UnsharpMaskImg failed");
       break;
     }
-    GlobalFree(result);
   }
 }
 BENCHMARK(BM_UnsharpMaskImg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -1,6 +1,7 @@
 // KitImage::Load: uncompressed 8- and 24-bit bitmap files, every header field checked before
 // it is used.
 #include <imagekit.h>
+#include <unique_handle.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,19 +22,19 @@ T ReadAt(const std::vector<BYTE>& bytes, size_t offset) {
 }
 
 bool ReadWholeFile(const WCHAR* path, std::vector<BYTE>* bytes) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const UniqueFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD high = 0;
-  const DWORD low = GetFileSize(file, &high);
+  const DWORD low = GetFileSize(file.Get(), &high);
   const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
   bool read = low != INVALID_FILE_SIZE && size <= kLargestFile;
   if (read) {
     bytes->resize(size);
     DWORD got = 0;
-    read = ReadFile(file, bytes->data(), static_cast<DWORD>(size), &got, nullptr) && got == size;
+    read =
+        ReadFile(file.Get(), bytes->data(), static_cast<DWORD>(size), &got, nullptr) && got == size;
   }
-  CloseHandle(file);
   return read;
 }
 

@@ -1,6 +1,7 @@
 #include "winplat_testing/spooler.h"
 
 #include "import_hooks.h"
+#include "unique_handle.h"
 #include "unique_printer.h"
 
 #include <gtest/gtest.h>
@@ -136,38 +137,36 @@ HKEY OpenWinePrinterKey(HANDLE printer) {
 // such key.
 DWORD WINAPI DeletePrinterKeyAsWindows(HANDLE printer, LPCWSTR key) {
   if (!UnderWine()) return reinterpret_cast<DeleteKeyCall>(realDeleteKey)(printer, key);
-  const HKEY data = OpenWinePrinterKey(printer);
-  if (data == nullptr) return ERROR_INVALID_HANDLE;
-  const LSTATUS status = RegDeleteTreeW(data, key);
-  if (status == ERROR_SUCCESS) RegDeleteKeyW(data, key);
-  RegCloseKey(data);
+  const UniqueRegistryKey data(OpenWinePrinterKey(printer));
+  if (!data) return ERROR_INVALID_HANDLE;
+  const LSTATUS status = RegDeleteTreeW(data.Get(), key);
+  if (status == ERROR_SUCCESS) RegDeleteKeyW(data.Get(), key);
   return static_cast<DWORD>(status);
 }
 
 // Windows deletes the value; ERROR_FILE_NOT_FOUND for no such key or value.
 DWORD WINAPI DeletePrinterDataAsWindows(HANDLE printer, LPCWSTR key, LPCWSTR value) {
   if (!UnderWine()) return reinterpret_cast<DeleteDataCall>(realDeleteData)(printer, key, value);
-  const HKEY data = OpenWinePrinterKey(printer);
-  if (data == nullptr) return ERROR_INVALID_HANDLE;
-  const LSTATUS status = RegDeleteKeyValueW(data, key, value);
-  RegCloseKey(data);
+  const UniqueRegistryKey data(OpenWinePrinterKey(printer));
+  if (!data) return ERROR_INVALID_HANDLE;
+  const LSTATUS status = RegDeleteKeyValueW(data.Get(), key, value);
   return static_cast<DWORD>(status);
 }
 
 // A printer kept from an earlier test starts without the data that test left, as a new one.
 void ClearPrinterData(HANDLE printer) {
   if (UnderWine()) {
-    const HKEY data = OpenWinePrinterKey(printer);
-    if (data == nullptr) return;
+    const UniqueRegistryKey data(OpenWinePrinterKey(printer));
+    if (!data) return;
     WCHAR name[256];
     DWORD length = 256;
-    while (RegEnumKeyExW(data, 0, name, &length, nullptr, nullptr, nullptr, nullptr) ==
+    while (RegEnumKeyExW(data.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS) {
-      if (RegDeleteTreeW(data, name) != ERROR_SUCCESS || RegDeleteKeyW(data, name) != ERROR_SUCCESS)
+      if (RegDeleteTreeW(data.Get(), name) != ERROR_SUCCESS ||
+          RegDeleteKeyW(data.Get(), name) != ERROR_SUCCESS)
         break;
       length = 256;
     }
-    RegCloseKey(data);
     return;
   }
   DWORD needed = 0;

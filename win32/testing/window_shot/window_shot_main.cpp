@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "status_message.h"
+#include "unique_handle.h"
+#include "unique_printer.h"
 #include "winplat_testing/spooler.h"
 
 namespace {
@@ -48,10 +50,9 @@ int Failed(const char* what, DWORD error = ERROR_SUCCESS) {
 
 int AddPrinter(const WCHAR* name) {
   winplat::testing::AddPrinter({.name = name, .driver = TEXT("V820")});
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr))
+  UniquePrinterHandle printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), printer.Put(), nullptr))
     return Failed("the printer was not added", GetLastError());
-  ClosePrinter(printer);
   return 0;
 }
 
@@ -62,23 +63,22 @@ int Send(const WCHAR* message) {
     return Failed(
         "not a whole message of the status pipe (a word and its fields, each ended by '/')");
   const WideString pipeName = StatusPipeNameForProgram(TEXT("TLV820SM.exe"));
-  HANDLE pipe = INVALID_HANDLE_VALUE;
+  UniqueFileHandle pipe;
   // The monitor serves one connection at a time and opens its pipe a moment after it starts.
   for (DWORD waited = 0;; waited += kLookMs) {
-    pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                       nullptr);
+    pipe.Reset(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr));
     const DWORD error = GetLastError();
-    if (pipe != INVALID_HANDLE_VALUE) break;
+    if (pipe) break;
     if (waited >= kWaitMs) return Failed("the status monitor's pipe did not open", error);
     Sleep(kLookMs);
   }
   DWORD mode = PIPE_READMODE_MESSAGE;
   const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
   DWORD done = 0;
-  const bool sent = SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) &&
-                    WriteFile(pipe, message, bytes, &done, nullptr) && done == bytes;
+  const bool sent = SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr) &&
+                    WriteFile(pipe.Get(), message, bytes, &done, nullptr) && done == bytes;
   const DWORD error = GetLastError();
-  CloseHandle(pipe);
   return sent ? 0 : Failed("the status monitor did not take the message", error);
 }
 
