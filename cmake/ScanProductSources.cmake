@@ -1,0 +1,21 @@
+# v820_scan_product_sources(<regex> <message> <folder>...): fails, naming each file and its
+# lines, when a line of a .h or .cpp below SOURCE_DIR/<folder> matches <regex>. Included by the
+# source checks that CTest runs as scripts (cmake -P).
+function(v820_scan_product_sources regex message)
+  set(patterns "")
+  foreach(folder ${ARGN})
+    list(APPEND patterns ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE sources ${patterns})
+  set(found "")
+  foreach(file ${sources})
+    file(STRINGS ${file} lines REGEX "${regex}")
+    if(lines)
+      list(APPEND found "${file}: ${lines}")
+    endif()
+  endforeach()
+  if(found)
+    string(REPLACE ";" "\n" found "${found}")
+    message(FATAL_ERROR "${message}:\n${found}")
+  endif()
+endfunction()
